@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QJsonValue>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+// JSON conventions shared by every stored and exchanged record.
+namespace Json {
+
+// Parses any JSON text, also a bare top-level value ("ABC123", null, 12);
+// none when the text is not JSON.
+std::optional<QJsonValue> parse(const QByteArray& text);
+// Serialises any value, also a bare one.
+QByteArray serialize(const QJsonValue& value, bool compact = true);
+
+// Dates travel as seconds since 2001-01-01 00:00:00 UTC.
+double fromDate(const QDateTime& date);
+QDateTime toDate(double seconds);
+std::optional<QDateTime> toDate(const QJsonValue& value);
+// ISO 8601 text as the backend writes it (fractions and offsets allowed).
+std::optional<QDateTime> parseIsoDate(const QString& text);
+QString isoDate(const QDateTime& date);
+
+// Identifiers: upper-case, without braces.
+QString uuidText(const QUuid& id);
+std::optional<QUuid> uuid(const QJsonValue& value);
+QUuid newUuid();
+
+}  // namespace Json

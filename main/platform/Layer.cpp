@@ -1,0 +1,439 @@
+#include "platform/Layer.h"
+
+#include "platform/LayerClock.h"
+
+#include <QLineF>
+
+#include <algorithm>
+#include <cmath>
+
+// ---- transform and values ----
+
+QTransform LayerTransform::matrix() const {
+    QTransform m;
+    m.translate(tx, ty);
+    m.rotateRadians(rotation);
+    m.scale(scaleX, scaleY);
+    return m;
+}
+
+namespace {
+
+double lerp(double a, double b, double t) { return a + (b - a) * t; }
+
+QColor lerp(const QColor& a, const QColor& b, double t) {
+    QColor from = a.isValid() ? a : QColor(0, 0, 0, 0);
+    QColor to = b.isValid() ? b : QColor(0, 0, 0, 0);
+    return QColor::fromRgbF(float(lerp(from.redF(), to.redF(), t)),
+                            float(lerp(from.greenF(), to.greenF(), t)),
+                            float(lerp(from.blueF(), to.blueF(), t)),
+                            float(lerp(from.alphaF(), to.alphaF(), t)));
+}
+
+QPainterPath lerp(const QPainterPath& a, const QPainterPath& b, double t) {
+    if (a.elementCount() != b.elementCount()) return t < 1 ? a : b;
+    QPainterPath out = a;
+    for (int i = 0; i < a.elementCount(); ++i) {
+        const auto& ea = a.elementAt(i);
+        const auto& eb = b.elementAt(i);
+        if (ea.type != eb.type) return t < 1 ? a : b;
+        out.setElementPositionAt(i, lerp(ea.x, eb.x, t), lerp(ea.y, eb.y, t));
+    }
+    return out;
+}
+
+}  // namespace
+
+LayerValue interpolate(const LayerValue& from, const LayerValue& to, double t) {
+    if (from.index() != to.index()) return t < 1 ? (std::holds_alternative<std::monostate>(from) ? to : from) : to;
+    return std::visit(
+        [&](const auto& a) -> LayerValue {
+            using V = std::decay_t<decltype(a)>;
+            const V& b = std::get<V>(to);
+            if constexpr (std::is_same_v<V, double>) {
+                return lerp(a, b, t);
+            } else if constexpr (std::is_same_v<V, QPointF>) {
+                return QPointF(lerp(a.x(), b.x(), t), lerp(a.y(), b.y(), t));
+            } else if constexpr (std::is_same_v<V, QSizeF>) {
+                return QSizeF(lerp(a.width(), b.width(), t), lerp(a.height(), b.height(), t));
+            } else if constexpr (std::is_same_v<V, QRectF>) {
+                return QRectF(lerp(a.x(), b.x(), t), lerp(a.y(), b.y(), t),
+                              lerp(a.width(), b.width(), t), lerp(a.height(), b.height(), t));
+            } else if constexpr (std::is_same_v<V, QColor>) {
+                return lerp(a, b, t);
+            } else if constexpr (std::is_same_v<V, LayerTransform>) {
+                return LayerTransform{lerp(a.scaleX, b.scaleX, t), lerp(a.scaleY, b.scaleY, t),
+                                      lerp(a.rotation, b.rotation, t), lerp(a.tx, b.tx, t),
+                                      lerp(a.ty, b.ty, t)};
+            } else if constexpr (std::is_same_v<V, QPainterPath>) {
+                return lerp(a, b, t);
+            } else {
+                return t < 1 ? from : to;
+            }
+        },
+        from);
+}
+
+// ---- timing curves ----
+
+namespace {
+
+struct Bezier {
+    double x1, y1, x2, y2;
+    static double at(double p1, double p2, double s) {
+        double u = 1 - s;
+        return 3 * u * u * s * p1 + 3 * u * s * s * p2 + s * s * s;
+    }
+    double solve(double x) const {
+        // Bisection on the monotonic x(s); 30 steps give far below a pixel's error.
+        double lo = 0, hi = 1, s = x;
+        for (int i = 0; i < 30; ++i) {
+            s = (lo + hi) / 2;
+            (at(x1, x2, s) < x ? lo : hi) = s;
+        }
+        return at(y1, y2, s);
+    }
+};
+
+Bezier curve(Timing timing) {
+    switch (timing) {
+        case Timing::Linear: return {0, 0, 1, 1};
+        case Timing::EaseIn: return {0.42, 0, 1, 1};
+        case Timing::EaseOut: return {0, 0, 0.58, 1};
+        case Timing::EaseInEaseOut: return {0.42, 0, 0.58, 1};
+        case Timing::Default: return {0.25, 0.1, 0.25, 1};
+    }
+    return {0, 0, 1, 1};
+}
+
+}  // namespace
+
+double timingCurve(Timing timing, double t) {
+    t = std::clamp(t, 0.0, 1.0);
+    if (timing == Timing::Linear || t == 0 || t == 1) return t;
+    return curve(timing).solve(t);
+}
+
+// ---- springs ----
+
+namespace {
+
+// Displacement from the target as a fraction of the distance, x(0) = 1.
+double springDisplacement(double m, double k, double c, double v0, double t) {
+    double w0 = std::sqrt(k / m);
+    double zeta = c / (2 * std::sqrt(k * m));
+    if (zeta < 1) {
+        double wd = w0 * std::sqrt(1 - zeta * zeta);
+        double b = (zeta * w0 - v0) / wd;
+        return std::exp(-zeta * w0 * t) * (std::cos(wd * t) + b * std::sin(wd * t));
+    }
+    if (zeta == 1) return (1 + (w0 - v0) * t) * std::exp(-w0 * t);
+    double root = w0 * std::sqrt(zeta * zeta - 1);
+    double r1 = -zeta * w0 + root, r2 = -zeta * w0 - root;
+    double c2 = (r1 + v0) / (r1 - r2);
+    return (1 - c2) * std::exp(r1 * t) + c2 * std::exp(r2 * t);
+}
+
+// A spring counts as settled once it stays within this fraction of the
+// distance it travels: 0.1%, under half a pixel for any move across a screen.
+constexpr double kSettleThreshold = 0.001;
+
+}  // namespace
+
+double LayerAnimation::settlingDuration() const {
+    double m = mass, k = stiffness, c = damping, v0 = initialVelocity;
+    if (m <= 0 || k <= 0 || c <= 0) return 0;
+    double w0 = std::sqrt(k / m);
+    double zeta = c / (2 * std::sqrt(k * m));
+    if (zeta < 1) {
+        // Underdamped: the displacement stays inside an exponential envelope.
+        double wd = w0 * std::sqrt(1 - zeta * zeta);
+        double b = (zeta * w0 - v0) / wd;
+        double amplitude = std::sqrt(1 + b * b);
+        return std::max(0.0, std::log(amplitude / kSettleThreshold) / (zeta * w0));
+    }
+    // Critically and overdamped springs creep in; find the last time outside the band.
+    double last = 0;
+    for (double t = 0; t < 60; t += 0.001) {
+        if (std::abs(springDisplacement(m, k, c, v0, t)) > kSettleThreshold) last = t;
+        else if (t > last + 1) break;
+    }
+    return last;
+}
+
+double LayerAnimation::activeDuration() const {
+    double cycle = std::max(duration, 0.0) * (autoreverses ? 2 : 1);
+    if (std::isinf(repeatCount)) return std::numeric_limits<double>::infinity();
+    return cycle * (repeatCount > 0 ? double(repeatCount) : 1.0);
+}
+
+LayerValue LayerAnimation::valueAt(double elapsed) const {
+    double d = std::max(duration, 1e-9);
+    double total = activeDuration();
+    double local;
+    if (elapsed >= total) {
+        local = autoreverses ? 0 : d;
+    } else {
+        double cycle = d * (autoreverses ? 2 : 1);
+        local = std::fmod(std::max(elapsed, 0.0), cycle);
+        if (autoreverses && local > d) local = cycle - local;
+    }
+    double t = std::clamp(local / d, 0.0, 1.0);
+
+    switch (type) {
+        case Type::Basic:
+            return interpolate(from, to, hasTiming && !timingFunctions.isEmpty()
+                                             ? timingCurve(timingFunctions.first(), t)
+                                             : t);
+        case Type::Spring: {
+            double progress = t >= 1 ? 1
+                                     : 1 - springDisplacement(mass, stiffness, damping,
+                                                              initialVelocity, local);
+            return interpolate(from, to, progress);
+        }
+        case Type::Keyframe: {
+            int n = int(values.size());
+            if (n == 0) return {};
+            if (n == 1) return values.first();
+            auto timeOf = [&](int i) {
+                return keyTimes.size() == n ? keyTimes[i] : double(i) / (n - 1);
+            };
+            int seg = 0;
+            while (seg < n - 2 && t >= timeOf(seg + 1)) ++seg;
+            double t0 = timeOf(seg), t1 = timeOf(seg + 1);
+            double f = t1 > t0 ? std::clamp((t - t0) / (t1 - t0), 0.0, 1.0) : 1.0;
+            Timing timing = timingFunctions.isEmpty()
+                                ? Timing::Linear
+                                : timingFunctions[std::min<int>(seg, timingFunctions.size() - 1)];
+            return interpolate(values[seg], values[seg + 1], timingCurve(timing, f));
+        }
+    }
+    return {};
+}
+
+// ---- key paths ----
+
+namespace {
+
+template <typename T>
+bool assign(T& field, const LayerValue& v) {
+    if (auto p = std::get_if<T>(&v)) {
+        field = *p;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+LayerValue LayerProps::value(const QString& k) const {
+    if (k == "position") return position;
+    if (k == "position.x") return position.x();
+    if (k == "position.y") return position.y();
+    if (k == "opacity") return opacity;
+    if (k == "transform") return transform;
+    if (k == "transform.scale") return (transform.scaleX + transform.scaleY) / 2;
+    if (k == "transform.scale.x") return transform.scaleX;
+    if (k == "transform.scale.y") return transform.scaleY;
+    if (k == "transform.rotation.z" || k == "transform.rotation") return transform.rotation;
+    if (k == "transform.translation.x") return transform.tx;
+    if (k == "transform.translation.y") return transform.ty;
+    if (k == "bounds") return bounds;
+    if (k == "bounds.size") return bounds.size();
+    if (k == "anchorPoint") return anchorPoint;
+    if (k == "zPosition") return zPosition;
+    if (k == "contents") return contents;
+    if (k == "backgroundColor") return backgroundColor;
+    if (k == "cornerRadius") return cornerRadius;
+    if (k == "borderColor") return borderColor;
+    if (k == "borderWidth") return borderWidth;
+    if (k == "shadowColor") return shadowColor;
+    if (k == "shadowOpacity") return shadowOpacity;
+    if (k == "shadowRadius") return shadowRadius;
+    if (k == "shadowOffset") return shadowOffset;
+    if (k == "path") return path;
+    if (k == "fillColor") return fillColor;
+    if (k == "strokeColor") return strokeColor;
+    if (k == "lineWidth") return lineWidth;
+    if (k == "strokeStart") return strokeStart;
+    if (k == "strokeEnd") return strokeEnd;
+    if (k == "fontSize") return fontSize;
+    if (k == "foregroundColor") return foregroundColor;
+    if (k == "startPoint") return startPoint;
+    if (k == "endPoint") return endPoint;
+    return {};
+}
+
+bool LayerProps::setValue(const QString& k, const LayerValue& v) {
+    double d = 0;
+    bool isNumber = assign(d, v);
+    if (k == "position") return assign(position, v);
+    if (k == "position.x") return isNumber && (position.setX(d), true);
+    if (k == "position.y") return isNumber && (position.setY(d), true);
+    if (k == "opacity") return assign(opacity, v);
+    if (k == "transform") return assign(transform, v);
+    if (k == "transform.scale") return isNumber && (transform.scaleX = transform.scaleY = d, true);
+    if (k == "transform.scale.x") return assign(transform.scaleX, v);
+    if (k == "transform.scale.y") return assign(transform.scaleY, v);
+    if (k == "transform.rotation.z" || k == "transform.rotation") return assign(transform.rotation, v);
+    if (k == "transform.translation.x") return assign(transform.tx, v);
+    if (k == "transform.translation.y") return assign(transform.ty, v);
+    if (k == "bounds") return assign(bounds, v);
+    if (k == "bounds.size") {
+        QSizeF s;
+        return assign(s, v) && (bounds.setSize(s), true);
+    }
+    if (k == "anchorPoint") return assign(anchorPoint, v);
+    if (k == "zPosition") return assign(zPosition, v);
+    if (k == "contents") return assign(contents, v);
+    if (k == "backgroundColor") return assign(backgroundColor, v);
+    if (k == "cornerRadius") return assign(cornerRadius, v);
+    if (k == "borderColor") return assign(borderColor, v);
+    if (k == "borderWidth") return assign(borderWidth, v);
+    if (k == "shadowColor") return assign(shadowColor, v);
+    if (k == "shadowOpacity") return assign(shadowOpacity, v);
+    if (k == "shadowRadius") return assign(shadowRadius, v);
+    if (k == "shadowOffset") return assign(shadowOffset, v);
+    if (k == "path") return assign(path, v);
+    if (k == "fillColor") return assign(fillColor, v);
+    if (k == "strokeColor") return assign(strokeColor, v);
+    if (k == "lineWidth") return assign(lineWidth, v);
+    if (k == "strokeStart") return assign(strokeStart, v);
+    if (k == "strokeEnd") return assign(strokeEnd, v);
+    if (k == "fontSize") return assign(fontSize, v);
+    if (k == "foregroundColor") return assign(foregroundColor, v);
+    if (k == "startPoint") return assign(startPoint, v);
+    if (k == "endPoint") return assign(endPoint, v);
+    return false;
+}
+
+// ---- layer ----
+
+Layer::RenderCache& Layer::renderCache() const {
+    if (!renderCache_) renderCache_ = std::make_shared<RenderCache>();
+    return *renderCache_;
+}
+
+void Layer::changed() { LayerClock::shared().markDirty(); }
+
+bool Layer::setValue(const QString& keyPath, const LayerValue& value) {
+    bool ok = props_.setValue(keyPath, value);
+    if (ok) changed();
+    return ok;
+}
+
+QRectF Layer::frame() const {
+    QSizeF s = props_.bounds.size();
+    return QRectF(props_.position.x() - props_.anchorPoint.x() * s.width(),
+                  props_.position.y() - props_.anchorPoint.y() * s.height(), s.width(), s.height());
+}
+
+void Layer::setFrame(const QRectF& f) {
+    props_.bounds.setSize(f.size());
+    props_.position = QPointF(f.x() + props_.anchorPoint.x() * f.width(),
+                              f.y() + props_.anchorPoint.y() * f.height());
+    changed();
+}
+
+void Layer::setShadow(const QColor& color, double opacity, double radius, const QSizeF& offset) {
+    props_.shadowColor = color;
+    props_.shadowOpacity = opacity;
+    props_.shadowRadius = radius;
+    props_.shadowOffset = offset;
+    changed();
+}
+
+void Layer::addSublayer(const LayerPtr& layer) { insertSublayer(layer, int(sublayers_.size())); }
+
+void Layer::insertSublayer(const LayerPtr& layer, int index) {
+    if (!layer || layer.get() == this) return;
+    LayerPtr keep = layer;  // removing it from its old parent must not free it
+    keep->removeFromSuperlayer();
+    index = std::clamp(index, 0, int(sublayers_.size()));
+    sublayers_.insert(sublayers_.begin() + index, keep);
+    keep->superlayer_ = this;
+    changed();
+}
+
+void Layer::removeFromSuperlayer() {
+    Layer* parent = superlayer_;
+    if (!parent) return;
+    superlayer_ = nullptr;
+    auto& subs = parent->sublayers_;
+    auto it = std::find_if(subs.begin(), subs.end(), [&](const LayerPtr& l) { return l.get() == this; });
+    if (it != subs.end()) subs.erase(it);  // may free this layer: touch nothing after
+    LayerClock::shared().markDirty();
+}
+
+void Layer::removeAllSublayers() {
+    auto subs = std::move(sublayers_);
+    sublayers_.clear();
+    for (auto& l : subs) l->superlayer_ = nullptr;
+    changed();
+}
+
+void Layer::setMask(const LayerPtr& mask) {
+    mask_ = mask;
+    changed();
+}
+
+void Layer::addAnimation(LayerAnimation animation, const QString& key) {
+    if (animation.beginTime <= 0) animation.beginTime = LayerClock::shared().time();
+    removeAnimation(key);
+    animations_.emplace_back(key, std::move(animation));
+    LayerClock::shared().track(weak_from_this());
+}
+
+void Layer::removeAnimation(const QString& key) {
+    auto it = std::find_if(animations_.begin(), animations_.end(),
+                           [&](const auto& a) { return a.first == key; });
+    if (it == animations_.end()) return;
+    animations_.erase(it);
+    changed();
+}
+
+void Layer::removeAllAnimations() {
+    if (animations_.empty()) return;
+    animations_.clear();
+    changed();
+}
+
+const LayerAnimation* Layer::animation(const QString& key) const {
+    for (const auto& [k, a] : animations_) {
+        if (k == key) return &a;
+    }
+    return nullptr;
+}
+
+QStringList Layer::animationKeys() const {
+    QStringList keys;
+    for (const auto& a : animations_) keys << a.first;
+    return keys;
+}
+
+bool Layer::pruneFinished(double time) {
+    std::erase_if(animations_, [&](const auto& entry) {
+        const LayerAnimation& a = entry.second;
+        return a.removedOnCompletion && time - a.beginTime >= a.activeDuration();
+    });
+    return std::any_of(animations_.begin(), animations_.end(), [&](const auto& entry) {
+        return time - entry.second.beginTime < entry.second.activeDuration();
+    });
+}
+
+LayerProps Layer::presentation(double time) const {
+    if (animations_.empty()) return props_;
+    LayerProps p = props_;
+    for (const auto& [key, a] : animations_) {
+        double elapsed = time - a.beginTime;
+        if (elapsed < 0) continue;
+        if (a.removedOnCompletion && elapsed >= a.activeDuration()) continue;
+        LayerValue v = a.valueAt(elapsed);
+        if (!std::holds_alternative<std::monostate>(v)) p.setValue(a.keyPath, v);
+    }
+    return p;
+}
+
+LayerValue Layer::presentationValue(const QString& keyPath, double time) const {
+    return presentation(time).value(keyPath);
+}

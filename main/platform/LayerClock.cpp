@@ -1,0 +1,37 @@
+#include "platform/LayerClock.h"
+
+#include "platform/Layer.h"
+
+LayerClock& LayerClock::shared() {
+    static LayerClock clock;
+    return clock;
+}
+
+void LayerClock::track(std::weak_ptr<Layer> layer) {
+    auto strong = layer.lock();
+    if (!strong) return;
+    bool known = std::any_of(layers_.begin(), layers_.end(),
+                             [&](const auto& w) { return w.lock() == strong; });
+    if (!known) layers_.push_back(std::move(layer));
+    markDirty();
+    if (!ticker_.isActive()) ticker_.start(kFrameInterval, [this] { tick(); });
+}
+
+void LayerClock::markDirty() {
+    if (framePending_) return;
+    framePending_ = true;
+    RunLoop::wait(0, [this] {
+        framePending_ = false;
+        emit frame();
+    });
+}
+
+void LayerClock::tick() {
+    double now = time();
+    std::erase_if(layers_, [&](const std::weak_ptr<Layer>& w) {
+        auto layer = w.lock();
+        return !layer || !layer->pruneFinished(now);
+    });
+    emit frame();
+    if (layers_.empty()) ticker_.stop();
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/RunLoop.h"
+
+#include <QObject>
+
+#include <memory>
+#include <vector>
+
+class Layer;
+
+// Drives redraws of layer trees: a 60 Hz tick that runs only while some
+// tracked layer animates, and one coalesced frame after model changes.
+class LayerClock : public QObject {
+    Q_OBJECT
+public:
+    static LayerClock& shared();
+    static constexpr double kFrameInterval = 1.0 / 60.0;
+
+    // The time animations are evaluated at.
+    double time() const { return RunLoop::uptime(); }
+
+    // Called when a layer gets an animation; the tick runs until it is done.
+    void track(std::weak_ptr<Layer> layer);
+    // Called when a model value changes; one frame follows on the next turn.
+    void markDirty();
+
+    bool isTicking() const { return ticker_.isActive(); }
+    int trackedCount() const { return int(layers_.size()); }
+
+signals:
+    // Hosts repaint on every frame.
+    void frame();
+
+private:
+    void tick();
+
+    Timer ticker_;
+    std::vector<std::weak_ptr<Layer>> layers_;
+    bool framePending_ = false;
+};

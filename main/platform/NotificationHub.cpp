@@ -1,0 +1,6 @@
+#include "platform/NotificationHub.h"
+
+NotificationHub& NotificationHub::shared() {
+    static NotificationHub hub;
+    return hub;
+}

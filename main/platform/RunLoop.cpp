@@ -1,0 +1,196 @@
+#include "platform/RunLoop.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <chrono>
+#include <queue>
+#include <vector>
+
+struct Timer::State {
+    QTimer* real = nullptr;  // owned; real time only
+    bool active = false;
+    bool repeats = false;
+    double interval = 0;
+    quint64 generation = 0;  // bumped on every start/stop so stale virtual entries die
+    RunLoop::Block tick;
+    ~State() {
+        // The owner may go away inside its own tick, while QTimer is still emitting.
+        if (real) {
+            real->stop();
+            real->deleteLater();
+        }
+    }
+};
+
+namespace {
+
+struct Entry {
+    double due;
+    quint64 seq;
+    RunLoop::Block block;                  // one-off block, or
+    std::weak_ptr<Timer::State> timer;     // a timer's tick
+    quint64 generation = 0;
+};
+
+struct Later {
+    bool operator()(const Entry& a, const Entry& b) const {
+        return a.due != b.due ? a.due > b.due : a.seq > b.seq;
+    }
+};
+
+struct VirtualClock {
+    bool on = false;
+    double uptime = 1000.0;
+    QDateTime wallAtStart;
+    double uptimeAtStart = 1000.0;
+    quint64 seq = 0;
+    std::priority_queue<Entry, std::vector<Entry>, Later> queue;
+};
+
+VirtualClock& vc() {
+    static VirtualClock clock;
+    return clock;
+}
+
+void schedule(double delay, RunLoop::Block block, std::weak_ptr<Timer::State> timer = {},
+              quint64 generation = 0) {
+    auto& c = vc();
+    c.queue.push(Entry{c.uptime + std::max(0.0, delay), ++c.seq, std::move(block), std::move(timer),
+                       generation});
+}
+
+// Runs entries due at or before `until`, moving the clock to each due time.
+void runUntil(double until) {
+    auto& c = vc();
+    while (!c.queue.empty() && c.queue.top().due <= until) {
+        Entry e = c.queue.top();
+        c.queue.pop();
+        c.uptime = std::max(c.uptime, e.due);
+        if (e.block) {
+            e.block();
+            continue;
+        }
+        auto state = e.timer.lock();
+        if (!state || !state->active || state->generation != e.generation) continue;
+        if (state->repeats) {
+            schedule(state->interval, {}, state, state->generation);
+        } else {
+            state->active = false;
+        }
+        auto tick = state->tick;  // the tick may restart or destroy the timer
+        tick();
+    }
+}
+
+int msec(double seconds) { return std::max(0, int(std::llround(seconds * 1000.0))); }
+
+}  // namespace
+
+namespace RunLoop {
+
+QDateTime now() {
+    auto& c = vc();
+    if (c.on) return c.wallAtStart.addMSecs(qint64(std::llround((c.uptime - c.uptimeAtStart) * 1000)));
+    return QDateTime::currentDateTimeUtc();
+}
+
+double uptime() {
+    if (vc().on) return vc().uptime;
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+void wait(double seconds, Block block) {
+    if (vc().on) {
+        schedule(seconds, std::move(block));
+        return;
+    }
+    QTimer::singleShot(msec(seconds), Qt::PreciseTimer, QCoreApplication::instance(),
+                       std::move(block));
+}
+
+void useVirtualTime(const QDateTime& start) {
+    auto& c = vc();
+    c = VirtualClock{};
+    c.on = true;
+    c.wallAtStart = start.toUTC();
+}
+
+void useRealTime() { vc() = VirtualClock{}; }
+
+bool isVirtual() { return vc().on; }
+
+void advance(double seconds) {
+    auto& c = vc();
+    double target = c.uptime + std::max(0.0, seconds);
+    runUntil(target);
+    c.uptime = target;
+}
+
+void runPending() { runUntil(vc().uptime); }
+
+int pendingCount() {
+    auto copy = vc().queue;
+    int n = 0;
+    for (; !copy.empty(); copy.pop()) {
+        const Entry& e = copy.top();
+        if (e.block) {
+            ++n;
+        } else if (auto s = e.timer.lock(); s && s->active && s->generation == e.generation) {
+            ++n;
+        }
+    }
+    return n;
+}
+
+}  // namespace RunLoop
+
+Timer::~Timer() { stop(); }
+
+namespace {
+void startTimer(std::shared_ptr<Timer::State>& state, double interval, bool repeats,
+                RunLoop::Block tick) {
+    if (!state) state = std::make_shared<Timer::State>();
+    auto& s = *state;
+    s.generation++;
+    s.active = true;
+    s.repeats = repeats;
+    s.interval = std::max(0.0, interval);
+    s.tick = std::move(tick);
+    if (RunLoop::isVirtual()) {
+        if (s.real) s.real->stop();
+        schedule(s.interval, {}, state, s.generation);
+        return;
+    }
+    if (!s.real) {
+        s.real = new QTimer;
+        s.real->setTimerType(Qt::PreciseTimer);
+        Timer::State* raw = &s;
+        QObject::connect(s.real, &QTimer::timeout, [raw] {
+            if (!raw->repeats) raw->active = false;
+            auto tick = raw->tick;
+            tick();
+        });
+    }
+    s.real->setSingleShot(!repeats);
+    s.real->start(msec(s.interval));
+}
+}  // namespace
+
+void Timer::start(double interval, RunLoop::Block tick) {
+    startTimer(state_, interval, true, std::move(tick));
+}
+
+void Timer::startOnce(double delay, RunLoop::Block fire) {
+    startTimer(state_, delay, false, std::move(fire));
+}
+
+void Timer::stop() {
+    if (!state_) return;
+    state_->active = false;
+    state_->generation++;
+    if (state_->real) state_->real->stop();
+}
+
+bool Timer::isActive() const { return state_ && state_->active; }

@@ -1,0 +1,49 @@
+#include "support/TestEnv.h"
+
+#include "platform/RunLoop.h"
+#include "platform/Settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+
+namespace {
+QTemporaryDir*& tempHome() {
+    static QTemporaryDir* dir = nullptr;
+    return dir;
+}
+}  // namespace
+
+namespace TestEnv {
+
+void prepare() {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    tempHome() = new QTemporaryDir(QDir::tempPath() + "/zinvo-test-XXXXXX");
+    const QString h = tempHome()->path();
+    for (const char* sub : {"/config", "/data", "/cache", "/runtime"}) QDir().mkpath(h + sub);
+    qputenv("HOME", h.toUtf8());
+    qputenv("XDG_CONFIG_HOME", (h + "/config").toUtf8());
+    qputenv("XDG_DATA_HOME", (h + "/data").toUtf8());
+    qputenv("XDG_CACHE_HOME", (h + "/cache").toUtf8());
+    qputenv("XDG_RUNTIME_DIR", (h + "/runtime").toUtf8());
+    QFile::setPermissions(h + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("TZ", "Europe/Istanbul");
+    qputenv("LANG", "tr_TR.UTF-8");
+    qputenv("LANGUAGE", "tr");
+    qunsetenv("LC_ALL");
+    qunsetenv("LC_MESSAGES");
+}
+
+QString home() { return tempHome() ? tempHome()->path() : QString(); }
+
+QString sourceDir() {
+    QString dir = qEnvironmentVariable("ZINVO_SOURCE_DIR");
+    return dir.isEmpty() ? QStringLiteral(ZINVO_SOURCE_DIR_DEFAULT) : dir;
+}
+
+}  // namespace TestEnv
+
+VirtualTime::VirtualTime() { RunLoop::useVirtualTime(); }
+VirtualTime::~VirtualTime() { RunLoop::useRealTime(); }

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+// Per-process test environment: own HOME and XDG folders, a fixed time zone,
+// the Turkish language, and the offscreen platform unless one is set.
+namespace TestEnv {
+
+// Called by the test main before the application object exists.
+void prepare();
+// The temporary home of this test process.
+QString home();
+// The source tree (for resources and fixtures).
+QString sourceDir();
+
+}  // namespace TestEnv
+
+// Switches the run loop to virtual time for one test and back afterwards.
+class VirtualTime {
+public:
+    VirtualTime();
+    ~VirtualTime();
+};
