@@ -9,6 +9,8 @@
 #include <QJsonObject>
 #include <QMutex>
 
+#include <cmath>
+
 namespace {
 
 QMutex& lock() {
@@ -142,32 +144,25 @@ QString translate(const QString& key) {
 }
 
 QString format(const QString& pattern, const QList<Arg>& args, const QLocale& locale) {
+    // Like printf: "%.1f" of 1234.5 is "1234.5" (or "1234,5"), never "1,234.5".
+    QLocale numbers = locale;
+    numbers.setNumberOptions(QLocale::OmitGroupSeparator);
     QString out;
     out.reserve(pattern.size() + 16);
-    int next = 0;
-    auto text = [&](const Arg& a, int width, QChar pad, int precision) -> QString {
-        if (auto s = std::get_if<QString>(&a)) return *s;
-        if (auto i = std::get_if<qint64>(&a)) {
-            QString n = QString::number(*i);
-            return width > 0 ? n.rightJustified(width, pad) : n;
-        }
-        double d = std::get<double>(a);
-        QString n = precision >= 0 ? locale.toString(d, 'f', precision) : locale.toString(d, 'g', 12);
-        return width > 0 ? n.rightJustified(width, pad) : n;
-    };
-    for (int i = 0; i < pattern.size(); ++i) {
-        QChar c = pattern[i];
+    qsizetype next = 0;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern[i];
         if (c != '%' || i + 1 >= pattern.size()) {
             out += c;
             continue;
         }
-        // %[0][width][.precision][l|ll]conversion
-        int j = i + 1;
+        qsizetype j = i + 1;
         if (pattern[j] == '%') {
             out += '%';
             i = j;
             continue;
         }
+        // %[0][width][.precision][l|ll]conversion
         QChar pad = ' ';
         if (pattern[j] == '0') {
             pad = '0';
@@ -183,17 +178,38 @@ QString format(const QString& pattern, const QList<Arg>& args, const QLocale& lo
                 precision = precision * 10 + pattern[j++].digitValue();
         }
         while (j < pattern.size() && pattern[j] == 'l') ++j;
-        if (j >= pattern.size() || !QString("@disuf").contains(pattern[j]) || next >= args.size()) {
-            out += c;  // not a placeholder we fill: keep it as written
+        if (j >= pattern.size() || !QStringLiteral("@disuf").contains(pattern[j]) ||
+            next >= args.size()) {
+            out += c;  // not a placeholder we can fill: keep it as written
             continue;
         }
-        QChar conv = pattern[j];
-        Arg arg = args[next++];
-        if ((conv == 'd' || conv == 'i' || conv == 'u') && std::holds_alternative<double>(arg))
-            arg = qint64(std::llround(std::get<double>(arg)));
-        if (conv == 'f' && std::holds_alternative<qint64>(arg)) arg = double(std::get<qint64>(arg));
-        if (conv == 'f' && precision < 0) precision = 6;
-        out += text(arg, width, pad, precision);
+        const QChar conv = pattern[j];
+        const Arg& arg = args[next++];
+        QString text;
+        QString sign = "-";
+        if (const auto* s = std::get_if<QString>(&arg)) {
+            text = *s;
+        } else if (conv == 'f') {
+            const double d = std::holds_alternative<double>(arg) ? std::get<double>(arg)
+                                                                 : double(std::get<qint64>(arg));
+            text = numbers.toString(d, 'f', precision < 0 ? 6 : precision);
+            sign = numbers.negativeSign();
+        } else if (const auto* i64 = std::get_if<qint64>(&arg)) {
+            text = QString::number(*i64);
+        } else if (conv == '@') {
+            text = numbers.toString(std::get<double>(arg), 'g', QLocale::FloatingPointShortest);
+            sign = numbers.negativeSign();
+        } else {
+            text = QString::number(std::llround(std::get<double>(arg)));
+        }
+        if (!std::holds_alternative<QString>(arg) && text.size() < width) {
+            // Zero padding goes after the sign, as printf does ("-05").
+            if (pad == '0' && text.startsWith(sign))
+                text = sign + text.mid(sign.size()).rightJustified(width - sign.size(), '0');
+            else
+                text = text.rightJustified(width, pad);
+        }
+        out += text;
         i = j;
     }
     return out;

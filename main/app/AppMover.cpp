@@ -1,0 +1,7 @@
+#include "app/AppMover.h"
+
+namespace AppMover {
+
+bool offerIfNeeded() { return false; }
+
+}  // namespace AppMover

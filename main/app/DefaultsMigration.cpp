@@ -1,0 +1,7 @@
+#include "app/DefaultsMigration.h"
+
+namespace DefaultsMigration {
+
+void run() {}
+
+}  // namespace DefaultsMigration

@@ -1,0 +1,7 @@
+#include "app/LoginItem.h"
+
+namespace LoginItem {
+
+void enableOnFirstLaunch() {}
+
+}  // namespace LoginItem

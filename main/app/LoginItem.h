@@ -1,0 +1,6 @@
+#pragma once
+
+// Opening the program at login.
+namespace LoginItem {
+void enableOnFirstLaunch();
+}

@@ -1,0 +1,7 @@
+#include "app/Tips.h"
+
+namespace Tips {
+
+void showIntroIfNeeded() {}
+
+}  // namespace Tips

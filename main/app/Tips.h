@@ -1,0 +1,6 @@
+#pragma once
+
+// The two tip bubbles of the first launch.
+namespace Tips {
+void showIntroIfNeeded();
+}
