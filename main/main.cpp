@@ -1,6 +1,20 @@
+#include "app/AppDelegate.h"
+#include "app/DefaultsMigration.h"
+
 #include <QApplication>
+#include <QTimer>
 
 int main(int argc, char** argv) {
+    // The overlays rely on X11 input shapes and stacking: run as an X11 client.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
+
+    DefaultsMigration::run();
     QApplication app(argc, argv);
-    return 0;
+    QApplication::setApplicationName("Zinvo");
+    // A tray application: closing its last window does not end it.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    AppDelegate delegate(QApplication::arguments());
+    QTimer::singleShot(0, &delegate, [&delegate] { delegate.applicationDidFinishLaunching(); });
+    return app.exec();
 }

@@ -1,0 +1,211 @@
+#include "app/AppDelegate.h"
+
+#include "app/AppMover.h"
+#include "app/DevMode.h"
+#include "app/LoginItem.h"
+#include "app/Tips.h"
+#include "app/Updater.h"
+#include "characters/CharacterSlicer.h"
+#include "characters/CharacterStore.h"
+#include "cloud/Storage.h"
+#include "devtools/Debug.h"
+#include "devtools/GameDebug.h"
+#include "devtools/PartnerPanel.h"
+#include "moments/HandoffController.h"
+#include "notes/ComposerPanel.h"
+#include "notes/Handwriting.h"
+#include "notes/NotePaperPanel.h"
+#include "notes/Intent.h"
+#include "notes/ReminderStore.h"
+#include "notes/SmartInput.h"
+#include "notes/TimeLabel.h"
+#include "notes/TimeParser.h"
+#include "platform/Log.h"
+#include "platform/RunLoop.h"
+#include "platform/Settings.h"
+#include "stage/Lang.h"
+#include "stage/PanelTheme.h"
+#include "stage/Sfx.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+#include <QSystemTrayIcon>
+
+#include <cstdlib>
+
+AppDelegate::AppDelegate(QStringList arguments, QObject* parent)
+    : QObject(parent), args_(std::move(arguments)) {}
+
+AppDelegate::~AppDelegate() { delete developerMenu_; }
+
+void AppDelegate::applicationDidFinishLaunching() {
+    // 1. Time-parser probe.
+    if (QStringList values = args_.rest("--parse"); !values.isEmpty()) {
+        for (const QString& value : values) {
+            auto result = TimeParser::parse(value, RunLoop::now());
+            QString line = value + "  →  ";
+            if (!result) {
+                line += T("anlaşılmadı");
+            } else {
+                line += TimeLabel::repeatText(result->repeatEvery, result->repeatDaily, result->date) +
+                        "  |  " + result->remainder;
+            }
+            logLine(line);
+        }
+        std::exit(0);
+    }
+    // 2. Smart-input probe.
+    if (QStringList values = args_.rest("--guess"); !values.isEmpty()) {
+        for (const QString& value : values) {
+            auto intent = SmartInput::guess(value);
+            logLine(value + "  →  " + intent.title() + "  |  " + SmartInput::preview(value, intent));
+        }
+        std::exit(0);
+    }
+    // 3. The move offer ends this launch when accepted.
+    if (!DevMode::on() && AppMover::offerIfNeeded()) return;
+
+    // 4. Profile.
+    const bool test = args_.isTestRun();
+    if (args_.usesTestProfile()) Storage::prefix() = "test.";
+
+    // 5. A drawn character from two sheet files, for the partner.
+    if (auto files = args_.values("--character-test", 2)) {
+        auto installed = [&]() -> std::optional<QString> {
+            QFile a(files->at(0)), b(files->at(1));
+            if (!a.open(QIODevice::ReadOnly)) return a.errorString();
+            if (!b.open(QIODevice::ReadOnly)) return b.errorString();
+            auto poses = CharacterSlicer::slice(a.readAll(), b.readAll());
+            if (!poses) return poses.error();
+            if (auto error = CharacterStore::install(*poses, "test", CharacterStore::Owner::partner)) {
+                return *error;
+            }
+            logLine(QString("CHARACTER installed %1").arg(poses->size()));
+            return std::nullopt;
+        }();
+        if (installed) logLine("CHARACTER error " + *installed);
+    }
+
+    // 6. Theme override.
+    if (args_.has("--theme")) {
+        auto raw = args_.value("--theme");
+        PanelThemes::override() = raw ? PanelThemes::fromRaw(*raw) : std::nullopt;
+    }
+
+    // 7-10.
+    Handwriting::registerFont();
+    setupMenu();
+    setupNotes(test);
+    setupHotKeys();
+
+    // 11. The guard reads the snapshot folder before "--snapshot" sets it.
+    if (!test && Debug::snapshotDir().isEmpty()) Updater::start();
+
+    // 12. Sounds off.
+    if (args_.has("--mute")) {
+        Sfx::enabled() = false;
+        if (soundItem_) soundItem_->setChecked(false);
+    }
+    // 13. Snapshot folder.
+    if (auto dir = args_.value("--snapshot")) Debug::snapshotDir() = *dir;
+
+    // 14. Launch mode.
+    runLaunchMode(chooseLaunchMode(args_));
+
+    // 15. Timed exit.
+    if (auto seconds = args_.value("--quit-after")) {
+        bool ok = false;
+        double s = seconds->toDouble(&ok);
+        if (ok) wait(s, [] { QApplication::quit(); });
+    }
+}
+
+void AppDelegate::runLaunchMode(const LaunchChoice& choice) {
+    switch (choice.mode) {
+        case LaunchMode::handoffTest: {
+            auto origin = choice.values[0] == "edge" ? HandoffSession::Origin::edge
+                                                     : HandoffSession::Origin::shake;
+            HandoffController::shared().debugTrigger(origin, choice.values[1]);
+            break;
+        }
+        case LaunchMode::scene: director_.play(*choice.scene, 0.6); break;
+        case LaunchMode::demo: director_.playAll(0.6); break;
+        case LaunchMode::featuresTest: runFeaturesTest(); break;
+        case LaunchMode::noteTest: break;
+        case LaunchMode::panelSnapshot: runPanelSnapshot(choice.values[0]); break;
+        case LaunchMode::composer: ComposerPanel::show(false); break;
+        case LaunchMode::paper:
+            NotePaperPanel::show();
+            if (!Debug::snapshotDir().isEmpty()) {
+                wait(0.8, [] { NotePaperPanel::debugSnapshot(Debug::snapshotDir() + "/paper.png"); });
+            }
+            break;
+        case LaunchMode::cloudTest: runCloudTest(choice.values[0]); break;
+        case LaunchMode::momentTest: runMomentTest(choice.values[0]); break;
+        case LaunchMode::gamesTest: GameDebug::run(choice.values[0], [] {}); break;
+        case LaunchMode::partner:
+            wait(0.8, [this] {
+                PartnerPanel::show({});
+                if (args_.has("--home")) togglePopover();
+            });
+            break;
+        case LaunchMode::home: wait(0.8, [this] { togglePopover(); }); break;
+        case LaunchMode::normal:
+            if (!Settings::boolean("introPlayed")) {
+                Settings::set("introPlayed", true);
+                director_.play(SceneKind::play, 0.8);
+            }
+            LoginItem::enableOnFirstLaunch();
+            wait(9, [] { Tips::showIntroIfNeeded(); });
+            break;
+    }
+}
+
+namespace {
+
+QIcon heartIcon() {
+    QPixmap pixmap(64, 64);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath heart;
+    heart.moveTo(32, 56);
+    heart.cubicTo(4, 36, 4, 10, 20, 10);
+    heart.cubicTo(27, 10, 31, 15, 32, 19);
+    heart.cubicTo(33, 15, 37, 10, 44, 10);
+    heart.cubicTo(60, 10, 60, 36, 32, 56);
+    p.fillPath(heart, QColor(236, 84, 110));
+    return QIcon(pixmap);
+}
+
+}  // namespace
+
+void AppDelegate::setupMenu() {
+    developerMenu_ = new QMenu;
+    QAction* quit = developerMenu_->addAction(T("Çıkış"));
+    connect(quit, &QAction::triggered, qApp, &QApplication::quit);
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) return;  // the program also runs without a tray
+    statusItem_ = new QSystemTrayIcon(heartIcon(), this);
+    statusItem_->setContextMenu(developerMenu_);
+    statusItem_->show();
+}
+
+void AppDelegate::setupNotes(bool test) {
+    if (test) ReminderStore::shared().useTestStore();
+    ReminderStore::shared().start();
+    startCloud();
+    if (args_.has("--note-test")) addTestNotes();
+}
+
+void AppDelegate::startCloud() {}
+void AppDelegate::setupHotKeys() {}
+void AppDelegate::togglePopover() {}
+void AppDelegate::runFeaturesTest() {}
+void AppDelegate::runMomentTest(const QString&) {}
+void AppDelegate::runCloudTest(const QString&) {}
+void AppDelegate::addTestNotes() {}
+void AppDelegate::runPanelSnapshot(const QString&) {}

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <functional>
+
+// The character-choice window.
+class AvatarPanel {
+public:
+    // `firstRun` presents it as the first-run choice; `onClose` runs when it closes.
+    static void show(bool firstRun, std::function<void()> onClose = nullptr);
+};

@@ -1,0 +1,3 @@
+#include "characters/CharacterPanel.h"
+
+void CharacterPanel::show() {}

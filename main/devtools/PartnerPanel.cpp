@@ -1,0 +1,5 @@
+#include "devtools/PartnerPanel.h"
+
+void PartnerPanel::show(const PartnerActions&) {}
+
+void PartnerPanel::toggle(const PartnerActions&) {}

@@ -1,0 +1,60 @@
+#include "games/GameStore.h"
+
+#include "cloud/Storage.h"
+#include "cloud/CloudSync.h"
+#include "platform/Json.h"
+#include "platform/NotificationHub.h"
+#include "platform/Settings.h"
+#include "stage/Lang.h"
+
+GameStore& GameStore::shared() {
+    static GameStore* store = new GameStore;
+    return *store;
+}
+
+GameStore::GameStore() : key_(Storage::key("games")) {
+    auto stored = Json::parse(Settings::bytes(key_));
+    if (!stored) return;
+    if (auto state = GamesState::fromJson(*stored)) state_ = *state;
+}
+
+QList<GameKind> GameStore::needsYou(Side side) const {
+    QList<GameKind> waiting;
+    for (GameKind kind : GameKinds::all()) {
+        if (state_.waitsFor(kind, side)) waiting.append(kind);
+    }
+    return waiting;
+}
+
+bool GameStore::applyRemote(const GamesState& remote) {
+    const QList<GameKind> before = needsYou(Side::me);
+    const bool localNewer = state_.merge(remote);
+    // The partner's state must not be pushed back as a local change.
+    store();
+    for (GameKind kind : needsYou(Side::me)) {
+        if (before.contains(kind)) continue;
+        announce(T("%@ %@: sıra sende", GameKinds::emoji(kind), GameKinds::title(kind)));
+        break;
+    }
+    return localNewer;
+}
+
+void GameStore::reset() {
+    state_ = GamesState();
+    store();
+}
+
+void GameStore::announce(const QString&) {
+    emit NotificationHub::shared().vendrixArrived();
+}
+
+QString GameStore::partnerName() {
+    return Settings::optionalString("partnerName").value_or(T("Sevgilin"));
+}
+
+void GameStore::store() { Settings::set(key_, Json::serialize(state_.toJson())); }
+
+void GameStore::save() {
+    store();
+    CloudSync::shared().push("games");
+}

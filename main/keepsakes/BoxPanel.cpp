@@ -1,0 +1,3 @@
+#include "keepsakes/BoxPanel.h"
+
+void BoxPanel::show(BoxTab) {}

@@ -1,0 +1,3 @@
+#include "keepsakes/KeepsakeReplay.h"
+
+void KeepsakeReplay::show(const Reminder&) {}

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "notes/Reminder.h"
+
+// Replays a kept letter.
+class KeepsakeReplay {
+public:
+    static void show(const Reminder& letter);
+};

@@ -1,0 +1,6 @@
+#include "keepsakes/StampMoment.h"
+
+std::optional<QPointF>& StampMoment::menuBarAnchor() {
+    static std::optional<QPointF> anchor;
+    return anchor;
+}

@@ -1,0 +1,6 @@
+#include "moments/JourneyBar.h"
+
+JourneyBar& JourneyBar::shared() {
+    static JourneyBar* bar = new JourneyBar;
+    return *bar;
+}

@@ -1,0 +1,23 @@
+#include "moments/OnMyWay.h"
+
+#include "keepsakes/StampBook.h"
+#include "moments/HandoffSession.h"
+#include "notes/Outbox.h"
+#include "notes/Portal.h"
+#include "notes/TimeLabel.h"
+#include "platform/RunLoop.h"
+#include "stage/Lang.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+void OnMyWay::send(double minutes, const QString& note) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QDateTime eta = RunLoop::now().addMSecs(qint64(minutes * 60 * 1000));
+    const QString suffix = note.isEmpty() ? QString() : " · " + note;
+    const QPointF center = screen ? QRectF(screen->geometry()).center() : QPointF();
+    Portal::send(HandoffSession::card("house.fill", 54), center, screen,
+                 T("Ona haber verildi: %@'de evdesin 🏠", TimeLabel::clock(eta)) + suffix);
+    StampBook::shared().award("on_my_way");
+    Outbox::shared().add(OutItem::Kind::onMyWay, note, std::nullopt, std::nullopt, minutes);
+}

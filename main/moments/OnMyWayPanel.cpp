@@ -1,0 +1,3 @@
+#include "moments/OnMyWayPanel.h"
+
+void OnMyWayPanel::show() {}

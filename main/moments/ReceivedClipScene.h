@@ -1,0 +1,16 @@
+#pragma once
+
+#include "moments/SharedItem.h"
+#include "stage/StageScene.h"
+
+// A paper plane brings a received clipboard item and opens it as a card.
+class ReceivedClipScene : public StageScene {
+public:
+    explicit ReceivedClipScene(SharedItem item);
+    void play(std::function<void()> done) override;
+
+    const SharedItem& item() const { return item_; }
+
+private:
+    SharedItem item_;
+};

@@ -1,0 +1,42 @@
+#include "moments/SharedDrawer.h"
+
+#include "cloud/Storage.h"
+#include "platform/NotificationHub.h"
+#include "platform/Settings.h"
+
+#include <QJsonArray>
+
+SharedDrawer& SharedDrawer::shared() {
+    static SharedDrawer* drawer = new SharedDrawer;
+    return *drawer;
+}
+
+SharedDrawer::SharedDrawer() : key_(Storage::key("sharedDrawer")) {
+    auto stored = Json::parse(Settings::bytes(key_));
+    if (!stored || !stored->isArray()) return;
+    QList<SharedItem> loaded;
+    for (const QJsonValue& v : stored->toArray()) {
+        auto item = SharedItem::fromJson(v);
+        if (!item) return;  // one bad element discards the stored list
+        loaded.append(*item);
+    }
+    items_ = loaded;
+}
+
+void SharedDrawer::add(const SharedItem& item) {
+    items_.prepend(item);
+    while (items_.size() > kMaxItems) items_.removeLast();
+    save();
+}
+
+void SharedDrawer::remove(const QUuid& id) {
+    items_.removeIf([&](const SharedItem& i) { return i.id == id; });
+    save();
+}
+
+void SharedDrawer::save() {
+    QJsonArray array;
+    for (const SharedItem& item : items_) array.append(item.toJson());
+    Settings::set(key_, Json::serialize(array));
+    emit NotificationHub::shared().vendrixDataChanged();
+}

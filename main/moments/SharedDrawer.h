@@ -1,0 +1,27 @@
+#pragma once
+
+#include "moments/SharedItem.h"
+
+#include <QList>
+#include <QString>
+
+// The newest 20 shared items, newest first, kept in the user defaults.
+class SharedDrawer {
+public:
+    static constexpr int kMaxItems = 20;
+
+    static SharedDrawer& shared();
+    // Loads the list stored under Storage::key("sharedDrawer").
+    SharedDrawer();
+
+    const QList<SharedItem>& items() const { return items_; }
+    // Puts the item on top, keeps the newest 20, saves and posts vendrixDataChanged.
+    void add(const SharedItem& item);
+    void remove(const QUuid& id);
+
+private:
+    void save();
+
+    QString key_;
+    QList<SharedItem> items_;
+};

@@ -1,0 +1,3 @@
+#include "moments/SurprisePanel.h"
+
+void SurprisePanel::show() {}

@@ -1,0 +1,7 @@
+#pragma once
+
+// The surprise composer.
+class SurprisePanel {
+public:
+    static void show();
+};

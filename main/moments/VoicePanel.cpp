@@ -1,0 +1,3 @@
+#include "moments/VoicePanel.h"
+
+void VoicePanel::show() {}

@@ -1,0 +1,7 @@
+#pragma once
+
+// The voice-note recorder.
+class VoicePanel {
+public:
+    static void show();
+};

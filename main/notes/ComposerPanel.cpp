@@ -1,0 +1,3 @@
+#include "notes/ComposerPanel.h"
+
+void ComposerPanel::show(bool) {}

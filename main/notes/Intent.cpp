@@ -1,0 +1,35 @@
+#include "notes/Intent.h"
+
+#include "stage/Lang.h"
+
+const QList<Intent>& Intent::all() {
+    static const QList<Intent> intents{partner, remind, list, mine};
+    return intents;
+}
+
+QString Intent::rawValue() const {
+    switch (value_) {
+        case partner: return "partner";
+        case remind: return "remind";
+        case list: return "list";
+        case mine: return "mine";
+    }
+    return {};
+}
+
+std::optional<Intent> Intent::fromRaw(const QString& raw) {
+    for (Intent i : all()) {
+        if (i.rawValue() == raw) return i;
+    }
+    return std::nullopt;
+}
+
+QString Intent::title() const {
+    switch (value_) {
+        case partner: return T("💌 Ona");
+        case remind: return T("⏰ Hatırlat");
+        case list: return T("🛒 Liste");
+        case mine: return T("📝 Kendime");
+    }
+    return {};
+}

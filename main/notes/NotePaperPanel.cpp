@@ -1,0 +1,5 @@
+#include "notes/NotePaperPanel.h"
+
+void NotePaperPanel::show() {}
+
+void NotePaperPanel::debugSnapshot(const QString&) {}

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+// The letter paper.
+class NotePaperPanel {
+public:
+    static void show();
+    // Saves an image of the open paper at `path`; nothing when none is open.
+    static void debugSnapshot(const QString& path);
+};

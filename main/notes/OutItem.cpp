@@ -1,0 +1,89 @@
+#include "notes/OutItem.h"
+
+namespace {
+bool isAbsent(const QJsonValue& v) { return v.isUndefined() || v.isNull(); }
+}  // namespace
+
+const QList<OutItem::Kind>& OutItem::allKinds() {
+    static const QList<Kind> kinds{Kind::heart,   Kind::note,      Kind::onMyWay, Kind::clip,
+                                   Kind::reply,   Kind::liked,     Kind::missYou, Kind::goodnight,
+                                   Kind::knock,   Kind::peek,      Kind::window,  Kind::notch,
+                                   Kind::surprise};
+    return kinds;
+}
+
+QString OutItem::rawValue(Kind kind) {
+    switch (kind) {
+        case Kind::heart: return "heart";
+        case Kind::note: return "note";
+        case Kind::onMyWay: return "onMyWay";
+        case Kind::clip: return "clip";
+        case Kind::reply: return "reply";
+        case Kind::liked: return "liked";
+        case Kind::missYou: return "missYou";
+        case Kind::goodnight: return "goodnight";
+        case Kind::knock: return "knock";
+        case Kind::peek: return "peek";
+        case Kind::window: return "window";
+        case Kind::notch: return "notch";
+        case Kind::surprise: return "surprise";
+    }
+    return {};
+}
+
+std::optional<OutItem::Kind> OutItem::fromRaw(const QString& raw) {
+    for (Kind k : allKinds()) {
+        if (rawValue(k) == raw) return k;
+    }
+    return std::nullopt;
+}
+
+QJsonObject OutItem::toJson() const {
+    QJsonObject o{{"id", Json::uuidText(id)},
+                  {"date", Json::fromDate(date)},
+                  {"kind", rawValue(kind)}};
+    if (text) o["text"] = *text;
+    if (strokes) o["strokes"] = Stroke::toJson(*strokes);
+    if (canvas) o["canvas"] = QJsonArray{canvas->width(), canvas->height()};
+    if (minutes) o["minutes"] = *minutes;
+    if (reaction) o["reaction"] = *reaction;
+    return o;
+}
+
+std::optional<OutItem> OutItem::fromJson(const QJsonValue& value) {
+    if (!value.isObject()) return std::nullopt;
+    const QJsonObject o = value.toObject();
+    auto id = Json::uuid(o.value("id"));
+    auto date = Json::toDate(o.value("date"));
+    auto kind = fromRaw(o.value("kind").toString());
+    if (!id || !date || !o.value("kind").isString() || !kind) return std::nullopt;
+
+    OutItem item{.id = *id, .date = *date, .kind = *kind};
+    QJsonValue v = o.value("text");
+    if (!isAbsent(v)) {
+        if (!v.isString()) return std::nullopt;
+        item.text = v.toString();
+    }
+    v = o.value("strokes");
+    if (!isAbsent(v)) {
+        item.strokes = Stroke::listFromJson(v);
+        if (!item.strokes) return std::nullopt;
+    }
+    v = o.value("canvas");
+    if (!isAbsent(v)) {
+        QJsonArray a = v.toArray();
+        if (a.size() != 2 || !a[0].isDouble() || !a[1].isDouble()) return std::nullopt;
+        item.canvas = QSizeF(a[0].toDouble(), a[1].toDouble());
+    }
+    v = o.value("minutes");
+    if (!isAbsent(v)) {
+        if (!v.isDouble()) return std::nullopt;
+        item.minutes = v.toDouble();
+    }
+    v = o.value("reaction");
+    if (!isAbsent(v)) {
+        if (!v.isString()) return std::nullopt;
+        item.reaction = v.toString();
+    }
+    return item;
+}

@@ -1,0 +1,161 @@
+#include "notes/Reminder.h"
+
+#include <QJsonArray>
+
+namespace {
+
+bool isAbsent(const QJsonValue& v) { return v.isUndefined() || v.isNull(); }
+
+// Optional members: missing or null is none; any other type fails the record.
+struct OptionalReader {
+    const QJsonObject& o;
+    bool ok = true;
+
+    std::optional<QString> text(const char* key) {
+        QJsonValue v = o.value(key);
+        if (isAbsent(v)) return std::nullopt;
+        if (!v.isString()) return fail<QString>();
+        return v.toString();
+    }
+    std::optional<bool> flag(const char* key) {
+        QJsonValue v = o.value(key);
+        if (isAbsent(v)) return std::nullopt;
+        if (!v.isBool()) return fail<bool>();
+        return v.toBool();
+    }
+    std::optional<double> number(const char* key) {
+        QJsonValue v = o.value(key);
+        if (isAbsent(v)) return std::nullopt;
+        if (!v.isDouble()) return fail<double>();
+        return v.toDouble();
+    }
+    std::optional<QDateTime> date(const char* key) {
+        auto seconds = number(key);
+        if (!seconds) return std::nullopt;
+        return Json::toDate(*seconds);
+    }
+    std::optional<QUuid> uuid(const char* key) {
+        QJsonValue v = o.value(key);
+        if (isAbsent(v)) return std::nullopt;
+        auto id = Json::uuid(v);
+        if (!v.isString() || !id) return fail<QUuid>();
+        return id;
+    }
+    std::optional<QSizeF> size(const char* key) {
+        QJsonValue v = o.value(key);
+        if (isAbsent(v)) return std::nullopt;
+        QJsonArray a = v.toArray();
+        if (!v.isArray() || a.size() != 2 || !a[0].isDouble() || !a[1].isDouble()) {
+            return fail<QSizeF>();
+        }
+        return QSizeF(a[0].toDouble(), a[1].toDouble());
+    }
+    std::optional<QList<Stroke>> strokes(const char* key) {
+        QJsonValue v = o.value(key);
+        if (isAbsent(v)) return std::nullopt;
+        auto list = Stroke::listFromJson(v);
+        if (!list) return fail<QList<Stroke>>();
+        return list;
+    }
+
+    template <typename T>
+    std::optional<T> fail() {
+        ok = false;
+        return std::nullopt;
+    }
+};
+
+}  // namespace
+
+QString Reminder::rawValue(Kind kind) {
+    switch (kind) {
+        case Kind::mine: return "mine";
+        case Kind::partner: return "partner";
+        case Kind::calendar: return "calendar";
+        case Kind::list: return "list";
+        case Kind::morning: return "morning";
+    }
+    return {};
+}
+
+std::optional<Reminder::Kind> Reminder::fromRaw(const QString& raw) {
+    for (Kind k : {Kind::mine, Kind::partner, Kind::calendar, Kind::list, Kind::morning}) {
+        if (rawValue(k) == raw) return k;
+    }
+    return std::nullopt;
+}
+
+QJsonObject Reminder::toJson() const {
+    QJsonObject o{{"id", Json::uuidText(id)},
+                  {"kind", rawValue(kind)},
+                  {"text", text},
+                  {"due", Json::fromDate(due)},
+                  {"delivered", delivered},
+                  {"done", done}};
+    if (strokes) o["strokes"] = Stroke::toJson(*strokes);
+    if (canvas) o["canvas"] = QJsonArray{canvas->width(), canvas->height()};
+    if (expires) o["expires"] = Json::fromDate(*expires);
+    if (repeatEvery) o["repeatEvery"] = *repeatEvery;
+    if (repeatDaily) o["repeatDaily"] = *repeatDaily;
+    if (seriesID) o["seriesID"] = Json::uuidText(*seriesID);
+    if (sealed) o["sealed"] = *sealed;
+    if (stamp) o["stamp"] = *stamp;
+    if (reply) o["reply"] = *reply;
+    if (listItemID) o["listItemID"] = Json::uuidText(*listItemID);
+    if (audioFile) o["audioFile"] = *audioFile;
+    return o;
+}
+
+std::optional<Reminder> Reminder::fromJson(const QJsonValue& value) {
+    if (!value.isObject()) return std::nullopt;
+    const QJsonObject o = value.toObject();
+
+    auto id = Json::uuid(o.value("id"));
+    auto kind = fromRaw(o.value("kind").toString());
+    auto due = Json::toDate(o.value("due"));
+    if (!o.value("id").isString() || !id || !o.value("kind").isString() || !kind ||
+        !o.value("text").isString() || !due || !o.value("delivered").isBool() ||
+        !o.value("done").isBool()) {
+        return std::nullopt;
+    }
+
+    OptionalReader read{o};
+    Reminder r{
+        .id = *id,
+        .kind = *kind,
+        .text = o.value("text").toString(),
+        .strokes = read.strokes("strokes"),
+        .canvas = read.size("canvas"),
+        .due = *due,
+        .delivered = o.value("delivered").toBool(),
+        .done = o.value("done").toBool(),
+        .expires = read.date("expires"),
+        .repeatEvery = read.number("repeatEvery"),
+        .repeatDaily = read.flag("repeatDaily"),
+        .seriesID = read.uuid("seriesID"),
+        .sealed = read.flag("sealed"),
+        .stamp = read.text("stamp"),
+        .reply = read.text("reply"),
+        .listItemID = read.uuid("listItemID"),
+        .audioFile = read.text("audioFile"),
+    };
+    if (!read.ok) return std::nullopt;
+    return r;
+}
+
+QJsonArray Reminder::toJson(const QList<Reminder>& reminders) {
+    QJsonArray array;
+    for (const Reminder& r : reminders) array.append(r.toJson());
+    return array;
+}
+
+std::optional<QList<Reminder>> Reminder::listFromJson(const QJsonValue& value) {
+    if (!value.isArray()) return std::nullopt;
+    QList<Reminder> reminders;
+    for (const QJsonValue& v : value.toArray()) {
+        auto r = fromJson(v);
+        if (!r) return std::nullopt;
+        reminders.append(*r);
+    }
+    return reminders;
+}

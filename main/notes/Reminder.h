@@ -1,0 +1,57 @@
+#pragma once
+
+#include "cloud/Stroke.h"
+#include "platform/Json.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QList>
+#include <QSizeF>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+// One note, reminder or letter. Built with designated initialisers; every
+// field the caller leaves out is empty, false or none, and `id` is new (the
+// `{}` initialisers keep -Wextra quiet about fields left out).
+struct Reminder {
+    enum class Kind { mine, partner, calendar, list, morning };
+
+    QUuid id = Json::newUuid();
+    Kind kind = Kind::mine;
+    QString text{};
+    std::optional<QList<Stroke>> strokes{};
+    std::optional<QSizeF> canvas{};
+    QDateTime due{};
+    bool delivered = false;
+    bool done = false;
+    std::optional<QDateTime> expires{};
+    std::optional<double> repeatEvery{};  // seconds
+    std::optional<bool> repeatDaily{};
+    std::optional<QUuid> seriesID{};
+    std::optional<bool> sealed{};
+    std::optional<QString> stamp{};
+    std::optional<QString> reply{};
+    std::optional<QUuid> listItemID{};
+    std::optional<QString> audioFile{};  // "<UUID>.m4a" in the voice folder
+
+    bool operator==(const Reminder&) const = default;
+
+    // Letters are what the inbox and the keepsake box list.
+    bool isLetter() const { return kind == Kind::mine || kind == Kind::partner; }
+    bool repeats() const { return repeatEvery.has_value() || repeatDaily.value_or(false); }
+
+    static QString rawValue(Kind kind);
+    static std::optional<Kind> fromRaw(const QString& raw);
+
+    // Keys are the field names; absent optionals are left out.
+    QJsonObject toJson() const;
+    // None when a required key is missing, a value has the wrong type or the
+    // kind is unknown; a null optional reads as absent.
+    static std::optional<Reminder> fromJson(const QJsonValue& value);
+
+    static QJsonArray toJson(const QList<Reminder>& reminders);
+    // One bad record makes the whole list unreadable.
+    static std::optional<QList<Reminder>> listFromJson(const QJsonValue& value);
+};

@@ -1,0 +1,188 @@
+#include "notes/ReminderStore.h"
+
+#include "cloud/Storage.h"
+#include "platform/NotificationHub.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <algorithm>
+
+ReminderStore& ReminderStore::shared() {
+    static ReminderStore* store = new ReminderStore;
+    return *store;
+}
+
+ReminderStore::ReminderStore() = default;
+
+QString ReminderStore::filePath() const { return Storage::folder() + "/" + fileName_; }
+
+void ReminderStore::useTestStore() {
+    fileName_ = "reminders-test.json";
+    QFile::remove(filePath());
+}
+
+void ReminderStore::start() {
+    QFile file(filePath());
+    if (file.open(QIODevice::ReadOnly)) {
+        auto json = Json::parse(file.readAll());
+        if (json) {
+            if (auto loaded = Reminder::listFromJson(*json)) items_ = *loaded;
+        }
+    }
+    scheduleCheck(1);
+}
+
+void ReminderStore::add(const Reminder& reminder) {
+    items_.append(reminder);
+    save();
+    std::weak_ptr<bool> alive = alive_;
+    wait(kAddCheckDelay, [this, alive] {
+        if (alive.lock()) check();
+    });
+}
+
+void ReminderStore::update(const QUuid& id, const std::function<void(Reminder&)>& edit) {
+    for (Reminder& r : items_) {
+        if (r.id == id) {
+            edit(r);
+            save();
+            return;
+        }
+    }
+}
+
+void ReminderStore::remove(const QUuid& id) {
+    items_.removeIf([&](const Reminder& r) { return r.id == id; });
+    save();
+}
+
+void ReminderStore::markDone(const QUuid& id) {
+    update(id, [](Reminder& r) { r.done = true; });
+}
+
+std::optional<Reminder> ReminderStore::reminder(const QUuid& id) const {
+    for (const Reminder& r : items_) {
+        if (r.id == id) return r;
+    }
+    return std::nullopt;
+}
+
+QList<Reminder> ReminderStore::pinned() const {
+    QList<Reminder> open;
+    for (const Reminder& r : items_) {
+        if (r.delivered && !r.done) open.append(r);
+    }
+    return open;
+}
+
+QList<Reminder> ReminderStore::letters() const {
+    QList<Reminder> result;
+    for (const Reminder& r : items_) {
+        if (r.delivered && r.isLetter()) result.append(r);
+    }
+    std::stable_sort(result.begin(), result.end(),
+                     [](const Reminder& a, const Reminder& b) { return a.due > b.due; });
+    return result;
+}
+
+void ReminderStore::save() {
+    // Written whole through a temporary file, so a crash never leaves half a list.
+    QSaveFile file(filePath());
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(Json::serialize(Reminder::toJson(items_)));
+        file.commit();
+    }
+    emit NotificationHub::shared().vendrixDataChanged();
+}
+
+void ReminderStore::scheduleCheck(double seconds) {
+    std::weak_ptr<bool> alive = alive_;
+    timer_.startOnce(std::max(seconds, kMinDelay), [this, alive] {
+        if (alive.lock()) check();
+    });
+}
+
+Reminder ReminderStore::nextInstance(const Reminder& r, const QDateTime& now) {
+    const QUuid series = r.seriesID.value_or(r.id);
+    // A new occurrence replaces the previous one still open on screen.
+    QList<QUuid> closed;
+    for (Reminder& other : items_) {
+        if (other.id != r.id && other.seriesID.value_or(other.id) == series && other.delivered &&
+            !other.done) {
+            other.done = true;
+            closed.append(other.id);
+        }
+    }
+    for (const QUuid& id : closed) {
+        if (expire) expire(id);
+    }
+
+    Reminder next = r;
+    next.id = Json::newUuid();
+    next.seriesID = series;
+    next.delivered = false;
+    next.done = false;
+    next.stamp.reset();
+    next.reply.reset();
+    if (r.repeatEvery) {
+        // A late delivery never schedules a burst of catch-up repeats.
+        next.due = std::max(r.due.addMSecs(qint64(*r.repeatEvery * 1000)), now.addSecs(10));
+    } else {
+        // Whole calendar days in local time keep the wall-clock time across DST.
+        QDateTime local = r.due.toLocalTime();
+        do {
+            local = local.addDays(1);
+        } while (local <= now);
+        next.due = local.toUTC();
+    }
+    items_.append(next);
+    return next;
+}
+
+void ReminderStore::check() {
+    const QDateTime now = RunLoop::now();
+    const bool held = holdDeliveries && holdDeliveries();
+
+    QList<Reminder> due;
+    for (Reminder& r : items_) {
+        if (r.delivered || r.done || r.due > now) continue;
+        if (held && r.kind != Reminder::Kind::partner) continue;
+        r.delivered = true;
+        due.append(r);
+    }
+
+    // The hooks may call back into the store; this walks its own copies.
+    for (const Reminder& r : due) {
+        if (r.repeats()) nextInstance(r, now);
+        if (deliver) deliver(r);
+    }
+
+    QList<QUuid> expired;
+    for (Reminder& r : items_) {
+        if (r.delivered && !r.done && r.expires && *r.expires <= now) {
+            r.done = true;
+            expired.append(r.id);
+        }
+    }
+    for (const QUuid& id : expired) {
+        if (expire) expire(id);
+    }
+
+    save();
+
+    double delay = kMaxDelay;
+    bool waitingForHold = false;
+    for (const Reminder& r : items_) {
+        std::optional<QDateTime> next;
+        if (!r.delivered && !r.done) {
+            next = r.due;
+            if (r.due <= now) waitingForHold = true;
+        } else if (r.delivered && !r.done && r.expires) {
+            next = r.expires;
+        }
+        if (next && *next > now) delay = std::min(delay, now.msecsTo(*next) / 1000.0);
+    }
+    if (held && waitingForHold) delay = std::min(delay, kHeldRetry);
+    scheduleCheck(std::min(delay, kMaxDelay));
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "notes/Reminder.h"
+#include "platform/RunLoop.h"
+
+#include <QList>
+#include <QString>
+#include <QUuid>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+// Every reminder of the installation, kept in one JSON file, and the delivery
+// clock that hands due items to the shell's hooks.
+class ReminderStore {
+public:
+    static ReminderStore& shared();
+    ReminderStore();
+    ReminderStore(const ReminderStore&) = delete;
+    ReminderStore& operator=(const ReminderStore&) = delete;
+
+    // Called once per delivered item, after the store marked it delivered.
+    std::function<void(const Reminder&)> deliver;
+    // Asked once per check; while true only partner notes are delivered.
+    std::function<bool()> holdDeliveries;
+    // Called with the id of an open item the store closed by itself.
+    std::function<void(const QUuid&)> expire;
+
+    // Self-test runs keep their reminders in "reminders-test.json", started empty.
+    void useTestStore();
+    // Loads the file (a missing or unreadable one leaves the list empty) and
+    // checks for due items 1 s later.
+    void start();
+
+    void add(const Reminder& reminder);
+    // Edits the first item with that id in place and saves; nothing when absent.
+    void update(const QUuid& id, const std::function<void(Reminder&)>& edit);
+    // Removes every item with that id and saves, also when none had it.
+    void remove(const QUuid& id);
+    void markDone(const QUuid& id);
+
+    std::optional<Reminder> reminder(const QUuid& id) const;
+    const QList<Reminder>& items() const { return items_; }
+    // The open notes: delivered and not done, in store order.
+    QList<Reminder> pinned() const;
+    // Delivered items of kind mine or partner, newest due first.
+    QList<Reminder> letters() const;
+
+    QString filePath() const;
+
+    // The delivery check; runs on its own timer, public for the shell's tests.
+    void check();
+
+private:
+    static constexpr double kMinDelay = 0.5;
+    static constexpr double kMaxDelay = 60;
+    static constexpr double kHeldRetry = 15;
+    static constexpr double kAddCheckDelay = 0.8;
+
+    void save();
+    void scheduleCheck(double seconds);
+    Reminder nextInstance(const Reminder& r, const QDateTime& now);
+
+    QList<Reminder> items_;
+    QString fileName_ = "reminders.json";
+    Timer timer_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};

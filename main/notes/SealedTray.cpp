@@ -1,0 +1,31 @@
+#include "notes/SealedTray.h"
+
+#include "notes/ReminderStore.h"
+#include "platform/NotificationHub.h"
+
+SealedTray& SealedTray::shared() {
+    static SealedTray* tray = new SealedTray;
+    return *tray;
+}
+
+void SealedTray::add(const Reminder& reminder) {
+    if (order_.contains(reminder.id)) return;
+    ReminderStore::shared().update(reminder.id, [](Reminder& r) { r.sealed = true; });
+    order_.append(reminder.id);
+    relayout();
+    emit NotificationHub::shared().vendrixArrived();
+    emit NotificationHub::shared().vendrixDataChanged();
+}
+
+void SealedTray::restore(const Reminder& reminder) { add(reminder); }
+
+void SealedTray::openNext() {
+    // A letter is unsealed only when the reading card takes it over, so an
+    // envelope never leaves the tray unread.
+}
+
+void SealedTray::relayout() {}
+
+double SealedTray::rowWidth() const {
+    return order_.isEmpty() ? 0 : kStep * order_.size() + kRowMargin;
+}

@@ -1,0 +1,145 @@
+#include "stage/Sprites.h"
+
+#include "platform/Log.h"
+#include "platform/Settings.h"
+#include "stage/Anim.h"
+#include "stage/Lang.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QImageReader>
+
+namespace {
+
+struct State {
+    std::optional<double> scale;
+    std::optional<std::optional<DefaultCharacter>> forced;
+    QHash<Pose, QImage> cache;
+    std::optional<QString> cachedCharacter;
+    QHash<Pose, QString> errors;
+};
+
+State& state() {
+    static State s;
+    return s;
+}
+
+std::optional<QImage> decode(const QString& path, QString& error) {
+    QImageReader reader(path);
+    // Keep Qt's allocation limit: a drawn character's file comes from outside.
+    QImage image = reader.read();
+    if (image.isNull()) {
+        error = reader.errorString();
+        return std::nullopt;
+    }
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+}  // namespace
+
+namespace Sprites {
+
+const QList<SizePreset>& sizes() {
+    static const QList<SizePreset> presets{
+        {T("Küçük"), 0.34},
+        {T("Orta"), 0.44},
+        {T("Büyük"), 0.54},
+    };
+    return presets;
+}
+
+double scale() {
+    auto& s = state();
+    if (!s.scale) {
+        double stored = Settings::number("characterScale", 0);
+        s.scale = stored > 0 ? stored : 0.44;
+    }
+    return *s.scale;
+}
+
+void setScale(double value) {
+    state().scale = value;
+    Settings::set("characterScale", value);
+}
+
+double k() { return scale() / 0.34; }
+
+std::optional<DefaultCharacter> forced() {
+    auto& s = state();
+    if (!s.forced) {
+        const QStringList args = QCoreApplication::arguments();
+        const int at = args.indexOf("--avatar");
+        s.forced = (at >= 0 && at + 1 < args.size()) ? DefaultCharacters::fromRaw(args[at + 1])
+                                                     : std::nullopt;
+    }
+    return *s.forced;
+}
+
+CharacterStore::Owner shownOwner() { return CharacterStore::shownOwner(); }
+
+DefaultCharacter shownDefault() {
+    if (auto f = forced()) return *f;
+    auto choice = shownOwner() == CharacterStore::Owner::partner ? DefaultCharacters::partner()
+                                                                 : DefaultCharacters::mine();
+    return choice.value_or(DefaultCharacters::fallback);
+}
+
+QString shownKey() {
+    if (auto f = forced()) return "forced:" + DefaultCharacters::rawValue(*f);
+    const auto owner = shownOwner();
+    const QString id = CharacterStore::installedID(owner).value_or(
+        DefaultCharacters::rawValue(shownDefault()));
+    return CharacterStore::rawValue(owner) + ":" + id;
+}
+
+QImage image(Pose pose) {
+    auto& s = state();
+    const QString key = shownKey();
+    if (s.cachedCharacter != key) {
+        s.cache.clear();
+        s.errors.clear();
+        s.cachedCharacter = key;
+    }
+    if (auto it = s.cache.constFind(pose); it != s.cache.constEnd()) return *it;
+
+    const QString raw = Poses::rawValue(pose);
+    std::optional<QString> candidate;
+    if (!forced()) candidate = CharacterStore::sprite(raw, shownOwner());
+    // A drawn character's broken file is reported, not replaced by the built-in one.
+    if (!candidate) candidate = ":/Sprites/" + DefaultCharacters::rawValue(shownDefault()) + "/" + raw + ".png";
+
+    QString error;
+    if (auto decoded = decode(*candidate, error)) {
+        s.cache.insert(pose, *decoded);
+        s.errors.remove(pose);
+        return *decoded;
+    }
+    const QString message = "Sprite bulunamadı: " + raw;
+    if (!s.errors.contains(pose)) logLine(message);
+    s.errors.insert(pose, message);
+    return QImage();
+}
+
+std::optional<QString> imageError(Pose pose) {
+    auto it = state().errors.constFind(pose);
+    if (it == state().errors.constEnd()) return std::nullopt;
+    return *it;
+}
+
+QSizeF size(Pose pose) {
+    const QImage img = image(pose);
+    return QSizeF(img.width() * scale(), img.height() * scale());
+}
+
+LayerPtr layer(Pose pose, double scaleFactor) {
+    LayerPtr l = plain();
+    l->setContents(image(pose));
+    l->setContentsGravity(ContentsGravity::Resize);
+    l->setContentsScale(scaleFactor);
+    l->setShadow(Qt::black, 0.22, 5, QSizeF(0, -2));
+    return l;
+}
+
+void resetForTesting() { state() = State{}; }
+
+}  // namespace Sprites

@@ -1,0 +1,111 @@
+#include "notes/Reminder.h"
+#include "platform/Json.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QJsonObject parse(const char* text) { return QJsonDocument::fromJson(text).object(); }
+
+const char* kMinimal =
+    R"({"id":"6F1C2A0E-3B7D-4C55-9E21-0A1B2C3D4E5F","kind":"partner","text":"Selam",)"
+    R"("due":794000000.25,"delivered":false,"done":false})";
+
+}  // namespace
+
+TEST(Reminder, EveryFieldSurvivesARoundTripWithUpperCaseIdsAndSubSecondDates) {
+    Reminder r{
+        .kind = Reminder::Kind::partner,
+        .text = "Akşam görüşürüz",
+        .strokes = QList<Stroke>{{{{1.5, 2}, {3, 4.25}}, {0, 0.016}}},
+        .canvas = QSizeF(320, 240),
+        .due = Json::toDate(794000000.123),
+        .delivered = true,
+        .expires = Json::toDate(794003600.5),
+        .repeatEvery = 3600,
+        .repeatDaily = false,
+        .seriesID = Json::newUuid(),
+        .sealed = true,
+        .stamp = "first_letter",
+        .reply = "Tamam",
+        .listItemID = Json::newUuid(),
+        .audioFile = "A.m4a",
+    };
+    const QJsonObject json = r.toJson();
+    EXPECT_EQ(json["id"].toString(), json["id"].toString().toUpper());
+    EXPECT_EQ(json["seriesID"].toString(), Json::uuidText(*r.seriesID));
+    EXPECT_EQ(json["canvas"].toArray().at(1).toDouble(), 240);
+
+    auto back = Reminder::fromJson(json);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*back, r);
+}
+
+TEST(Reminder, OnlyTheSixRequiredKeysAreNeededAndAbsentOptionalsAreNotWritten) {
+    auto r = Reminder::fromJson(parse(kMinimal));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->kind, Reminder::Kind::partner);
+    EXPECT_FALSE(r->strokes || r->canvas || r->expires || r->repeatEvery || r->repeatDaily ||
+                 r->seriesID || r->sealed || r->stamp || r->reply || r->listItemID ||
+                 r->audioFile);
+    EXPECT_FALSE(r->repeats());
+    EXPECT_EQ(r->toJson().keys(),
+              (QStringList{"delivered", "done", "due", "id", "kind", "text"}));
+}
+
+TEST(Reminder, DecodingRejectsBadRecordsAndToleratesNulls) {
+    struct Row {
+        const char* name;
+        const char* change;  // members replacing those of the minimal record
+        bool readable;
+    };
+    const Row rows[] = {
+        {"null optionals read as absent", R"({"expires":null,"sealed":null,"strokes":null})", true},
+        {"unknown keys are ignored", R"({"colour":"red"})", true},
+        {"kind outside the table", R"({"kind":"reminder"})", false},
+        {"due as ISO text", R"({"due":"2026-03-02T10:00:00Z"})", false},
+        {"optional of the wrong type", R"({"sealed":"yes"})", false},
+        {"canvas with one number", R"({"canvas":[320]})", false},
+        {"stroke without times", R"({"strokes":[{"points":[[1,2]]}]})", false},
+        {"id that is no UUID", R"({"id":"ABC"})", false},
+    };
+    for (const Row& row : rows) {
+        QJsonObject o = parse(kMinimal);
+        const QJsonObject change = parse(row.change);
+        for (auto it = change.begin(); it != change.end(); ++it) o[it.key()] = it.value();
+        EXPECT_EQ(Reminder::fromJson(o).has_value(), row.readable) << row.name;
+    }
+    for (const char* required : {"id", "kind", "text", "due", "delivered", "done"}) {
+        QJsonObject o = parse(kMinimal);
+        o.remove(required);
+        EXPECT_FALSE(Reminder::fromJson(o)) << "without " << required;
+    }
+}
+
+TEST(Reminder, OneBadRecordMakesTheWholeListUnreadable) {
+    QJsonObject bad = parse(kMinimal);
+    bad["kind"] = "reminder";
+    EXPECT_TRUE(Reminder::listFromJson(QJsonArray{parse(kMinimal), parse(kMinimal)}));
+    EXPECT_FALSE(Reminder::listFromJson(QJsonArray{parse(kMinimal), bad}));
+}
+
+TEST(Reminder, RepeatsAndLetterFlags) {
+    struct Row {
+        std::optional<double> every;
+        std::optional<bool> daily;
+        bool repeats;
+    };
+    for (const Row& row : {Row{{}, {}, false}, Row{{}, false, false}, Row{{}, true, true},
+                           Row{60, false, true}}) {
+        Reminder r{.repeatEvery = row.every, .repeatDaily = row.daily};
+        EXPECT_EQ(r.repeats(), row.repeats);
+    }
+    using K = Reminder::Kind;
+    for (K kind : {K::mine, K::partner, K::calendar, K::list, K::morning}) {
+        EXPECT_EQ(Reminder{.kind = kind}.isLetter(), kind == K::mine || kind == K::partner);
+        EXPECT_EQ(Reminder::fromRaw(Reminder::rawValue(kind)), kind);
+    }
+}
