@@ -73,9 +73,17 @@ std::optional<QString> CharacterStore::install(const Poses& poses, const QString
             return file.errorString();
         }
     }
-    // Only a complete set replaces the installed character.
-    QDir(target).removeRecursively();
-    if (!QDir().rename(staging, target)) return "cannot move " + staging + " to " + target;
+    // Only a complete set replaces the installed character, and the old one
+    // is deleted only once the new one is in place.
+    const QString previous = target + ".old";
+    QDir(previous).removeRecursively();
+    const bool hadPrevious = QDir(target).exists();
+    if (hadPrevious && !QDir().rename(target, previous)) return "cannot move " + target + " aside";
+    if (!QDir().rename(staging, target)) {
+        if (hadPrevious) QDir().rename(previous, target);
+        return "cannot move " + staging + " to " + target;
+    }
+    QDir(previous).removeRecursively();
     Settings::set(idKey(owner), id);
     emit NotificationHub::shared().vendrixCharacterChanged();
     return std::nullopt;

@@ -17,6 +17,7 @@ struct State {
     QHash<Pose, QImage> cache;
     std::optional<QString> cachedCharacter;
     QHash<Pose, QString> errors;
+    std::optional<QStringList> arguments;
 };
 
 State& state() {
@@ -67,7 +68,7 @@ double k() { return scale() / 0.34; }
 std::optional<DefaultCharacter> forced() {
     auto& s = state();
     if (!s.forced) {
-        const QStringList args = QCoreApplication::arguments();
+        const QStringList args = s.arguments.value_or(QCoreApplication::arguments());
         const int at = args.indexOf("--avatar");
         s.forced = (at >= 0 && at + 1 < args.size()) ? DefaultCharacters::fromRaw(args[at + 1])
                                                      : std::nullopt;
@@ -140,6 +141,9 @@ LayerPtr layer(Pose pose, double scaleFactor) {
     return l;
 }
 
-void resetForTesting() { state() = State{}; }
+void resetForTesting(std::optional<QStringList> arguments) {
+    state() = State{};
+    state().arguments = std::move(arguments);
+}
 
 }  // namespace Sprites

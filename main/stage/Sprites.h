@@ -9,6 +9,7 @@
 #include <QList>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -46,7 +47,8 @@ QSizeF size(Pose pose);
 // A new layer showing the pose, with the character's soft shadow.
 LayerPtr layer(Pose pose, double scaleFactor);
 
-// Tests: forget what was read once (scale, forced character, cache).
-void resetForTesting();
+// Tests: forget what was read once (scale, forced character, cache); the
+// forced character is then read from `arguments` instead of the command line.
+void resetForTesting(std::optional<QStringList> arguments = std::nullopt);
 
 }  // namespace Sprites

@@ -3,6 +3,8 @@
 #include "cloud/Storage.h"
 #include "platform/RunLoop.h"
 #include "platform/Settings.h"
+#include "platform/LayerRenderer.h"
+#include "stage/Anim.h"
 #include "stage/Puppet.h"
 #include "stage/Sprites.h"
 #include "support/TestEnv.h"
@@ -92,6 +94,16 @@ TEST_F(SpritesTest, ShownKeyForBuiltInAndDrawnCharacters) {
     ASSERT_FALSE(CharacterStore::install(allPoses(10, 20, Qt::red), "drawn-7",
                                          CharacterStore::Owner::partner));
     EXPECT_EQ(Sprites::shownKey(), "partner:drawn-7");
+
+    // A forced character wins over everything, drawn ones included.
+    Sprites::resetForTesting(QStringList{"zinvo", "--avatar", "panda"});
+    EXPECT_EQ(Sprites::shownKey(), "forced:panda");
+    EXPECT_EQ(Sprites::image(Pose::wave).size(), QImage(":/Sprites/panda/02_wave.png").size());
+    for (const QStringList& args : {QStringList{"zinvo", "--avatar"}, QStringList{"zinvo", "--avatar", "Panda"}}) {
+        Sprites::resetForTesting(args);
+        EXPECT_FALSE(Sprites::forced()) << args.join(' ').toStdString();
+        EXPECT_EQ(Sprites::shownKey(), "partner:drawn-7");
+    }
 }
 
 TEST_F(SpritesTest, DrawnCharacterInstalledBetweenTwoRequestsShowsAtTheSecond) {
@@ -107,19 +119,39 @@ TEST_F(SpritesTest, DrawnCharacterInstalledBetweenTwoRequestsShowsAtTheSecond) {
     EXPECT_EQ(Sprites::size(Pose::wave), QSizeF(15, 20));
 }
 
+// A PNG whose header claims a 60000 x 60000 picture (14 GB decoded).
+QByteArray absurdPng() {
+    auto crc32 = [](const QByteArray& data) {
+        quint32 c = 0xFFFFFFFF;
+        for (char ch : data) {
+            c ^= quint8(ch);
+            for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320 & (0 - (c & 1)));
+        }
+        return c ^ 0xFFFFFFFF;
+    };
+    auto be32 = [](quint32 v) {
+        const char bytes[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+        return QByteArray(bytes, 4);
+    };
+    QByteArray ihdr = "IHDR" + be32(60000) + be32(60000) + QByteArray("\x08\x06\x00\x00\x00", 5);
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + be32(13) + ihdr + be32(crc32(ihdr));
+}
+
 TEST_F(SpritesTest, BrokenDrawnFileIsReportedNotReplacedByTheBuiltIn) {
-    CharacterStore::setPairedKnown(true);
-    ASSERT_FALSE(CharacterStore::install(allPoses(30, 40, Qt::blue), "x",
-                                         CharacterStore::Owner::partner));
-    const QString path = *CharacterStore::sprite("05_envelope", CharacterStore::Owner::partner);
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write("not a png");
-    file.close();
-    Sprites::resetForTesting();
-    EXPECT_TRUE(Sprites::image(Pose::envelope).isNull());
-    EXPECT_EQ(Sprites::imageError(Pose::envelope), "Sprite bulunamadı: 05_envelope");
-    EXPECT_EQ(Sprites::image(Pose::wave).size(), QSize(30, 40));  // the others still load
+    for (const QByteArray& content : {QByteArray("not a png"), absurdPng()}) {
+        CharacterStore::setPairedKnown(true);
+        ASSERT_FALSE(CharacterStore::install(allPoses(30, 40, Qt::blue), "x",
+                                             CharacterStore::Owner::partner));
+        const QString path = *CharacterStore::sprite("05_envelope", CharacterStore::Owner::partner);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content);
+        file.close();
+        Sprites::resetForTesting();
+        EXPECT_TRUE(Sprites::image(Pose::envelope).isNull());
+        EXPECT_EQ(Sprites::imageError(Pose::envelope), "Sprite bulunamadı: 05_envelope");
+        EXPECT_EQ(Sprites::image(Pose::wave).size(), QSize(30, 40));  // the others still load
+    }
 }
 
 TEST_F(SpritesTest, EveryBuiltInPoseLoadsAtOneScale) {
@@ -181,4 +213,35 @@ TEST_F(SpritesTest, SetPoseGrowsAroundTheFeet) {
     EXPECT_DOUBLE_EQ(puppet.holder()->frame().bottom() - puppet.holder()->frame().height(),
                      before.y());  // the feet stay put
     EXPECT_EQ(puppet.holder()->position(), QPointF(300, 20));
+}
+
+// Draws every built-in character at the three size presets into one picture
+// (build/snapshots/puppets.png) so the stage's characters can be looked at.
+TEST_F(SpritesTest, PuppetGalleryOfEveryCharacterAtEverySize) {
+    const auto& presets = Sprites::sizes();
+    ASSERT_EQ(presets.size(), 3);
+    EXPECT_EQ(presets[0].title, "Küçük");
+    const double cell = 200;
+    auto root = plain();
+    root->setFrame(QRectF(0, 0, cell * 5, cell * 3));
+    root->setBackgroundColor(QColor(236, 239, 244));
+    for (int row = 0; row < 3; ++row) {
+        Sprites::setScale(presets[row].scale);
+        for (int col = 0; col < 5; ++col) {
+            DefaultCharacters::setMine(DefaultCharacters::all()[col]);
+            auto puppet = std::make_shared<Puppet>(Pose::wave, QPointF(0.5, 0), 1.0);
+            puppet->holder()->setPosition(QPointF(col * cell + cell / 2, (2 - row) * cell + 12));
+            root->addSublayer(puppet->holder());
+            EXPECT_NEAR(puppet->size().height(), 400 * presets[row].scale, 1) << row << " " << col;
+        }
+    }
+    const QImage image = LayerRenderer::renderImage(*root, QSize(int(cell * 5), int(cell * 3)));
+    const QString dir = QString(ZINVO_BUILD_DIR) + "/snapshots";
+    QDir().mkpath(dir);
+    EXPECT_TRUE(image.save(dir + "/puppets.png"));
+    // Something was drawn in every cell's middle column.
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 5; ++col)
+            EXPECT_NE(image.pixelColor(int(col * cell + cell / 2), int(row * cell + cell - 60)),
+                      QColor(236, 239, 244));
 }
