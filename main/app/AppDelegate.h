@@ -24,14 +24,20 @@ public:
     SceneDirector& director() { return director_; }
     const LaunchArguments& arguments() const { return args_; }
 
-    // Wired by the launch; each grows with the part of the shell it belongs to.
+    // Each group below is implemented in its own file, AppDelegate<Group>.cpp.
+
+    // Status item, status menu, hot keys and links (AppDelegateMenu.cpp).
     void setupMenu();
+    void setupHotKeys();
+
+    // Arrivals: the dispatcher and note delivery (AppDelegateArrivals.cpp).
     void setupNotes(bool test);
     void startCloud();
-    void setupHotKeys();
+
+    // The home panel and its actions (AppDelegateHome.cpp).
     void togglePopover();
 
-    // Scripted self-tests chosen by launch arguments.
+    // Scripted self-tests chosen by launch arguments (AppDelegateTests.cpp).
     void runFeaturesTest();
     void runMomentTest(const QString& dir);
     void runCloudTest(const QString& dir);
