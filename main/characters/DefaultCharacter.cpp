@@ -1,6 +1,7 @@
 #include "characters/DefaultCharacter.h"
 
 #include "cloud/Storage.h"
+#include "platform/RawEnum.h"
 #include "platform/Settings.h"
 #include "stage/Lang.h"
 
@@ -23,30 +24,19 @@ void write(const QString& name, std::optional<DefaultCharacter> character) {
 
 namespace DefaultCharacters {
 
-const QList<DefaultCharacter>& all() {
-    static const QList<DefaultCharacter> characters{DefaultCharacter::woman, DefaultCharacter::man,
-                                                    DefaultCharacter::cat, DefaultCharacter::dog,
-                                                    DefaultCharacter::panda};
-    return characters;
+namespace {
+const RawEnum<DefaultCharacter>& characters() {
+    static const RawEnum<DefaultCharacter> table{
+        {DefaultCharacter::woman, "woman"}, {DefaultCharacter::man, "man"},
+        {DefaultCharacter::cat, "cat"},     {DefaultCharacter::dog, "dog"},
+        {DefaultCharacter::panda, "panda"}};
+    return table;
 }
+}  // namespace
 
-QString rawValue(DefaultCharacter character) {
-    switch (character) {
-        case DefaultCharacter::woman: return "woman";
-        case DefaultCharacter::man: return "man";
-        case DefaultCharacter::cat: return "cat";
-        case DefaultCharacter::dog: return "dog";
-        case DefaultCharacter::panda: return "panda";
-    }
-    return {};
-}
-
-std::optional<DefaultCharacter> fromRaw(const QString& raw) {
-    for (DefaultCharacter c : all()) {
-        if (rawValue(c) == raw) return c;
-    }
-    return std::nullopt;
-}
+const QList<DefaultCharacter>& all() { return characters().all(); }
+QString rawValue(DefaultCharacter character) { return characters().raw(character); }
+std::optional<DefaultCharacter> fromRaw(const QString& raw) { return characters().parse(raw); }
 
 QString title(DefaultCharacter character) {
     switch (character) {

@@ -1,32 +1,24 @@
 #include "games/GameKind.h"
 
+#include "platform/RawEnum.h"
 #include "stage/Lang.h"
+
+namespace {
+
+const RawEnum<GameKind>& kinds() {
+    static const RawEnum<GameKind> table{{GameKind::xox, "xox"},   {GameKind::daily, "daily"},
+                                         {GameKind::quiz, "quiz"}, {GameKind::draw, "draw"},
+                                         {GameKind::memory, "memory"}};
+    return table;
+}
+
+}  // namespace
 
 namespace GameKinds {
 
-const QList<GameKind>& all() {
-    static const QList<GameKind> kinds{GameKind::xox, GameKind::daily, GameKind::quiz,
-                                       GameKind::draw, GameKind::memory};
-    return kinds;
-}
-
-QString rawValue(GameKind kind) {
-    switch (kind) {
-        case GameKind::xox: return "xox";
-        case GameKind::daily: return "daily";
-        case GameKind::quiz: return "quiz";
-        case GameKind::draw: return "draw";
-        case GameKind::memory: return "memory";
-    }
-    return {};
-}
-
-std::optional<GameKind> fromRaw(const QString& raw) {
-    for (GameKind k : all()) {
-        if (rawValue(k) == raw) return k;
-    }
-    return std::nullopt;
-}
+const QList<GameKind>& all() { return kinds().all(); }
+QString rawValue(GameKind kind) { return kinds().raw(kind); }
+std::optional<GameKind> fromRaw(const QString& raw) { return kinds().parse(raw); }
 
 QString title(GameKind kind) {
     switch (kind) {

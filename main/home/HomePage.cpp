@@ -1,32 +1,26 @@
 #include "home/HomePage.h"
 
+#include "platform/RawEnum.h"
 #include "stage/Lang.h"
+
+namespace {
+
+const RawEnum<HomePage>& pages() {
+    static const RawEnum<HomePage> table{{HomePage::home, "Ana Sayfa"},
+                                         {HomePage::send, "Gönder"},
+                                         {HomePage::inbox, "Gelenler"},
+                                         {HomePage::together, "Birlikte"},
+                                         {HomePage::settings, "Ayarlar"}};
+    return table;
+}
+
+}  // namespace
 
 namespace HomePages {
 
-const QList<HomePage>& all() {
-    static const QList<HomePage> pages{HomePage::home, HomePage::send, HomePage::inbox,
-                                       HomePage::together, HomePage::settings};
-    return pages;
-}
-
-QString rawValue(HomePage page) {
-    switch (page) {
-        case HomePage::home: return "Ana Sayfa";
-        case HomePage::send: return "Gönder";
-        case HomePage::inbox: return "Gelenler";
-        case HomePage::together: return "Birlikte";
-        case HomePage::settings: return "Ayarlar";
-    }
-    return {};
-}
-
-std::optional<HomePage> fromRaw(const QString& raw) {
-    for (HomePage p : all()) {
-        if (rawValue(p) == raw) return p;
-    }
-    return std::nullopt;
-}
+const QList<HomePage>& all() { return pages().all(); }
+QString rawValue(HomePage page) { return pages().raw(page); }
+std::optional<HomePage> fromRaw(const QString& raw) { return pages().parse(raw); }
 
 QString title(HomePage page) {
     switch (page) {

@@ -1,35 +1,30 @@
 #include "stage/Pose.h"
 
-#include <array>
+#include "platform/RawEnum.h"
 
 namespace {
 
-constexpr std::array<const char*, 18> kRawValues{
-    "01_arms_up",  "02_wave",   "03_peek",      "04_kiss",        "05_envelope", "06_hug",
-    "07_knock",    "08_sit",    "09_sleep",     "10_walk_a",      "11_walk_b",   "12_catch",
-    "13_carry",    "14_side_hold", "15_surprised", "16_giggle",   "17_shy",      "18_miss_you",
-};
+const RawEnum<Pose>& poses() {
+    static const RawEnum<Pose> table{
+        {Pose::armsUp, "01_arms_up"},     {Pose::wave, "02_wave"},
+        {Pose::peek, "03_peek"},          {Pose::kiss, "04_kiss"},
+        {Pose::envelope, "05_envelope"},  {Pose::hug, "06_hug"},
+        {Pose::knock, "07_knock"},        {Pose::sit, "08_sit"},
+        {Pose::sleep, "09_sleep"},        {Pose::walkA, "10_walk_a"},
+        {Pose::walkB, "11_walk_b"},       {Pose::catching, "12_catch"},
+        {Pose::carry, "13_carry"},        {Pose::sideHold, "14_side_hold"},
+        {Pose::surprised, "15_surprised"}, {Pose::giggle, "16_giggle"},
+        {Pose::shy, "17_shy"},            {Pose::missYou, "18_miss_you"},
+    };
+    return table;
+}
 
 }  // namespace
 
 namespace Poses {
 
-const QList<Pose>& all() {
-    static const QList<Pose> poses = [] {
-        QList<Pose> list;
-        for (int i = 0; i < int(kRawValues.size()); ++i) list << Pose(i);
-        return list;
-    }();
-    return poses;
-}
-
-QString rawValue(Pose pose) { return QString::fromLatin1(kRawValues[size_t(pose)]); }
-
-std::optional<Pose> fromRaw(const QString& raw) {
-    for (int i = 0; i < int(kRawValues.size()); ++i) {
-        if (raw == QLatin1String(kRawValues[size_t(i)])) return Pose(i);
-    }
-    return std::nullopt;
-}
+const QList<Pose>& all() { return poses().all(); }
+QString rawValue(Pose pose) { return poses().raw(pose); }
+std::optional<Pose> fromRaw(const QString& raw) { return poses().parse(raw); }
 
 }  // namespace Poses
