@@ -1,0 +1,135 @@
+#include "Auth.h"
+
+#include "BackendSettings.h"
+#include "Database.h"
+#include "Timestamps.h"
+#include "TokenSigner.h"
+
+#include <QJsonObject>
+#include <QUuid>
+
+namespace {
+
+HttpReply unauthorized(const QString& message) { return HttpReply::error(401, message, "401"); }
+
+// The client renews its account when a refusal names one of these markers,
+// so the texts keep them verbatim.
+HttpReply refusedRefresh(const QString& marker) {
+    return HttpReply::json(
+        QJsonObject{{"error", "invalid_grant"},
+                    {"error_code", marker},
+                    {"message", QStringLiteral("Invalid refresh token: %1").arg(marker)}},
+        400);
+}
+
+}  // namespace
+
+Auth::Auth(Database& db, const TokenSigner& signer, const BackendSettings& settings)
+    : db_(db), signer_(signer), settings_(settings) {}
+
+HttpReply Auth::session(const QString& userId, const QString& createdAt) {
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime expires = now.addSecs(settings_.accessTokenSeconds);
+    const QByteArray refresh = randomToken(32);
+    if (!db_.exec("INSERT INTO refresh_tokens (token_hash, user_id, created_at) VALUES (?, ?, ?)",
+                  {tokenDigest(refresh), userId, Timestamps::text(now)})) {
+        return HttpReply::error(500, "Could not store the session");
+    }
+    const QJsonObject user{
+        {"id", userId},
+        {"aud", "authenticated"},
+        {"role", "authenticated"},
+        {"is_anonymous", true},
+        {"created_at", createdAt},
+    };
+    return HttpReply::json(QJsonObject{
+        {"access_token", QString::fromLatin1(signer_.sign(userId, now, expires))},
+        {"token_type", "bearer"},
+        {"expires_in", settings_.accessTokenSeconds},
+        {"expires_at", expires.toSecsSinceEpoch()},
+        {"refresh_token", QString::fromLatin1(refresh)},
+        {"user", user},
+    });
+}
+
+HttpReply Auth::signup(const HttpRequest& request) {
+    if (request.method != "POST") return HttpReply::error(405, "Use POST");
+    if (!request.body.trimmed().isEmpty()) {
+        const auto body = request.jsonBody();
+        if (!body || !body->isObject()) return HttpReply::error(400, "The body must be a JSON object");
+    }
+    const QString userId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString now = Timestamps::now();
+    Transaction tx(db_);
+    if (!tx.started() || !db_.exec("INSERT INTO users (id, created_at) VALUES (?, ?)", {userId, now})) {
+        return HttpReply::error(500, "Could not create the account");
+    }
+    HttpReply reply = session(userId, now);
+    if (!reply.ok() || !tx.commit()) return HttpReply::error(500, "Could not create the account");
+    return reply;
+}
+
+HttpReply Auth::token(const HttpRequest& request) {
+    if (request.method != "POST") return HttpReply::error(405, "Use POST");
+    if (request.queryValue("grant_type").value_or(QString()) != "refresh_token") {
+        return HttpReply::error(400, "Unsupported grant_type", "unsupported_grant_type");
+    }
+    const auto body = request.jsonBody();
+    const QJsonValue refresh = body && body->isObject() ? body->toObject().value("refresh_token")
+                                                        : QJsonValue();
+    if (!refresh.isString() || refresh.toString().isEmpty()) {
+        return HttpReply::error(400, "A refresh_token is required", "validation_failed");
+    }
+
+    Transaction tx(db_);
+    if (!tx.started()) return HttpReply::error(500, "Could not renew the session");
+    const auto rows = db_.select(
+        "SELECT t.user_id, t.used_at, u.created_at FROM refresh_tokens t "
+        "JOIN users u ON u.id = t.user_id WHERE t.token_hash = ?",
+        {tokenDigest(refresh.toString().toUtf8())});
+    if (!rows) return HttpReply::error(500, "Could not renew the session");
+    if (rows->isEmpty()) return refusedRefresh("not_found");
+    const Database::Row& row = rows->first();
+    if (!row.at(1).isNull()) return refusedRefresh("already_used");
+
+    const QString userId = row.at(0).toString();
+    if (!db_.exec("UPDATE refresh_tokens SET used_at = ? WHERE token_hash = ?",
+                  {Timestamps::now(), tokenDigest(refresh.toString().toUtf8())})) {
+        return HttpReply::error(500, "Could not renew the session");
+    }
+    HttpReply reply = session(userId, row.at(2).toString());
+    if (!reply.ok() || !tx.commit()) return HttpReply::error(500, "Could not renew the session");
+    return reply;
+}
+
+bool Auth::revokeTokens(const QString& userId) {
+    return db_.exec("DELETE FROM refresh_tokens WHERE user_id = ?", {userId});
+}
+
+std::optional<Caller> Auth::lookup(const QString& userId) {
+    const auto rows = db_.select(
+        "SELECT m.couple_id, p.user_id FROM users u "
+        "LEFT JOIN members m ON m.user_id = u.id "
+        "LEFT JOIN members p ON p.couple_id = m.couple_id AND p.user_id <> u.id "
+        "WHERE u.id = ?",
+        {userId});
+    if (!rows || rows->isEmpty()) return std::nullopt;
+    const Database::Row& row = rows->first();
+    return Caller{userId, row.at(0).toString(), row.at(1).toString(), {}};
+}
+
+Result<Caller> Auth::callerFromToken(const QByteArray& token) {
+    if (token.isEmpty()) return unauthorized("Missing access token");
+    const auto claims = signer_.verify(token, QDateTime::currentDateTimeUtc());
+    if (!claims) return unauthorized("Invalid or expired access token");
+    auto caller = lookup(claims->userId);
+    if (!caller) return unauthorized("The account of this token no longer exists");
+    caller->tokenExpires = claims->expires;
+    return *caller;
+}
+
+Result<Caller> Auth::caller(const HttpRequest& request) {
+    const QByteArray header = request.header("authorization");
+    if (!header.toLower().startsWith("bearer ")) return unauthorized("Missing access token");
+    return callerFromToken(header.mid(7).trimmed());
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "BackendSettings.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class Auth;
+class CharacterFunction;
+class Database;
+class ObjectStore;
+class Procedures;
+class QHttpServer;
+class QHttpServerRequest;
+class QHttpServerResponder;
+class Realtime;
+class RestApi;
+class TokenSigner;
+struct HttpReply;
+struct HttpRequest;
+
+// The whole server on one thread: HTTP routes, the realtime websocket and
+// the stores behind them.
+class BackendServer : public QObject {
+    Q_OBJECT
+public:
+    explicit BackendServer(BackendSettings settings, QObject* parent = nullptr);
+    ~BackendServer() override;
+
+    // Opens the data folder and starts listening. False and a message when
+    // either fails.
+    bool start(QString* error);
+    void stop();
+
+    // "http://127.0.0.1:PORT"
+    QString address() const;
+
+private:
+    HttpReply dispatch(const HttpRequest& request);
+    HttpReply updateFeed() const;
+    void respond(const QHttpServerRequest& request, QHttpServerResponder&& responder);
+
+    BackendSettings settings_;
+    quint16 port_ = 0;
+    std::unique_ptr<Database> db_;
+    std::unique_ptr<TokenSigner> signer_;
+    std::unique_ptr<Auth> auth_;
+    std::unique_ptr<ObjectStore> objects_;
+    std::unique_ptr<Realtime> realtime_;
+    std::unique_ptr<Procedures> procedures_;
+    std::unique_ptr<RestApi> rest_;
+    std::unique_ptr<CharacterFunction> character_;
+    std::unique_ptr<QHttpServer> http_;
+};

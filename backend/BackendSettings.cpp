@@ -1,0 +1,153 @@
+#include "BackendSettings.h"
+
+#include <QDir>
+#include <QSettings>
+
+namespace {
+
+bool parseListen(const QString& text, BackendSettings& settings) {
+    QString host = text;
+    QString port;
+    if (text.startsWith('[')) {  // [::1]:8741
+        const int close = text.indexOf(']');
+        if (close < 0) return false;
+        host = text.mid(1, close - 1);
+        if (text.mid(close + 1).startsWith(':')) port = text.mid(close + 2);
+    } else if (text.count(':') == 1) {
+        host = text.section(':', 0, 0);
+        port = text.section(':', 1);
+    } else if (!text.contains('.') && !text.contains(':')) {
+        host.clear();
+        port = text;
+    }
+    if (!host.isEmpty()) {
+        if (host == "localhost") host = "127.0.0.1";
+        QHostAddress address;
+        if (!address.setAddress(host)) return false;
+        settings.host = address;
+    }
+    if (!port.isEmpty()) {
+        bool ok = false;
+        const uint value = port.toUInt(&ok);
+        if (!ok || value > 65535) return false;
+        settings.port = quint16(value);
+    }
+    return true;
+}
+
+bool positive(const QString& text, int* out, bool allowZero) {
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (!ok || value < 0 || (!allowZero && value == 0)) return false;
+    *out = value;
+    return true;
+}
+
+// One option, from the command line or the ini file; false with a message
+// when its value is unusable.
+bool apply(BackendSettings& s, const QString& name, const QString& value, QString* error) {
+    auto bad = [&] {
+        *error = QStringLiteral("bad value for --%1: %2").arg(name, value);
+        return false;
+    };
+    if (name == "listen") return parseListen(value, s) || bad();
+    if (name == "data") {
+        s.dataDir = value;
+        return !value.isEmpty() || bad();
+    }
+    if (name == "key") {
+        s.publishableKey = value;
+        return !value.isEmpty() || bad();
+    }
+    if (name == "token-lifetime") return positive(value, &s.accessTokenSeconds, false) || bad();
+    if (name == "invite-lifetime") return positive(value, &s.inviteSeconds, true) || bad();
+    if (name == "update-feed") {
+        s.updateFeedFile = value;
+        return true;
+    }
+    if (name == "socket-idle") return positive(value, &s.socketIdleSeconds, false) || bad();
+    if (name == "failed-joins-per-minute") {
+        return positive(value, &s.failedJoinsPerMinute, false) || bad();
+    }
+    if (name == "upload-limit") {
+        bool ok = false;
+        const qint64 bytes = value.toLongLong(&ok);
+        if (!ok || bytes <= 0) return bad();
+        s.uploadLimitBytes = bytes;
+        return true;
+    }
+    if (name == "sync") {
+        if (value != "full" && value != "normal") return bad();
+        s.syncFull = value == "full";
+        return true;
+    }
+    *error = QStringLiteral("unknown option --%1").arg(name);
+    return false;
+}
+
+const QStringList kOptions{"listen", "data", "key", "token-lifetime", "invite-lifetime",
+                           "update-feed", "socket-idle", "failed-joins-per-minute",
+                           "upload-limit", "sync"};
+
+}  // namespace
+
+QString BackendSettings::usage() {
+    return QStringLiteral(
+        "usage: zinvo-backend --data DIR [options]\n"
+        "  --listen HOST:PORT          address to listen on (default 127.0.0.1:8741; port 0 picks one)\n"
+        "  --data DIR                  folder for the database, objects and the signing secret\n"
+        "  --key KEY                   publishable key clients send as \"apikey\"\n"
+        "  --token-lifetime SECONDS    access-token lifetime (default 3600)\n"
+        "  --invite-lifetime SECONDS   invite-code lifetime (default 86400)\n"
+        "  --update-feed FILE          JSON document served at /mac/version.json\n"
+        "  --socket-idle SECONDS       close realtime sockets silent this long (default 60)\n"
+        "  --failed-joins-per-minute N failed pairing attempts allowed per user (default 5)\n"
+        "  --upload-limit BYTES        largest accepted request body (default 15 MB)\n"
+        "  --sync normal|full          full: also survive a power cut, one fsync per commit\n"
+        "                              (default normal: survives a killed server)\n"
+        "Options may also be given as key=value lines in DIR/backend.ini.\n");
+}
+
+std::optional<BackendSettings> BackendSettings::parse(const QStringList& args, QString* error) {
+    QList<QPair<QString, QString>> given;
+    for (int i = 0; i < args.size(); ++i) {
+        QString arg = args.at(i);
+        if (!arg.startsWith("--")) {
+            *error = QStringLiteral("unexpected argument: %1").arg(arg);
+            return std::nullopt;
+        }
+        arg = arg.mid(2);
+        QString value;
+        if (const int eq = arg.indexOf('='); eq >= 0) {
+            value = arg.mid(eq + 1);
+            arg = arg.left(eq);
+        } else if (i + 1 < args.size()) {
+            value = args.at(++i);
+        } else {
+            *error = QStringLiteral("--%1 needs a value").arg(arg);
+            return std::nullopt;
+        }
+        given.append({arg, value});
+    }
+
+    BackendSettings settings;
+    for (const auto& [name, value] : given) {
+        if (name == "data") settings.dataDir = value;
+    }
+    if (settings.dataDir.isEmpty()) {
+        *error = QStringLiteral("--data DIR is required");
+        return std::nullopt;
+    }
+    const QString ini = QDir(settings.dataDir).filePath("backend.ini");
+    if (QFile::exists(ini)) {
+        QSettings file(ini, QSettings::IniFormat);
+        for (const QString& name : kOptions) {
+            if (name == "data" || !file.contains(name)) continue;
+            if (!apply(settings, name, file.value(name).toString(), error)) return std::nullopt;
+        }
+    }
+    for (const auto& [name, value] : given) {
+        if (!apply(settings, name, value, error)) return std::nullopt;
+    }
+    return settings;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QHostAddress>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// Everything the server can be told at start. Command-line options win over
+// "backend.ini" in the data folder; both are optional but --data.
+struct BackendSettings {
+    QHostAddress host = QHostAddress::LocalHost;
+    quint16 port = 8741;
+    QString dataDir;
+    // The publishable key clients send as "apikey". Not a secret: it ships
+    // with every client, it only tells our clients from stray traffic.
+    QString publishableKey = QStringLiteral("zinvo_local_pk_DevelopmentOnlyKeyForLoopback01");
+    int accessTokenSeconds = 3600;
+    int inviteSeconds = 24 * 3600;
+    QString updateFeedFile;  // served at /mac/version.json; empty: none
+    qint64 uploadLimitBytes = 15 * 1024 * 1024;
+    int socketIdleSeconds = 60;
+    int failedJoinsPerMinute = 5;
+    // In WAL mode with synchronous=NORMAL a commit is in the log file before
+    // it is acknowledged, so a killed server loses nothing. FULL adds an
+    // fsync per commit, which also survives a power cut but ties every insert
+    // to the disk's flush time.
+    bool syncFull = false;
+
+    // Parses the program's arguments (without the program name). On a bad
+    // or missing value, none and a message for the user.
+    static std::optional<BackendSettings> parse(const QStringList& args, QString* error);
+    static QString usage();
+};

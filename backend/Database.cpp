@@ -1,0 +1,233 @@
+#include "Database.h"
+
+#include <QSqlError>
+#include <QSqlRecord>
+#include <QTextStream>
+#include <QUuid>
+
+namespace {
+
+// Members exist only while their pair does; events keep increasing ids for
+// good (AUTOINCREMENT) because clients remember the last id they saw.
+const char* const kSchema[] = {
+    "CREATE TABLE IF NOT EXISTS users ("
+    " id TEXT PRIMARY KEY, created_at TEXT NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS refresh_tokens ("
+    " token_hash TEXT PRIMARY KEY, user_id TEXT NOT NULL, created_at TEXT NOT NULL,"
+    " used_at TEXT)",
+    "CREATE INDEX IF NOT EXISTS refresh_tokens_user ON refresh_tokens(user_id)",
+    "CREATE TABLE IF NOT EXISTS vendrix ("
+    " id TEXT PRIMARY KEY, created_by TEXT NOT NULL, invite_code TEXT UNIQUE,"
+    " invite_expires_at TEXT, created_at TEXT NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS members ("
+    " user_id TEXT PRIMARY KEY, couple_id TEXT NOT NULL, name TEXT NOT NULL DEFAULT '',"
+    " avatar TEXT, joined_at TEXT NOT NULL)",
+    "CREATE INDEX IF NOT EXISTS members_couple ON members(couple_id)",
+    "CREATE TABLE IF NOT EXISTS events ("
+    " id INTEGER PRIMARY KEY AUTOINCREMENT, couple_id TEXT NOT NULL, sender TEXT NOT NULL,"
+    " kind TEXT NOT NULL, payload TEXT NOT NULL DEFAULT '{}', photo_path TEXT,"
+    " created_at TEXT NOT NULL)",
+    "CREATE INDEX IF NOT EXISTS events_couple ON events(couple_id, id)",
+    "CREATE TABLE IF NOT EXISTS shared_state ("
+    " couple_id TEXT NOT NULL, key TEXT NOT NULL, value TEXT NOT NULL, updated_by TEXT NOT NULL,"
+    " updated_at TEXT NOT NULL, PRIMARY KEY (couple_id, key))",
+    "CREATE TABLE IF NOT EXISTS characters ("
+    " id TEXT PRIMARY KEY, user_id TEXT NOT NULL, status TEXT NOT NULL,"
+    " active INTEGER NOT NULL DEFAULT 0, look TEXT NOT NULL DEFAULT '{}',"
+    " created_at TEXT NOT NULL)",
+    "CREATE INDEX IF NOT EXISTS characters_user ON characters(user_id)",
+    "CREATE TABLE IF NOT EXISTS reports ("
+    " id INTEGER PRIMARY KEY AUTOINCREMENT, reporter TEXT NOT NULL, kind TEXT NOT NULL,"
+    " reason TEXT NOT NULL, couple_id TEXT, excerpt TEXT, created_at TEXT NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS devices ("
+    " user_id TEXT NOT NULL, token TEXT NOT NULL, sandbox INTEGER NOT NULL, lang TEXT,"
+    " live TEXT, updated_at TEXT NOT NULL, PRIMARY KEY (user_id, token))",
+    "CREATE TABLE IF NOT EXISTS objects ("
+    " bucket TEXT NOT NULL, name TEXT NOT NULL, content_type TEXT NOT NULL, size INTEGER NOT NULL,"
+    " created_at TEXT NOT NULL, updated_at TEXT NOT NULL, PRIMARY KEY (bucket, name))",
+};
+
+void logSqlError(const QString& sql, const QSqlError& error) {
+    QTextStream(stderr) << "DB error: " << error.text() << " in: " << sql.left(120) << "\n";
+}
+
+// Copies the write-ahead log into the database file from a connection of its
+// own, so the fsyncs of a checkpoint never stall a request on the main thread.
+class Checkpointer : public QThread {
+public:
+    explicit Checkpointer(QString file) : file_(std::move(file)) {}
+
+protected:
+    void run() override {
+        const QString name = QStringLiteral("checkpoint-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
+            db.setDatabaseName(file_);
+            if (db.open()) {
+                QSqlQuery q(db);
+                q.exec("PRAGMA busy_timeout=1000");
+                while (!isInterruptionRequested()) {
+                    q.exec("PRAGMA wal_checkpoint(PASSIVE)");
+                    q.finish();
+                    for (int i = 0; i < 10 && !isInterruptionRequested(); ++i) msleep(50);
+                }
+                db.close();
+            }
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+
+private:
+    QString file_;
+};
+
+}  // namespace
+
+Database::Database()
+    : connection_(QStringLiteral("backend-") + QUuid::createUuid().toString(QUuid::WithoutBraces)) {}
+
+Database::~Database() { close(); }
+
+bool Database::open(const QString& file, bool syncFull, QString* error) {
+    db_ = QSqlDatabase::addDatabase("QSQLITE", connection_);
+    db_.setDatabaseName(file);
+    if (!db_.open()) {
+        *error = db_.lastError().text();
+        return false;
+    }
+    const QStringList pragmas{
+        "PRAGMA journal_mode=WAL",
+        syncFull ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL",
+        "PRAGMA foreign_keys=ON",
+        // Checkpoints run on their own thread (Checkpointer).
+        "PRAGMA wal_autocheckpoint=0",
+    };
+    for (const QString& pragma : pragmas) {
+        QSqlQuery q(db_);
+        if (!q.exec(pragma)) {
+            *error = q.lastError().text();
+            return false;
+        }
+        if (pragma.contains("journal_mode") && q.next() && q.value(0).toString() != "wal") {
+            *error = QStringLiteral("the database cannot use WAL mode");
+            return false;
+        }
+    }
+    if (!createSchema(error)) return false;
+    checkpointer_ = new Checkpointer(file);
+    checkpointer_->start();
+    return true;
+}
+
+void Database::close() {
+    if (checkpointer_) {
+        checkpointer_->requestInterruption();
+        checkpointer_->wait();
+        delete checkpointer_;
+        checkpointer_ = nullptr;
+    }
+    qDeleteAll(statements_);
+    statements_.clear();
+    if (db_.isValid()) {
+        QSqlQuery(db_).exec("PRAGMA wal_checkpoint(TRUNCATE)");
+        db_.close();
+        db_ = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connection_);
+    }
+}
+
+bool Database::createSchema(QString* error) {
+    for (const char* statement : kSchema) {
+        QSqlQuery q(db_);
+        if (!q.exec(QString::fromLatin1(statement))) {
+            *error = q.lastError().text();
+            return false;
+        }
+    }
+    return true;
+}
+
+QSqlQuery* Database::prepared(const QString& sql) {
+    if (QSqlQuery* q = statements_.value(sql)) return q;
+    // Query shapes come from requests; a bound keeps odd shapes from piling up.
+    if (statements_.size() >= 256) {
+        qDeleteAll(statements_);
+        statements_.clear();
+    }
+    auto* q = new QSqlQuery(db_);
+    q->setForwardOnly(true);
+    if (!q->prepare(sql)) {
+        logSqlError(sql, q->lastError());
+        delete q;
+        return nullptr;
+    }
+    statements_.insert(sql, q);
+    return q;
+}
+
+bool Database::exec(const QString& sql, const QVariantList& binds, qint64* insertId,
+                    int* changed) {
+    QSqlQuery* q = prepared(sql);
+    if (!q) return false;
+    for (int i = 0; i < binds.size(); ++i) q->bindValue(i, binds.at(i));
+    if (!q->exec()) {
+        logSqlError(sql, q->lastError());
+        q->finish();
+        return false;
+    }
+    if (insertId) *insertId = q->lastInsertId().toLongLong();
+    if (changed) *changed = q->numRowsAffected();
+    q->finish();
+    return true;
+}
+
+std::optional<QList<Database::Row>> Database::select(const QString& sql,
+                                                      const QVariantList& binds) {
+    QSqlQuery* q = prepared(sql);
+    if (!q) return std::nullopt;
+    for (int i = 0; i < binds.size(); ++i) q->bindValue(i, binds.at(i));
+    if (!q->exec()) {
+        logSqlError(sql, q->lastError());
+        q->finish();
+        return std::nullopt;
+    }
+    QList<Row> rows;
+    const int columns = q->record().count();
+    while (q->next()) {
+        Row row;
+        row.reserve(columns);
+        for (int c = 0; c < columns; ++c) row.append(q->value(c));
+        rows.append(row);
+    }
+    q->finish();
+    return rows;
+}
+
+std::optional<QVariant> Database::value(const QString& sql, const QVariantList& binds) {
+    const auto rows = select(sql, binds);
+    if (!rows || rows->isEmpty() || rows->first().isEmpty()) return std::nullopt;
+    return rows->first().first();
+}
+
+bool Database::begin() {
+    QSqlQuery* q = prepared("BEGIN IMMEDIATE");
+    if (!q || !q->exec()) return false;
+    q->finish();
+    return true;
+}
+
+bool Database::commit() {
+    QSqlQuery* q = prepared("COMMIT");
+    if (!q) return false;
+    const bool ok = q->exec();
+    if (!ok) logSqlError("COMMIT", q->lastError());
+    q->finish();
+    return ok;
+}
+
+void Database::rollback() {
+    if (QSqlQuery* q = prepared("ROLLBACK")) {
+        q->exec();
+        q->finish();
+    }
+}

@@ -1,0 +1,40 @@
+#include "HttpReply.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+QByteArray jsonText(const QJsonValue& value) {
+    if (value.isObject()) return QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
+    if (value.isArray()) return QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
+    // Wrap the bare value in an array and cut the brackets off again.
+    const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return wrapped.mid(1, wrapped.size() - 2);
+}
+
+HttpReply HttpReply::json(const QJsonValue& value, int status) {
+    HttpReply reply;
+    reply.status = status;
+    reply.body = jsonText(value);
+    reply.contentType = "application/json";
+    return reply;
+}
+
+HttpReply HttpReply::empty(int status) {
+    HttpReply reply;
+    reply.status = status;
+    return reply;
+}
+
+HttpReply HttpReply::error(int status, const QString& message, const QString& code) {
+    QJsonObject body{{"message", message}};
+    if (!code.isEmpty()) body.insert("code", code);
+    return json(body, status);
+}
+
+HttpReply HttpReply::bytes(const QByteArray& body, const QByteArray& contentType) {
+    HttpReply reply;
+    reply.body = body;
+    reply.contentType = contentType;
+    return reply;
+}

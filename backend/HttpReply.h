@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonValue>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+// One HTTP answer, built by the handlers and written by the server. Errors are
+// always JSON objects with a "message", because the client shows that text.
+struct HttpReply {
+    int status = 200;
+    QByteArray body;
+    QByteArray contentType;
+    QList<QPair<QByteArray, QByteArray>> headers;
+
+    static HttpReply json(const QJsonValue& value, int status = 200);
+    static HttpReply empty(int status);
+    static HttpReply error(int status, const QString& message, const QString& code = {});
+    static HttpReply bytes(const QByteArray& body, const QByteArray& contentType);
+
+    bool ok() const { return status >= 200 && status < 300; }
+};
+
+// Serialises any JSON value, also a bare one ("ABC123", null), which
+// QJsonDocument cannot write on its own.
+QByteArray jsonText(const QJsonValue& value);

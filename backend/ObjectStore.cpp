@@ -1,0 +1,244 @@
+#include "ObjectStore.h"
+
+#include "BackendSettings.h"
+#include "Database.h"
+#include "Timestamps.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QUuid>
+
+namespace {
+
+const QStringList kBuckets{"surprises", "characters"};
+
+HttpReply notFound() { return HttpReply::error(404, "Object not found", "not_found"); }
+HttpReply denied() { return HttpReply::error(403, "You may not touch this object", "unauthorized"); }
+HttpReply badName() { return HttpReply::error(400, "Invalid object name", "InvalidKey"); }
+
+}  // namespace
+
+ObjectStore::ObjectStore(Database& db, const BackendSettings& settings)
+    : db_(db), settings_(settings) {}
+
+bool ObjectStore::open(const QString& root, QString* error) {
+    root_ = root;
+    for (const QString& bucket : kBuckets) {
+        if (!QDir().mkpath(QDir(root_).filePath(bucket))) {
+            *error = QStringLiteral("cannot create %1").arg(QDir(root_).filePath(bucket));
+            return false;
+        }
+    }
+    sweepOrphans();
+    return true;
+}
+
+bool ObjectStore::validName(const QString& name) {
+    if (name.isEmpty() || name.size() > 1024) return false;
+    for (const QString& segment : name.split('/')) {
+        if (segment.isEmpty() || segment == "." || segment == "..") return false;
+        for (QChar c : segment) {
+            if (c.unicode() < 0x20 || c.unicode() == 0x7f || c == '\\') return false;
+        }
+    }
+    return true;
+}
+
+QString ObjectStore::filePath(const QString& bucket, const QString& name) const {
+    return root_ + '/' + bucket + '/' + name;
+}
+
+bool ObjectStore::mayRead(const Caller& caller, const QString& bucket, const QString& name) const {
+    const QString owner = name.section('/', 0, 0);
+    if (!name.contains('/') || owner.isEmpty()) return false;
+    if (bucket == "surprises") return caller.inPair() && owner == caller.coupleId;
+    if (bucket == "characters") {
+        return owner == caller.userId || (caller.hasPartner() && owner == caller.partnerId);
+    }
+    return false;
+}
+
+bool ObjectStore::mayWrite(const Caller& caller, const QString& bucket, const QString& name) const {
+    // Character sheets are drawn by the server; users never write them.
+    return bucket == "surprises" && mayRead(caller, bucket, name);
+}
+
+HttpReply ObjectStore::handle(const HttpRequest& request, const Caller& caller,
+                              const QString& rest) {
+    if (rest.startsWith("list/")) {
+        if (request.method != "POST") return HttpReply::error(405, "Listing uses POST");
+        return list(request, caller, rest.mid(5));
+    }
+    if (rest.startsWith("authenticated/")) {
+        if (request.method != "GET") return HttpReply::error(405, "Downloads use GET");
+        const QString path = rest.mid(14);
+        return download(caller, path.section('/', 0, 0), path.section('/', 1));
+    }
+    const QString bucket = rest.section('/', 0, 0);
+    const QString name = rest.section('/', 1);
+    if (!kBuckets.contains(bucket)) return HttpReply::error(404, "Bucket not found", "not_found");
+    if (request.method == "DELETE" && name.isEmpty()) return remove(request, caller, bucket);
+    if (request.method == "POST") return upload(request, caller, bucket, name);
+    return HttpReply::error(405, QStringLiteral("%1 is not supported here").arg(request.method));
+}
+
+HttpReply ObjectStore::upload(const HttpRequest& request, const Caller& caller,
+                              const QString& bucket, const QString& name) {
+    if (!validName(name)) return badName();
+    if (!mayWrite(caller, bucket, name)) return denied();
+    if (request.body.size() > settings_.uploadLimitBytes) {
+        return HttpReply::error(413, "The object exceeds the maximum allowed size", "EntityTooLarge");
+    }
+    const bool upsert = request.header("x-upsert").toLower() == "true";
+    const auto existing = db_.value("SELECT 1 FROM objects WHERE bucket = ? AND name = ?", {bucket, name});
+    if (existing && !upsert) return HttpReply::error(409, "The resource already exists", "Duplicate");
+
+    QString contentType = QString::fromLatin1(request.header("content-type")).trimmed();
+    if (contentType.isEmpty() || contentType.size() > 100) contentType = "application/octet-stream";
+    if (!put(bucket, name, request.body, contentType)) {
+        return HttpReply::error(500, "Could not store the object");
+    }
+    return HttpReply::json(QJsonObject{
+        {"Key", bucket + '/' + name},
+        {"Id", QUuid::createUuid().toString(QUuid::WithoutBraces)},
+    });
+}
+
+bool ObjectStore::put(const QString& bucket, const QString& name, const QByteArray& data,
+                      const QString& contentType) {
+    const QString path = filePath(bucket, name);
+    if (!QDir().mkpath(QFileInfo(path).path())) return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
+        return false;
+    }
+    const QString now = Timestamps::now();
+    return db_.exec("INSERT INTO objects (bucket, name, content_type, size, created_at, updated_at) "
+                    "VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (bucket, name) DO UPDATE SET "
+                    "content_type = excluded.content_type, size = excluded.size, "
+                    "updated_at = excluded.updated_at",
+                    {bucket, name, contentType, qint64(data.size()), now, now});
+}
+
+HttpReply ObjectStore::download(const Caller& caller, const QString& bucket, const QString& name) {
+    if (!kBuckets.contains(bucket)) return HttpReply::error(404, "Bucket not found", "not_found");
+    if (!validName(name)) return badName();
+    if (!mayRead(caller, bucket, name)) return denied();
+    const auto type = db_.value("SELECT content_type FROM objects WHERE bucket = ? AND name = ?",
+                                {bucket, name});
+    if (!type) return notFound();
+    QFile file(filePath(bucket, name));
+    if (!file.open(QIODevice::ReadOnly)) return notFound();
+    return HttpReply::bytes(file.readAll(), type->toString().toLatin1());
+}
+
+HttpReply ObjectStore::remove(const HttpRequest& request, const Caller& caller,
+                              const QString& bucket) {
+    const auto body = request.jsonBody();
+    const QJsonValue prefixes = body && body->isObject() ? body->toObject().value("prefixes") : QJsonValue();
+    if (!prefixes.isArray()) return HttpReply::error(400, "prefixes must be a list of names");
+    QStringList names;
+    for (const QJsonValue& value : prefixes.toArray()) {
+        if (!value.isString() || !validName(value.toString())) return badName();
+        // All or nothing: one forbidden name refuses the whole request.
+        if (!mayWrite(caller, bucket, value.toString())) return denied();
+        names.append(value.toString());
+    }
+    QJsonArray deleted;
+    QStringList files;
+    Transaction tx(db_);
+    if (!tx.started()) return HttpReply::error(500, "Could not delete");
+    for (const QString& name : names) {
+        int changed = 0;
+        if (!db_.exec("DELETE FROM objects WHERE bucket = ? AND name = ?", {bucket, name}, nullptr,
+                      &changed)) {
+            return HttpReply::error(500, "Could not delete");
+        }
+        if (changed > 0) {
+            deleted.append(QJsonObject{{"name", name}, {"bucket_id", bucket}});
+            files.append(filePath(bucket, name));
+        }
+    }
+    if (!tx.commit()) return HttpReply::error(500, "Could not delete");
+    for (const QString& file : files) QFile::remove(file);
+    return HttpReply::json(deleted);
+}
+
+HttpReply ObjectStore::list(const HttpRequest& request, const Caller& caller,
+                            const QString& bucket) {
+    if (!kBuckets.contains(bucket)) return HttpReply::error(404, "Bucket not found", "not_found");
+    const auto body = request.jsonBody();
+    if (!body || !body->isObject()) return HttpReply::error(400, "The body must be a JSON object");
+    const QJsonObject args = body->toObject();
+    QString prefix = args.value("prefix").toString();
+    while (prefix.endsWith('/')) prefix.chop(1);
+    if (!validName(prefix)) return badName();
+    if (!mayRead(caller, bucket, prefix + "/x")) return denied();
+    const int limit = qBound(0, args.value("limit").toInt(100), 1000);
+    const int offset = qMax(0, args.value("offset").toInt(0));
+
+    const QString folder = prefix + '/';
+    const auto rows = db_.select(
+        "SELECT name, content_type, size, created_at, updated_at FROM objects "
+        "WHERE bucket = ? AND substr(name, 1, ?) = ? ORDER BY name",
+        {bucket, folder.size(), folder});
+    if (!rows) return HttpReply::error(500, "Could not list");
+    QJsonArray entries;
+    QString lastFolder;
+    for (const Database::Row& row : *rows) {
+        const QString rest = row.at(0).toString().mid(folder.size());
+        if (rest.contains('/')) {
+            // Deeper objects show as one folder entry, as storage listings do.
+            const QString sub = rest.section('/', 0, 0);
+            if (sub == lastFolder) continue;
+            lastFolder = sub;
+            entries.append(QJsonObject{{"name", sub}, {"id", QJsonValue::Null},
+                                       {"updated_at", QJsonValue::Null},
+                                       {"created_at", QJsonValue::Null},
+                                       {"metadata", QJsonValue::Null}});
+            continue;
+        }
+        entries.append(QJsonObject{
+            {"name", rest},
+            {"id", QUuid::createUuidV5(QUuid(), bucket + '/' + row.at(0).toString())
+                       .toString(QUuid::WithoutBraces)},
+            {"created_at", row.at(3).toString()},
+            {"updated_at", row.at(4).toString()},
+            {"metadata", QJsonObject{{"size", row.at(2).toLongLong()},
+                                     {"mimetype", row.at(1).toString()}}},
+        });
+    }
+    QJsonArray page;
+    for (int i = offset; i < entries.size() && page.size() < limit; ++i) page.append(entries.at(i));
+    return HttpReply::json(page);
+}
+
+bool ObjectStore::removeRows(const QString& bucket, const QString& folder) {
+    const QString prefix = folder + '/';
+    return db_.exec("DELETE FROM objects WHERE bucket = ? AND substr(name, 1, ?) = ?",
+                    {bucket, prefix.size(), prefix});
+}
+
+void ObjectStore::removeFiles(const QString& bucket, const QString& folder) {
+    if (folder.isEmpty() || !validName(folder)) return;
+    QDir(filePath(bucket, folder)).removeRecursively();
+}
+
+void ObjectStore::sweepOrphans() {
+    // Files of pairs and accounts whose rows are gone: a kill between the
+    // commit and the file removal leaves them behind.
+    const struct {
+        const char* bucket;
+        const char* owners;
+    } kOwners[] = {{"surprises", "SELECT 1 FROM vendrix WHERE id = ?"},
+                   {"characters", "SELECT 1 FROM users WHERE id = ?"}};
+    for (const auto& entry : kOwners) {
+        QDir dir(filePath(entry.bucket, QString()));
+        for (const QString& owner : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            if (!db_.value(entry.owners, {owner})) QDir(dir.filePath(owner)).removeRecursively();
+        }
+    }
+}

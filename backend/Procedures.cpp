@@ -1,0 +1,273 @@
+#include "Procedures.h"
+
+#include "Auth.h"
+#include "BackendSettings.h"
+#include "Database.h"
+#include "ObjectStore.h"
+#include "Realtime.h"
+#include "Timestamps.h"
+
+#include <QRandomGenerator>
+#include <QUuid>
+
+namespace {
+
+constexpr qint64 kJoinWindowMs = 60 * 1000;
+
+HttpReply refused(const QString& message) { return HttpReply::error(400, message, "P0001"); }
+
+// Text arguments: absent reads as empty, any other type is malformed.
+std::optional<QString> textArg(const QJsonObject& args, const QString& name) {
+    const QJsonValue value = args.value(name);
+    if (value.isUndefined()) return QString();
+    if (!value.isString()) return std::nullopt;
+    return value.toString();
+}
+
+}  // namespace
+
+Procedures::Procedures(Database& db, Auth& auth, ObjectStore& objects, Realtime& realtime,
+                       const BackendSettings& settings)
+    : db_(db), auth_(auth), objects_(objects), realtime_(realtime), settings_(settings) {
+    clock_.start();
+}
+
+HttpReply Procedures::call(const QString& name, const HttpRequest& request, const Caller& caller) {
+    QJsonObject args;
+    if (!request.body.trimmed().isEmpty()) {
+        const auto body = request.jsonBody();
+        if (!body || !body->isObject()) return HttpReply::error(400, "Arguments must be a JSON object");
+        args = body->toObject();
+    }
+    static const QHash<QString, QStringList> kArguments{
+        {"create_couple", {"p_name"}},
+        {"join_couple", {"p_code", "p_name"}},
+        {"renew_invite", {}},
+        {"leave_couple", {}},
+        {"my_couple", {}},
+        {"delete_my_account", {}},
+        {"register_device", {"p_token", "p_sandbox", "p_lang", "p_live"}},
+        {"activate_character", {"p_id"}},
+        {"deactivate_character", {}},
+    };
+    const auto known = kArguments.constFind(name);
+    if (known == kArguments.constEnd()) {
+        return HttpReply::error(404, QStringLiteral("Unknown procedure '%1'").arg(name), "PGRST202");
+    }
+    for (auto it = args.begin(); it != args.end(); ++it) {
+        if (!known->contains(it.key())) {
+            return HttpReply::error(400, QStringLiteral("Unknown argument '%1'").arg(it.key()));
+        }
+    }
+
+    if (name == "create_couple") return createCouple(args, caller);
+    if (name == "join_couple") return joinCouple(args, caller);
+    if (name == "renew_invite") return renewInvite(caller);
+    if (name == "leave_couple") return leaveCouple(caller);
+    if (name == "my_couple") {
+        return HttpReply::json(caller.inPair() ? QJsonValue(caller.coupleId) : QJsonValue::Null);
+    }
+    if (name == "delete_my_account") return deleteMyAccount(caller);
+    if (name == "register_device") return registerDevice(args, caller);
+    if (name == "activate_character") return activateCharacter(args, caller);
+    return deactivateCharacter(caller);
+}
+
+std::optional<QString> Procedures::newInviteCode() {
+    static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        QString code;
+        for (int i = 0; i < 6; ++i) code += QLatin1Char(kAlphabet[QRandomGenerator::system()->bounded(36)]);
+        const auto taken = db_.value("SELECT 1 FROM vendrix WHERE invite_code = ?", {code});
+        if (!taken) return code;
+    }
+    return std::nullopt;
+}
+
+QString Procedures::inviteExpiry() const {
+    return Timestamps::text(QDateTime::currentDateTimeUtc().addSecs(settings_.inviteSeconds));
+}
+
+HttpReply Procedures::createCouple(const QJsonObject& args, const Caller& caller) {
+    const auto name = textArg(args, "p_name");
+    if (!name) return HttpReply::error(400, "p_name must be text");
+    if (caller.hasPartner()) return refused("Senin zaten bir çiftin var.");
+
+    Transaction tx(db_);
+    const auto code = newInviteCode();
+    if (!tx.started() || !code) return HttpReply::error(500, "Could not create the invite");
+    const QString now = Timestamps::now();
+    bool ok;
+    if (caller.inPair()) {
+        // Still waiting for a partner: the same pair gets a fresh invite.
+        ok = db_.exec("UPDATE vendrix SET invite_code = ?, invite_expires_at = ? WHERE id = ?",
+                      {*code, inviteExpiry(), caller.coupleId}) &&
+             db_.exec("UPDATE members SET name = ? WHERE user_id = ?", {*name, caller.userId});
+    } else {
+        const QString coupleId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        ok = db_.exec("INSERT INTO vendrix (id, created_by, invite_code, invite_expires_at, created_at) "
+                      "VALUES (?, ?, ?, ?, ?)",
+                      {coupleId, caller.userId, *code, inviteExpiry(), now}) &&
+             db_.exec("INSERT INTO members (user_id, couple_id, name, joined_at) VALUES (?, ?, ?, ?)",
+                      {caller.userId, coupleId, *name, now});
+    }
+    if (!ok || !tx.commit()) return HttpReply::error(500, "Could not create the invite");
+    return HttpReply::json(*code);
+}
+
+bool Procedures::joinsBlocked(const QString& userId) {
+    QList<qint64>& times = failedJoins_[userId];
+    const qint64 now = clock_.elapsed();
+    while (!times.isEmpty() && now - times.first() >= kJoinWindowMs) times.removeFirst();
+    if (times.isEmpty()) failedJoins_.remove(userId);
+    return times.size() >= settings_.failedJoinsPerMinute;
+}
+
+void Procedures::noteFailedJoin(const QString& userId) {
+    failedJoins_[userId].append(clock_.elapsed());
+}
+
+HttpReply Procedures::joinCouple(const QJsonObject& args, const Caller& caller) {
+    const auto codeArg = textArg(args, "p_code");
+    const auto name = textArg(args, "p_name");
+    if (!codeArg || !name) return HttpReply::error(400, "p_code and p_name must be text");
+    if (caller.hasPartner()) return refused("Senin zaten bir çiftin var.");
+    // Checked before the code is looked at, so a blocked caller learns nothing.
+    if (joinsBlocked(caller.userId)) {
+        return HttpReply::error(429, "Çok fazla deneme. Bir dakika sonra tekrar dene.");
+    }
+    const QString code = codeArg->trimmed().toUpper();
+
+    // One transaction from the lookup to the new membership: of two joiners
+    // of one code exactly one finds the pair still open.
+    Transaction tx(db_);
+    if (!tx.started()) return HttpReply::error(500, "Could not join");
+    const auto found = db_.select(
+        "SELECT v.id, v.invite_expires_at, (SELECT COUNT(*) FROM members m WHERE m.couple_id = v.id) "
+        "FROM vendrix v WHERE v.invite_code = ?",
+        {code});
+    if (!found) return HttpReply::error(500, "Could not join");
+    if (code.isEmpty() || found->isEmpty()) {
+        noteFailedJoin(caller.userId);
+        return refused("Bu kod bulunamadı.");
+    }
+    const QString coupleId = found->first().at(0).toString();
+    if (coupleId == caller.coupleId) return refused("Bu senin kendi davet kodun.");
+    if (found->first().at(2).toInt() >= 2) {
+        noteFailedJoin(caller.userId);
+        return refused("Bu çift zaten dolu.");
+    }
+    const QDateTime expires = Timestamps::parse(found->first().at(1).toString());
+    if (!expires.isValid() || expires <= QDateTime::currentDateTimeUtc()) {
+        noteFailedJoin(caller.userId);
+        return refused("Davetin süresi dolmuş.");
+    }
+    // A caller still waiting on an invite of their own gives it up.
+    const QString abandoned = caller.coupleId;
+    if (!abandoned.isEmpty() && !dissolveRows(abandoned)) return HttpReply::error(500, "Could not join");
+    if (!db_.exec("INSERT INTO members (user_id, couple_id, name, joined_at) VALUES (?, ?, ?, ?)",
+                  {caller.userId, coupleId, *name, Timestamps::now()}) ||
+        !tx.commit()) {
+        return HttpReply::error(500, "Could not join");
+    }
+    if (!abandoned.isEmpty()) dissolved(abandoned);
+    return HttpReply::json(coupleId);
+}
+
+HttpReply Procedures::renewInvite(const Caller& caller) {
+    if (!caller.inPair()) return refused("Çift yok.");
+    if (caller.hasPartner()) return refused("Çiftin zaten tamam, yeni davet gerekmiyor.");
+    Transaction tx(db_);
+    const auto code = newInviteCode();
+    if (!tx.started() || !code ||
+        !db_.exec("UPDATE vendrix SET invite_code = ?, invite_expires_at = ? WHERE id = ?",
+                  {*code, inviteExpiry(), caller.coupleId}) ||
+        !tx.commit()) {
+        return HttpReply::error(500, "Could not renew the invite");
+    }
+    return HttpReply::json(*code);
+}
+
+bool Procedures::dissolveRows(const QString& coupleId) {
+    return db_.exec("DELETE FROM members WHERE couple_id = ?", {coupleId}) &&
+           db_.exec("DELETE FROM shared_state WHERE couple_id = ?", {coupleId}) &&
+           db_.exec("DELETE FROM events WHERE couple_id = ?", {coupleId}) &&
+           objects_.removeRows("surprises", coupleId) &&
+           db_.exec("DELETE FROM vendrix WHERE id = ?", {coupleId});
+}
+
+void Procedures::dissolved(const QString& coupleId) {
+    objects_.removeFiles("surprises", coupleId);
+    realtime_.closePair(coupleId);
+}
+
+HttpReply Procedures::leaveCouple(const Caller& caller) {
+    if (!caller.inPair()) return HttpReply::json(QJsonValue::Null);
+    Transaction tx(db_);
+    if (!tx.started() || !dissolveRows(caller.coupleId) || !tx.commit()) {
+        return HttpReply::error(500, "Could not leave the pair");
+    }
+    dissolved(caller.coupleId);
+    return HttpReply::json(QJsonValue::Null);
+}
+
+HttpReply Procedures::deleteMyAccount(const Caller& caller) {
+    Transaction tx(db_);
+    const bool ok = tx.started() && (!caller.inPair() || dissolveRows(caller.coupleId)) &&
+                    db_.exec("DELETE FROM characters WHERE user_id = ?", {caller.userId}) &&
+                    objects_.removeRows("characters", caller.userId) &&
+                    db_.exec("DELETE FROM devices WHERE user_id = ?", {caller.userId}) &&
+                    auth_.revokeTokens(caller.userId) &&
+                    db_.exec("DELETE FROM users WHERE id = ?", {caller.userId}) && tx.commit();
+    if (!ok) return HttpReply::error(500, "Could not delete the account");
+    if (caller.inPair()) dissolved(caller.coupleId);
+    objects_.removeFiles("characters", caller.userId);
+    realtime_.closeUser(caller.userId);
+    return HttpReply::json(QJsonValue::Null);
+}
+
+HttpReply Procedures::registerDevice(const QJsonObject& args, const Caller& caller) {
+    const QJsonValue token = args.value("p_token");
+    const QJsonValue sandbox = args.value("p_sandbox");
+    const QJsonValue lang = args.value("p_lang");
+    const QJsonValue live = args.value("p_live");
+    if (!token.isString() || token.toString().isEmpty() || !sandbox.isBool() ||
+        !(lang.isString() || lang.isUndefined() || lang.isNull()) ||
+        !(live.isString() || live.isUndefined() || live.isNull())) {
+        return HttpReply::error(400, "p_token (text) and p_sandbox (boolean) are required");
+    }
+    if (!db_.exec("INSERT INTO devices (user_id, token, sandbox, lang, live, updated_at) "
+                  "VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (user_id, token) DO UPDATE SET "
+                  "sandbox = excluded.sandbox, lang = excluded.lang, live = excluded.live, "
+                  "updated_at = excluded.updated_at",
+                  {caller.userId, token.toString(), sandbox.toBool() ? 1 : 0,
+                   lang.isString() ? QVariant(lang.toString()) : QVariant(),
+                   live.isString() ? QVariant(live.toString()) : QVariant(), Timestamps::now()})) {
+        return HttpReply::error(500, "Could not register the device");
+    }
+    return HttpReply::json(QJsonValue::Null);
+}
+
+HttpReply Procedures::activateCharacter(const QJsonObject& args, const Caller& caller) {
+    const QJsonValue id = args.value("p_id");
+    if (!id.isString()) return HttpReply::error(400, "p_id must be text");
+    Transaction tx(db_);
+    if (!tx.started()) return HttpReply::error(500, "Could not activate the character");
+    const auto mine = db_.value(
+        "SELECT 1 FROM characters WHERE id = ? AND user_id = ? AND status = 'ready'",
+        {id.toString(), caller.userId});
+    if (!mine) return HttpReply::error(404, "Karakter bulunamadı.");
+    if (!db_.exec("UPDATE characters SET active = (id = ?) WHERE user_id = ?",
+                  {id.toString(), caller.userId}) ||
+        !tx.commit()) {
+        return HttpReply::error(500, "Could not activate the character");
+    }
+    return HttpReply::json(QJsonValue::Null);
+}
+
+HttpReply Procedures::deactivateCharacter(const Caller& caller) {
+    if (!db_.exec("UPDATE characters SET active = 0 WHERE user_id = ?", {caller.userId})) {
+        return HttpReply::error(500, "Could not deactivate the character");
+    }
+    return HttpReply::json(QJsonValue::Null);
+}

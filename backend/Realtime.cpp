@@ -1,0 +1,279 @@
+#include "Realtime.h"
+
+#include "Auth.h"
+#include "BackendSettings.h"
+#include "HttpReply.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QUrlQuery>
+#include <QWebSocket>
+
+namespace {
+
+const QString kTopicPrefix = QStringLiteral("realtime:couple-");
+
+QByteArray encode(const QJsonObject& message) {
+    return QJsonDocument(message).toJson(QJsonDocument::Compact);
+}
+
+}  // namespace
+
+Realtime::Realtime(Auth& auth, const BackendSettings& settings, QObject* parent)
+    : QObject(parent), auth_(auth), settings_(settings) {
+    clock_.start();
+    idleTimer_.setInterval(qBound(200, settings_.socketIdleSeconds * 1000 / 4, 5000));
+    connect(&idleTimer_, &QTimer::timeout, this, &Realtime::sweepIdle);
+    idleTimer_.start();
+}
+
+Realtime::~Realtime() { shutdown(); }
+
+void Realtime::accept(std::unique_ptr<QWebSocket> owned) {
+    QWebSocket* socket = owned.release();
+    socket->setParent(this);
+    // The key travels in the address: browsers' websockets cannot set headers.
+    const QUrlQuery query(socket->requestUrl());
+    if (query.queryItemValue("apikey", QUrl::FullyDecoded) != settings_.publishableKey) {
+        // Closed from the event loop: QWebSocket still has queued work on a
+        // freshly handed-over socket and warns when it finds it closed.
+        connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
+        QTimer::singleShot(0, socket, [socket] {
+            socket->close(QWebSocketProtocol::CloseCodePolicyViolated, "Invalid API key");
+        });
+        QTimer::singleShot(5000, socket, &QObject::deleteLater);
+        return;
+    }
+    sockets_.insert(socket, Connection{socket, {}, clock_.elapsed()});
+    connect(socket, &QWebSocket::textMessageReceived, this,
+            [this, socket](const QString& text) { onText(socket, text); });
+    // Binary frames carry nothing for us, but they are not silence either.
+    connect(socket, &QWebSocket::binaryMessageReceived, this, [this, socket](const QByteArray&) {
+        if (auto it = sockets_.find(socket); it != sockets_.end()) it->lastHeard = clock_.elapsed();
+    });
+    connect(socket, &QWebSocket::disconnected, this, [this, socket] { drop(socket); });
+}
+
+void Realtime::send(Connection& c, const QByteArray& text) {
+    c.socket->sendTextMessage(QString::fromUtf8(text));
+}
+
+void Realtime::reply(Connection& c, const QJsonObject& message, const QString& status,
+                     const QJsonObject& response) {
+    QJsonObject out{
+        {"topic", message.value("topic")},
+        {"event", "phx_reply"},
+        {"payload", QJsonObject{{"status", status}, {"response", response}}},
+        {"ref", message.value("ref").isUndefined() ? QJsonValue::Null : message.value("ref")},
+    };
+    if (message.contains("join_ref")) out.insert("join_ref", message.value("join_ref"));
+    send(c, encode(out));
+}
+
+void Realtime::onText(QWebSocket* socket, const QString& text) {
+    auto it = sockets_.find(socket);
+    if (it == sockets_.end()) return;
+    Connection& c = *it;
+    c.lastHeard = clock_.elapsed();
+
+    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
+    if (!doc.isObject()) return;
+    const QJsonObject message = doc.object();
+    const QString topic = message.value("topic").toString();
+    const QString event = message.value("event").toString();
+    if (event == "heartbeat" && topic == "phoenix") {
+        reply(c, message, "ok", {});
+    } else if (event == "phx_join") {
+        join(c, message);
+    } else if (event == "phx_leave") {
+        leave(c, message);
+    } else if (event == "access_token") {
+        updateToken(c, message);
+    } else if (!c.channels.contains(topic)) {
+        reply(c, message, "error", {{"reason", "unmatched topic"}});
+    }
+}
+
+void Realtime::join(Connection& c, const QJsonObject& message) {
+    const QString topic = message.value("topic").toString();
+    const QJsonObject payload = message.value("payload").toObject();
+    auto refuse = [&](const QString& reason) { reply(c, message, "error", {{"reason", reason}}); };
+
+    if (!topic.startsWith(kTopicPrefix) || topic.size() == kTopicPrefix.size()) {
+        return refuse("Unknown topic");
+    }
+    const QString coupleId = topic.mid(kTopicPrefix.size());
+    const Result<Caller> caller =
+        auth_.callerFromToken(payload.value("access_token").toString().toUtf8());
+    if (!caller) return refuse("Invalid or expired access token");
+    if (caller->coupleId != coupleId) return refuse("You are not a member of this pair");
+
+    const QJsonArray changes =
+        payload.value("config").toObject().value("postgres_changes").toArray();
+    if (changes.isEmpty()) return refuse("Subscribe to the pair's events");
+    const QString filter = QStringLiteral("couple_id=eq.") + coupleId;
+    for (const QJsonValue& entry : changes) {
+        const QJsonObject change = entry.toObject();
+        const QString kind = change.value("event").toString();
+        if ((kind != "INSERT" && kind != "*") || change.value("schema").toString() != "public" ||
+            change.value("table").toString() != "events" ||
+            change.value("filter").toString() != filter) {
+            return refuse("The subscription must name this pair's events");
+        }
+    }
+
+    if (c.channels.contains(topic)) endChannel(c, topic, false);  // a rejoin replaces it
+    Channel channel{topic, coupleId, caller->userId, message.value("join_ref"),
+                    caller->tokenExpires, nextSubscription_++};
+    QJsonArray accepted;
+    for (const QJsonValue& entry : changes) {
+        QJsonObject change = entry.toObject();
+        change.insert("id", channel.subscriptionId);
+        accepted.append(change);
+    }
+    c.channels.insert(topic, channel);
+    byCouple_[coupleId].append(c.socket);
+    reply(c, message, "ok", {{"postgres_changes", accepted}});
+}
+
+void Realtime::leave(Connection& c, const QJsonObject& message) {
+    const QString topic = message.value("topic").toString();
+    if (!c.channels.contains(topic)) {
+        reply(c, message, "error", {{"reason", "unmatched topic"}});
+        return;
+    }
+    reply(c, message, "ok", {});
+    endChannel(c, topic, false);
+}
+
+void Realtime::updateToken(Connection& c, const QJsonObject& message) {
+    // No reply: clients print any error reply as a failed join.
+    const Result<Caller> caller = auth_.callerFromToken(
+        message.value("payload").toObject().value("access_token").toString().toUtf8());
+    if (!caller) return;  // the channel lives on until its current token expires
+    const QStringList topics = c.channels.keys();
+    for (const QString& topic : topics) {
+        Channel& channel = c.channels[topic];
+        if (caller->coupleId == channel.coupleId) {
+            channel.userId = caller->userId;
+            channel.tokenExpires = caller->tokenExpires;
+        } else {
+            // A token of an account outside this pair cannot keep its channel.
+            endChannel(c, topic, false);
+        }
+    }
+}
+
+void Realtime::publishEvent(const QString& coupleId, const QJsonObject& record) {
+    const auto subscribers = byCouple_.value(coupleId);
+    if (subscribers.isEmpty()) return;
+    const QJsonObject data{
+        {"schema", "public"},
+        {"table", "events"},
+        {"commit_timestamp", record.value("created_at")},
+        {"eventType", "INSERT"},
+        {"type", "INSERT"},
+        {"new", record},
+        {"record", record},
+        {"errors", QJsonValue::Null},
+    };
+    const QByteArray dataText = encode(data);
+    const QByteArray topic = (kTopicPrefix + coupleId).toUtf8();
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    for (QWebSocket* socket : subscribers) {
+        auto it = sockets_.find(socket);
+        if (it == sockets_.end()) continue;
+        Connection& c = *it;
+        const auto channel = c.channels.constFind(QString::fromUtf8(topic));
+        if (channel == c.channels.constEnd()) continue;
+        if (channel->tokenExpires <= now) {
+            // Expired without a renewal: the client rejoins with a fresh token
+            // and catches up on what it missed.
+            endChannel(c, channel->topic, false);
+            continue;
+        }
+        // Assembled by hand: the data part is the same for every subscriber.
+        send(c, "{\"topic\":\"" + topic + "\",\"event\":\"postgres_changes\",\"payload\":{\"data\":" +
+                    dataText + ",\"ids\":[" + QByteArray::number(channel->subscriptionId) +
+                    "]},\"ref\":null}");
+    }
+}
+
+void Realtime::endChannel(Connection& c, const QString& topic, bool closeSocket) {
+    const auto found = c.channels.constFind(topic);
+    if (found == c.channels.constEnd()) return;
+    const Channel channel = *found;
+    c.channels.remove(topic);
+    auto list = byCouple_.find(channel.coupleId);
+    if (list != byCouple_.end()) {
+        list->removeOne(c.socket);
+        if (list->isEmpty()) byCouple_.erase(list);
+    }
+    send(c, encode(QJsonObject{{"topic", topic},
+                               {"event", "phx_close"},
+                               {"payload", QJsonObject()},
+                               {"ref", channel.joinRef.isUndefined() ? QJsonValue::Null : channel.joinRef},
+                               {"join_ref", channel.joinRef.isUndefined() ? QJsonValue::Null : channel.joinRef}}));
+    if (closeSocket) c.socket->close(QWebSocketProtocol::CloseCodeNormal, "The pair ended");
+}
+
+void Realtime::closePair(const QString& coupleId) {
+    const QString topic = kTopicPrefix + coupleId;
+    const auto subscribers = byCouple_.value(coupleId);
+    for (QWebSocket* socket : subscribers) {
+        auto it = sockets_.find(socket);
+        if (it != sockets_.end()) endChannel(*it, topic, true);
+    }
+}
+
+void Realtime::closeUser(const QString& userId) {
+    const auto all = sockets_.keys();
+    for (QWebSocket* socket : all) {
+        auto it = sockets_.find(socket);
+        if (it == sockets_.end()) continue;
+        bool theirs = false;
+        const QStringList topics = it->channels.keys();
+        for (const QString& topic : topics) {
+            if (it->channels.value(topic).userId == userId) {
+                endChannel(*it, topic, false);
+                theirs = true;
+            }
+        }
+        if (theirs) socket->close(QWebSocketProtocol::CloseCodeNormal, "The account was deleted");
+    }
+}
+
+void Realtime::drop(QWebSocket* socket) {
+    auto it = sockets_.find(socket);
+    if (it == sockets_.end()) return;
+    for (const Channel& channel : std::as_const(it->channels)) {
+        auto list = byCouple_.find(channel.coupleId);
+        if (list == byCouple_.end()) continue;
+        list->removeOne(socket);
+        if (list->isEmpty()) byCouple_.erase(list);
+    }
+    sockets_.erase(it);
+    socket->deleteLater();
+}
+
+void Realtime::sweepIdle() {
+    const qint64 now = clock_.elapsed();
+    const qint64 limit = qint64(settings_.socketIdleSeconds) * 1000;
+    const auto all = sockets_.keys();
+    for (QWebSocket* socket : all) {
+        auto it = sockets_.find(socket);
+        if (it != sockets_.end() && now - it->lastHeard >= limit) {
+            socket->close(QWebSocketProtocol::CloseCodeGoingAway, "Idle for too long");
+            // A peer that never answers the close handshake must not linger.
+            drop(socket);
+        }
+    }
+}
+
+void Realtime::shutdown() {
+    const auto all = sockets_.keys();
+    for (QWebSocket* socket : all) {
+        socket->close(QWebSocketProtocol::CloseCodeGoingAway, "Server shutting down");
+        drop(socket);
+    }
+}

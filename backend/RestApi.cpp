@@ -1,0 +1,353 @@
+#include "RestApi.h"
+
+#include "Database.h"
+#include "ObjectStore.h"
+#include "Procedures.h"
+#include "Realtime.h"
+#include "RestTable.h"
+#include "Timestamps.h"
+
+#include <QJsonArray>
+#include <QSet>
+
+namespace {
+
+HttpReply forbidden(const QString& message) { return HttpReply::error(403, message, "42501"); }
+HttpReply bad(const QString& message) { return HttpReply::error(400, message, "PGRST204"); }
+
+// Checks a body row against the table: known columns of the right JSON
+// type, none that only the server sets.
+std::optional<HttpReply> checkRow(const RestTable& table, const QJsonObject& row,
+                                  const QSet<QString>& serverSet) {
+    for (auto it = row.begin(); it != row.end(); ++it) {
+        const RestColumn* column = table.column(it.key());
+        if (!column) return bad(QStringLiteral("Unknown column '%1' in %2").arg(it.key(), table.name));
+        if (serverSet.contains(column->name)) {
+            return bad(QStringLiteral("Column '%1' is set by the server").arg(column->name));
+        }
+        if (!RestTable::fromJson(*column, it.value())) {
+            return bad(QStringLiteral("Wrong type for column '%1'").arg(column->name));
+        }
+    }
+    return std::nullopt;
+}
+
+QVariant stored(const RestTable& table, const QJsonObject& row, const QString& name) {
+    return RestTable::fromJson(*table.column(name), row.value(name)).value_or(QVariant());
+}
+
+}  // namespace
+
+RestApi::RestApi(Database& db, Realtime& realtime, Procedures& procedures)
+    : db_(db), realtime_(realtime), procedures_(procedures) {}
+
+HttpReply RestApi::handle(const HttpRequest& request, const Caller& caller, const QString& rest) {
+    if (rest.startsWith("rpc/")) {
+        if (request.method != "POST") return HttpReply::error(405, "Procedures are called with POST");
+        return procedures_.call(rest.mid(4), request, caller);
+    }
+    const RestTable* table = RestTable::find(rest);
+    if (!table) return HttpReply::error(404, QStringLiteral("Unknown table '%1'").arg(rest), "42P01");
+
+    const Result<RestQuery> query = RestQuery::parse(request.query);
+    if (!query) return query.refusal();
+
+    if (request.method == "GET") return read(*table, query.value(), caller);
+    if (request.method == "POST") return insert(*table, request, query.value(), caller);
+    if (request.method == "PATCH") return update(*table, request, query.value(), caller);
+    return HttpReply::error(405, QStringLiteral("%1 is not supported here").arg(request.method));
+}
+
+std::optional<RestApi::Scope> RestApi::readScope(const RestTable& table,
+                                                  const Caller& caller) const {
+    // Empty ids never match a stored id, so a caller without a pair or a
+    // partner simply sees nothing of them.
+    if (table.name == "vendrix") return Scope{"id = ?", {caller.coupleId}};
+    if (table.name == "members") {
+        return Scope{"(user_id = ? OR couple_id = ?)", {caller.userId, caller.coupleId}};
+    }
+    if (table.name == "events" || table.name == "shared_state") {
+        return Scope{"couple_id = ?", {caller.coupleId}};
+    }
+    if (table.name == "characters") {
+        return Scope{"(user_id = ? OR user_id = ?)", {caller.userId, caller.partnerId}};
+    }
+    return std::nullopt;
+}
+
+std::optional<QJsonArray> RestApi::rows(const RestTable& table, const QStringList& columns,
+                                        const QString& where, const QVariantList& binds,
+                                        const QString& tail) {
+    const QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3%4")
+                            .arg(columns.join(", "), table.name, where, tail);
+    const auto found = db_.select(sql, binds);
+    if (!found) return std::nullopt;
+    QJsonArray out;
+    for (const Database::Row& row : *found) {
+        QJsonObject object;
+        for (int i = 0; i < columns.size(); ++i) {
+            object.insert(columns.at(i), RestTable::toJson(*table.column(columns.at(i)), row.at(i)));
+        }
+        out.append(object);
+    }
+    return out;
+}
+
+HttpReply RestApi::read(const RestTable& table, const RestQuery& query, const Caller& caller) {
+    const auto scope = readScope(table, caller);
+    if (!scope) return forbidden(QStringLiteral("%1 cannot be read").arg(table.name));
+    if (!query.onConflict.isEmpty()) return bad("on_conflict belongs to inserts");
+
+    QStringList columns;
+    for (const QString& name : query.select) {
+        const RestColumn* column = table.column(name);
+        if (!column) return bad(QStringLiteral("Unknown column '%1' in %2").arg(name, table.name));
+        columns.append(column->name);
+    }
+    if (columns.isEmpty()) {
+        for (const RestColumn& column : table.columns) columns.append(column.name);
+    }
+
+    QString where = scope->where;
+    QVariantList binds = scope->binds;
+    for (const RestQuery::Filter& filter : query.filters) {
+        const RestColumn* column = table.column(filter.column);
+        if (!column) return bad(QStringLiteral("Unknown column '%1' in %2").arg(filter.column, table.name));
+        const auto value = RestTable::fromFilterText(*column, filter.value);
+        if (!value) return bad(QStringLiteral("Unreadable value for '%1'").arg(column->name));
+        const char* op = filter.op == "eq" ? "=" : filter.op == "neq" ? "<>" : ">";
+        where += QStringLiteral(" AND %1 %2 ?").arg(column->name, QLatin1String(op));
+        binds.append(*value);
+    }
+    QString tail;
+    QStringList orders;
+    for (const RestQuery::Order& order : query.order) {
+        const RestColumn* column = table.column(order.column);
+        if (!column) return bad(QStringLiteral("Unknown column '%1' in %2").arg(order.column, table.name));
+        orders.append(column->name + (order.descending ? " DESC" : " ASC"));
+    }
+    if (!orders.isEmpty()) tail += " ORDER BY " + orders.join(", ");
+    if (query.limit) {
+        tail += " LIMIT ?";
+        binds.append(*query.limit);
+    }
+    const auto found = rows(table, columns, where, binds, tail);
+    if (!found) return HttpReply::error(500, "Could not read the table");
+    return HttpReply::json(*found);
+}
+
+HttpReply RestApi::insert(const RestTable& table, const HttpRequest& request,
+                          const RestQuery& query, const Caller& caller) {
+    if (!query.filters.isEmpty() || !query.order.isEmpty() || query.limit) {
+        return bad("Inserts take no filters");
+    }
+    const auto body = request.jsonBody();
+    if (!body) return bad("The body must be JSON");
+    if (body->isArray()) return bad("Insert one row at a time");
+    if (!body->isObject()) return bad("The body must be a JSON object");
+    const RestPrefer prefer = RestPrefer::parse(request.header("prefer"));
+
+    if (table.name == "events") {
+        if (!query.onConflict.isEmpty()) return bad("events take no on_conflict");
+        return insertEvent(body->toObject(), prefer, caller);
+    }
+    if (table.name == "shared_state") return upsertSharedState(body->toObject(), query, prefer, caller);
+    if (table.name == "reports") {
+        if (!query.onConflict.isEmpty()) return bad("reports take no on_conflict");
+        return insertReport(body->toObject(), prefer, caller);
+    }
+    return forbidden(QStringLiteral("%1 cannot be written").arg(table.name));
+}
+
+HttpReply RestApi::insertEvent(const QJsonObject& row, const RestPrefer& prefer,
+                               const Caller& caller) {
+    const RestTable& table = *RestTable::find("events");
+    if (auto refusal = checkRow(table, row, {"id", "created_at"})) return *refusal;
+    if (!row.value("couple_id").isString() || !row.value("sender").isString() ||
+        !row.value("kind").isString()) {
+        return bad("couple_id, sender and kind are required");
+    }
+    if (!caller.inPair() || row.value("couple_id").toString() != caller.coupleId) {
+        return forbidden("Events go only into your own pair");
+    }
+    if (row.value("sender").toString() != caller.userId) {
+        return forbidden("The sender must be you");
+    }
+    if (row.value("kind").toString().isEmpty()) return bad("kind must not be empty");
+    const QJsonValue photo = row.value("photo_path");
+    if (photo.isString()) {
+        const QString path = photo.toString();
+        if (!ObjectStore::validName(path) || !path.startsWith(caller.coupleId + "/")) {
+            return forbidden("photo_path must name an object in your pair's folder");
+        }
+    }
+    const QJsonValue payload = row.value("payload");
+    const QString payloadText = payload.isUndefined() || payload.isNull()
+                                    ? QStringLiteral("{}")
+                                    : QString::fromUtf8(jsonText(payload));
+
+    const QString now = Timestamps::now();
+    Transaction tx(db_);
+    qint64 id = 0;
+    if (!tx.started() ||
+        !db_.exec("INSERT INTO events (couple_id, sender, kind, payload, photo_path, created_at) "
+                  "VALUES (?, ?, ?, ?, ?, ?)",
+                  {caller.coupleId, caller.userId, row.value("kind").toString(), payloadText,
+                   photo.isString() ? QVariant(photo.toString()) : QVariant(), now},
+                  &id) ||
+        !tx.commit()) {
+        return HttpReply::error(500, "Could not store the event");
+    }
+    const QJsonObject record{
+        {"id", id},
+        {"couple_id", caller.coupleId},
+        {"sender", caller.userId},
+        {"kind", row.value("kind").toString()},
+        {"payload", parseJson(payloadText.toUtf8()).value_or(QJsonObject())},
+        {"photo_path", photo.isString() ? QJsonValue(photo.toString()) : QJsonValue::Null},
+        {"created_at", now},
+    };
+    realtime_.publishEvent(caller.coupleId, record);
+    return prefer.representation ? HttpReply::json(QJsonArray{record}, 201) : HttpReply::empty(201);
+}
+
+HttpReply RestApi::upsertSharedState(const QJsonObject& row, const RestQuery& query,
+                                     const RestPrefer& prefer, const Caller& caller) {
+    const RestTable& table = *RestTable::find("shared_state");
+    // Who wrote last and when is the server's record, not the client's say.
+    QJsonObject given = row;
+    given.remove("updated_by");
+    given.remove("updated_at");
+    if (auto refusal = checkRow(table, given, {})) return *refusal;
+    if (!given.value("couple_id").isString() || !given.value("key").isString() ||
+        !given.contains("value")) {
+        return bad("couple_id, key and value are required");
+    }
+    if (given.value("value").isNull()) return bad("value must not be null");
+    if (given.value("key").toString().isEmpty()) return bad("key must not be empty");
+    if (!caller.inPair() || given.value("couple_id").toString() != caller.coupleId) {
+        return forbidden("Shared state belongs to your own pair");
+    }
+    if (!query.onConflict.isEmpty()) {
+        const QSet<QString> conflict(query.onConflict.begin(), query.onConflict.end());
+        if (conflict != QSet<QString>{"couple_id", "key"} || query.onConflict.size() != 2) {
+            return bad("on_conflict must name couple_id and key");
+        }
+    }
+
+    const QString now = Timestamps::now();
+    const QVariantList binds{caller.coupleId, given.value("key").toString(),
+                             stored(table, given, "value"), caller.userId, now};
+    Transaction tx(db_);
+    if (!tx.started()) return HttpReply::error(500, "Could not store the shared state");
+    const auto existing = db_.value("SELECT 1 FROM shared_state WHERE couple_id = ? AND key = ?",
+                                    {caller.coupleId, given.value("key").toString()});
+    if (existing) {
+        if (prefer.ignoreDuplicates) return HttpReply::empty(201);
+        // on_conflict alone is a plain insert; only merge-duplicates replaces.
+        if (!prefer.mergeDuplicates) {
+            return HttpReply::error(409, "duplicate key value violates unique constraint", "23505");
+        }
+    }
+    const bool saved =
+        db_.exec("INSERT INTO shared_state (couple_id, key, value, updated_by, updated_at) "
+                 "VALUES (?, ?, ?, ?, ?) ON CONFLICT (couple_id, key) DO UPDATE SET "
+                 "value = excluded.value, updated_by = excluded.updated_by, "
+                 "updated_at = excluded.updated_at",
+                 binds);
+    if (!saved || !tx.commit()) return HttpReply::error(500, "Could not store the shared state");
+    if (!prefer.representation) return HttpReply::empty(201);
+    const auto written = rows(table, {"couple_id", "key", "value", "updated_by", "updated_at"},
+                              "couple_id = ? AND key = ?",
+                              {caller.coupleId, given.value("key").toString()});
+    return HttpReply::json(written.value_or(QJsonArray()), 201);
+}
+
+HttpReply RestApi::insertReport(const QJsonObject& row, const RestPrefer& prefer,
+                                const Caller& caller) {
+    const RestTable& table = *RestTable::find("reports");
+    if (auto refusal = checkRow(table, row, {"id", "created_at"})) return *refusal;
+    if (!row.value("reporter").isString() || !row.value("kind").isString() ||
+        !row.value("reason").isString()) {
+        return bad("reporter, kind and reason are required");
+    }
+    if (row.value("reporter").toString() != caller.userId) {
+        return forbidden("The reporter must be you");
+    }
+    const QString now = Timestamps::now();
+    qint64 id = 0;
+    Transaction tx(db_);
+    if (!tx.started() ||
+        !db_.exec("INSERT INTO reports (reporter, kind, reason, couple_id, excerpt, created_at) "
+                  "VALUES (?, ?, ?, ?, ?, ?)",
+                  {caller.userId, row.value("kind").toString(), row.value("reason").toString(),
+                   stored(table, row, "couple_id"), stored(table, row, "excerpt"), now},
+                  &id) ||
+        !tx.commit()) {
+        return HttpReply::error(500, "Could not store the report");
+    }
+    if (!prefer.representation) return HttpReply::empty(201);
+    return HttpReply::json(*rows(table, {"id", "reporter", "kind", "reason", "couple_id", "excerpt", "created_at"},
+                                 "id = ?", {id}),
+                           201);
+}
+
+HttpReply RestApi::update(const RestTable& table, const HttpRequest& request,
+                          const RestQuery& query, const Caller& caller) {
+    if (table.name != "members") return forbidden(QStringLiteral("%1 cannot be changed").arg(table.name));
+    if (!query.order.isEmpty() || query.limit || !query.onConflict.isEmpty()) {
+        return bad("Updates take filters only");
+    }
+    const auto body = request.jsonBody();
+    if (!body || !body->isObject()) return bad("The body must be a JSON object");
+    const QJsonObject changes = body->toObject();
+    if (changes.isEmpty()) return bad("Nothing to change");
+    if (auto refusal = checkRow(table, changes, {})) return *refusal;
+    for (auto it = changes.begin(); it != changes.end(); ++it) {
+        if (it.key() != "name" && it.key() != "avatar") {
+            return forbidden(QStringLiteral("Column '%1' cannot be changed").arg(it.key()));
+        }
+    }
+
+    // The rows the filters pick among those the caller can see; every one of
+    // them must be the caller's own.
+    Scope scope = *readScope(table, caller);
+    QString where = scope.where;
+    QVariantList binds = scope.binds;
+    for (const RestQuery::Filter& filter : query.filters) {
+        const RestColumn* column = table.column(filter.column);
+        if (!column) return bad(QStringLiteral("Unknown column '%1' in members").arg(filter.column));
+        const auto value = RestTable::fromFilterText(*column, filter.value);
+        if (!value) return bad(QStringLiteral("Unreadable value for '%1'").arg(column->name));
+        const char* op = filter.op == "eq" ? "=" : filter.op == "neq" ? "<>" : ">";
+        where += QStringLiteral(" AND %1 %2 ?").arg(column->name, QLatin1String(op));
+        binds.append(*value);
+    }
+    Transaction tx(db_);
+    if (!tx.started()) return HttpReply::error(500, "Could not change the member");
+    const auto targets = db_.select("SELECT user_id FROM members WHERE " + where, binds);
+    if (!targets) return HttpReply::error(500, "Could not change the member");
+    for (const Database::Row& target : *targets) {
+        if (target.first().toString() != caller.userId) {
+            return forbidden("Only your own member row can be changed");
+        }
+    }
+    if (targets->isEmpty()) return HttpReply::empty(204);
+
+    QStringList sets;
+    QVariantList values;
+    for (const QString& name : {QStringLiteral("name"), QStringLiteral("avatar")}) {
+        if (!changes.contains(name)) continue;
+        sets.append(name + " = ?");
+        values.append(stored(table, changes, name));
+    }
+    values.append(caller.userId);
+    if (!db_.exec("UPDATE members SET " + sets.join(", ") + " WHERE user_id = ?", values) ||
+        !tx.commit()) {
+        return HttpReply::error(500, "Could not change the member");
+    }
+    const RestPrefer prefer = RestPrefer::parse(request.header("prefer"));
+    if (!prefer.representation) return HttpReply::empty(204);
+    return HttpReply::json(*rows(table, {"user_id", "couple_id", "name", "avatar", "joined_at"},
+                                 "user_id = ?", {caller.userId}));
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "Caller.h"
+#include "HttpReply.h"
+#include "HttpRequest.h"
+#include "RestQuery.h"
+
+#include <QJsonObject>
+
+class Database;
+class Procedures;
+class Realtime;
+struct RestTable;
+
+// /rest/v1/: the tables, read and written under the pair's rules, and the
+// procedures under rpc/. Every refused write changes nothing.
+//
+// Reading: a member sees their own and their partner's member row, their
+// pair, its events and shared state, and their own and their partner's
+// characters. Writing: events into their own pair as themselves, shared
+// state of their own pair, their own member row's name and avatar, and
+// reports as themselves.
+class RestApi {
+public:
+    RestApi(Database& db, Realtime& realtime, Procedures& procedures);
+
+    HttpReply handle(const HttpRequest& request, const Caller& caller, const QString& rest);
+
+private:
+    struct Scope {
+        QString where;  // an SQL condition over the table's own columns
+        QVariantList binds;
+    };
+
+    HttpReply read(const RestTable& table, const RestQuery& query, const Caller& caller);
+    HttpReply insert(const RestTable& table, const HttpRequest& request, const RestQuery& query,
+                     const Caller& caller);
+    HttpReply update(const RestTable& table, const HttpRequest& request, const RestQuery& query,
+                     const Caller& caller);
+
+    HttpReply insertEvent(const QJsonObject& row, const RestPrefer& prefer, const Caller& caller);
+    HttpReply upsertSharedState(const QJsonObject& row, const RestQuery& query,
+                                const RestPrefer& prefer, const Caller& caller);
+    HttpReply insertReport(const QJsonObject& row, const RestPrefer& prefer, const Caller& caller);
+
+    std::optional<Scope> readScope(const RestTable& table, const Caller& caller) const;
+    // Rows of `table` matching `where` as JSON objects of `columns`.
+    std::optional<QJsonArray> rows(const RestTable& table, const QStringList& columns,
+                                   const QString& where, const QVariantList& binds,
+                                   const QString& tail = {});
+
+    Database& db_;
+    Realtime& realtime_;
+    Procedures& procedures_;
+};

@@ -1,0 +1,130 @@
+#include "TokenSigner.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMessageAuthenticationCode>
+#include <QRandomGenerator>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kSecretBytes = 64;
+constexpr auto kB64 = QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals;
+
+QByteArray b64(const QByteArray& data) { return data.toBase64(kB64); }
+
+std::optional<QByteArray> unb64(const QByteArray& text) {
+    auto decoded = QByteArray::fromBase64Encoding(
+        text, QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded) return std::nullopt;
+    return decoded.decoded;
+}
+
+bool sameBytes(const QByteArray& a, const QByteArray& b) {
+    if (a.size() != b.size()) return false;
+    unsigned char diff = 0;
+    for (qsizetype i = 0; i < a.size(); ++i) diff |= uchar(a.at(i)) ^ uchar(b.at(i));
+    return diff == 0;
+}
+
+}  // namespace
+
+QByteArray randomToken(int bytes) {
+    QByteArray data(bytes, Qt::Uninitialized);
+    QRandomGenerator::system()->generate(reinterpret_cast<quint32*>(data.data()),
+                                         reinterpret_cast<quint32*>(data.data()) + bytes / 4);
+    return b64(data);
+}
+
+QString tokenDigest(const QByteArray& token) {
+    return QString::fromLatin1(QCryptographicHash::hash(token, QCryptographicHash::Sha256).toHex());
+}
+
+bool TokenSigner::load(const QString& file, QString* error) {
+    const QByteArray path = QFile::encodeName(file);
+    // O_EXCL with mode 0600: the secret never exists with wider permissions.
+    int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        QByteArray fresh(kSecretBytes, Qt::Uninitialized);
+        QRandomGenerator::system()->generate(reinterpret_cast<quint32*>(fresh.data()),
+                                             reinterpret_cast<quint32*>(fresh.data()) + kSecretBytes / 4);
+        const QByteArray text = fresh.toBase64() + "\n";
+        const bool written = ::write(fd, text.constData(), size_t(text.size())) == text.size() &&
+                             ::fsync(fd) == 0;
+        ::close(fd);
+        if (!written) {
+            ::unlink(path.constData());
+            *error = QStringLiteral("cannot write the signing secret %1").arg(file);
+            return false;
+        }
+    } else if (errno != EEXIST) {
+        *error = QStringLiteral("cannot create the signing secret %1").arg(file);
+        return false;
+    }
+
+    struct stat info {};
+    if (::stat(path.constData(), &info) != 0) {
+        *error = QStringLiteral("cannot read the signing secret %1").arg(file);
+        return false;
+    }
+    if ((info.st_mode & 077) != 0) ::chmod(path.constData(), 0600);  // tightened, never widened
+
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("cannot read the signing secret %1").arg(file);
+        return false;
+    }
+    secret_ = QByteArray::fromBase64(in.readAll().trimmed());
+    if (secret_.size() < 32) {
+        *error = QStringLiteral("the signing secret %1 is too short").arg(file);
+        return false;
+    }
+    return true;
+}
+
+QByteArray TokenSigner::mac(const QByteArray& data) const {
+    return QMessageAuthenticationCode::hash(data, secret_, QCryptographicHash::Sha256);
+}
+
+QByteArray TokenSigner::sign(const QString& userId, const QDateTime& issued,
+                             const QDateTime& expires) const {
+    static const QByteArray header = b64(R"({"alg":"HS256","typ":"JWT"})");
+    const QJsonObject claims{
+        {"sub", userId},
+        {"role", "authenticated"},
+        {"aud", "authenticated"},
+        {"is_anonymous", true},
+        {"iat", issued.toSecsSinceEpoch()},
+        {"exp", expires.toSecsSinceEpoch()},
+    };
+    const QByteArray signingInput = header + '.' + b64(QJsonDocument(claims).toJson(QJsonDocument::Compact));
+    return signingInput + '.' + b64(mac(signingInput));
+}
+
+std::optional<TokenSigner::Claims> TokenSigner::verify(const QByteArray& token,
+                                                       const QDateTime& now) const {
+    const QList<QByteArray> parts = token.split('.');
+    if (parts.size() != 3 || secret_.isEmpty()) return std::nullopt;
+    const auto signature = unb64(parts[2]);
+    if (!signature || !sameBytes(*signature, mac(parts[0] + '.' + parts[1]))) return std::nullopt;
+
+    // The header is checked even though the signature matched: only HS256
+    // tokens are ours.
+    const auto header = unb64(parts[0]);
+    const auto payload = unb64(parts[1]);
+    if (!header || !payload) return std::nullopt;
+    const QJsonObject h = QJsonDocument::fromJson(*header).object();
+    if (h.value("alg").toString() != "HS256") return std::nullopt;
+    const QJsonObject claims = QJsonDocument::fromJson(*payload).object();
+    const QJsonValue sub = claims.value("sub");
+    const QJsonValue exp = claims.value("exp");
+    if (!sub.isString() || sub.toString().isEmpty() || !exp.isDouble()) return std::nullopt;
+    const QDateTime expires = QDateTime::fromSecsSinceEpoch(qint64(exp.toDouble()), Qt::UTC);
+    if (expires <= now) return std::nullopt;
+    return Claims{sub.toString(), expires};
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+// Access tokens in JWT form, signed with HMAC-SHA256. The secret is made at
+// first start and kept in the data folder, readable by the owner only.
+class TokenSigner {
+public:
+    struct Claims {
+        QString userId;
+        QDateTime expires;
+    };
+
+    // Loads the secret from `file`, creating it when missing. False and a
+    // message when it cannot be read or made.
+    bool load(const QString& file, QString* error);
+
+    QByteArray sign(const QString& userId, const QDateTime& issued, const QDateTime& expires) const;
+    // The claims of a well-formed token with a valid signature that has not
+    // expired at `now`; none otherwise.
+    std::optional<Claims> verify(const QByteArray& token, const QDateTime& now) const;
+
+    // Test and tool use: a signer over a known secret.
+    explicit TokenSigner(QByteArray secret = {}) : secret_(std::move(secret)) {}
+
+private:
+    QByteArray mac(const QByteArray& data) const;
+
+    QByteArray secret_;
+};
+
+// Opaque random text for refresh tokens and the like.
+QByteArray randomToken(int bytes);
+// Refresh tokens are stored only as this digest.
+QString tokenDigest(const QByteArray& token);

@@ -1,0 +1,186 @@
+#include "BackendHarness.h"
+
+#include <QDateTime>
+#include <QJsonDocument>
+
+using namespace backendtest;
+
+namespace {
+
+class BackendAuth : public BackendFixture {};
+
+QJsonObject claimsFor(const QString& userId, qint64 expiresIn) {
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    return {{"sub", userId}, {"role", "authenticated"}, {"iat", now}, {"exp", now + expiresIn}};
+}
+
+}  // namespace
+
+TEST_F(BackendAuth, SignUpMakesADistinctAnonymousAccountWithAWorkingSession) {
+    const Reply reply = client.send("POST", "/auth/v1/signup", "{}",
+                                    {{"apikey", kKey.toUtf8()}, {"Content-Type", "application/json"}});
+    ASSERT_EQ(reply.status, 200);
+    const QJsonObject session = reply.object();
+    EXPECT_EQ(session.value("expires_in").toInt(), 3600);
+    EXPECT_TRUE(session.value("user").toObject().value("id").isString());
+    EXPECT_FALSE(session.value("refresh_token").toString().isEmpty());
+
+    const User first{session.value("user").toObject().value("id").toString(),
+                     session.value("access_token").toString(), {}};
+    const User second = client.signUp();
+    EXPECT_NE(first.id, second.id);
+    EXPECT_EQ(client.call(first, "GET", "/rest/v1/members?select=user_id").status, 200);
+}
+
+TEST_F(BackendAuth, RefreshTokensRotateAndAreSingleUse) {
+    const User user = client.signUp();
+    const auto renewed = client.refresh(user.refresh);
+    ASSERT_TRUE(renewed);
+    EXPECT_EQ(renewed->id, user.id);
+    EXPECT_NE(renewed->refresh, user.refresh);
+    EXPECT_EQ(client.call(*renewed, "GET", "/rest/v1/members").status, 200);
+
+    Reply reused;
+    EXPECT_FALSE(client.refresh(user.refresh, &reused));
+    EXPECT_EQ(reused.status, 400);
+    EXPECT_TRUE(reused.body.contains("already_used")) << reused.body.constData();
+
+    // The rotated token still works once, then it is spent as well.
+    const auto again = client.refresh(renewed->refresh);
+    ASSERT_TRUE(again);
+    EXPECT_FALSE(client.refresh(renewed->refresh));
+
+    Reply unknown;
+    EXPECT_FALSE(client.refresh("no-such-token", &unknown));
+    EXPECT_EQ(unknown.status, 400);
+    EXPECT_TRUE(unknown.body.contains("not_found")) << unknown.body.constData();
+    EXPECT_FALSE(unknown.body.contains("already_used"));
+}
+
+TEST_F(BackendAuth, DeletedAccountLosesBothTokens) {
+    const User user = client.signUp();
+    ASSERT_EQ(client.rpc(user, "delete_my_account").status, 200);
+
+    Reply refused;
+    EXPECT_FALSE(client.refresh(user.refresh, &refused));
+    EXPECT_TRUE(refused.body.contains("not_found")) << refused.body.constData();
+    const Reply call = client.call(user, "GET", "/rest/v1/members");
+    EXPECT_EQ(call.status, 401);
+    EXPECT_FALSE(call.message().isEmpty());
+}
+
+TEST_F(BackendAuth, EveryCallChecksTheAccessToken) {
+    const User user = client.signUp();
+    const QByteArray valid = signToken(server().dataDir(), claimsFor(user.id, 600));
+    const QByteArray expired = signToken(server().dataDir(), claimsFor(user.id, -5));
+    QByteArray forged = valid;
+    forged[forged.size() - 3] = forged.at(forged.size() - 3) == 'A' ? 'B' : 'A';
+    const QByteArray unsignedToken =
+        QByteArray(R"({"alg":"none","typ":"JWT"})").toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals) +
+        '.' + valid.split('.').at(1) + '.';
+    const QByteArray stranger = signToken(server().dataDir(), claimsFor("not-a-user", 600));
+
+    struct Row {
+        const char* name;
+        QByteArray authorization;
+        int status;
+    };
+    const QList<Row> rows{
+        {"valid", "Bearer " + valid, 200},
+        {"missing", {}, 401},
+        {"not a token", "Bearer abc", 401},
+        {"expired", "Bearer " + expired, 401},
+        {"forged signature", "Bearer " + forged, 401},
+        {"alg none", "Bearer " + unsignedToken, 401},
+        {"unknown account", "Bearer " + stranger, 401},
+    };
+    const QList<QPair<QByteArray, QString>> endpoints{
+        {"GET", "/rest/v1/events?select=id"},
+        {"POST", "/rest/v1/rpc/my_couple"},
+        {"GET", "/storage/v1/object/authenticated/surprises/x/y.jpg"},
+        {"POST", "/functions/v1/character"},
+    };
+    for (const Row& row : rows) {
+        for (const auto& [method, path] : endpoints) {
+            Headers headers{{"apikey", kKey.toUtf8()}, {"Content-Type", "application/json"}};
+            if (!row.authorization.isEmpty()) headers.append(qMakePair(QByteArray("Authorization"), row.authorization));
+            const Reply reply = client.send(method, path, "{}", headers);
+            if (row.status == 401) {
+                EXPECT_EQ(reply.status, 401) << row.name << " " << path.toStdString();
+                EXPECT_FALSE(reply.message().isEmpty()) << row.name << " " << path.toStdString();
+            } else {
+                EXPECT_NE(reply.status, 401) << row.name << " " << path.toStdString();
+            }
+        }
+    }
+}
+
+TEST_F(BackendAuth, ThePublishableKeyIsRequiredEverywhere) {
+    const User user = client.signUp();
+    struct Row {
+        const char* name;
+        QByteArray method;
+        QString path;
+    };
+    const QList<Row> rows{
+        {"sign-up", "POST", "/auth/v1/signup"},
+        {"refresh", "POST", "/auth/v1/token?grant_type=refresh_token"},
+        {"table", "GET", "/rest/v1/members"},
+        {"procedure", "POST", "/rest/v1/rpc/my_couple"},
+        {"storage", "POST", "/storage/v1/object/list/characters"},
+        {"function", "POST", "/functions/v1/character"},
+    };
+    for (const Row& row : rows) {
+        for (const QByteArray& key : {QByteArray(), QByteArray("wrong-key")}) {
+            Headers headers{{"Authorization", "Bearer " + user.access.toUtf8()},
+                            {"Content-Type", "application/json"}};
+            if (!key.isEmpty()) headers.append(qMakePair(QByteArray("apikey"), key));
+            const Reply reply = client.send(row.method, row.path, "{}", headers);
+            EXPECT_EQ(reply.status, 401) << row.name;
+            EXPECT_EQ(reply.message(), "Invalid API key") << row.name;
+        }
+    }
+
+    RealtimeClient wrongKey(server().address(), "wrong-key");
+    EXPECT_TRUE(waitUntil([&] { return wrongKey.closed(); })) << "socket with a wrong key stays open";
+}
+
+TEST_F(BackendAuth, ErrorsAreJsonObjectsWithAMessage) {
+    const User user = client.signUp();
+    struct Row {
+        const char* name;
+        QByteArray method;
+        QString path;
+        int status;
+    };
+    const QList<Row> rows{
+        {"unknown path", "GET", "/nothing/here", 404},
+        {"unknown table", "GET", "/rest/v1/secrets", 404},
+        {"unknown procedure", "POST", "/rest/v1/rpc/drop_everything", 404},
+        {"unknown column", "GET", "/rest/v1/events?select=password", 400},
+        {"unsupported filter", "GET", "/rest/v1/events?id=like.1", 400},
+        {"bad grant", "POST", "/auth/v1/token?grant_type=password", 400},
+    };
+    for (const Row& row : rows) {
+        const Reply reply = client.call(user, row.method, row.path, QJsonObject());
+        EXPECT_EQ(reply.status, row.status) << row.name;
+        EXPECT_TRUE(reply.json() && reply.json()->isObject()) << row.name;
+        EXPECT_FALSE(reply.message().isEmpty()) << row.name;
+    }
+}
+
+class BackendShortTokens : public BackendFixture {
+protected:
+    static void SetUpTestSuite() { startServer({"--token-lifetime", "1"}); }
+};
+
+TEST_F(BackendShortTokens, IssuedTokensExpireAfterTheConfiguredLifetime) {
+    const User user = client.signUp();
+    ASSERT_EQ(client.call(user, "GET", "/rest/v1/members").status, 200);
+    // Polled, not slept: the token must stop working within the lifetime.
+    EXPECT_TRUE(waitUntil([&] { return client.call(user, "GET", "/rest/v1/members").status == 401; },
+                          3000));
+    const auto renewed = client.refresh(user.refresh);
+    ASSERT_TRUE(renewed);
+    EXPECT_EQ(client.call(*renewed, "GET", "/rest/v1/members").status, 200);
+}

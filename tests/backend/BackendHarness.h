@@ -1,0 +1,151 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QNetworkAccessManager>
+#include <QPair>
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QWebSocket>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+// Test side of the backend: the server as a real subprocess on a free
+// loopback port, and small HTTP and websocket clients that talk to it.
+namespace backendtest {
+
+inline const QString kKey = QStringLiteral("zinvo_local_pk_DevelopmentOnlyKeyForLoopback01");
+constexpr int kWaitMs = 5000;
+
+// Runs the event loop until `done` holds or `timeoutMs` passed.
+bool waitUntil(const std::function<bool()>& done, int timeoutMs = kWaitMs);
+
+class ServerProcess {
+public:
+    // `dataDir` empty: a fresh temporary folder.
+    explicit ServerProcess(QStringList extraArgs = {}, QString dataDir = {});
+    ~ServerProcess();
+
+    bool start();
+    void kill();        // SIGKILL
+    int terminate();    // SIGTERM; the exit code, or -1 when it did not stop
+    QString address() const { return address_; }
+    QString dataDir() const { return dataDir_; }
+
+private:
+    QStringList args_;
+    QString dataDir_;
+    std::unique_ptr<QTemporaryDir> temp_;
+    QProcess process_;
+    QString address_;
+};
+
+struct Reply {
+    int status = 0;
+    QByteArray body;
+    QByteArray contentType;
+
+    std::optional<QJsonValue> json() const;
+    QJsonArray array() const;
+    QJsonObject object() const;
+    QString message() const;  // the error body's "message"
+};
+
+struct User {
+    QString id;
+    QString access;
+    QString refresh;
+};
+
+struct Pair {
+    User creator;
+    User joiner;
+    QString coupleId;
+};
+
+using Headers = QList<QPair<QByteArray, QByteArray>>;
+
+class Client {
+public:
+    explicit Client(QString address);
+
+    Reply send(const QByteArray& method, const QString& path, const QByteArray& body = {},
+               const Headers& headers = {});
+    // With the publishable key and the user's bearer token.
+    Reply call(const User& user, const QByteArray& method, const QString& path,
+               const QJsonValue& body = QJsonValue::Undefined, const Headers& headers = {});
+    Reply rpc(const User& user, const QString& name, const QJsonObject& args = {});
+
+    // Sends the request exactly as given, bypassing the URL clean-up of
+    // QNetworkAccessManager (which resolves "." and ".." itself).
+    Reply sendRaw(const QByteArray& method, const QByteArray& target, const QByteArray& body,
+                  const Headers& headers);
+
+    User signUp();
+    std::optional<User> refresh(const QString& refreshToken, Reply* reply = nullptr);
+    QString createInvite(const User& user, const QString& name = "A");
+    Pair pair();
+    Reply insertEvent(const User& user, const QString& coupleId, const QString& kind,
+                      const QJsonObject& payload = {}, const QJsonValue& photoPath = QJsonValue::Undefined);
+    QString address() const { return address_; }
+
+private:
+    QString address_;
+    QNetworkAccessManager network_;
+};
+
+class RealtimeClient {
+public:
+    explicit RealtimeClient(const QString& address, const QString& key = kKey);
+
+    bool isOpen() const { return open_; }
+    bool closed() const { return closed_; }
+    void send(const QJsonObject& message);
+    // Takes the first received message matching `match`, waiting for one
+    // when none has arrived yet; none on time-out.
+    std::optional<QJsonObject> next(const std::function<bool(const QJsonObject&)>& match,
+                                    int timeoutMs = kWaitMs);
+    // Sends phx_join for the pair with the client's subscription and returns
+    // the reply's payload.
+    QJsonObject join(const QString& coupleId, const QString& token,
+                     const QString& filterCouple = {});
+    QList<QJsonObject> pending() const { return received_; }
+
+private:
+    std::unique_ptr<QWebSocket> socket_;
+    QList<QJsonObject> received_;
+    int ref_ = 0;
+    bool open_ = false;
+    bool closed_ = false;
+};
+
+// One server per test suite, in a temporary folder; suites that need other
+// settings call startServer() with them from their own SetUpTestSuite().
+class BackendFixture : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { startServer({}); }
+    static void TearDownTestSuite() { server_.reset(); }
+    static void startServer(const QStringList& args);
+    static ServerProcess& server() { return *server_; }
+
+    Client client{server_->address()};
+
+private:
+    static inline std::unique_ptr<ServerProcess> server_;
+};
+
+QJsonObject joinMessage(const QString& coupleId, const QString& token, const QString& filterCouple,
+                        int ref);
+// A token signed with the server's own secret, as a forger who stole it, or
+// the server itself, would make it.
+QByteArray signToken(const QString& dataDir, const QJsonObject& claims);
+
+}  // namespace backendtest

@@ -1,0 +1,141 @@
+#include "BackendHarness.h"
+
+#include <QDir>
+#include <QDirIterator>
+
+using namespace backendtest;
+
+namespace {
+
+class BackendStorage : public BackendFixture {
+protected:
+    Reply upload(const User& user, const QString& name, const QByteArray& bytes, bool upsert = true,
+                 const QString& bucket = "surprises") {
+        Headers headers{{"apikey", kKey.toUtf8()},
+                        {"Authorization", "Bearer " + user.access.toUtf8()},
+                        {"Content-Type", "image/jpeg"}};
+        if (upsert) headers.append(qMakePair(QByteArray("x-upsert"), QByteArray("true")));
+        return client.send("POST", "/storage/v1/object/" + bucket + "/" + name, bytes, headers);
+    }
+    Reply download(const User& user, const QString& name, const QString& bucket = "surprises") {
+        return client.call(user, "GET", "/storage/v1/object/authenticated/" + bucket + "/" + name);
+    }
+    Reply remove(const User& user, const QStringList& names) {
+        return client.call(user, "DELETE", "/storage/v1/object/surprises",
+                           QJsonObject{{"prefixes", QJsonArray::fromStringList(names)}});
+    }
+    // Every file under the data folder, to prove nothing was written elsewhere.
+    QStringList files() {
+        QStringList all;
+        QDirIterator it(server().dataDir(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            if (!path.contains("backend.sqlite")) all.append(path);
+        }
+        all.sort();
+        return all;
+    }
+};
+
+}  // namespace
+
+TEST_F(BackendStorage, AnAttachmentCanBeFetchedOnceByThePartner) {
+    const Pair pair = client.pair();
+    const QString name = pair.coupleId + "/5B0E2C1A-0000-4000-8000-00000000000A.jpg";
+    const QByteArray photo("\xff\xd8\xff\xe0 not really a jpeg \x00\x01\x02", 26);
+    const Reply stored = upload(pair.creator, name, photo);
+    ASSERT_EQ(stored.status, 200) << stored.body.constData();
+    EXPECT_EQ(stored.object().value("Key").toString(), "surprises/" + name);
+
+    const Reply fetched = download(pair.joiner, name);
+    ASSERT_EQ(fetched.status, 200);
+    EXPECT_EQ(fetched.body, photo);
+    EXPECT_EQ(fetched.contentType, "image/jpeg");
+
+    const Reply removed = remove(pair.joiner, {name});
+    ASSERT_EQ(removed.status, 200);
+    EXPECT_EQ(removed.array().size(), 1);
+    EXPECT_EQ(download(pair.joiner, name).status, 404);
+    EXPECT_EQ(download(pair.creator, name).status, 404);
+    EXPECT_EQ(remove(pair.joiner, {name}).array().size(), 0);  // a second delete finds nothing
+}
+
+TEST_F(BackendStorage, UpsertDecidesWhetherAnObjectIsReplaced) {
+    const Pair pair = client.pair();
+    const QString name = pair.coupleId + "/a.m4a";
+    ASSERT_EQ(upload(pair.creator, name, "first", false).status, 200);
+    EXPECT_EQ(upload(pair.creator, name, "second", false).status, 409);
+    EXPECT_EQ(download(pair.joiner, name).body, "first");
+    ASSERT_EQ(upload(pair.creator, name, "third", true).status, 200);
+    EXPECT_EQ(download(pair.joiner, name).body, "third");
+}
+
+TEST_F(BackendStorage, OnlyThePairTouchesItsObjects) {
+    const Pair pair = client.pair();
+    const Pair other = client.pair();
+    const User loner = client.signUp();
+    const QString name = pair.coupleId + "/x.jpg";
+    ASSERT_EQ(upload(pair.creator, name, "secret").status, 200);
+
+    for (const User& stranger : {other.creator, loner}) {
+        EXPECT_EQ(download(stranger, name).status, 403);
+        EXPECT_EQ(upload(stranger, name, "overwritten").status, 403);
+        EXPECT_EQ(upload(stranger, pair.coupleId + "/new.jpg", "planted").status, 403);
+        // One foreign name refuses the whole deletion, own ones included.
+        EXPECT_EQ(remove(stranger, {other.coupleId + "/y.jpg", name}).status, 403);
+    }
+    EXPECT_EQ(download(pair.joiner, name).body, "secret");
+    EXPECT_EQ(download(pair.joiner, pair.coupleId + "/new.jpg").status, 404);
+    // Nobody writes character sheets but the server.
+    EXPECT_EQ(upload(pair.creator, pair.creator.id + "/c/sheet1.png", "x", true, "characters").status, 403);
+    EXPECT_EQ(upload(pair.creator, pair.coupleId + "/x.jpg", "x", true, "elsewhere").status, 404);
+}
+
+TEST_F(BackendStorage, ObjectNamesAreCheckedBeforeAnythingIsWritten) {
+    const Pair pair = client.pair();
+    const QStringList before = files();
+    const QString p = pair.coupleId;
+    struct Row {
+        const char* name;
+        QString object;
+    };
+    const QList<Row> rows{
+        {"parent segment", p + "/../escape.jpg"},
+        {"encoded parent segment", p + "/%2E%2E/escape.jpg"},
+        {"deep escape", p + "/../../../../escape.jpg"},
+        {"empty segment", p + "//x.jpg"},
+        {"trailing slash", p + "/x/"},
+        {"dot segment", p + "/./x.jpg"},
+        {"folder only", p},
+        {"control character", p + "/x%0Ay.jpg"},
+        {"backslash", p + "/..%5C..%5Cx.jpg"},
+    };
+    const Headers headers{{"apikey", kKey.toUtf8()},
+                          {"Authorization", "Bearer " + pair.creator.access.toUtf8()},
+                          {"x-upsert", "true"}};
+    for (const Row& row : rows) {
+        const QByteArray target = "/storage/v1/object/surprises/" + row.object.toUtf8();
+        const Reply reply = client.sendRaw("POST", target, "data", headers);
+        EXPECT_TRUE(reply.status == 400 || reply.status == 403) << row.name << ": " << reply.status;
+        EXPECT_FALSE(reply.message().isEmpty()) << row.name;
+        const Reply fetched = client.sendRaw(
+            "GET", "/storage/v1/object/authenticated/surprises/" + row.object.toUtf8(), {}, headers);
+        EXPECT_TRUE(fetched.status == 400 || fetched.status == 403) << row.name << ": " << fetched.status;
+    }
+    EXPECT_EQ(files().join('\n').toStdString(), before.join('\n').toStdString());
+    EXPECT_FALSE(QFile::exists(server().dataDir() + "/objects/escape.jpg"));
+    EXPECT_EQ(remove(pair.creator, {p + "/../x"}).status, 400);
+}
+
+TEST_F(BackendStorage, BodiesBeyondTheLimitAreRefusedNotTruncated) {
+    const Pair pair = client.pair();
+    const QString name = pair.coupleId + "/big.jpg";
+    const QByteArray justRight(15 * 1024 * 1024, 'a');
+    ASSERT_EQ(upload(pair.creator, name, justRight).status, 200);
+    EXPECT_EQ(download(pair.joiner, name).body.size(), justRight.size());
+
+    const Reply tooBig = upload(pair.creator, name, justRight + "b");
+    EXPECT_EQ(tooBig.status, 413);
+    EXPECT_FALSE(tooBig.message().isEmpty());
+    EXPECT_EQ(download(pair.joiner, name).body.size(), justRight.size());  // the old object stays
+}
