@@ -1,7 +1,5 @@
 #include "Timestamps.h"
 
-#include <QTimeZone>
-
 namespace Timestamps {
 
 QString text(const QDateTime& time) {

@@ -8,7 +8,6 @@
 namespace Timestamps {
 
 QString text(const QDateTime& time);
-inline QString now() { return text(QDateTime::currentDateTimeUtc()); }
 QDateTime parse(const QString& text);  // invalid when unreadable
 
 }  // namespace Timestamps

@@ -25,6 +25,7 @@
 #include "stage/Lang.h"
 #include "stage/PanelTheme.h"
 #include "stage/Sfx.h"
+#include "stage/StageProbe.h"
 
 #include <QAction>
 #include <QApplication>
@@ -113,7 +114,11 @@ void AppDelegate::applicationDidFinishLaunching() {
     if (auto dir = args_.value("--snapshot")) Debug::snapshotDir() = *dir;
 
     // 14. Launch mode.
-    runLaunchMode(chooseLaunchMode(args_));
+    if (args_.has("--stage-test")) {
+        StageProbe::run();  // whole-program tests of the stage
+    } else {
+        runLaunchMode(chooseLaunchMode(args_));
+    }
 
     // 15. Timed exit.
     if (auto seconds = args_.value("--quit-after")) {

@@ -1,12 +1,356 @@
 #include "app/AppDelegate.h"
 
+#include "app/EdgeBadge.h"
+#include "app/Quiet.h"
+#include "app/RateLimit.h"
+#include "app/Shield.h"
+#include "characters/AvatarPanel.h"
+#include "characters/CharacterStore.h"
+#include "characters/DefaultCharacter.h"
+#include "cloud/CloudSync.h"
+#include "cloud/Storage.h"
+#include "cloud/CoupleCloud.h"
+#include "cloud/Task.h"
+#include "games/GameStore.h"
+#include "keepsakes/CountdownStore.h"
+#include "keepsakes/GoalStore.h"
+#include "keepsakes/SharedList.h"
+#include "moments/GiftTray.h"
+#include "moments/JourneyScene.h"
+#include "moments/ReceivedClipScene.h"
+#include "moments/SharedDrawer.h"
+#include "moments/Surprise.h"
+#include "moments/SurpriseScene.h"
+#include "moments/VoiceFiles.h"
+#include "notes/NoteDeliveryScene.h"
+#include "notes/PinBoard.h"
 #include "notes/ReminderStore.h"
+#include "notes/SealedTray.h"
+#include "platform/NotificationHub.h"
+#include "platform/Settings.h"
+#include "stage/Geo.h"
+#include "stage/Lang.h"
+#include "stage/Toast.h"
+
+#include <QFile>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QSet>
+
+namespace {
+
+constexpr double kHousekeepingSeconds = 30;
+constexpr double kFirstRunDelay = 3;
+
+// The playful kinds, which wait while the user is snoozed or busy. Everything
+// else (notes, lists, voice notes, sync, ...) goes through at once: notes are
+// sealed by the delivery rules rather than held here.
+const QSet<QString>& heldBackKinds() {
+    static const QSet<QString> kinds{"heart",  "missYou", "goodnight", "knock",   "peek",
+                                     "window", "notch",   "surprise",  "onMyWay", "clip"};
+    return kinds;
+}
+
+// The kinds that are one scene of the director, keyed by that scene's kind.
+const QHash<QString, SceneKind>& directScenes() {
+    static const QHash<QString, SceneKind> scenes{
+        {"heart", SceneKind::heart}, {"missYou", SceneKind::walk},  {"goodnight", SceneKind::sleep},
+        {"peek", SceneKind::peek},   {"window", SceneKind::window}, {"notch", SceneKind::notch}};
+    return scenes;
+}
+
+// The shared-state keys a "sync" may name; any other text is not ours to fetch.
+const QSet<QString>& syncKeys() {
+    static const QSet<QString> keys{"games", "goals", "list", "countdown"};
+    return keys;
+}
+
+// TODO(cloud): CoupleCloud::shared().takePhoto(path) once the client fetches
+// attachments; until then every download fails, as an unreachable server would.
+Task<std::optional<QByteArray>> fetchAttachment(QString path) {
+    Q_UNUSED(path);
+    co_return std::nullopt;
+}
+
+// TODO(cloud): CloudSync::shared().pull(key) and pullAll() once they exist.
+Task<bool> pullSharedState(QString key) {
+    Q_UNUSED(key);
+    co_return false;
+}
+Task<void> pullAllSharedState() {
+    co_return;
+}
+
+// A voice note is a partner letter with the file attached; a failed download
+// or save drops it without a word, like any lost attachment.
+Task<void> receiveVoice(QString path, double seconds) {
+    const std::optional<QByteArray> data = co_await fetchAttachment(path);
+    if (!data) co_return;
+    const std::optional<QString> file = VoiceFiles::save(*data);
+    if (!file) co_return;
+    ReminderStore::shared().add(
+        Reminder{.kind = Reminder::Kind::partner,
+                 .text = T("🎙️ Sesli not · %@", VoiceFiles::label(seconds)),
+                 .due = RunLoop::now(),
+                 .audioFile = *file});
+}
+
+// A surprise plays without its photo when the photo cannot be fetched.
+Task<void> receiveSurprise(QPointer<AppDelegate> self, Surprise surprise,
+                           std::optional<QString> photoPath) {
+    if (photoPath) surprise.photo = co_await fetchAttachment(*photoPath);
+    CloudTest::log(
+        QString("CLOUD PHOTO bytes %1").arg(surprise.photo ? surprise.photo->size() : 0));
+    if (!self) co_return;
+    self->director().enqueue(0, std::nullopt,
+                             [surprise] { return std::make_shared<SurpriseScene>(surprise); });
+}
+
+// The held-back events are kept on disk as well: a clip's text, a knock's
+// note or a surprise's photo would otherwise be gone for good if the program
+// quit during a meeting, since the cloud client has already counted them seen.
+QString heldBackFile() { return Storage::file("held-back"); }
+
+void storeHeldBack(const QList<CloudEvent>& events) {
+    if (events.isEmpty()) {
+        QFile::remove(heldBackFile());
+        return;
+    }
+    QJsonArray array;
+    for (const CloudEvent& e : events) {
+        QJsonObject o{{"id", e.id}, {"kind", e.kind}, {"payload", e.payload.toJson()}};
+        if (e.photoPath) o["photoPath"] = *e.photoPath;
+        array.append(o);
+    }
+    QSaveFile file(heldBackFile());
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(Json::serialize(array));
+        file.commit();
+    }
+}
+
+QList<CloudEvent> loadHeldBack() {
+    QFile file(heldBackFile());
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    QList<CloudEvent> events;
+    for (const QJsonValue& v : Json::parse(file.readAll()).value_or(QJsonValue()).toArray()) {
+        const QJsonObject o = v.toObject();
+        if (!o.value("kind").isString()) continue;
+        CloudEvent e{.id = o.value("id").toInteger(),
+                     .kind = o.value("kind").toString(),
+                     .payload = CloudPayload::fromJson(o.value("payload")).value_or(CloudPayload{})};
+        if (o.value("photoPath").isString()) e.photoPath = o.value("photoPath").toString();
+        events.append(e);
+    }
+    return events;
+}
+
+// Due partner notes become sealed letters while any of these holds.
+bool sealsNow(const Reminder& r) {
+    return r.kind == Reminder::Kind::partner && (Shield::isActive() || Shield::alwaysSeal() ||
+                                                 Quiet::isActive() || RateLimit::exceeded());
+}
+
+}  // namespace
 
 void AppDelegate::setupNotes(bool test) {
-    if (test) ReminderStore::shared().useTestStore();
-    ReminderStore::shared().start();
+    ReminderStore& store = ReminderStore::shared();
+    if (test) store.useTestStore();
+
+    QPointer<AppDelegate> self(this);
+    store.deliver = [self](const Reminder& r) {
+        if (self) {
+            self->deliverNote(r);
+        } else if (!sealsNow(r)) {
+            RateLimit::record();  // nothing left to show it, but it counts
+        } else {
+            SealedTray::shared().add(r);
+        }
+    };
+    store.holdDeliveries = &AppDelegate::holdDeliveries;
+    store.expire = [](const QUuid& id) { PinBoard::shared().remove(id); };
+    PinBoard::shared().onComplete = [](const QUuid& id) { ReminderStore::shared().markDone(id); };
+
+    store.start();
+
+    // What was open when the program last quit comes back where it was.
+    for (const Reminder& r : store.pinned()) {
+        if (r.sealed.value_or(false)) {
+            SealedTray::shared().restore(r);
+        } else {
+            PinBoard::shared().pin(r);
+        }
+    }
+
+    GiftTray::shared().restore();
+
+    wireHomePanelAndBadge();
+    EdgeBadge::shared().start();
+
     startCloud();
+
     if (args_.has("--note-test")) addTestNotes();
 }
 
-void AppDelegate::startCloud() {}
+bool AppDelegate::holdDeliveries() {
+    return Shield::isActive() || Quiet::isActive() || RateLimit::exceeded();
+}
+
+void AppDelegate::deliverNote(const Reminder& r) {
+    if (sealsNow(r)) {
+        // Waits as an envelope; it does not count against the hourly limit.
+        SealedTray::shared().add(r);
+        return;
+    }
+    RateLimit::record();
+    director_.enqueue(0, std::nullopt, [r] { return std::make_shared<NoteDeliveryScene>(r); });
+}
+
+bool AppDelegate::arrivalsHeld() {
+    return Quiet::isActive() || Shield::isActive();
+}
+
+void AppDelegate::startCloud() {
+    QPointer<AppDelegate> self(this);
+    CoupleCloud& cloud = CoupleCloud::shared();
+
+    // What waited when the program last quit goes first, at the first tick.
+    deferred_ = loadHeldBack() + deferred_;
+
+    cloud.onEvent = [self](const CloudEvent& event) {
+        if (self) self->receive(event);
+    };
+    cloud.onConnected = [] { return pullAllSharedState(); };
+    cloud.onPartnerLeft = [self] {
+        if (!self) return;
+        const Screen screen = Geo::primary();
+        const QRectF frame = screen.frame;
+        Toast::show(T("Sevgilin eşleşmeyi sonlandırdı"),
+                    QPointF(frame.center().x(), frame.y() + frame.height() - 90), screen);
+    };
+    cloud.onCoupleChanged = [self] {
+        if (!self) return;
+        // Nothing shared with the previous partner stays.
+        SharedList::shared().applyRemote({});
+        GoalStore::shared().applyRemote({});
+        GameStore::shared().reset();
+        CountdownStore::shared().applyRemote(CountdownState{});
+        CharacterStore::remove(CharacterStore::Owner::partner);
+        DefaultCharacters::setPartner(std::nullopt);
+    };
+    CountdownStore::shared().onLocalChange = [] { CloudSync::shared().push("countdown"); };
+
+    cloud.start();
+
+    // Also fires while a menu is open: the timer lives on the main run loop.
+    housekeepingTimer_.start(kHousekeepingSeconds, [self] {
+        if (self) self->housekeeping();
+    });
+
+    for (const QString& arg : args_.all()) {
+        if (arg.endsWith("-test") || arg == "--snapshot") return;
+    }
+    wait(kFirstRunDelay, [self] {
+        if (self) self->firstRunCheck();
+    });
+}
+
+void AppDelegate::receive(const CloudEvent& event) {
+    // A playful event never overtakes those still waiting from a hold that
+    // has just ended: it joins them and they are replayed together, in order.
+    if (heldBackKinds().contains(event.kind) && (!deferred_.isEmpty() || arrivalsHeld())) {
+        deferred_.append(event);
+        storeHeldBack(deferred_);
+        return;
+    }
+    play(event);
+}
+
+void AppDelegate::housekeeping() {
+    if (!deferred_.isEmpty() && !arrivalsHeld()) {
+        const QList<CloudEvent> waiting = std::exchange(deferred_, {});
+        storeHeldBack(deferred_);
+        for (const CloudEvent& event : waiting) play(event);
+    }
+    if (!arrivalsHeld() && CountdownStore::shared().takeCelebration()) {
+        director_.play(SceneKind::notch, 0.5);
+        GameStore::announce(T("Bugün görüşüyorsunuz! 🎉"));
+    }
+}
+
+void AppDelegate::firstRunCheck() {
+    QPointer<AppDelegate> self(this);
+    auto pairingCheck = [self] {
+        if (!self || CoupleCloud::shared().status() != CoupleCloud::Status::unpaired()) return;
+        if (Settings::boolean("pairingSkipped")) return;
+        // TODO(pairing): PairingPanel::show(std::nullopt) once the pairing window exists.
+    };
+    if (!DefaultCharacters::mine() && !CharacterStore::installedID(CharacterStore::Owner::mine)) {
+        AvatarPanel::show(true, pairingCheck);
+        return;
+    }
+    pairingCheck();
+}
+
+void AppDelegate::play(const CloudEvent& event) {
+    const QString& kind = event.kind;
+    const CloudPayload& p = event.payload;
+
+    if (auto scene = directScenes().find(kind); scene != directScenes().end()) {
+        emit NotificationHub::shared().vendrixArrived();
+        director_.play(*scene, 0);
+    } else if (kind == "knock") {
+        const QString note = p.text.value_or(QString());
+        // TODO(scenes): the scene is KnockScene(note), which keeps the note
+        // itself; until it exists the note is kept here as a partner letter.
+        if (!note.trimmed().isEmpty()) {
+            ReminderStore::shared().add(Reminder{
+                .kind = Reminder::Kind::partner, .text = note.trimmed(), .due = RunLoop::now()});
+        }
+        director_.enqueue(0, note.isEmpty() ? std::optional<QString>("knock") : std::nullopt,
+                          [] { return SceneKinds::make(SceneKind::knock); });
+    } else if (kind == "onMyWay") {
+        director_.enqueue(0, QString("onMyWay"),
+                          [minutes = p.minutes.value_or(30), note = p.text.value_or(QString())] {
+                              return std::make_shared<JourneyScene>(minutes, note);
+                          });
+    } else if (kind == "clip") {
+        const SharedItem item{.sent = false, .text = p.text, .date = RunLoop::now()};
+        SharedDrawer::shared().add(item);
+        director_.enqueue(0, std::nullopt,
+                          [item] { return std::make_shared<ReceivedClipScene>(item); });
+    } else if (kind == "note" || kind == "reply") {
+        // Stored at once; the store's clock delivers it under the delivery rules.
+        ReminderStore::shared().add(Reminder{.kind = Reminder::Kind::partner,
+                                             .text = p.text.value_or(QString()),
+                                             .strokes = p.strokes,
+                                             .canvas = p.canvas,
+                                             .due = RunLoop::now()});
+    } else if (kind == "list") {
+        if (!p.text) return;
+        QUuid id = p.ref ? QUuid::fromString(*p.ref) : QUuid();
+        if (id.isNull()) id = Json::newUuid();
+        const ListItem item = SharedList::shared().insertRemote(id, *p.text);
+        ReminderStore::shared().add(Reminder{.kind = Reminder::Kind::list,
+                                             .text = item.text,
+                                             .due = RunLoop::now(),
+                                             .listItemID = item.id});
+    } else if (kind == "sync") {
+        if (!p.text || !syncKeys().contains(*p.text)) return;
+        pullSharedState(*p.text);
+    } else if (kind == "liked") {
+        GameStore::announce(T("❤️ %@ notunu sevdi", GameStore::partnerName()));
+    } else if (kind == "character") {
+        if (!p.ref) return;
+        GameStore::announce(T("✨ %@ yeni karakterini hazırladı", GameStore::partnerName()));
+    } else if (kind == "voice") {
+        if (!event.photoPath) return;
+        receiveVoice(*event.photoPath, p.seconds.value_or(0));
+    } else if (kind == "surprise") {
+        receiveSurprise(QPointer<AppDelegate>(this),
+                        Surprise{.text = p.text, .lines = p.lines, .date = RunLoop::now()},
+                        event.photoPath);
+    }
+}

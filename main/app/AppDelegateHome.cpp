@@ -1,3 +1,368 @@
 #include "app/AppDelegate.h"
 
-void AppDelegate::togglePopover() {}
+#include "app/EdgeBadge.h"
+#include "app/HomePanel.h"
+#include "app/Links.h"
+#include "app/Quiet.h"
+#include "characters/AvatarPanel.h"
+#include "characters/CharacterPanel.h"
+#include "devtools/Debug.h"
+#include "devtools/PartnerPanel.h"
+#include "home/HomeModel.h"
+#include "home/HomePage.h"
+#include "home/HomeView.h"
+#include "keepsakes/BoxPanel.h"
+#include "keepsakes/KeepsakeReplay.h"
+#include "keepsakes/StampBook.h"
+#include "keepsakes/StampMoment.h"
+#include "moments/ClipShare.h"
+#include "moments/HandoffSession.h"
+#include "moments/JourneyScene.h"
+#include "moments/OnMyWay.h"
+#include "moments/OnMyWayPanel.h"
+#include "moments/QuickNotePanel.h"
+#include "moments/ReceivedClipScene.h"
+#include "moments/SharedDrawer.h"
+#include "moments/SurprisePanel.h"
+#include "moments/SurpriseScene.h"
+#include "moments/VoicePanel.h"
+#include "notes/ComposerPanel.h"
+#include "notes/MorningCard.h"
+#include "notes/NotePaperPanel.h"
+#include "notes/Outbox.h"
+#include "notes/PinBoard.h"
+#include "notes/Portal.h"
+#include "notes/SealedTray.h"
+#include "platform/Log.h"
+#include "platform/NotificationHub.h"
+#include "platform/RunLoop.h"
+#include "platform/Screens.h"
+#include "stage/Geo.h"
+#include "stage/Hearts.h"
+#include "stage/Lang.h"
+#include "stage/SendGate.h"
+#include "stage/StageWindow.h"
+#include "stage/Toast.h"
+
+#include <QApplication>
+#include <QWidget>
+
+namespace {
+
+// A click that closed the panel must not open it again.
+constexpr double kReopenGuardSeconds = 0.3;
+
+// Where the panel hangs when no tray has taken the status item: under the
+// top right corner of the primary screen, where a tray would be.
+QRectF fallbackAnchor() {
+    const QRectF v = Geo::primary().visibleFrame;
+    return QRectF(v.right() - 40, v.y() + v.height(), 24, 0);
+}
+
+QString rectText(const QRectF& r) {
+    auto n = [](double v) {
+        QString t = QString::number(v, 'g', 15);
+        return t.contains('.') ? t : t + ".0";
+    };
+    return QString("(%1, %2, %3, %4)").arg(n(r.x()), n(r.y()), n(r.width()), n(r.height()));
+}
+
+// The send flight always starts on the primary screen.
+void flyHeart(QPointF from, const QString& toast) {
+    const Screen primary = Geo::primary();
+    Portal::send(Hearts::layer(40, primary.backingScale), from, Screens::qtScreen(primary), toast);
+}
+
+void flyCard(const QString& symbol, QPointF from, const QString& toast) {
+    const Screen primary = Geo::primary();
+    Portal::send(HandoffSession::card(symbol, 54), from, Screens::qtScreen(primary), toast);
+}
+
+}  // namespace
+
+HomePanel& AppDelegate::homePanel() {
+    if (!homePanel_) homePanel_ = new HomePanel(this);
+    return *homePanel_;
+}
+
+void AppDelegate::wireHomePanelAndBadge() {
+    QPointer<AppDelegate> weak(this);
+    homePanel().onVisibilityChange = [](bool open) { EdgeBadge::shared().panelVisibility(open); };
+    EdgeBadge::shared().onOpen = [weak] {
+        if (weak) weak->togglePopover();
+    };
+    EdgeBadge::shared().unseen = [] { return HomeModel::unseenCount(); };
+    EdgeBadge::shared().onMenu = [weak](QPointF at) {
+        if (weak) weak->showStatusMenu(at);
+    };
+}
+
+QPointF AppDelegate::popoverCenter() {
+    if (homePanel_ && homePanel_->isVisible()) return homePanel_->frame().center();
+    if (auto anchor = StampMoment::menuBarAnchor()) return *anchor;
+    return Screens::cursor();
+}
+
+void AppDelegate::hideAndReturn() {
+    if (!homePanel_ || !homePanel_->isVisible()) return;
+    homePanel_->hide();
+    if (previousApp_) ActiveWindow::activate(*previousApp_);
+}
+
+void AppDelegate::togglePopover() {
+    HomePanel& panel = homePanel();
+    const std::optional<QRectF> item = statusItemFrame();
+    const QRectF below = item.value_or(fallbackAnchor());
+    // The screen the status item is on.
+    Screen screen = Geo::primary();
+    for (const Screen& s : Screens::all()) {
+        if (s.frame.contains(below.center())) {
+            screen = s;
+            break;
+        }
+    }
+
+    if (panel.isVisible()) {
+        if (panel.isOpen()) {
+            hideAndReturn();
+        } else {
+            // Sliding closed: turn it back, content untouched.
+            panel.show(below, screen);
+        }
+        return;
+    }
+    if (RunLoop::uptime() - panel.closedAt() < kReopenGuardSeconds) return;
+
+    if (!homeModel_) homeModel_ = new HomeModel(this);
+    homeModel_->reload();
+    if (auto page = args_.value("--home-page")) {
+        if (auto p = HomePages::fromRaw(*page)) homeModel_->setPage(*p);
+    }
+    panel.setRoot(new HomeView(*homeModel_, makeHomeActions()));
+
+    // Before this program takes the focus.
+    previousApp_ = ActiveWindow::current();
+    panel.show(below, screen);
+
+    if (!Debug::snapshotDir().isEmpty()) runHomeSnapshotTour();
+}
+
+void AppDelegate::runHomeSnapshotTour() {
+    QPointer<AppDelegate> weak(this);
+    QPointer<HomeModel> model(homeModel_);
+    const QList<HomePage>& pages = HomePages::all();
+    const int n = int(pages.size());
+    for (int i = 0; i < n; ++i) {
+        const HomePage page = pages[i];
+        wait(1.0 + 0.7 * i, [model, page] {
+            if (model) model->setPage(page);
+        });
+        wait(1.5 + 0.7 * i, [weak, i] {
+            if (!weak || !weak->homePanel_ || Debug::snapshotDir().isEmpty()) return;
+            QWidget* content = weak->homePanel_->window();
+            const QString path = Debug::snapshotDir() + "/home_" + QString::number(i + 1) + ".png";
+            content->grab().save(path, "PNG");
+            logLine("home snapshot " + QString::number(i + 1) + " saved");
+        });
+    }
+    wait(0.7 * n + 1.5, [weak, model, first = pages.first()] {
+        if (!weak) return;
+        if (model) model->setPage(first);
+        if (weak->homePanel_) weak->homePanel_->hide();
+    });
+    wait(0.7 * n + 2.2, [weak] {
+        if (!weak || !weak->homePanel_) return;
+        logLine(QString("panel visible after hide: ") +
+                (weak->homePanel_->isVisible() ? "true" : "false"));
+        for (StageWindow* w : StageWindow::live()) {
+            if (w->isVisible() && w->level() == WindowLevel::floating) {
+                logLine("edge badge frame: " + rectText(w->frame()));
+            }
+        }
+    });
+    wait(0.7 * n + 5, [] {
+        CharacterPanel::show();
+        BoxPanel::show(BoxTab::letters);
+        AvatarPanel::show(true, nullptr);
+    });
+}
+
+HomeActions AppDelegate::makeHomeActions() {
+    QPointer<AppDelegate> weak(this);
+    // Every gated send takes the panel's centre before the panel goes away,
+    // so the flight starts where the user pressed.
+    auto scene = [weak](const QString& kind, const QString& symbol, const QString& toast,
+                        OutItem::Kind record) {
+        return [weak, kind, symbol, toast, record] {
+            if (!weak || !SendGate::allow(kind)) return;
+            const QPointF from = weak->popoverCenter();
+            weak->hideAndReturn();
+            flyCard(symbol, from, toast);
+            Outbox::shared().add(record);
+        };
+    };
+
+    HomeActions a;
+    a.heart = [weak] {
+        if (!weak || !SendGate::allow("heart")) return;
+        const QPointF from = weak->popoverCenter();
+        weak->hideAndReturn();
+        flyHeart(from, T("Kalbin ona gitti ❤️"));
+        Outbox::shared().add(OutItem::Kind::heart);
+        StampBook::shared().count("hearts");
+    };
+    a.writeNote = [weak] {
+        if (weak) NotePaperPanel::show();
+    };
+    a.onMyWay = [weak](double minutes) {
+        if (!weak || !SendGate::allow("onMyWay")) return;
+        weak->hideAndReturn();
+        OnMyWay::send(minutes, "");
+    };
+    a.openLetter = [weak](const Reminder& letter) {
+        if (weak) KeepsakeReplay::show(letter);
+    };
+    a.openBox = [weak](BoxTab tab) {
+        if (weak) BoxPanel::show(tab);
+    };
+    a.openSealed = [weak] {
+        if (weak) SealedTray::shared().openNext();
+    };
+    a.toggleQuiet = [weak] {
+        if (!weak) return;
+        const Screen primary = Geo::primary();
+        const auto anchor = StampMoment::menuBarAnchor();
+        const QPointF point = anchor ? *anchor - QPointF(0, 60)
+                                     : QPointF(primary.frame.center().x(),
+                                               primary.frame.y() + primary.frame.height() - 80);
+        QString text;
+        if (Quiet::snoozed()) {
+            Quiet::wake();
+            text = T("🔔 Sessizlik kapatıldı");
+        } else {
+            Quiet::snooze(60);
+            text = T("🔕 1 saat sessiz; gelenler köşede bekler");
+        }
+        Toast::show(text, point, primary);
+    };
+    a.reminder = [weak] {
+        if (weak) ComposerPanel::show(false);
+    };
+    a.handwriting = [weak] {
+        if (weak) ComposerPanel::show(true);
+    };
+    a.sendClipboard = [weak] {
+        if (!weak) return;
+        weak->hideAndReturn();
+        ClipShare::sendCurrentClipboard();
+    };
+    a.onMyWayWithNote = [weak] {
+        if (weak) OnMyWayPanel::show();
+    };
+    a.morning = [weak] {
+        if (weak) MorningCard::shared().show();
+    };
+    // The calendar watcher's next-event card comes with the calendar watcher.
+    a.calendarCard = [] {};
+    a.showPins = [weak] {
+        if (weak) PinBoard::shared().showAll();
+    };
+    a.knock = [weak] {
+        if (!weak) return;
+        QuickNotePanel::show(T("✊ Cama vur"), T("Not ekle (ör. Kapıyı aç, geldim 😄)"), T("Vur"),
+                             [weak](const QString& text) {
+                                 if (!weak || !SendGate::allow("knock")) return;
+                                 flyCard("hand.raised.fill", Screens::cursor(),
+                                         T("Karakterin onun camına vuracak ✊"));
+                                 Outbox::shared().add(OutItem::Kind::knock, text);
+                             });
+    };
+    a.peek = scene("peek", "eyes", T("Karakterin onun ekranının altından bakacak 👀"),
+                   OutItem::Kind::peek);
+    a.windowSit = scene("window", "macwindow", T("Karakterin onun penceresine oturacak 🪟"),
+                        OutItem::Kind::window);
+    a.notch = scene("notch", "arrow.down.to.line", T("Karakterin onun notch'undan sarkacak 👋"),
+                    OutItem::Kind::notch);
+    a.surprise = [weak] {
+        if (weak) SurprisePanel::show();
+    };
+    a.voice = [weak] {
+        if (weak) VoicePanel::show();
+    };
+    a.missYou = [weak] {
+        if (!weak || !SendGate::allow("missYou")) return;
+        const QPointF from = weak->popoverCenter();
+        weak->hideAndReturn();
+        flyHeart(from, T("Onu özlediğini söyledin 🥺"));
+        Outbox::shared().add(OutItem::Kind::missYou);
+    };
+    a.goodnight = scene("goodnight", "moon.stars.fill", T("İyi geceler dedin 🌙"),
+                        OutItem::Kind::goodnight);
+    a.pair = [weak] {
+        if (weak && Links::pairingWindow()) Links::pairingWindow()(QString());
+    };
+    a.character = [weak] {
+        if (weak) AvatarPanel::show(false, nullptr);
+    };
+    a.partnerPanel = [weak] {
+        if (!weak) return;
+        // The partner panel works beside the programs in front: no refocus.
+        if (weak->homePanel_ && weak->homePanel_->isVisible()) weak->homePanel_->hide();
+        PartnerPanel::show(weak->partnerActions());
+    };
+    a.play = [weak] {
+        if (!weak) return;
+        weak->hideAndReturn();
+        weak->director_.play(SceneKind::play, 0.3);
+    };
+    a.close = [weak] {
+        if (weak) weak->hideAndReturn();
+    };
+    a.origin = [weak] { return weak ? weak->popoverCenter() : Screens::cursor(); };
+    return a;
+}
+
+PartnerActions AppDelegate::partnerActions() {
+    QPointer<AppDelegate> weak(this);
+    auto arrive = [weak](const QString& gate, SceneKind kind) {
+        return [weak, gate, kind] {
+            if (!weak || !SendGate::allow(gate)) return;
+            emit NotificationHub::shared().vendrixArrived();
+            weak->director_.play(kind, 0);
+        };
+    };
+
+    PartnerActions p;
+    p.heart = arrive("partner.heart", SceneKind::heart);
+    p.missYou = arrive("partner.missYou", SceneKind::walk);
+    p.goodnight = arrive("partner.goodnight", SceneKind::sleep);
+    p.knock = [weak](const QString& note) {
+        if (!weak || !SendGate::allow("partner.knock")) return;
+        // The knock scene does not carry a note yet; an empty knock keeps one
+        // waiting request at most.
+        weak->director_.enqueue(0, note.isEmpty() ? std::optional<QString>("knock") : std::nullopt,
+                                [] { return SceneKinds::make(SceneKind::knock); });
+    };
+    p.visit = [weak](SceneKind kind) {
+        if (!weak || !SendGate::allow("partner." + SceneKinds::rawValue(kind))) return;
+        weak->director_.play(kind, 0);
+    };
+    p.surprise = [weak](const Surprise& surprise) {
+        if (!weak) return;
+        weak->director_.enqueue(0, std::nullopt,
+                                [surprise] { return std::make_shared<SurpriseScene>(surprise); });
+    };
+    p.journey = [weak](double minutes, const QString& note) {
+        if (!weak) return;
+        weak->director_.enqueue(0, std::nullopt,
+                                [minutes, note] { return std::make_shared<JourneyScene>(minutes, note); });
+    };
+    p.clip = [weak](const QString& text) {
+        if (!weak) return;
+        SharedItem item{.sent = false, .text = text, .date = RunLoop::now()};
+        SharedDrawer::shared().add(item);
+        weak->director_.enqueue(0, std::nullopt,
+                                [item] { return std::make_shared<ReceivedClipScene>(item); });
+    };
+    return p;
+}

@@ -15,6 +15,7 @@ public:
     explicit LaunchArguments(QStringList arguments) : args_(std::move(arguments)) {}
 
     bool has(const QString& name) const { return args_.contains(name); }
+    const QStringList& all() const { return args_; }
     std::optional<QString> value(const QString& name) const;
     std::optional<QStringList> values(const QString& name, int count) const;
     // Every argument after the first occurrence (empty when none follow).

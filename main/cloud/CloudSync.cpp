@@ -6,6 +6,7 @@ CloudSync& CloudSync::shared() {
 }
 
 void CloudSync::push(const QString&) {
-    // Without a backend session this installation is never paired, and the
-    // synchronisation uploads nothing while unpaired.
+    // Nothing is marked yet. When marking and uploading arrive they must wait
+    // while CoupleCloud::isCreator() is unknown: the partner who did not
+    // create the pair converts its values before they go up.
 }

@@ -1,13 +1,203 @@
 #pragma once
 
+#include "cloud/CloudCore.h"
+#include "cloud/Task.h"
+#include "platform/RunLoop.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <QUuid>
+
+#include <functional>
+#include <optional>
+
+class QNetworkAccessManager;
+class QWebSocket;
 struct OutItem;
 
-// The backend client, reduced to what the history of sent items hands over.
-class CoupleCloud {
-public:
-    static CoupleCloud& shared();
+// Where a client finds the backend: the configured one, or in tests any other.
+struct CloudBackend {
+    QString url;
+    QString key;
+    static CloudBackend configured() { return {CloudConfig::url(), CloudConfig::key()}; }
+};
 
-    // Turns a recorded item into an event for the partner (a surprise is sent
-    // by its own panel and skipped here).
+// One call to the backend's REST, storage or function endpoints.
+struct CloudRequest {
+    QString method = "GET";
+    // Appended to the base address as text; values in it must be
+    // percentEncoded().
+    QString path;
+    std::optional<QJsonValue> body{};  // sent as JSON, always "application/json"
+    std::optional<QByteArray> raw{};   // sent unchanged with `contentType`; wins over `body`
+    QString contentType = "application/json";
+    QList<QPair<QByteArray, QByteArray>> headers{};  // replace "apikey"/"Authorization"
+    bool retry = true;                               // one renewal and resend after a 401
+    double timeout = 60;                             // seconds
+};
+
+// The one backend client: the anonymous session, requests, the pairing
+// status and the calls built on them. Everything runs on the main thread;
+// asynchronous operations are Tasks.
+class CoupleCloud : public QObject {
+    Q_OBJECT
+public:
+    // The pairing status; two `waiting` values are equal when their codes are.
+    struct Status {
+        enum class Case { waiting, offline, unpaired, paired };
+        Case value = Case::offline;
+        QString code{};  // the open invite code while waiting
+
+        static Status waiting(QString code) { return {Case::waiting, std::move(code)}; }
+        static Status offline() { return {Case::offline}; }
+        static Status unpaired() { return {Case::unpaired}; }
+        static Status paired() { return {Case::paired}; }
+
+        bool operator==(const Status& o) const {
+            return value == o.value && (value != Case::waiting || code == o.code);
+        }
+        // "waiting", "offline", "unpaired", "paired".
+        QString name() const;
+    };
+
+    // One queued outgoing event.
+    struct Pending {
+        QUuid id{};
+        QString kind;
+        CloudPayload payload{};
+        std::optional<QByteArray> photo{};
+        std::optional<QByteArray> audio{};
+        QDateTime created{};
+    };
+
+    static CoupleCloud& shared();
+    // Does no input or output; the profile prefix must already be set.
+    explicit CoupleCloud(CloudBackend backend = CloudBackend::configured(),
+                         QObject* parent = nullptr);
+    ~CoupleCloud() override;
+
+    // Observable state, written only by the client.
+    const Status& status() const { return status_; }
+    const std::optional<QString>& partnerName() const { return partnerName_; }
+    const std::optional<QDateTime>& inviteExpires() const { return inviteExpires_; }
+    bool live() const { return live_; }
+
+    bool isPaired() const { return status_.value == Status::Case::paired; }
+    std::optional<QString> myID() const;
+    const std::optional<QString>& coupleID() const { return coupleID_; }
+    const std::optional<CloudSession>& session() const { return session_; }
+    // Whether this user created the current pair; none until the backend has
+    // said so for this pair. Nothing shared may be uploaded or applied while
+    // it is unknown: the other partner's values must be converted first.
+    std::optional<bool> isCreator() const;
+    int ticks() const { return ticks_; }
+    // The realtime message counter; every adopted session advances it.
+    int ref() const { return ref_; }
+    const CloudBackend& backend() const { return backend_; }
+
+    // Installed by the shell before start().
+    std::function<void(const CloudEvent&)> onEvent;
+    std::function<Task<void>()> onConnected;
+    std::function<void()> onCoupleChanged;
+    std::function<void()> onPartnerLeft;
+
+    // Loads the session and the send queue, runs the first refresh as a task
+    // and starts the 60 s fallback timer. Returns at once; later calls do
+    // nothing.
+    void start();
+    // Step one of start(): the stored session, if it reads.
+    void loadSession();
+    // Re-reads membership and pair and sets the status; never fails.
+    Task<void> refresh();
+    // Checks that the known pair still exists; refreshes when it does not.
+    Task<void> verifyMembership();
+    // One firing of the fallback timer.
+    Task<void> fallbackTick();
+
+    // Requests and the session.
+    Task<CloudResult<QByteArray>> request(CloudRequest request);
+    // A request without body, read as JSON (a bare value allowed).
+    Task<CloudResult<QJsonValue>> json(QString method, QString path);
+    // The same, when the answer must be a list of objects.
+    Task<CloudResult<QList<QJsonObject>>> jsonRows(QString method, QString path);
+    // ISO 8601 internet date-time, with or without fractional seconds.
+    static std::optional<QDateTime> parseDate(const QString& text);
+    Task<CloudResult<void>> ensureSessionPublic() { return ensureSession(); }
+
+    // Account, report and device calls; they never fail, they answer false.
+    Task<bool> report(QString kind, QString reason, std::optional<QString> excerpt = std::nullopt);
+    Task<bool> deleteAccount();
+    void resetLocal();
+    Task<bool> registerDevice(QString token, bool sandbox,
+                              std::optional<QString> live = std::nullopt);
+
+    // Send queue and event delivery.
     void forward(const OutItem& item);
+    Task<void> flush();
+    Task<void> catchUp();
+
+    // Realtime channel. Callers inside this class must spell QObject's own
+    // connect/disconnect with their class name.
+    void connect();
+    void disconnect();
+
+    // Partner's character, from the characters subsystem.
+    Task<void> syncPartnerCharacter(bool force);
+
+signals:
+    void statusChanged();
+    void partnerNameChanged();
+    void inviteExpiresChanged();
+    void liveChanged();
+
+private:
+    Task<CloudResult<void>> ensureSession();
+    Task<CloudResult<void>> renewSession();
+    Task<CloudResult<CloudSession>> authenticate(QString path, QJsonObject fields);
+    void adopt(const CloudSession& session);
+
+    void setStatus(Status status);
+    void setPartnerName(std::optional<QString> name);
+    void setInviteExpires(std::optional<QDateTime> date);
+    void setLive(bool live);
+    void refreshFailed(const CloudError& error);
+    void rememberCreator(const QString& coupleID, bool creator);
+
+    // Neighbouring parts of the client.
+    void loadQueue();
+    Task<void> skipHistory();
+    void startWaiting();
+    void partnerDidLeave();
+
+    QNetworkAccessManager& network();
+
+    CloudBackend backend_;
+    bool started_ = false;
+    Status status_{};
+    std::optional<QString> partnerName_{};
+    std::optional<QDateTime> inviteExpires_{};
+    bool live_ = false;
+    bool leaving_ = false;
+    int ticks_ = 0;
+    std::optional<CloudSession> session_{};
+    std::optional<QString> coupleID_{};
+    QWebSocket* socket_ = nullptr;
+    Timer heartbeat_;
+    Timer fallback_;
+    Timer waitTimer_;
+    int ref_ = 0;
+    double reconnectDelay_ = 2;
+    const QString lastKey_;
+    // The creator flag as read for one pair, kept across launches.
+    std::optional<QString> creatorOf_{};
+    bool creator_ = false;
+    QList<Pending> queue_{};
+    bool flushing_ = false;
+    std::optional<Task<CloudResult<void>>> sessionTask_{};
 };

@@ -1,12 +1,17 @@
 #include "devtools/Debug.h"
 
+#include "platform/LayerClock.h"
+#include "platform/LayerRenderer.h"
 #include "platform/Log.h"
 #include "platform/RunLoop.h"
+#include "stage/StageWindow.h"
 
 #include <QImage>
+#include <QImageWriter>
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
+#include <QSaveFile>
 #include <QWidget>
 
 namespace {
@@ -17,28 +22,24 @@ int& counter() {
 }
 
 // The shortest decimal text with at least one digit after the point: 3.0, 4.2.
-QString delayText(double seconds) {
-    QString text = QString::number(seconds, 'g', 15);
+QString decimal(double value) {
+    QString text = QString::number(value, 'g', 17);
+    // Shortest form that reads back the same.
+    for (int precision = 1; precision <= 17; ++precision) {
+        const QString candidate = QString::number(value, 'g', precision);
+        if (candidate.toDouble() == value) {
+            text = candidate;
+            break;
+        }
+    }
+    if (text.contains('e')) text = QString::number(value, 'f', 1);
     if (!text.contains('.')) text += ".0";
     return text;
 }
 
-QString rectText(const QRect& r) {
+QString rectText(const QRectF& r) {
     return QString("(%1, %2, %3, %4)")
-        .arg(delayText(r.x()), delayText(r.y()), delayText(r.width()), delayText(r.height()));
-}
-
-void save(QWidget* window, const QString& path) {
-    const QSize size = window->size();
-    if (size.isEmpty()) return;
-    // One pixel per point on a mid grey, so transparent overlays stay visible.
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(QColor::fromRgbF(0.6, 0.6, 0.6));
-    QPainter painter(&image);
-    painter.drawPixmap(QRect(QPoint(0, 0), size), window->grab());
-    painter.end();
-    image.save(path, "PNG");
-    logLine("snapshot " + path + " frame=" + rectText(window->geometry()));
+        .arg(decimal(r.x()), decimal(r.y()), decimal(r.width()), decimal(r.height()));
 }
 
 }  // namespace
@@ -50,19 +51,50 @@ QString& snapshotDir() {
     return dir;
 }
 
-void scheduleSnapshots(QWidget* window) {
+void scheduleSnapshots(StageWindow* window) {
     if (snapshotDir().isEmpty() || !window) return;
-    QPointer<QWidget> weak(window);
+    QPointer<StageWindow> weak(window);
     for (double delay : {0.7, 1.6, 3.0, 4.2, 6.0, 8.0}) {
         wait(delay, [weak, delay] {
             // The folder is read when the capture fires, not when it was scheduled.
             if (!weak || !weak->isVisible() || snapshotDir().isEmpty()) return;
             const QString path = snapshotDir() + "/snap_" +
                                  QString::number(++counter()).rightJustified(2, '0') + "_t" +
-                                 delayText(delay) + ".png";
+                                 decimal(delay) + ".png";
             save(weak, path);
         });
     }
+}
+
+void resetCounterForTesting() {
+    counter() = 0;
+}
+
+bool save(StageWindow* window, const QString& path) {
+    const QRectF frame = window->frame();
+    const QSize size(int(frame.width()), int(frame.height()));
+    if (size.isEmpty()) return false;
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) return false;
+    // Drawn from the layer tree, so that no compositor is needed; the grey
+    // keeps transparent parts visible.
+    image.fill(QColor::fromRgbF(0.6f, 0.6f, 0.6f));
+    QPainter painter(&image);
+    LayerRenderer::render(*window->root(), painter, size.height(), LayerClock::shared().time());
+    painter.end();
+
+    // A picture that did not reach the disk must not be reported as saved.
+    QSaveFile file(path);
+    QImageWriter writer(&file, "png");
+    if (!file.open(QIODevice::WriteOnly) || !writer.write(image) || !file.commit()) {
+        const QString reason = writer.error() != QImageWriter::UnknownError ? writer.errorString()
+                                                                            : file.errorString();
+        logLine("snapshot failed " + path + ": " + reason);
+        return false;
+    }
+    logLine("snapshot " + path + " frame=" + rectText(frame) +
+            " level=" + QString::number(window->level()));
+    return true;
 }
 
 void saveContent(QWidget* window, const QString& path) {
@@ -71,8 +103,8 @@ void saveContent(QWidget* window, const QString& path) {
         return;
     }
     window->grab().save(path, "PNG");
-    logLine("panel snapshot " + path + " size=(" + delayText(window->width()) + ", " +
-            delayText(window->height()) + ")");
+    logLine("panel snapshot " + path + " size=(" + decimal(window->width()) + ", " +
+            decimal(window->height()) + ")");
 }
 
 }  // namespace Debug

@@ -3,6 +3,7 @@
 #include <QString>
 
 class QWidget;
+class StageWindow;
 
 // Developer snapshots: PNG pictures of what the program shows, taken at
 // fixed moments while a snapshot folder is set.
@@ -11,9 +12,19 @@ namespace Debug {
 // The folder given after "--snapshot"; empty in normal runs.
 QString& snapshotDir();
 
-// Saves pictures of an overlay window, while it is visible, 0.7, 1.6, 3,
-// 4.2, 6 and 8 s later as "snap_<nn>_t<delay>.png"; nothing without a folder.
-void scheduleSnapshots(QWidget* window);
+// Saves pictures of a stage window, while it is visible, 0.7, 1.6, 3, 4.2,
+// 6 and 8 s later as "snap_<nn>_t<delay>.png", numbered across windows in
+// the order taken; nothing without a folder.
+void scheduleSnapshots(StageWindow* window);
+
+// A picture of a stage window drawn from its layer tree as it is seen now
+// (animations in flight included), one pixel per point on a mid grey.
+// Prints "snapshot <path> frame=<frame> level=<level>" once the file is
+// written, "snapshot failed <path>: <reason>" when it is not. True when written.
+bool save(StageWindow* window, const QString& path);
+
+// Tests: numbering starts again at 1.
+void resetCounterForTesting();
 
 // A picture of a panel's content; prints "panel snapshot yok: " and the path
 // when there is none.

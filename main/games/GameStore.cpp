@@ -5,7 +5,10 @@
 #include "platform/Json.h"
 #include "platform/NotificationHub.h"
 #include "platform/Settings.h"
+#include "keepsakes/StampMoment.h"
+#include "stage/Geo.h"
 #include "stage/Lang.h"
+#include "stage/Toast.h"
 
 GameStore& GameStore::shared() {
     static GameStore* store = new GameStore;
@@ -44,8 +47,12 @@ void GameStore::reset() {
     store();
 }
 
-void GameStore::announce(const QString&) {
+void GameStore::announce(const QString& text) {
     emit NotificationHub::shared().vendrixArrived();
+    const Screen primary = Geo::primary();
+    QPointF above(primary.frame.center().x(), primary.frame.y() + primary.frame.height() - 90);
+    if (const auto& anchor = StampMoment::menuBarAnchor()) above = QPointF(anchor->x(), anchor->y() - 70);
+    Toast::show(text, above, primary);
 }
 
 QString GameStore::partnerName() {

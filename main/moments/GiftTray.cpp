@@ -1,6 +1,7 @@
 #include "moments/GiftTray.h"
 
 #include "cloud/Storage.h"
+#include "stage/Shelf.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -28,7 +29,7 @@ void GiftTray::restore() {
         for (const Surprise& s : items_) parked = parked || s.id == gift.id;
         if (!parked) items_.append(gift);
     }
-    relayout();
+    Shelf::relayout();
 }
 
 void GiftTray::relayout() {}

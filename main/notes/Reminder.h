@@ -40,7 +40,9 @@ struct Reminder {
 
     // Letters are what the inbox and the keepsake box list.
     bool isLetter() const { return kind == Kind::mine || kind == Kind::partner; }
-    bool repeats() const { return repeatEvery.has_value() || repeatDaily.value_or(false); }
+    // An interval of zero or less is no interval: it would fire at every check.
+    bool hasInterval() const { return repeatEvery.value_or(0) > 0; }
+    bool repeats() const { return hasInterval() || repeatDaily.value_or(false); }
 
     static QString rawValue(Kind kind);
     static std::optional<Kind> fromRaw(const QString& raw);

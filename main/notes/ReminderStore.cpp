@@ -1,9 +1,12 @@
 #include "notes/ReminderStore.h"
 
 #include "cloud/Storage.h"
+#include "platform/Log.h"
 #include "platform/NotificationHub.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -24,13 +27,38 @@ void ReminderStore::useTestStore() {
 
 void ReminderStore::start() {
     QFile file(filePath());
-    if (file.open(QIODevice::ReadOnly)) {
-        auto json = Json::parse(file.readAll());
-        if (json) {
-            if (auto loaded = Reminder::listFromJson(*json)) items_ = *loaded;
+    if (file.exists()) {
+        std::optional<QList<Reminder>> loaded;
+        if (file.open(QIODevice::ReadOnly)) {
+            if (auto json = Json::parse(file.readAll())) loaded = Reminder::listFromJson(*json);
+            file.close();
+        }
+        if (loaded) {
+            items_ = *loaded;
+        } else {
+            keepDamagedFile();
         }
     }
-    scheduleCheck(1);
+    scheduleCheck(kStartDelay);
+}
+
+void ReminderStore::keepDamagedFile() {
+    // The next save would replace the file with an empty list and every letter
+    // in it would be gone; keep it where someone can still recover it.
+    const QFileInfo info(filePath());
+    const QString stamp = RunLoop::now().toUTC().toString("yyyyMMdd-HHmmss");
+    QString kept;
+    for (int n = 1; kept.isEmpty() || QFile::exists(kept); ++n) {
+        kept =
+            info.dir().filePath(info.completeBaseName() + ".damaged-" + stamp +
+                                (n > 1 ? QString("-%1").arg(n) : QString()) + "." + info.suffix());
+    }
+    if (QFile::rename(info.filePath(), kept)) {
+        logLine("REMINDERS unreadable " + info.fileName() + " kept as " +
+                QFileInfo(kept).fileName());
+    } else {
+        logLine("REMINDERS unreadable " + info.fileName() + " could not be moved aside");
+    }
 }
 
 void ReminderStore::add(const Reminder& reminder) {
@@ -125,7 +153,7 @@ Reminder ReminderStore::nextInstance(const Reminder& r, const QDateTime& now) {
     next.done = false;
     next.stamp.reset();
     next.reply.reset();
-    if (r.repeatEvery) {
+    if (r.hasInterval()) {
         // A late delivery never schedules a burst of catch-up repeats.
         next.due = std::max(r.due.addMSecs(qint64(*r.repeatEvery * 1000)), now.addSecs(10));
     } else {
@@ -168,6 +196,11 @@ void ReminderStore::check() {
     for (const QUuid& id : expired) {
         if (expire) expire(id);
     }
+
+    // Finished notices leave a week after their due time; letters stay for good.
+    const QDateTime purgeBefore = now.addSecs(-kPurgeAfterSeconds);
+    items_.removeIf(
+        [&](const Reminder& r) { return r.done && !r.isLetter() && r.due < purgeBefore; });
 
     save();
 

@@ -29,8 +29,9 @@ public:
 
     // Self-test runs keep their reminders in "reminders-test.json", started empty.
     void useTestStore();
-    // Loads the file (a missing or unreadable one leaves the list empty) and
-    // checks for due items 1 s later.
+    // Loads the file and checks for due items 1 s later. A missing file leaves
+    // the list empty; so does an unreadable one, which is first moved aside
+    // ("<name>.damaged-<UTC time>.json") so that no save can overwrite it.
     void start();
 
     void add(const Reminder& reminder);
@@ -53,12 +54,16 @@ public:
     void check();
 
 private:
+    static constexpr double kStartDelay = 1;
     static constexpr double kMinDelay = 0.5;
     static constexpr double kMaxDelay = 60;
     static constexpr double kHeldRetry = 15;
     static constexpr double kAddCheckDelay = 0.8;
+    static constexpr qint64 kPurgeAfterSeconds = 7 * 24 * 3600;
 
     void save();
+    // Moves an unreadable file aside under a new name before a save replaces it.
+    void keepDamagedFile();
     void scheduleCheck(double seconds);
     Reminder nextInstance(const Reminder& r, const QDateTime& now);
 

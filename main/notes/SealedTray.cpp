@@ -2,6 +2,7 @@
 
 #include "notes/ReminderStore.h"
 #include "platform/NotificationHub.h"
+#include "stage/Shelf.h"
 
 SealedTray& SealedTray::shared() {
     static SealedTray* tray = new SealedTray;
@@ -12,7 +13,7 @@ void SealedTray::add(const Reminder& reminder) {
     if (order_.contains(reminder.id)) return;
     ReminderStore::shared().update(reminder.id, [](Reminder& r) { r.sealed = true; });
     order_.append(reminder.id);
-    relayout();
+    Shelf::relayout();
     emit NotificationHub::shared().vendrixArrived();
     emit NotificationHub::shared().vendrixDataChanged();
 }

@@ -2,6 +2,17 @@
 
 #include "platform/Settings.h"
 
+#include <QApplication>
+#include <QPalette>
+#include <QWidget>
+
+namespace {
+
+constexpr const char* kAppearanceProperty = "zinvoDarkAppearance";
+constexpr const char* kFollowsProperty = "zinvoFollowsTheme";
+
+}  // namespace
+
 namespace PanelThemes {
 
 const QList<PanelTheme>& all() {
@@ -39,5 +50,50 @@ PanelTheme current() {
 }
 
 void setCurrent(PanelTheme theme) { Settings::set("panelTheme", rawValue(theme)); }
+
+bool systemIsDark() {
+    // Qt 6.4 has no colour-scheme query; the palette is what the desktop set.
+    return QGuiApplication::palette().color(QPalette::Window).lightnessF() < 0.5;
+}
+
+bool isDark(PanelTheme theme) {
+    switch (theme) {
+        case PanelTheme::light: return false;
+        case PanelTheme::dark: return true;
+        case PanelTheme::system: return systemIsDark();
+    }
+    return false;
+}
+
+PanelAppearance appearance(PanelTheme theme) {
+    return isDark(theme) ? PanelAppearance::dark : PanelAppearance::light;
+}
+
+PanelAppearance appearanceOf(const QWidget* widget) {
+    if (!widget) return PanelAppearance::light;
+    const QWidget* window = widget->window();
+    return window->property(kAppearanceProperty).toBool() ? PanelAppearance::dark
+                                                          : PanelAppearance::light;
+}
+
+void setAppearance(QWidget* window, PanelAppearance appearance) {
+    if (!window) return;
+    window->setProperty(kAppearanceProperty, appearance == PanelAppearance::dark);
+    window->update();
+}
+
+void followTheme(QWidget* window) {
+    if (window) window->setProperty(kFollowsProperty, true);
+}
+
+void apply() {
+    const PanelAppearance target = appearance(current());
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!window->property(kFollowsProperty).toBool()) continue;
+        setAppearance(window, target);
+        // Children paint with their window's appearance; repaint them all.
+        for (QWidget* child : window->findChildren<QWidget*>()) child->update();
+    }
+}
 
 }  // namespace PanelThemes

@@ -1,6 +1,38 @@
 #include "stage/SceneDirector.h"
 
+#include "devtools/Debug.h"
+#include "platform/Log.h"
 #include "platform/RunLoop.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <typeinfo>
+
+namespace {
+
+// The scene's class name without namespaces: "NotchScene".
+QString typeName(const StageScene& scene) {
+    const char* mangled = typeid(scene).name();
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    QString name = QString::fromUtf8(status == 0 && demangled ? demangled : mangled);
+    std::free(demangled);
+    // Keep template arguments whole while dropping the enclosing scopes.
+    int depth = 0, cut = 0;
+    for (int i = 0; i < name.size(); ++i) {
+        const QChar c = name[i];
+        if (c == '<' || c == '(')
+            ++depth;
+        else if (c == '>' || c == ')')
+            --depth;
+        else if (depth == 0 && c == ':' && i + 1 < name.size() && name[i + 1] == ':')
+            cut = i + 2;
+    }
+    return name.mid(cut);
+}
+
+}  // namespace
 
 void SceneDirector::play(SceneKind kind, double after) {
     enqueue(after, SceneKinds::rawValue(kind), [kind] { return SceneKinds::make(kind); });
@@ -36,6 +68,7 @@ void SceneDirector::pump(double after) {
 
 void SceneDirector::start(Factory make) {
     current_ = make();
+    if (!Debug::snapshotDir().isEmpty()) logLine("scene start: " + typeName(*current_));
     auto finished = std::make_shared<bool>(false);
     std::weak_ptr<bool> alive = alive_;
     current_->play([this, alive, finished] {

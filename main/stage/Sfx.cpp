@@ -1,5 +1,21 @@
 #include "stage/Sfx.h"
 
+#include "platform/RunLoop.h"
+#include "platform/Settings.h"
+#include "platform/SoundPlayer.h"
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+std::vector<std::shared_ptr<SoundPlay>>& live() {
+    static std::vector<std::shared_ptr<SoundPlay>> plays;
+    return plays;
+}
+
+}  // namespace
+
 namespace Sfx {
 
 bool& enabled() {
@@ -7,7 +23,30 @@ bool& enabled() {
     return on;
 }
 
-// The sounds themselves arrive with the stage; until then a play is silent.
-void play(const QString&, float) {}
+bool defaultNightMuted() {
+    if (!Settings::boolean("nightQuiet", true)) return false;
+    const int hour = RunLoop::now().toLocalTime().time().hour();
+    return hour >= 23 || hour < 8;
+}
+
+std::function<bool()>& nightMuted() {
+    static std::function<bool()> rule = defaultNightMuted;
+    return rule;
+}
+
+void play(const QString& name, float volume) {
+    if (!enabled()) return;
+    if (nightMuted() && nightMuted()()) return;
+    auto sound = SoundPlayer::make(name);
+    if (!sound) return;
+    std::erase_if(live(), [](const auto& s) { return s->finished(); });
+    sound->start(volume);
+    live().push_back(std::move(sound));
+}
+
+int liveCount() {
+    std::erase_if(live(), [](const auto& s) { return s->finished(); });
+    return int(live().size());
+}
 
 }  // namespace Sfx

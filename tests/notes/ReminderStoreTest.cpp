@@ -3,7 +3,11 @@
 #include "platform/RunLoop.h"
 #include "support/TestEnv.h"
 
+#include <QDir>
 #include <QFile>
+
+#include <cmath>
+#include <ctime>
 
 #include <gtest/gtest.h>
 
@@ -150,4 +154,194 @@ TEST(ReminderStore, StartReadsTheSavedListAndAnUnreadableFileLeavesItEmpty) {
     ReminderStore broken;
     broken.start();
     EXPECT_TRUE(broken.items().isEmpty());
+}
+
+TEST(ReminderStore, NextCheckStaysBetweenHalfASecondAndAMinute) {
+    struct Row {
+        const char* name;
+        bool hold;
+        std::optional<double> dueIn;  // after the add at t = 1 s
+        Reminder::Kind kind;
+        QList<double> checks;  // seconds after start(), up to 212 s
+    };
+    const Row rows[] = {
+        {"empty store: once a minute", false, {}, Reminder::Kind::mine, {1, 61, 121, 181}},
+        {"due in 150 s: minutes, then exactly at due",
+         false,
+         150,
+         Reminder::Kind::mine,
+         {1, 1.8, 61.8, 121.8, 151, 211}},
+        {"due 0.2 s after a check: not sooner than 0.5 s",
+         false,
+         1,
+         Reminder::Kind::mine,
+         {1, 1.8, 2.3, 62.3, 122.3, 182.3}},
+        {"held with an own reminder waiting: every 15 s",
+         true,
+         0,
+         Reminder::Kind::mine,
+         {1, 1.8, 16.8, 31.8, 46.8, 61.8, 76.8, 91.8, 106.8, 121.8, 136.8, 151.8, 166.8, 181.8,
+          196.8, 211.8}},
+        {"held, but a partner note goes: once a minute",
+         true,
+         0,
+         Reminder::Kind::partner,
+         {1, 1.8, 61.8, 121.8, 181.8}},
+    };
+    for (const Row& row : rows) {
+        VirtualTime vt;
+        ReminderStore store;
+        store.useTestStore();
+        const double t0 = RunLoop::uptime();
+        QList<double> checks;
+        store.holdDeliveries = [&] {
+            checks << std::round((RunLoop::uptime() - t0) * 10) / 10;
+            return row.hold;
+        };
+        store.start();
+        RunLoop::advance(1);
+        if (row.dueIn) {
+            store.add(Reminder{.kind = row.kind,
+                               .text = "x",
+                               .due = RunLoop::now().addMSecs(qint64(*row.dueIn * 1000))});
+        }
+        RunLoop::advance(211.9);
+        EXPECT_EQ(checks, row.checks) << row.name;
+    }
+}
+
+TEST(ReminderStore, FinishedNoticesLeaveAfterAWeekAndLettersStay) {
+    VirtualTime vt;
+    Fixture f;
+    const QDateTime now = RunLoop::now();
+    struct Row {
+        const char* name;
+        Reminder::Kind kind;
+        double daysAgo;
+        bool done;
+        bool stays;
+    };
+    const Row rows[] = {
+        {"done notice, 8 days old", Reminder::Kind::calendar, 8, true, false},
+        {"done list notice, 8 days old", Reminder::Kind::list, 8, true, false},
+        {"done morning card, 8 days old", Reminder::Kind::morning, 8, true, false},
+        {"done notice, 6 days old", Reminder::Kind::calendar, 6, true, true},
+        {"open notice, 8 days old", Reminder::Kind::calendar, 8, false, true},
+        {"done own letter, 30 days old", Reminder::Kind::mine, 30, true, true},
+        {"done partner letter, 30 days old", Reminder::Kind::partner, 30, true, true},
+    };
+    QList<QUuid> ids;
+    for (const Row& row : rows) {
+        Reminder r{.kind = row.kind,
+                   .text = row.name,
+                   .due = now.addSecs(-qint64(row.daysAgo * 86400)),
+                   .delivered = true,
+                   .done = row.done};
+        f.store.add(r);
+        ids << r.id;
+    }
+    RunLoop::advance(1);
+
+    for (int i = 0; i < int(std::size(rows)); ++i) {
+        EXPECT_EQ(f.store.reminder(ids[i]).has_value(), rows[i].stays) << rows[i].name;
+    }
+}
+
+TEST(ReminderStore, ARepeatIntervalOfZeroOrLessIsNoRepeat) {
+    for (double every : {0.0, -3600.0}) {
+        VirtualTime vt;
+        Fixture f;
+        f.store.add(Reminder{.kind = Reminder::Kind::mine,
+                             .text = "Bir kez",
+                             .due = RunLoop::now(),
+                             .repeatEvery = every});
+        RunLoop::advance(120);
+        EXPECT_EQ(f.delivered.size(), 1) << every;
+        EXPECT_EQ(f.store.items().size(), 1) << every;
+    }
+    // With the daily flag as well, it repeats daily.
+    VirtualTime vt;
+    Fixture f;
+    const QDateTime due = RunLoop::now();
+    f.store.add(Reminder{.kind = Reminder::Kind::mine,
+                         .text = "Her gün",
+                         .due = due,
+                         .repeatEvery = 0,
+                         .repeatDaily = true});
+    RunLoop::advance(1);
+    ASSERT_EQ(f.store.items().size(), 2);
+    EXPECT_EQ(f.store.items()[1].due, due.addDays(1));
+}
+
+TEST(ReminderStore, DailyReminderKeepsItsWallClockTimeAcrossDaylightSaving) {
+    // Berlin changes its clocks; the test environment's own zone does not.
+    const QByteArray zone = qgetenv("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+    struct Row {
+        const char* name;
+        QDateTime due;      // UTC
+        QDateTime checkAt;  // UTC, when the store delivers it
+        QDateTime next;     // UTC
+    };
+    auto utc = [](int month, int day, int hour) {
+        return QDateTime(QDate(2026, month, day), QTime(hour, 0), Qt::UTC);
+    };
+    const Row rows[] = {
+        // 08:00 CET = 07:00 UTC; the next day 08:00 CEST = 06:00 UTC.
+        {"spring forward", utc(3, 28, 7), utc(3, 28, 7), utc(3, 29, 6)},
+        // 08:00 CEST = 06:00 UTC; after the change 08:00 CET = 07:00 UTC.
+        {"fall back", utc(10, 24, 6), utc(10, 24, 6), utc(10, 25, 7)},
+        // Missed for three days: the next 08:00 that lies ahead.
+        {"three days late", utc(3, 26, 7), utc(3, 29, 8), utc(3, 30, 6)},
+    };
+    for (const Row& row : rows) {
+        VirtualTime vt;
+        RunLoop::useVirtualTime(row.checkAt.addSecs(-1));
+        Fixture f;
+        f.store.add(Reminder{
+            .kind = Reminder::Kind::mine, .text = "Günaydın", .due = row.due, .repeatDaily = true});
+        RunLoop::advance(2);
+        ASSERT_EQ(f.store.items().size(), 2) << row.name;
+        EXPECT_EQ(f.store.items()[1].due, row.next)
+            << row.name << ": " << f.store.items()[1].due.toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(f.store.items()[1].due.toLocalTime().time(), QTime(8, 0)) << row.name;
+    }
+    qputenv("TZ", zone);
+    tzset();
+}
+
+TEST(ReminderStore, ADamagedFileSurvivesUnderAnotherNameBeforeAnythingIsSaved) {
+    VirtualTime vt;
+    const QDir folder(Storage::folder());
+    for (const QString& name : folder.entryList({"reminders*"}))
+        QFile::remove(folder.filePath(name));
+
+    // One record with a kind this version does not know spoils the whole list.
+    const QByteArray damaged =
+        R"([{"id":"6F1C2A0E-3B7D-4C55-9E21-0A1B2C3D4E5F","kind":"partner","text":"Eski mektup",)"
+        R"("due":794000000,"delivered":true,"done":true},{"id":"X","kind":"gift"}])";
+    ReminderStore store;
+    QFile file(store.filePath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(damaged);
+    file.close();
+
+    store.start();
+    EXPECT_TRUE(store.items().isEmpty());
+    store.add(Reminder{.kind = Reminder::Kind::partner, .text = "Yeni", .due = RunLoop::now()});
+    RunLoop::advance(2);
+
+    const QStringList kept = folder.entryList({"reminders.damaged-*.json"});
+    ASSERT_EQ(kept.size(), 1) << folder.entryList().join(", ").toStdString();
+    QFile keptFile(folder.filePath(kept[0]));
+    ASSERT_TRUE(keptFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(keptFile.readAll(), damaged);
+
+    ReminderStore reread;
+    reread.start();
+    ASSERT_EQ(reread.items().size(), 1);
+    EXPECT_EQ(reread.items()[0].text, "Yeni");
+    // A readable file is never moved.
+    EXPECT_EQ(folder.entryList({"reminders.damaged-*.json"}).size(), 1);
 }

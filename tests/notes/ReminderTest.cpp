@@ -98,10 +98,13 @@ TEST(Reminder, RepeatsAndLetterFlags) {
         std::optional<bool> daily;
         bool repeats;
     };
+    // An interval of zero or less is no interval; a daily flag still counts.
     for (const Row& row : {Row{{}, {}, false}, Row{{}, false, false}, Row{{}, true, true},
-                           Row{60, false, true}}) {
+                           Row{60, false, true}, Row{0, {}, false}, Row{-60, false, false},
+                           Row{-60, true, true}}) {
         Reminder r{.repeatEvery = row.every, .repeatDaily = row.daily};
-        EXPECT_EQ(r.repeats(), row.repeats);
+        EXPECT_EQ(r.repeats(), row.repeats)
+            << row.every.value_or(-1) << " " << row.daily.value_or(false);
     }
     using K = Reminder::Kind;
     for (K kind : {K::mine, K::partner, K::calendar, K::list, K::morning}) {

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// Links of the program's own scheme. Only an invitation, vendrix://join/…,
+// does anything: it opens the pairing window with the link's whole text.
+// Every other link, of this scheme or any other, is ignored.
+namespace Links {
+
+constexpr const char* kScheme = "vendrix";
+
+// Whether the text is a link of the form vendrix://join/...
+bool isJoin(const QString& text);
+// The command-line arguments that are links of the program's scheme.
+QStringList fromArguments(const QStringList& arguments);
+// How the pairing window is opened with a prefilled link; the pairing
+// window installs it. Empty until then.
+std::function<void(const QString& prefill)>& pairingWindow();
+
+// Hands each invitation link, in order and as written, to `openPairing`.
+void open(const QStringList& links, const std::function<void(const QString&)>& openPairing);
+
+// Registers the program as the handler of the scheme for this user: a
+// desktop entry with "MimeType=x-scheme-handler/vendrix" under the XDG data
+// folder and the default in mimeapps.list. Rewrites only what changed.
+void registerHandler(const QString& program);
+// The desktop entry's text for a program path.
+QString desktopEntry(const QString& program);
+
+}  // namespace Links

@@ -1,0 +1,39 @@
+#include "app/Shield.h"
+
+#include "platform/Camera.h"
+#include "platform/FrontWindow.h"
+#include "platform/Microphone.h"
+#include "platform/Settings.h"
+
+namespace Shield {
+
+bool& simulated() {
+    static bool on = false;
+    return on;
+}
+
+bool alwaysSeal() {
+    return Settings::boolean("alwaysSeal", false);
+}
+
+void setAlwaysSeal(bool on) {
+    Settings::set("alwaysSeal", on);
+}
+
+bool isActive() {
+    return simulated() || cameraInUse() || microphoneInUse() || frontWindowIsFullScreen();
+}
+
+bool cameraInUse() {
+    return Camera::current().inUse();
+}
+
+bool microphoneInUse() {
+    return Microphone::current().inUse();
+}
+
+bool frontWindowIsFullScreen() {
+    return FrontWindow::current().isFullScreen();
+}
+
+}  // namespace Shield

@@ -1,0 +1,196 @@
+#include "cloud/CloudCore.h"
+
+#include "cloud/Storage.h"
+#include "platform/Json.h"
+#include "platform/Log.h"
+#include "platform/Settings.h"
+#include "stage/Lang.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QUrlQuery>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
+
+namespace CloudConfig {
+
+QString url() {
+    static const QString value = [] {
+        QString text = Settings::string(kURLSetting, kDefaultURL).trimmed();
+        while (text.endsWith('/')) text.chop(1);
+        return text;
+    }();
+    return value;
+}
+
+QString key() {
+    static const QString value = Settings::string(kKeySetting, kDefaultKey).trimmed();
+    return value;
+}
+
+QUrl realtime() {
+    return realtime(url(), key());
+}
+
+QUrl realtime(const QString& base, const QString& key) {
+    const QUrl parsed(base);
+    const bool plain = parsed.scheme() == "http";
+    QString address = (plain ? "ws://" : "wss://") + parsed.host(QUrl::FullyEncoded);
+    if (plain && parsed.port() != -1) address += ":" + QString::number(parsed.port());
+    address += "/realtime/v1/websocket?apikey=" + percentEncoded(key) + "&vsn=1.0.0";
+    return QUrl(address, QUrl::StrictMode);
+}
+
+QString inviteLink(const QString& code) {
+    return "vendrix://join/" + code;
+}
+
+}  // namespace CloudConfig
+
+QString percentEncoded(const QString& value) {
+    return QString::fromLatin1(QUrl::toPercentEncoding(value));
+}
+
+namespace CloudTest {
+
+bool& active() {
+    static bool value = false;
+    return value;
+}
+
+void log(const QString& line) {
+    if (active()) logLine(line);
+}
+
+}  // namespace CloudTest
+
+QString CloudError::description() const {
+    if (kind_ == Kind::server) return T(text_);
+    // A refused sign-in has no text of its own for the user; its body is the
+    // backend's business.
+    if (kind_ == Kind::authRejected) return QStringLiteral("AuthFailure.rejected");
+    return text_;
+}
+
+namespace {
+
+std::optional<QSizeF> sizeFromJson(const QJsonValue& v) {
+    const QJsonArray a = v.toArray();
+    if (!v.isArray() || a.size() != 2 || !a[0].isDouble() || !a[1].isDouble()) return std::nullopt;
+    return QSizeF(a[0].toDouble(), a[1].toDouble());
+}
+
+// Reads one optional payload key; false when it is present with a wrong type.
+template <typename T, typename Read>
+bool readOptional(const QJsonObject& o, const char* key, std::optional<T>& out, Read read) {
+    const QJsonValue v = o.value(key);
+    if (v.isUndefined() || v.isNull()) return true;
+    out = read(v);
+    return out.has_value();
+}
+
+}  // namespace
+
+QJsonObject CloudPayload::toJson() const {
+    QJsonObject o;
+    if (text) o["text"] = *text;
+    if (strokes) o["strokes"] = Stroke::toJson(*strokes);
+    if (canvas) o["canvas"] = QJsonArray{canvas->width(), canvas->height()};
+    if (minutes) o["minutes"] = *minutes;
+    if (lines) o["lines"] = GameLine::toJson(*lines);
+    if (ref) o["ref"] = *ref;
+    if (seconds) o["seconds"] = *seconds;
+    return o;
+}
+
+std::optional<CloudPayload> CloudPayload::fromJson(const QJsonValue& value) {
+    if (!value.isObject()) return std::nullopt;
+    const QJsonObject o = value.toObject();
+    const auto text = [](const QJsonValue& v) -> std::optional<QString> {
+        if (!v.isString()) return std::nullopt;
+        return v.toString();
+    };
+    const auto number = [](const QJsonValue& v) -> std::optional<double> {
+        if (!v.isDouble()) return std::nullopt;
+        return v.toDouble();
+    };
+    CloudPayload p;
+    const bool ok = readOptional(o, "text", p.text, text) &&
+                    readOptional(o, "strokes", p.strokes, Stroke::listFromJson) &&
+                    readOptional(o, "canvas", p.canvas, sizeFromJson) &&
+                    readOptional(o, "minutes", p.minutes, number) &&
+                    readOptional(o, "lines", p.lines, GameLine::listFromJson) &&
+                    readOptional(o, "ref", p.ref, text) &&
+                    readOptional(o, "seconds", p.seconds, number);
+    if (!ok) return std::nullopt;
+    return p;
+}
+
+QJsonObject CloudSession::toJson() const {
+    return {{"accessToken", accessToken},
+            {"refreshToken", refreshToken},
+            {"userID", userID},
+            {"expiresAt", Json::fromDate(expiresAt)}};
+}
+
+std::optional<CloudSession> CloudSession::fromJson(const QJsonValue& value) {
+    const QJsonObject o = value.toObject();
+    for (const char* key : {"accessToken", "refreshToken", "userID"}) {
+        if (!o.value(key).isString()) return std::nullopt;
+    }
+    auto expires = Json::toDate(o.value("expiresAt"));
+    if (!value.isObject() || !expires) return std::nullopt;
+    return CloudSession{o.value("accessToken").toString(), o.value("refreshToken").toString(),
+                        o.value("userID").toString(), *expires};
+}
+
+namespace SessionStore {
+
+QString file(const QString& name) {
+    return Storage::file(name);
+}
+
+std::optional<CloudSession> load() {
+    QFile f(file("session"));
+    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
+    auto value = Json::parse(f.readAll());
+    if (!value) return std::nullopt;
+    return CloudSession::fromJson(*value);
+}
+
+void save(const CloudSession& session) {
+    writePrivately(file("session"), Json::serialize(session.toJson()));
+}
+
+void clear() {
+    QFile::remove(file("session"));
+}
+
+bool writePrivately(const QString& path, const QByteArray& data) {
+    const QByteArray target = QFile::encodeName(path);
+    QByteArray temp = target + ".XXXXXX";
+    // mkstemp creates the file with mode 0600 whatever the umask, before a
+    // single byte is written; fchmod repeats it in case the umask took more.
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) return false;
+    bool ok = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0;
+    qsizetype written = 0;
+    while (ok && written < data.size()) {
+        const ssize_t n = ::write(fd, data.constData() + written, size_t(data.size() - written));
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) written += n;
+    }
+    ok = ok && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    // rename() replaces the old file in one step: readers see old or new.
+    ok = ok && ::rename(temp.constData(), target.constData()) == 0;
+    if (!ok) ::unlink(temp.constData());
+    return ok;
+}
+
+}  // namespace SessionStore

@@ -1,0 +1,177 @@
+#pragma once
+
+#include "cloud/GameLine.h"
+#include "cloud/Stroke.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QSizeF>
+#include <QString>
+#include <QUrl>
+
+#include <optional>
+#include <utility>
+#include <variant>
+
+// Where the backend lives. The base address and the publishable key are
+// settings, read once per run; their defaults reach the local backend.
+namespace CloudConfig {
+
+inline constexpr const char* kURLSetting = "backendURL";
+inline constexpr const char* kKeySetting = "backendKey";
+inline constexpr const char* kDefaultURL = "http://127.0.0.1:8741";
+inline constexpr const char* kDefaultKey = "zinvo_local_pk_DevelopmentOnlyKeyForLoopback01";
+
+// The base address without a trailing slash; paths are appended as text.
+QString url();
+// Sent as "apikey" with every request. Never logged.
+QString key();
+// The realtime channel's address for the configured backend.
+QUrl realtime();
+// An https base gives "wss://<host>/realtime/v1/websocket?apikey=<key>&vsn=1.0.0";
+// an http base keeps its port and uses "ws", which is how the local backend
+// is reached.
+QUrl realtime(const QString& base, const QString& key);
+// "vendrix://join/" followed by the code exactly as given.
+QString inviteLink(const QString& code);
+
+}  // namespace CloudConfig
+
+// A value put into a request's path or query: percent-encoded, so that it can
+// neither add query parameters nor leave its path segment.
+QString percentEncoded(const QString& value);
+
+// The switch, set by the developer cloud self-test, that turns on the cloud
+// client's diagnostic lines.
+namespace CloudTest {
+bool& active();
+// Prints `line` only while active.
+void log(const QString& line);
+}  // namespace CloudTest
+
+// A failed backend call. `server` is the user-facing case: the backend's own
+// text or one of the client's fixed texts. The other kinds carry what the
+// platform or the JSON reader reported, and a refused sign-in's body.
+class CloudError {
+public:
+    enum class Kind { server, authRejected, transport, json, address };
+
+    static CloudError server(QString message) { return {Kind::server, std::move(message)}; }
+    static CloudError authRejected(QString refusal) {
+        return {Kind::authRejected, std::move(refusal)};
+    }
+    static CloudError transport(QString text) { return {Kind::transport, std::move(text)}; }
+    static CloudError json(QString text) { return {Kind::json, std::move(text)}; }
+    static CloudError address(QString text) { return {Kind::address, std::move(text)}; }
+
+    Kind kind() const { return kind_; }
+    // The message, refusal or platform text as it was raised.
+    const QString& text() const { return text_; }
+    // What a window shows: a server message passed through T, otherwise the
+    // platform's own text.
+    QString description() const;
+
+    bool operator==(const CloudError&) const = default;
+
+private:
+    CloudError(Kind kind, QString text) : kind_(kind), text_(std::move(text)) {}
+    Kind kind_;
+    QString text_;
+};
+
+// A value or the CloudError that kept it from being made.
+template <typename T>
+class CloudResult {
+public:
+    CloudResult(T value) : v_(std::in_place_index<0>, std::move(value)) {}
+    CloudResult(CloudError error) : v_(std::in_place_index<1>, std::move(error)) {}
+
+    bool ok() const { return v_.index() == 0; }
+    explicit operator bool() const { return ok(); }
+    const T& value() const { return std::get<0>(v_); }
+    T& value() { return std::get<0>(v_); }
+    const T& operator*() const { return value(); }
+    const T* operator->() const { return &value(); }
+    const CloudError& error() const { return std::get<1>(v_); }
+
+private:
+    std::variant<T, CloudError> v_;
+};
+
+template <>
+class CloudResult<void> {
+public:
+    CloudResult() = default;
+    CloudResult(CloudError error) : error_(std::move(error)) {}
+
+    bool ok() const { return !error_; }
+    explicit operator bool() const { return ok(); }
+    const CloudError& error() const { return *error_; }
+
+private:
+    std::optional<CloudError> error_;
+};
+
+// The content of one event. Absent fields are left out of the JSON form.
+struct CloudPayload {
+    std::optional<QString> text{};
+    std::optional<QList<Stroke>> strokes{};
+    std::optional<QSizeF> canvas{};
+    std::optional<double> minutes{};
+    std::optional<QList<GameLine>> lines{};
+    std::optional<QString> ref{};
+    std::optional<double> seconds{};
+
+    bool operator==(const CloudPayload&) const = default;
+
+    QJsonObject toJson() const;
+    // Null counts as absent and unknown keys are ignored; a present key of
+    // the wrong type makes the whole payload undecodable.
+    static std::optional<CloudPayload> fromJson(const QJsonValue& value);
+};
+
+// One event received from the partner.
+struct CloudEvent {
+    qint64 id = 0;
+    QString kind;
+    CloudPayload payload{};
+    std::optional<QString> photoPath{};
+
+    bool operator==(const CloudEvent&) const = default;
+};
+
+// The anonymous sign-in of this installation.
+struct CloudSession {
+    QString accessToken;
+    QString refreshToken;
+    QString userID;
+    QDateTime expiresAt;
+
+    bool operator==(const CloudSession&) const = default;
+
+    // {"accessToken", "refreshToken", "userID", "expiresAt"}; the date as
+    // seconds since 2001. Every key is required when reading.
+    QJsonObject toJson() const;
+    static std::optional<CloudSession> fromJson(const QJsonValue& value);
+};
+
+// The profile's JSON files in the application-support folder.
+namespace SessionStore {
+
+// "<folder>/<Storage prefix><name>.json", the folder created on the way.
+QString file(const QString& name);
+
+std::optional<CloudSession> load();
+// Atomic, owner-only from the first byte; failures are silent.
+void save(const CloudSession& session);
+void clear();
+
+// Replaces `path` in one step with a file that was created readable by its
+// owner only, so a token is never on disk with wider permissions. False on
+// any failure, with `path` untouched.
+bool writePrivately(const QString& path, const QByteArray& data);
+
+}  // namespace SessionStore

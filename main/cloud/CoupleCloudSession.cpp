@@ -1,0 +1,281 @@
+// Requests and the session: signing every call, one shared renewal, and the
+// recovery when the backend refuses a refresh.
+#include "cloud/CoupleCloud.h"
+
+#include "characters/CharacterStore.h"
+#include "cloud/Storage.h"
+#include "platform/Json.h"
+#include "platform/Settings.h"
+#include "stage/Lang.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <QTimeZone>
+#include <QWebSocket>
+
+namespace {
+
+constexpr double kRenewMarginSeconds = 120;
+constexpr double kAuthTimeoutSeconds = 60;
+constexpr double kDefaultExpiresIn = 3600;
+const QString kRefreshPath = QStringLiteral("/auth/v1/token?grant_type=refresh_token");
+const QString kSignUpPath = QStringLiteral("/auth/v1/signup");
+
+// What came back from one HTTP exchange, read before the reply goes away.
+struct Response {
+    bool http = false;  // false: transport failure or not an HTTP answer
+    int status = 0;
+    QByteArray body;
+    QString transportError;
+};
+
+Response readReply(QNetworkReply* reply) {
+    Response r;
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    r.http = status.isValid();
+    r.status = status.toInt();
+    r.body = reply->readAll();
+    if (!r.http && reply->error() != QNetworkReply::NoError)
+        r.transportError = reply->errorString();
+    return r;
+}
+
+std::optional<QJsonValue> parseBare(const QByteArray& body, QString* error) {
+    // QJsonDocument cannot read a bare top-level value, so wrap it.
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson("[" + body + "]", &parseError);
+    if (parseError.error != QJsonParseError::NoError || doc.array().size() != 1) {
+        *error = parseError.error != QJsonParseError::NoError ? parseError.errorString()
+                                                              : QStringLiteral("invalid JSON");
+        return std::nullopt;
+    }
+    return doc.array().at(0);
+}
+
+// The backend's own words when it sent any, else the status fallback.
+CloudError serverError(const QByteArray& body, int status) {
+    QString ignored;
+    if (auto value = parseBare(body, &ignored); value && value->isObject()) {
+        const QJsonObject o = value->toObject();
+        if (o.value("message").isString()) return CloudError::server(o.value("message").toString());
+        if (o.value("error").isString()) return CloudError::server(o.value("error").toString());
+    }
+    return CloudError::server(T("Sunucu hatası (%@)", QString::number(status)));
+}
+
+QDateTime distantPast() {
+    return QDateTime(QDate(1, 1, 1), QTime(0, 0), QTimeZone::utc());
+}
+
+bool dueForRenewal(const CloudSession& session) {
+    return RunLoop::now().msecsTo(session.expiresAt) <= qint64(kRenewMarginSeconds * 1000);
+}
+
+}  // namespace
+
+Task<CloudResult<QByteArray>> CoupleCloud::request(CloudRequest r) {
+    const auto ensured = co_await ensureSession();
+    if (!ensured) co_return ensured.error();
+
+    const QUrl address(backend_.url + r.path, QUrl::StrictMode);
+    if (!address.isValid() || address.isRelative())
+        co_return CloudError::address(T("Geçersiz adres"));
+
+    QNetworkRequest http(address);
+    http.setTransferTimeout(int(r.timeout * 1000));
+    http.setRawHeader("apikey", backend_.key.toUtf8());
+    http.setRawHeader("Authorization",
+                      "Bearer " + (session_ ? session_->accessToken.toUtf8() : QByteArray()));
+    for (const auto& [name, value] : r.headers) http.setRawHeader(name, value);
+    std::optional<QByteArray> data;
+    if (r.raw) {
+        http.setRawHeader("Content-Type", r.contentType.toUtf8());
+        data = *r.raw;
+    } else if (r.body) {
+        http.setRawHeader("Content-Type", "application/json");
+        data = Json::serialize(*r.body);
+    }
+
+    const QByteArray verb = r.method.toUtf8();
+    QNetworkReply* reply = data ? network().sendCustomRequest(http, verb, *data)
+                                : network().sendCustomRequest(http, verb);
+    QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+    co_await ReplyFinished(reply, this);
+    const Response response = readReply(reply);
+
+    if (!response.http && !response.transportError.isEmpty()) {
+        co_return CloudError::transport(response.transportError);
+    }
+    if (response.status == 401 && r.retry) {
+        if (session_) session_->expiresAt = distantPast();
+        r.retry = false;
+        co_return co_await request(std::move(r));
+    }
+    if (response.status >= 200 && response.status <= 299) co_return response.body;
+    co_return serverError(response.body, response.status);
+}
+
+Task<CloudResult<QJsonValue>> CoupleCloud::json(QString method, QString path) {
+    const CloudRequest call{.method = std::move(method), .path = std::move(path)};
+    const auto body = co_await request(call);
+    if (!body) co_return body.error();
+    QString error;
+    auto value = parseBare(*body, &error);
+    if (!value) co_return CloudError::json(error);
+    co_return *value;
+}
+
+Task<CloudResult<QList<QJsonObject>>> CoupleCloud::jsonRows(QString method, QString path) {
+    const auto value = co_await json(std::move(method), std::move(path));
+    if (!value) co_return value.error();
+    if (!value->isArray()) co_return CloudError::server(T("Beklenmeyen yanıt"));
+    QList<QJsonObject> rows;
+    for (const QJsonValue& row : value->toArray()) {
+        if (!row.isObject()) co_return CloudError::server(T("Beklenmeyen yanıt"));
+        rows.append(row.toObject());
+    }
+    co_return rows;
+}
+
+std::optional<QDateTime> CoupleCloud::parseDate(const QString& text) {
+    static const QRegularExpression form(
+        R"(^(\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2}):(\d{2})(?:\.(\d+))?(Z|[+-]\d{2}:\d{2})$)");
+    const auto m = form.match(text);
+    if (!m.hasMatch()) return std::nullopt;
+    const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    const QString fraction = (m.captured(7) + "000").left(3);
+    const QTime time(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt(),
+                     fraction.toInt());
+    if (!date.isValid() || !time.isValid()) return std::nullopt;
+    int offset = 0;
+    if (const QString zone = m.captured(8); zone != "Z") {
+        const int hours = zone.mid(1, 2).toInt(), minutes = zone.mid(4, 2).toInt();
+        if (hours > 23 || minutes > 59) return std::nullopt;
+        offset = (hours * 3600 + minutes * 60) * (zone.startsWith('-') ? -1 : 1);
+    }
+    return QDateTime(date, time, QTimeZone(offset)).toUTC();
+}
+
+Task<CloudResult<void>> CoupleCloud::ensureSession() {
+    if (session_ && !dueForRenewal(*session_)) co_return {};
+    if (sessionTask_) {
+        const Task<CloudResult<void>> running = *sessionTask_;
+        co_return co_await running;
+    }
+    const Task<CloudResult<void>> renewal = renewSession();
+    sessionTask_ = renewal;
+    const CloudResult<void> outcome = co_await renewal;
+    if (sessionTask_ && sessionTask_->sameAs(renewal)) sessionTask_.reset();
+    co_return outcome;
+}
+
+Task<CloudResult<void>> CoupleCloud::renewSession() {
+    const auto signUp = [this]() { return authenticate(kSignUpPath, {}); };
+    if (!session_) {
+        const auto fresh = co_await signUp();
+        if (!fresh) co_return fresh.error();
+        adopt(*fresh);
+        co_return {};
+    }
+
+    const CloudSession old = *session_;
+    const QJsonObject oldToken{{QStringLiteral("refresh_token"), old.refreshToken}};
+    const auto refreshed = co_await authenticate(kRefreshPath, oldToken);
+    if (refreshed) {
+        adopt(*refreshed);
+        co_return {};
+    }
+    if (refreshed.error().kind() != CloudError::Kind::authRejected) co_return refreshed.error();
+    const QString refusal = refreshed.error().text();
+    CloudTest::log("SESSION rejected: " + refusal.left(120));
+
+    // Another copy of the program on this profile may have renewed first and
+    // saved its session; the refresh token we hold was then used by it.
+    if (const auto stored = SessionStore::load();
+        stored && stored->refreshToken != old.refreshToken) {
+        if (!dueForRenewal(*stored)) {
+            adopt(*stored);
+            co_return {};
+        }
+        const QJsonObject storedToken{{QStringLiteral("refresh_token"), stored->refreshToken}};
+        const auto again = co_await authenticate(kRefreshPath, storedToken);
+        if (!again) co_return again.error();
+        adopt(*again);
+        co_return {};
+    }
+
+    const QString lower = refusal.toLower();
+    static const QStringList gone{"not found", "not_found", "already used", "already_used",
+                                  "revoked"};
+    const bool accountGone =
+        std::any_of(gone.begin(), gone.end(), [&](const QString& m) { return lower.contains(m); });
+    if (!accountGone) co_return CloudError::server(T("Giriş yapılamadı"));
+
+    const bool believedPaired = CharacterStore::pairedKnown();
+    const auto fresh = co_await signUp();
+    if (!fresh) co_return fresh.error();
+    if (believedPaired) Settings::set(Storage::key("accountReset"), true);
+    adopt(*fresh);
+    co_return {};
+}
+
+Task<CloudResult<CloudSession>> CoupleCloud::authenticate(QString path, QJsonObject fields) {
+    QUrl address(backend_.url, QUrl::StrictMode);
+    const qsizetype mark = path.indexOf('?');
+    address.setPath(address.path() + (mark < 0 ? path : path.left(mark)));
+    if (mark >= 0) address.setQuery(path.mid(mark + 1).section('?', 0, 0));
+    if (!address.isValid() || address.isRelative())
+        co_return CloudError::address(T("Geçersiz adres"));
+
+    QNetworkRequest http(address);
+    http.setTransferTimeout(int(kAuthTimeoutSeconds * 1000));
+    http.setRawHeader("apikey", backend_.key.toUtf8());
+    http.setRawHeader("Content-Type", "application/json");
+    QNetworkReply* reply = network().post(http, Json::serialize(fields));
+    QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+    co_await ReplyFinished(reply, this);
+    const Response response = readReply(reply);
+
+    if (!response.http && !response.transportError.isEmpty()) {
+        co_return CloudError::transport(response.transportError);
+    }
+    const int status = response.status;
+    if (status == 400 || status == 401 || status == 403 || status == 404) {
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        const QString text = utf8.decode(response.body);
+        co_return CloudError::authRejected(utf8.hasError() ? QString::number(status) : text);
+    }
+    if (status != 200) co_return CloudError::server(T("Giriş yapılamadı"));
+
+    QString error;
+    const auto value = parseBare(response.body, &error);
+    if (!value) co_return CloudError::json(error);
+    const QJsonObject o = value->toObject();
+    const QJsonValue user = o.value("user");
+    if (!value->isObject() || !o.value("access_token").isString() ||
+        !o.value("refresh_token").isString() || !user.isObject() ||
+        !user.toObject().value("id").isString()) {
+        co_return CloudError::server(T("Giriş yapılamadı"));
+    }
+    const QJsonValue expiresIn = o.value("expires_in");
+    const double seconds = expiresIn.isDouble() ? expiresIn.toDouble() : kDefaultExpiresIn;
+    co_return CloudSession{o.value("access_token").toString(), o.value("refresh_token").toString(),
+                           user.toObject().value("id").toString(),
+                           RunLoop::now().addMSecs(qint64(seconds * 1000))};
+}
+
+void CoupleCloud::adopt(const CloudSession& session) {
+    session_ = session;
+    SessionStore::save(session);
+    // The counter advances with every adopted session, channel or not.
+    ++ref_;
+    const QJsonObject message{{"topic", "realtime:couple-" + coupleID_.value_or(QString())},
+                              {"event", "access_token"},
+                              {"payload", QJsonObject{{"access_token", session.accessToken}}},
+                              {"ref", QString::number(ref_)}};
+    if (socket_) socket_->sendTextMessage(QString::fromUtf8(Json::serialize(message)));
+}

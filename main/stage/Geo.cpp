@@ -1,0 +1,104 @@
+#include "stage/Geo.h"
+
+#include "keepsakes/StampMoment.h"
+#include "notes/NoteCardView.h"
+#include "platform/WindowList.h"
+
+#include <algorithm>
+
+namespace Geo {
+
+Screen primary() {
+    const QList<Screen> screens = Screens::all();
+    if (!screens.isEmpty()) return screens.first();
+    // No screen at all (a display being reconfigured): a common laptop size
+    // keeps every caller's arithmetic finite.
+    Screen fallback;
+    fallback.name = "none";
+    fallback.frame = fallback.visibleFrame = QRectF(0, 0, 1440, 900);
+    return fallback;
+}
+
+std::optional<Screen> notchScreen() {
+    for (const Screen& s : Screens::all()) {
+        if (s.safeAreaTop > 0) return s;
+    }
+    return std::nullopt;
+}
+
+Screen cursorScreen() {
+    const QPointF p = Screens::cursor();
+    for (const Screen& s : Screens::all()) {
+        // The pointer's y counts from the top of its pixel: the bottom edge
+        // is outside, the top edge inside.
+        const QRectF& f = s.frame;
+        if (p.x() >= f.left() && p.x() < f.right() && p.y() > f.top() && p.y() <= f.bottom())
+            return s;
+    }
+    return primary();
+}
+
+// QRectF's top() is the smaller y; in y-up coordinates that is the bottom.
+namespace {
+double top(const QRectF& r) {
+    return r.y() + r.height();
+}
+double bottom(const QRectF& r) {
+    return r.y();
+}
+}  // namespace
+
+double menuBarHeight(const Screen& s) {
+    const double h = top(s.frame) - top(s.visibleFrame);
+    return h > 0 ? h : 24;
+}
+
+std::optional<QRectF> notchRect(const Screen& s) {
+    if (s.safeAreaTop <= 0) return std::nullopt;
+    if (!s.auxiliaryTopLeft || !s.auxiliaryTopRight) return std::nullopt;
+    const double left = s.auxiliaryTopLeft->width();
+    const double right = s.auxiliaryTopRight->width();
+    return QRectF(s.frame.x() + left, top(s.frame) - s.safeAreaTop, s.frame.width() - left - right,
+                  s.safeAreaTop);
+}
+
+double bottomEdge(const Screen& s) {
+    return bottom(s.visibleFrame) > bottom(s.frame) + 1 ? bottom(s.visibleFrame) : bottom(s.frame);
+}
+
+QPointF heartAnchor(const Screen& s) {
+    if (const auto& anchor = StampMoment::menuBarAnchor()) return *anchor;
+    const double x = s.visibleFrame.x() + s.visibleFrame.width() - 200;
+    const double h = top(s.frame) - top(s.visibleFrame);
+    return QPointF(x, h > 0 ? top(s.frame) - h / 2 : top(s.frame) - 12);
+}
+
+QPointF readingPoint(const Screen& s) {
+    const QSizeF half = NoteCardView::size() / 2;
+    const QRectF& v = s.visibleFrame;
+    double x = heartAnchor(s).x();
+    x = std::max(x, v.x() + half.width() + 24);
+    x = std::min(x, v.x() + v.width() - half.width() - 24);
+    const double y = top(v) - 28 - half.height();
+    return QPointF(x - s.frame.x(), y - bottom(s.frame));
+}
+
+std::optional<QRectF> frontWindowFrame() {
+    const auto listing = WindowList::onScreen();
+    if (!listing) return std::nullopt;
+    const qint64 own = WindowList::ownPid();
+    std::optional<QRectF> first;
+    for (const WindowEntry& w : listing->windows) {
+        if (!w.layer || *w.layer != 0) continue;
+        if (!w.ownerPid || *w.ownerPid == own) continue;
+        if (!w.bounds || !w.bounds->isValid()) continue;
+        if (w.bounds->width() < 300 || w.bounds->height() < 200) continue;
+        if (w.alpha && *w.alpha < 0.1) continue;
+        const QRectF frame = Screens::fromQt(*w.bounds);
+        if (listing->frontmostPid && *w.ownerPid == *listing->frontmostPid) return frame;
+        if (!first) first = frame;
+    }
+    return first;
+}
+
+}  // namespace Geo

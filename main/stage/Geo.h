@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/Screens.h"
+
+#include <QPointF>
+#include <QRectF>
+
+#include <optional>
+
+// Screen geometry every scene, toast, card and badge places itself by, in
+// global coordinates (y up). Reads the screens on every call; caches nothing.
+namespace Geo {
+
+// The first screen; a 1440 x 900 stand-in when the system reports none.
+Screen primary();
+// The first screen with a camera notch (none on Linux).
+std::optional<Screen> notchScreen();
+// The screen under the pointer, else the primary one.
+Screen cursorScreen();
+
+// Frame top minus visible top when positive (a top panel), else 24.
+double menuBarHeight(const Screen& screen);
+std::optional<QRectF> notchRect(const Screen& screen);
+// The lowest usable y: above a bottom panel, else the frame's bottom.
+double bottomEdge(const Screen& screen);
+// The status item's heart: the recorded menu-bar anchor, else a point in the
+// menu bar 200 pt left of the visible right edge.
+QPointF heartAnchor(const Screen& screen);
+// Where a note card is read, in the screen's local coordinates.
+QPointF readingPoint(const Screen& screen);
+// The frame of another application's front window, or none.
+std::optional<QRectF> frontWindowFrame();
+
+}  // namespace Geo

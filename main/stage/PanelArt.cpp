@@ -1,0 +1,82 @@
+#include "stage/PanelArt.h"
+
+#include "platform/ImageEffects.h"
+
+#include <QHash>
+#include <QImageReader>
+#include <QPainter>
+
+#include <cmath>
+
+namespace {
+
+QString& folder() {
+    static QString path = ":/Backgrounds";
+    return path;
+}
+
+QHash<bool, QImage>& cache() {
+    static QHash<bool, QImage> images;
+    return images;
+}
+
+int& processed() {
+    static int count = 0;
+    return count;
+}
+
+// The image grown by `pad` pixels on every side, each new pixel a copy of
+// the nearest edge pixel.
+QImage clampToExtent(const QImage& image, int pad) {
+    const int w = image.width(), h = image.height();
+    QImage grown(w + 2 * pad, h + 2 * pad, image.format());
+    for (int y = 0; y < grown.height(); ++y) {
+        const int sy = std::clamp(y - pad, 0, h - 1);
+        const auto* src = reinterpret_cast<const QRgb*>(image.constScanLine(sy));
+        auto* dst = reinterpret_cast<QRgb*>(grown.scanLine(y));
+        for (int x = 0; x < grown.width(); ++x) dst[x] = src[std::clamp(x - pad, 0, w - 1)];
+    }
+    return grown;
+}
+
+}  // namespace
+
+namespace PanelArt {
+
+Look look(bool dark) {
+    return dark ? Look{0.72, -0.06, 0.95, 3} : Look{0.85, 0.02, 0.88, 1.5};
+}
+
+QImage process(const QImage& photo, const Look& look) {
+    if (photo.isNull()) return {};
+    const QImage adjusted =
+        ImageEffects::colorControls(photo, look.saturation, look.brightness, look.contrast)
+            .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // Beyond three deviations the Gaussian's weight is negligible.
+    const int pad = int(std::ceil(look.blurRadius * 3)) + 2;
+    const QImage blurred = ImageEffects::gaussianBlur(clampToExtent(adjusted, pad), look.blurRadius);
+    return blurred.copy(pad, pad, photo.width(), photo.height())
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+std::optional<QImage> image(bool dark) {
+    if (auto it = cache().constFind(dark); it != cache().constEnd()) return *it;
+    const QString path = folder() + (dark ? "/panel_dark.jpg" : "/panel_light.jpg");
+    QImageReader reader(path);
+    QImage photo = reader.read();
+    if (photo.isNull()) return std::nullopt;
+    QImage result = process(photo, look(dark));
+    ++processed();
+    if (result.isNull()) return std::nullopt;
+    cache().insert(dark, result);
+    return result;
+}
+
+void setFolderForTesting(const QString& path) {
+    folder() = path;
+    cache().clear();
+}
+
+int processedCount() { return processed(); }
+
+}  // namespace PanelArt

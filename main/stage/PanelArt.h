@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+#include <optional>
+
+// The panels' background photograph, colour-adjusted and blurred once per
+// theme and kept for the process.
+namespace PanelArt {
+
+struct Look {
+    double saturation;
+    double brightness;
+    double contrast;
+    double blurRadius;  // the Gaussian's standard deviation, in pixels
+};
+// Dark: 0.72, -0.06, 0.95, blur 3. Light: 0.85, 0.02, 0.88, blur 1.5.
+Look look(bool dark);
+
+// The processed photograph for the theme; none when "Backgrounds/panel_dark.jpg"
+// or "Backgrounds/panel_light.jpg" is missing or unreadable (nothing is
+// cached then, so the next call looks again).
+std::optional<QImage> image(bool dark);
+
+// Colour controls, then a blur over the image clamped to its extent (edge
+// pixels repeated outward, so borders do not darken), cropped back to size.
+QImage process(const QImage& photo, const Look& look);
+
+// Tests: where the photographs are read from (default the resources), which
+// also empties the cache; and how many photographs have been processed.
+void setFolderForTesting(const QString& folder);
+int processedCount();
+
+}  // namespace PanelArt

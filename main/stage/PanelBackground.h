@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QWidget>
+
+class QPainter;
+
+// The shared panel background: the palette's background colour and, when
+// the photograph is there, the processed photograph stretched to fill and
+// the veil over it.
+class PanelBackground : public QWidget {
+    Q_OBJECT
+public:
+    explicit PanelBackground(bool dark, QWidget* parent = nullptr);
+
+    bool dark() const { return dark_; }
+    void setDark(bool dark);
+
+    static void paint(QPainter& painter, const QRectF& rect, bool dark);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool dark_;
+};

@@ -1,0 +1,67 @@
+#include "stage/SendGate.h"
+
+#include "keepsakes/StampMoment.h"
+#include "platform/RunLoop.h"
+#include "stage/Geo.h"
+#include "stage/Lang.h"
+#include "stage/Toast.h"
+
+#include <QHash>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+struct Memory {
+    QHash<QString, double> last;  // keyed by the kind as passed
+    double lastWarning = -std::numeric_limits<double>::infinity();
+};
+
+Memory& memory() {
+    static Memory m;
+    return m;
+}
+
+}  // namespace
+
+namespace SendGate {
+
+double cooldown(const QString& kind) {
+    QString k = kind;
+    k.remove("partner.");
+    if (k == "heart") return 8;
+    if (k == "onMyWay" || k == "surprise") return 30;
+    return 20;
+}
+
+bool allow(const QString& kind) {
+    Memory& m = memory();
+    const double now = RunLoop::uptime();
+    const auto last = m.last.constFind(kind);
+    if (last != m.last.cend() && now - *last < cooldown(kind)) {
+        if (now - m.lastWarning > kWarningInterval) {
+            m.lastWarning = now;
+            const double left = cooldown(kind) - (now - *last);
+            const QString seconds = QString::number(qint64(std::floor(left)) + 1);
+            const Screen primary = Geo::primary();
+            QPointF above;
+            if (const auto& anchor = StampMoment::menuBarAnchor()) {
+                above = QPointF(anchor->x(), anchor->y() - 70);
+            } else {
+                above = QPointF(primary.frame.center().x(),
+                                primary.frame.y() + primary.frame.height() - 90);
+            }
+            Toast::show(T("Az önce gönderdin 💕 %@ sn sonra tekrar", seconds), above, primary);
+        }
+        return false;
+    }
+    m.last.insert(kind, now);
+    return true;
+}
+
+void resetForTesting() {
+    memory() = Memory{};
+}
+
+}  // namespace SendGate

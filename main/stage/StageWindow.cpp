@@ -1,0 +1,75 @@
+#include "stage/StageWindow.h"
+
+#include "devtools/Debug.h"
+#include "stage/Anim.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+namespace {
+
+QList<QPointer<StageWindow>>& liveList() {
+    static QList<QPointer<StageWindow>> list;
+    return list;
+}
+
+}  // namespace
+
+StageWindow::StageWindow(const QRectF& frame, int level, bool clickable)
+    : OverlayWindow(frame, level, clickable), view_(new StageView(this)) {
+    disableImplicit(*view_->root());
+    view_->root()->setMasksToBounds(true);
+    setFrame(frame);
+    connect(view_, &StageView::hitAreaChanged, this, [this] { updateInputRegion(); });
+}
+
+StageWindow::~StageWindow() {
+    liveList().removeAll(this);
+}
+
+std::shared_ptr<StageWindow> StageWindow::make(const QRectF& frame, int level, bool clickable) {
+    return std::shared_ptr<StageWindow>(
+        new StageWindow(frame, level, clickable), [](StageWindow* w) {
+            // References held by statics and pending delays outlive the
+            // application object at exit; widgets must not be touched then.
+            if (!QCoreApplication::instance() || QCoreApplication::closingDown()) return;
+            w->dismiss();
+            w->deleteLater();
+        });
+}
+
+void StageWindow::setFrame(const QRectF& frame) {
+    OverlayWindow::setFrame(frame);
+    const QSize size = geometry().size();
+    view_->setGeometry(QRect(QPoint(0, 0), size));
+    // Hidden widgets get their resize event only when shown; the root must
+    // have its size before scenes lay layers out in it.
+    view_->root()->setFrame(QRectF(0, 0, size.width(), size.height()));
+    if (isVisible()) updateInputRegion();
+}
+
+void StageWindow::show() {
+    updateInputRegion();
+    present();
+    liveList().removeAll(this);
+    liveList().append(this);
+    Debug::scheduleSnapshots(this);
+}
+
+void StageWindow::dismiss() {
+    liveList().removeAll(this);
+    withdraw();
+}
+
+QList<StageWindow*> StageWindow::live() {
+    QList<StageWindow*> list;
+    for (const auto& w : liveList()) {
+        if (w) list << w.data();
+    }
+    return list;
+}
+
+void StageWindow::updateInputRegion() {
+    if (!isClickable()) return;
+    setInputRegion(view_->hitRegion());
+}

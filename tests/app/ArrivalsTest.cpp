@@ -1,0 +1,351 @@
+#include "ArrivalsFixture.h"
+#include "app/AppDelegate.h"
+#include "app/DeliveryPolicy.h"
+#include "app/Quiet.h"
+#include "app/RateLimit.h"
+#include "app/Shield.h"
+#include "cloud/Storage.h"
+#include "keepsakes/SharedList.h"
+#include "moments/SharedDrawer.h"
+#include "notes/NoteDeliveryScene.h"
+#include "notes/PinBoard.h"
+#include "notes/ReminderStore.h"
+#include "notes/SealedTray.h"
+#include "platform/Camera.h"
+#include "platform/FrontWindow.h"
+#include "platform/Microphone.h"
+#include "platform/NotificationHub.h"
+#include "platform/PowerProfile.h"
+#include "platform/Settings.h"
+#include "support/TestEnv.h"
+
+#include <QSaveFile>
+#include <QSet>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Style = DeliveryPolicy::Style;
+
+QStringList kinds(const QList<CloudEvent>& events) {
+    QStringList result;
+    for (const CloudEvent& e : events) result << e.kind;
+    return result;
+}
+
+}  // namespace
+
+TEST(Arrivals, HeldBackKindsWaitAndReplayInTheirOrderWhenTheHoldEnds) {
+    struct Row {
+        const char* name;
+        std::function<void(Arrivals&)> hold, release;
+    };
+    const Row rows[] = {
+        {"snooze", [](Arrivals&) { Quiet::snooze(60); }, [](Arrivals&) { Quiet::wake(); }},
+        {"camera", [](Arrivals& a) { a.camera->running = true; },
+         [](Arrivals& a) { a.camera->running = false; }},
+        {"microphone", [](Arrivals& a) { a.microphone->running = true; },
+         [](Arrivals& a) { a.microphone->running = false; }},
+        {"full screen", [](Arrivals& a) { a.window->fullScreen = true; },
+         [](Arrivals& a) { a.window->fullScreen = false; }},
+        {"simulated meeting", [](Arrivals&) { Shield::simulated() = true; },
+         [](Arrivals&) { Shield::simulated() = false; }},
+    };
+    for (const Row& row : rows) {
+        VirtualTime vt;
+        Arrivals a;
+        a.launch();
+        // What plays, in order: clips by their text, direct scenes by the arrival
+        // they post (not the one of a letter being sealed, nor a scene's own).
+        QStringList played;
+        int tray = SealedTray::shared().count();
+        auto arrived =
+            QObject::connect(&NotificationHub::shared(), &NotificationHub::vendrixArrived, [&] {
+                if (SealedTray::shared().count() != tray) {
+                    tray = SealedTray::shared().count();
+                } else if (!a.delegate.director().current()) {
+                    played << "arrived";
+                }
+            });
+        QSet<QUuid> seen;
+        for (const SharedItem& item : SharedDrawer::shared().items()) seen << item.id;
+        auto clip =
+            QObject::connect(&NotificationHub::shared(), &NotificationHub::vendrixDataChanged, [&] {
+                for (const SharedItem& item : SharedDrawer::shared().items()) {
+                    if (seen.contains(item.id)) continue;
+                    seen << item.id;
+                    played << "clip " + item.text.value_or("");
+                }
+            });
+        RunLoop::advance(1);
+        row.hold(a);
+
+        a.receive("clip", QString(row.name) + " bir");
+        a.receive("heart");
+        a.receive("note", "Toplantıdan sonra ara");  // not held: stored at once
+        a.receive("knock");
+        a.receive("list", "Süt");  // not held either
+        a.receive("clip", QString(row.name) + " iki");
+        a.receive("missYou");
+        RunLoop::advance(5);
+
+        EXPECT_EQ(kinds(a.delegate.deferred()),
+                  (QStringList{"clip", "heart", "knock", "clip", "missYou"}))
+            << row.name;
+        EXPECT_TRUE(played.isEmpty()) << row.name << ": " << played.join(", ").toStdString();
+        EXPECT_TRUE(a.sealed("Toplantıdan sonra ara")) << row.name;
+        EXPECT_TRUE(a.stored("Süt")) << row.name;
+
+        // Still held at the next tick: nothing moves.
+        RunLoop::advance(25);
+        EXPECT_EQ(a.delegate.deferred().size(), 5) << row.name;
+
+        row.release(a);
+        RunLoop::advance(10);
+        // A heart after the hold but before the tick waits behind the others.
+        a.receive("goodnight");
+        EXPECT_EQ(a.delegate.deferred().size(), 6) << row.name;
+        EXPECT_TRUE(played.isEmpty()) << row.name;
+
+        RunLoop::advance(20);  // the tick at 60 s
+        EXPECT_TRUE(a.delegate.deferred().isEmpty()) << row.name;
+        const QString bir = QString("clip ") + row.name + " bir",
+                      iki = QString("clip ") + row.name + " iki";
+        EXPECT_EQ(played, (QStringList{bir, "arrived", iki, "arrived", "arrived"}))
+            << row.name << ": " << played.join(", ").toStdString();
+
+        // Once nothing waits and nothing holds, arrivals play at once.
+        QSignalSpy now(&NotificationHub::shared(), &NotificationHub::vendrixArrived);
+        a.receive("peek");
+        EXPECT_EQ(now.count(), 1) << row.name;
+        EXPECT_TRUE(a.delegate.deferred().isEmpty()) << row.name;
+        QObject::disconnect(arrived);
+        QObject::disconnect(clip);
+    }
+}
+
+TEST(Arrivals, HeldBackEventsOutliveAQuitAndReplayAfterTheNextLaunch) {
+    VirtualTime vt;
+    QList<CloudEvent> held;
+    {
+        Arrivals a;
+        a.launch();
+        Shield::simulated() = true;
+        CloudPayload withPhoto{.text = "Aç bakalım"};
+        a.delegate.receive(a.event("clip", {.text = "https://example.org/tarif"}));
+        a.delegate.receive(a.event("knock", {.text = "Kapıyı aç"}));
+        CloudEvent surprise = a.event("surprise", withPhoto);
+        surprise.photoPath = "C0/1.jpg";
+        a.delegate.receive(surprise);
+        held = a.delegate.deferred();
+        ASSERT_EQ(held.size(), 3);
+    }  // the program quits during the meeting
+
+    Arrivals b(false);  // the next launch, the meeting over
+    b.launch();
+    EXPECT_EQ(b.delegate.deferred(), held);
+    RunLoop::advance(30);
+    EXPECT_TRUE(b.delegate.deferred().isEmpty());
+    EXPECT_EQ(SharedDrawer::shared().items().first().text.value_or("").toStdString(),
+              "https://example.org/tarif");
+    EXPECT_FALSE(QFile::exists(Storage::file("held-back")));
+}
+
+TEST(Arrivals, FivePartnerNotesWithinAMinuteUnderShowGiveFourFullDeliveriesAndOneLetter) {
+    VirtualTime vt;
+    Arrivals a;
+    DeliveryPolicy::setAnimation(AnimationStyle::show);
+    a.launch();
+    for (int i = 1; i <= 5; ++i) {
+        a.receive("note", QString("Not %1").arg(i));
+        RunLoop::advance(10);
+    }
+    RunLoop::advance(10);
+    EXPECT_EQ(a.styles(), (QList<Style>{Style::full, Style::full, Style::full, Style::full}));
+    for (int i = 1; i <= 4; ++i) EXPECT_FALSE(a.sealed(QString("Not %1").arg(i))) << i;
+    EXPECT_TRUE(a.sealed("Not 5"));
+    // A sealed letter is not counted: the limit is still the four shown.
+    EXPECT_TRUE(RateLimit::exceeded());
+}
+
+TEST(Arrivals, BalancedGivesFullThenQuickForTwoHours) {
+    VirtualTime vt;
+    Arrivals a;
+    a.launch();
+    struct Step {
+        double after;  // seconds since the previous note
+        Style style;
+    };
+    const Step steps[] = {{0, Style::full},
+                          {600, Style::quick},
+                          {5400, Style::quick},
+                          {1300, Style::full},
+                          {60, Style::quick}};
+    QList<Style> expected;
+    int i = 0;
+    for (const Step& step : steps) {
+        RunLoop::advance(step.after);
+        a.receive("note", QString("Not %1").arg(++i));
+        RunLoop::advance(5);
+        expected << step.style;
+    }
+    EXPECT_EQ(a.styles(), expected);
+}
+
+TEST(Arrivals, AlwaysSealedSealsEveryPartnerNoteWhileOwnRemindersAreShown) {
+    VirtualTime vt;
+    Arrivals a;
+    Shield::setAlwaysSeal(true);
+    a.launch();
+    RunLoop::advance(1);
+    a.receive("note", "Mühürlü bir");
+    a.receive("reply", "Mühürlü iki");
+    ReminderStore::shared().add(
+        Reminder{.kind = Reminder::Kind::mine, .text = "Su iç", .due = RunLoop::now()});
+    RunLoop::advance(5);
+
+    EXPECT_FALSE(AppDelegate::holdDeliveries());
+    EXPECT_TRUE(a.sealed("Mühürlü bir"));
+    EXPECT_TRUE(a.sealed("Mühürlü iki"));
+    ASSERT_EQ(a.scenes.size(), 1);
+    EXPECT_EQ(a.scenes[0]->reminder().text, "Su iç");
+    EXPECT_FALSE(a.sealed("Su iç"));
+}
+
+TEST(Arrivals, WhileBusyPartnerNotesAreSealedAndOwnRemindersWaitForTheShieldToDrop) {
+    VirtualTime vt;
+    Arrivals a;
+    a.launch();
+    RunLoop::advance(1);
+    a.camera->running = true;
+    a.receive("note", "Görüşmen bitince yaz");
+    ReminderStore::shared().add(
+        Reminder{.kind = Reminder::Kind::mine, .text = "Toplantı notu", .due = RunLoop::now()});
+    RunLoop::advance(5);
+    EXPECT_TRUE(AppDelegate::holdDeliveries());
+    EXPECT_TRUE(a.sealed("Görüşmen bitince yaz"));
+    EXPECT_FALSE(a.stored("Toplantı notu")->delivered);
+    EXPECT_TRUE(a.scenes.isEmpty());
+
+    // The store looks again within 15 s of the camera going off.
+    a.camera->running = false;
+    RunLoop::advance(15);
+    ASSERT_EQ(a.scenes.size(), 1);
+    EXPECT_EQ(a.scenes[0]->reminder().text, "Toplantı notu");
+}
+
+TEST(Arrivals, TheFifthNoteWithinAnHourIsSealedOrWaits) {
+    VirtualTime vt;
+    Arrivals a;
+    a.launch();
+    RunLoop::advance(1);
+    ReminderStore& store = ReminderStore::shared();
+    for (int i = 1; i <= 4; ++i) {
+        store.add(Reminder{.kind = Reminder::Kind::mine,
+                           .text = QString("Kendi %1").arg(i),
+                           .due = RunLoop::now()});
+        RunLoop::advance(60);
+    }
+    a.receive("note", "Beşinci");
+    store.add(Reminder{.kind = Reminder::Kind::mine, .text = "Altıncı", .due = RunLoop::now()});
+    RunLoop::advance(5);
+    EXPECT_EQ(a.scenes.size(), 4);
+    EXPECT_TRUE(a.sealed("Beşinci"));
+    EXPECT_FALSE(a.stored("Altıncı")->delivered);
+
+    // The first delivery (at 1.8 s) turns an hour old; the own reminder goes then.
+    RunLoop::advance(3600 - 4 * 60 - 5 + 20);
+    ASSERT_EQ(a.scenes.size(), 5);
+    EXPECT_EQ(a.scenes[4]->reminder().text, "Altıncı");
+}
+
+TEST(Arrivals, EventsReachTheirStoresAndNothingElse) {
+    VirtualTime vt;
+    Arrivals a;
+    a.launch();
+    RunLoop::advance(1);
+    ReminderStore& store = ReminderStore::shared();
+    const QUuid listID = Json::newUuid();
+
+    struct Row {
+        const char* name;
+        CloudEvent event;
+        std::function<void()> check;
+    };
+    const int before = int(store.items().size());
+    const Row rows[] = {
+        {"a handwritten note",
+         a.event("note", {.text = "Çizdim",
+                          .strokes = QList<Stroke>{{{{1, 2}, {3, 4}}, {0, 0.1}}},
+                          .canvas = QSizeF(364, 170)}),
+         [&] {
+             auto r = a.stored("Çizdim");
+             ASSERT_TRUE(r);
+             EXPECT_EQ(r->kind, Reminder::Kind::partner);
+             EXPECT_EQ(r->canvas, QSizeF(364, 170));
+             EXPECT_EQ(r->strokes->size(), 1);
+         }},
+        {"a reply", a.event("reply", {.text = "Ben de"}),
+         [&] { EXPECT_EQ(a.stored("Ben de")->kind, Reminder::Kind::partner); }},
+        {"a list entry under its id",
+         a.event("list", {.text = "Ekmek", .ref = Json::uuidText(listID)}),
+         [&] {
+             EXPECT_EQ(a.stored("Ekmek")->listItemID, listID);
+             EXPECT_EQ(a.stored("Ekmek")->kind, Reminder::Kind::list);
+         }},
+        {"a list entry whose ref is no id", a.event("list", {.text = "Peynir", .ref = "abc"}),
+         [&] {
+             auto r = a.stored("Peynir");
+             ASSERT_TRUE(r && r->listItemID);
+             bool inList = false;
+             for (const ListItem& item : SharedList::shared().items()) {
+                 inList = inList || (item.id == *r->listItemID && item.text == "Peynir");
+             }
+             EXPECT_TRUE(inList);
+         }},
+        {"a list event without text", a.event("list", {.ref = Json::uuidText(Json::newUuid())}),
+         [] {}},
+        {"a voice note without attachment", a.event("voice", {.seconds = 12}), [] {}},
+        {"a character event without ref", a.event("character"), [] {}},
+        {"an unknown kind", a.event("dance", {.text = "Dans"}),
+         [&] { EXPECT_FALSE(a.stored("Dans")); }},
+    };
+    for (const Row& row : rows) {
+        a.delegate.play(row.event);
+        row.check();
+    }
+    EXPECT_EQ(int(store.items().size()), before + 4);
+    EXPECT_TRUE(a.delegate.deferred().isEmpty());
+}
+
+TEST(Arrivals, OpenNotesAndSealedLettersComeBackAtLaunch) {
+    VirtualTime vt;
+    Arrivals a;
+    const QDateTime past = RunLoop::now().addSecs(-3600);
+    const Reminder pinned{
+        .kind = Reminder::Kind::mine, .text = "Açık", .due = past, .delivered = true};
+    const Reminder letter{.kind = Reminder::Kind::partner,
+                          .text = "Mühürlü",
+                          .due = past,
+                          .delivered = true,
+                          .sealed = true};
+    const Reminder done{.kind = Reminder::Kind::partner,
+                        .text = "Bitti",
+                        .due = past,
+                        .delivered = true,
+                        .done = true};
+    QSaveFile file(ReminderStore::shared().filePath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(Json::serialize(Reminder::toJson({pinned, letter, done})));
+    ASSERT_TRUE(file.commit());
+
+    const int pins = PinBoard::shared().count();
+    a.launch(false);
+    EXPECT_EQ(PinBoard::shared().count(), pins + 1);
+    EXPECT_TRUE(SealedTray::shared().order().contains(letter.id));
+    EXPECT_FALSE(SealedTray::shared().order().contains(pinned.id));
+    EXPECT_FALSE(SealedTray::shared().order().contains(done.id));
+    PinBoard::shared().remove(pinned.id);
+}

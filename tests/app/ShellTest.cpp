@@ -1,0 +1,173 @@
+#include "app/AppDelegate.h"
+#include "app/HomePanel.h"
+#include "app/Quiet.h"
+#include "home/HomeModel.h"
+#include "home/HomeView.h"
+#include "keepsakes/StampMoment.h"
+#include "notes/Outbox.h"
+#include "platform/NotificationHub.h"
+#include "platform/RunLoop.h"
+#include "platform/Screens.h"
+#include "stage/Palette.h"
+#include "stage/SendGate.h"
+#include "stage/Toast.h"
+#include "support/TestEnv.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QSystemTrayIcon>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+Screen laptop() {
+    Screen s;
+    s.name = "fake";
+    s.frame = QRectF(0, 0, 1440, 900);
+    s.visibleFrame = QRectF(0, 0, 1440, 876);
+    return s;
+}
+
+QtMessageHandler& previousHandler() {
+    static QtMessageHandler handler = nullptr;
+    return handler;
+}
+
+// The offscreen platform cannot fade or raise windows and says so each time.
+void quiet(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (message.startsWith("This plugin does not support")) return;
+    if (previousHandler()) previousHandler()(type, context, message);
+}
+
+struct Desktop {
+    VirtualTime vt;
+    Desktop() {
+        previousHandler() = qInstallMessageHandler(quiet);
+        Screens::setFake(QList<Screen>{laptop()});
+        StampMoment::menuBarAnchor().reset();
+        SendGate::resetForTesting();
+    }
+    ~Desktop() {
+        StampMoment::menuBarAnchor().reset();
+        Screens::setFake(std::nullopt);
+        Screens::setFakeCursor(std::nullopt);
+        qInstallMessageHandler(previousHandler());
+    }
+};
+
+// The colour at the middle of the tray icon.
+QColor heartColour(const QSystemTrayIcon& item) {
+    return item.icon().pixmap(32, 32).toImage().pixelColor(16, 16);
+}
+
+}  // namespace
+
+TEST(StatusMenu, WithoutDeveloperModeTheEverydayItemsOnly) {
+    Desktop d;
+    AppDelegate delegate({"zinvo", "--scene", "heart"});
+    delegate.setupMenu();
+    QStringList titles;
+    for (QAction* a : delegate.statusMenu()->actions()) titles << (a->isSeparator() ? "—" : a->text());
+    EXPECT_EQ(titles, (QStringList{"Panondakini ona gönder", "Çıktım, eve geliyorum…", "Ortak liste…",
+                                   "Anı kutusu ve pullar…", "—", "Güncellemeleri denetle…", "—",
+                                   "Çıkış"}));
+    EXPECT_EQ(delegate.statusMenu()->actions()[0]->shortcut(), QKeySequence("Ctrl+Alt+C"));
+    EXPECT_EQ(delegate.statusMenu()->actions()[2]->shortcut(), QKeySequence("Ctrl+Alt+L"));
+}
+
+TEST(StatusMenu, ArrivalsKeepTheHeartPinkUntilFourSecondsAfterTheLast) {
+    Desktop d;
+    AppDelegate delegate({"zinvo", "--scene", "heart"});
+    delegate.setupMenu();
+    QSystemTrayIcon& item = *delegate.statusItem();
+    const QColor rose = heartColour(item);
+    EXPECT_NEAR(rose.red(), Palette::accent().light.red(), 2);
+
+    for (int i = 0; i < 3; ++i) {
+        emit NotificationHub::shared().vendrixArrived();
+        RunLoop::advance(0.4);
+    }
+    // 1.2 s after the first, 0.4 s after the last.
+    RunLoop::advance(3.5);
+    EXPECT_NE(heartColour(item), rose) << "4.3 s after the first arrival: still pink";
+    RunLoop::advance(0.2);
+    EXPECT_EQ(heartColour(item), rose) << "4 s after the last";
+}
+
+TEST(HomePanelOpening, TogglesClosesAndIgnoresTheClickThatClosedIt) {
+    Desktop d;
+    AppDelegate delegate({"zinvo", "--home-page", "Ayarlar"});
+    HomePanel& panel = delegate.homePanel();
+
+    delegate.togglePopover();
+    ASSERT_TRUE(panel.isOpen());
+    auto* view = qobject_cast<HomeView*>(panel.root());
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->model().page(), HomePage::settings) << "--home-page";
+    // Without a tray the panel hangs under the top right corner.
+    RunLoop::advance(0.3);
+    EXPECT_EQ(panel.frame().right(), 1440 - 8);
+    EXPECT_EQ(panel.frame().bottom(), 876 - 6);
+    EXPECT_EQ(delegate.popoverCenter(), panel.frame().center());
+
+    delegate.togglePopover();
+    EXPECT_TRUE(panel.isClosing());
+    RunLoop::advance(0.27);
+    ASSERT_FALSE(panel.isVisible());
+    delegate.togglePopover();
+    EXPECT_FALSE(panel.isVisible()) << "within 0.3 s of the close";
+    RunLoop::advance(0.1);
+    delegate.togglePopover();
+    EXPECT_TRUE(panel.isOpen());
+    EXPECT_NE(qobject_cast<HomeView*>(panel.root()), view) << "content rebuilt on a fresh opening";
+
+    // Clicking while it slides closed turns it back with the same content.
+    RunLoop::advance(0.3);
+    view = qobject_cast<HomeView*>(panel.root());
+    delegate.togglePopover();
+    RunLoop::advance(0.1);
+    delegate.togglePopover();
+    EXPECT_TRUE(panel.isOpen());
+    EXPECT_EQ(qobject_cast<HomeView*>(panel.root()), view);
+}
+
+TEST(HomePanelOpening, PopoverCenterFallsBackToTheAnchorThenThePointer) {
+    Desktop d;
+    AppDelegate delegate({"zinvo"});
+    Screens::setFakeCursor(QPointF(300, 200));
+    EXPECT_EQ(delegate.popoverCenter(), QPointF(300, 200));
+    StampMoment::menuBarAnchor() = QPointF(1300, 888);
+    EXPECT_EQ(delegate.popoverCenter(), QPointF(1300, 888));
+}
+
+TEST(HomeActions, AGatedSendIsRecordedOnceWithinItsCooldown) {
+    Desktop d;
+    AppDelegate delegate({"zinvo"});
+    const HomeActions actions = delegate.makeHomeActions();
+    const int before = int(Outbox::shared().items().size());
+    actions.heart();
+    actions.heart();
+    ASSERT_EQ(int(Outbox::shared().items().size()), before + 1);
+    EXPECT_EQ(Outbox::shared().items().first().kind, OutItem::Kind::heart);
+    RunLoop::advance(SendGate::cooldown("heart"));
+    actions.heart();
+    EXPECT_EQ(int(Outbox::shared().items().size()), before + 2) << "after the cooldown";
+
+    actions.peek();
+    EXPECT_EQ(Outbox::shared().items().first().kind, OutItem::Kind::peek);
+}
+
+TEST(HomeActions, ToggleQuietSnoozesThenWakesWithAToastEachTime) {
+    Desktop d;
+    AppDelegate delegate({"zinvo"});
+    const HomeActions actions = delegate.makeHomeActions();
+    Quiet::wake();
+    actions.toggleQuiet();
+    EXPECT_TRUE(Quiet::snoozed());
+    ASSERT_TRUE(Toast::current());
+    const auto snoozeToast = Toast::current();
+    actions.toggleQuiet();
+    EXPECT_FALSE(Quiet::snoozeUntil()) << "snoozeUntil cleared";
+    EXPECT_NE(Toast::current(), snoozeToast) << "the second toast replaced the first";
+}

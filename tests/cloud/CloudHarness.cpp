@@ -1,0 +1,258 @@
+#include "CloudHarness.h"
+
+#include "cloud/Storage.h"
+#include "platform/Json.h"
+
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonDocument>
+#include <QNetworkReply>
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace cloudtest {
+
+bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (!done()) {
+        if (deadline.hasExpired()) return false;
+        QEventLoop loop;
+        QTimer::singleShot(2, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
+
+BackendProcess::BackendProcess(QStringList extraArgs) : args_(std::move(extraArgs)) {
+    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+}
+
+BackendProcess::~BackendProcess() {
+    if (process_.state() != QProcess::NotRunning) {
+        process_.terminate();
+        if (!process_.waitForFinished(kWaitMs)) process_.kill();
+    }
+}
+
+bool BackendProcess::start() {
+    process_.start(
+        QStringLiteral(ZINVO_BUILD_DIR "/backend/zinvo-backend"),
+        QStringList{"--listen", "127.0.0.1:0", "--data", data_.path() + "/data"} + args_);
+    if (!process_.waitForStarted(kWaitMs)) return false;
+    QByteArray line;
+    QDeadlineTimer deadline(kWaitMs);
+    while (!line.contains('\n')) {
+        if (deadline.hasExpired() || !process_.waitForReadyRead(int(deadline.remainingTime()))) {
+            return false;
+        }
+        line += process_.readAllStandardOutput();
+    }
+    // "zinvo-backend listening on http://127.0.0.1:PORT"
+    address_ = QString::fromUtf8(line.left(line.indexOf('\n'))).section(' ', -1);
+    return address_.startsWith("http://127.0.0.1:");
+}
+
+QJsonObject Seen::json() const {
+    return QJsonDocument::fromJson(body).object();
+}
+
+RecordingProxy::RecordingProxy(QString backend) : backend_(std::move(backend)) {
+    QObject::connect(&server_, &QTcpServer::newConnection, [this] { accept(); });
+    server_.listen(QHostAddress::LocalHost, 0);
+    port_ = server_.serverPort();
+}
+
+RecordingProxy::~RecordingProxy() {
+    // Answers still on their way must not reach a proxy that is gone.
+    for (QNetworkReply* reply : network_.findChildren<QNetworkReply*>()) {
+        QObject::disconnect(reply, nullptr, nullptr, nullptr);
+        reply->abort();
+    }
+    server_.close();
+}
+
+QString RecordingProxy::address() const {
+    return QStringLiteral("http://127.0.0.1:%1").arg(port_);
+}
+
+void RecordingProxy::down() {
+    server_.close();
+}
+
+bool RecordingProxy::up() {
+    return server_.listen(QHostAddress::LocalHost, port_);
+}
+
+QList<Seen> RecordingProxy::to(const QByteArray& path) const {
+    QList<Seen> out;
+    for (const Seen& s : seen_) {
+        if (s.path() == path) out.append(s);
+    }
+    return out;
+}
+
+void RecordingProxy::accept() {
+    while (QTcpSocket* socket = server_.nextPendingConnection()) {
+        auto* buffer = new QByteArray;
+        QObject::connect(socket, &QTcpSocket::readyRead, socket,
+                         [this, socket, buffer] { handle(socket, buffer); });
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, [socket, buffer] {
+            delete buffer;
+            socket->deleteLater();
+        });
+    }
+}
+
+void RecordingProxy::handle(QTcpSocket* socket, QByteArray* buffer) {
+    *buffer += socket->readAll();
+    const qsizetype end = buffer->indexOf("\r\n\r\n");
+    if (end < 0) return;
+    Seen seen;
+    const QList<QByteArray> lines = buffer->left(end).split('\n');
+    const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
+    seen.method = first.value(0);
+    seen.target = first.value(1);
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const qsizetype colon = lines[i].indexOf(':');
+        if (colon > 0)
+            seen.headers[lines[i].left(colon).trimmed().toLower()] =
+                lines[i].mid(colon + 1).trimmed();
+    }
+    const qsizetype length = seen.headers.value("content-length").toLongLong();
+    if (buffer->size() < end + 4 + length) return;
+    seen.body = buffer->mid(end + 4, length);
+    buffer->clear();
+    seen_.append(seen);
+
+    const qsizetype index = seen_.size() - 1;
+    const quint64 generation = generation_;
+    QPointer<QTcpSocket> target(socket);
+    const auto respond = [this, target, index, generation](const Canned& reply) {
+        if (generation == generation_ && index < seen_.size()) {
+            seen_[index].status = reply.status;
+            seen_[index].response = reply.body;
+        }
+        if (!target) return;
+        QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + " X\r\n";
+        if (!reply.contentType.isEmpty()) head += "Content-Type: " + reply.contentType + "\r\n";
+        head += "Content-Length: " + QByteArray::number(reply.body.size()) +
+                "\r\nConnection: close\r\n\r\n";
+        target->write(head + reply.body);
+        target->disconnectFromHost();
+    };
+    if (answer) {
+        if (auto canned = answer(seen)) {
+            respond(*canned);
+            return;
+        }
+    }
+    QNetworkRequest forward(QUrl::fromEncoded(backend_.toUtf8() + seen.target));
+    for (auto it = seen.headers.begin(); it != seen.headers.end(); ++it) {
+        if (it.key() == "host" || it.key() == "connection" || it.key() == "content-length")
+            continue;
+        forward.setRawHeader(it.key(), it.value());
+    }
+    QNetworkReply* reply = seen.body.isEmpty()
+                               ? network_.sendCustomRequest(forward, seen.method)
+                               : network_.sendCustomRequest(forward, seen.method, seen.body);
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, respond] {
+        reply->deleteLater();
+        Canned out;
+        out.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        out.body = reply->readAll();
+        out.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+        if (out.status == 0) out.status = 502;
+        respond(out);
+    });
+}
+
+namespace {
+
+QPair<int, QByteArray> send(const QString& url, const QByteArray& method, const QByteArray& body,
+                            const QList<QPair<QByteArray, QByteArray>>& headers) {
+    static QNetworkAccessManager* network = new QNetworkAccessManager;
+    QNetworkRequest request{QUrl(url)};
+    for (const auto& [name, value] : headers) request.setRawHeader(name, value);
+    QNetworkReply* reply = network->sendCustomRequest(request, method, body);
+    waitUntil([reply] { return reply->isFinished(); });
+    const QPair<int, QByteArray> out{
+        reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll()};
+    reply->deleteLater();
+    return out;
+}
+
+std::optional<DirectSession> sessionFrom(const QPair<int, QByteArray>& reply) {
+    if (reply.first != 200) return std::nullopt;
+    const QJsonObject o = QJsonDocument::fromJson(reply.second).object();
+    return DirectSession{o.value("user").toObject().value("id").toString(),
+                         o.value("access_token").toString(), o.value("refresh_token").toString()};
+}
+
+}  // namespace
+
+DirectSession signUpDirectly(const QString& backend) {
+    return sessionFrom(send(backend + "/auth/v1/signup", "POST", "{}",
+                            {{"apikey", kKey.toUtf8()}, {"Content-Type", "application/json"}}))
+        .value_or(DirectSession{});
+}
+
+std::optional<DirectSession> refreshDirectly(const QString& backend, const QString& refreshToken) {
+    return sessionFrom(send(backend + "/auth/v1/token?grant_type=refresh_token", "POST",
+                            Json::serialize(QJsonObject{{"refresh_token", refreshToken}}),
+                            {{"apikey", kKey.toUtf8()}, {"Content-Type", "application/json"}}));
+}
+
+QPair<int, QByteArray> callDirectly(const QString& backend, const DirectSession& user,
+                                    const QByteArray& method, const QString& path,
+                                    const QJsonObject& body) {
+    return send(backend + path, method, Json::serialize(body),
+                {{"apikey", kKey.toUtf8()},
+                 {"Authorization", "Bearer " + user.access.toUtf8()},
+                 {"Content-Type", "application/json"}});
+}
+
+QString pairWithPartner(CoupleCloud& cloud, const QString& backend, const QString& partnerName) {
+    const CloudRequest create{.method = "POST",
+                              .path = "/rest/v1/rpc/create_couple",
+                              .body = QJsonObject{{"p_name", "Ada"}}};
+    const auto code = await(cloud.request(create));
+    EXPECT_TRUE(code.ok()) << code.error().text().toStdString();
+    const DirectSession partner = signUpDirectly(backend);
+    const auto joined = callDirectly(
+        backend, partner, "POST", "/rest/v1/rpc/join_couple",
+        {{"p_code", Json::parse(code.ok() ? *code : "").value_or(QJsonValue()).toString()},
+         {"p_name", partnerName}});
+    EXPECT_EQ(joined.first, 200) << joined.second.constData();
+    return Json::parse(joined.second).value_or(QJsonValue()).toString();
+}
+
+void CloudFixture::startBackend(const QStringList& args) {
+    backend_ = std::make_unique<BackendProcess>(args);
+    ASSERT_TRUE(backend_->start()) << "zinvo-backend did not start";
+}
+
+void CloudFixture::SetUp() {
+    ASSERT_TRUE(backend_) << "the suite starts a backend";
+    static int profile = 0;
+    // Settings and files are per process; a prefix per test keeps tests apart.
+    Storage::prefix() = QStringLiteral("p%1.").arg(++profile);
+    proxy = std::make_unique<RecordingProxy>(backend_->address());
+    cloud = newClient();
+}
+
+void CloudFixture::TearDown() {
+    cloud.reset();
+    proxy.reset();
+    CloudTest::active() = false;
+}
+
+std::unique_ptr<CoupleCloud> CloudFixture::newClient() {
+    return std::make_unique<CoupleCloud>(CloudBackend{proxy->address(), kKey});
+}
+
+void CloudFixture::writeSession(const CloudSession& session) {
+    SessionStore::save(session);
+}
+
+}  // namespace cloudtest

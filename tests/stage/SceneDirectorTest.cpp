@@ -1,0 +1,118 @@
+#include "devtools/Debug.h"
+#include "platform/RunLoop.h"
+#include "stage/SceneDirector.h"
+#include "support/TestEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+// What the director did, as "name@seconds" lines on virtual time.
+struct Timeline {
+    double t0 = RunLoop::uptime();
+    QStringList events;
+    void note(const QString& what) {
+        events << QString("%1@%2").arg(what).arg(RunLoop::uptime() - t0, 0, 'f', 2);
+    }
+};
+
+// A scene that lasts a fixed time and records its start and end.
+class TimedScene : public StageScene {
+  public:
+    TimedScene(Timeline& log, QString name, double seconds)
+        : log_(log), name_(std::move(name)), seconds_(seconds) {}
+    void play(std::function<void()> done) override {
+        log_.note(name_ + " start");
+        wait(seconds_, [this, done] {
+            log_.note(name_ + " end");
+            done();
+        });
+    }
+
+  private:
+    Timeline& log_;
+    QString name_;
+    double seconds_;
+};
+
+SceneDirector::Factory scene(Timeline& log, const QString& name, double seconds = 1) {
+    return [&log, name, seconds] { return std::make_shared<TimedScene>(log, name, seconds); };
+}
+
+}  // namespace
+
+TEST(SceneDirector, FirstRequestWaitsItsDelayLaterOnesTheGapAfterTheLastEnd) {
+    VirtualTime vt;
+    Timeline log;
+    SceneDirector director;
+    director.enqueue(0.5, "a", scene(log, "a", 2));
+    director.enqueue(5, "b", scene(log, "b", 1));  // busy: its delay plays no part
+    RunLoop::advance(0.2);
+    director.enqueue(0, "c", scene(log, "c", 1));  // arrives during the first delay: waits
+    RunLoop::advance(20);
+    EXPECT_EQ(log.events, (QStringList{"a start@0.50", "a end@2.50", "b start@3.40", "b end@4.40",
+                                       "c start@5.30", "c end@6.30"}));
+    EXPECT_FALSE(director.busy());
+
+    // Idle again: a new request waits its own delay.
+    log.t0 = RunLoop::uptime();
+    log.events.clear();
+    director.enqueue(1.5, "d", scene(log, "d", 1));
+    RunLoop::advance(5);
+    EXPECT_EQ(log.events, (QStringList{"d start@1.50", "d end@2.50"}));
+}
+
+TEST(SceneDirector, OnlyWaitingRequestsAreDeduplicated) {
+    VirtualTime vt;
+    Timeline log;
+    SceneDirector director;
+    director.enqueue(0, "notch", scene(log, "notch", 1));
+    RunLoop::advance(0.1);
+    ASSERT_TRUE(director.current());
+
+    // The playing notch scene does not count: a second one is queued.
+    director.enqueue(0, "notch", scene(log, "notch2", 1));
+    // Three hearts: one waits, two are dropped.
+    for (int i = 0; i < 3; ++i)
+        director.enqueue(0, "heart", scene(log, QString("heart%1").arg(i), 1));
+    // Requests without a key are never dropped.
+    director.enqueue(0, std::nullopt, scene(log, "free1", 1));
+    director.enqueue(0, std::nullopt, scene(log, "free2", 1));
+    EXPECT_EQ(director.waiting(), 4);
+
+    RunLoop::advance(20);
+    EXPECT_EQ(log.events, (QStringList{"notch start@0.00", "notch end@1.00", "notch2 start@1.90",
+                                       "notch2 end@2.90", "heart0 start@3.80", "heart0 end@4.80",
+                                       "free1 start@5.70", "free1 end@6.70", "free2 start@7.60",
+                                       "free2 end@8.60"}));
+}
+
+TEST(SceneDirector, PlayAllQueuesTheSevenDemoKindsWithoutKeys) {
+    VirtualTime vt;
+    SceneDirector director;
+    director.playAll(1);
+    EXPECT_TRUE(director.busy());
+    EXPECT_EQ(director.waiting(), 6) << "the first is taken, waiting for its delay";
+    director.playAll(1);
+    EXPECT_EQ(director.waiting(), 13) << "no keys: a second run queues seven more";
+}
+
+TEST(SceneDirector, PrintsEachSceneStartOnlyWithASnapshotFolder) {
+    VirtualTime vt;
+    Timeline log;
+    SceneDirector director;
+
+    testing::internal::CaptureStdout();
+    director.enqueue(0, "a", scene(log, "a", 1));
+    RunLoop::advance(2);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+
+    Debug::snapshotDir() = "/tmp";
+    testing::internal::CaptureStdout();
+    director.enqueue(0, "a", scene(log, "a", 1));
+    RunLoop::advance(2);
+    Debug::snapshotDir().clear();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "scene start: TimedScene\n");
+}

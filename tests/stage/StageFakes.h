@@ -1,0 +1,35 @@
+#pragma once
+
+#include "keepsakes/StampMoment.h"
+#include "platform/Screens.h"
+#include "platform/WindowList.h"
+
+#include <QList>
+
+// Fake screens, pointer and window list for one test, restored afterwards.
+struct FakeDesktop {
+    explicit FakeDesktop(QList<Screen> screens) {
+        Screens::setFake(std::move(screens));
+        StampMoment::menuBarAnchor().reset();
+    }
+    ~FakeDesktop() {
+        Screens::setFake(std::nullopt);
+        Screens::setFakeCursor(std::nullopt);
+        WindowList::setFake(std::nullopt);
+        StampMoment::menuBarAnchor().reset();
+    }
+};
+
+// A screen by its frame and visible frame (y up).
+inline Screen makeScreen(QRectF frame, QRectF visible, QString name = "fake") {
+    Screen s;
+    s.name = std::move(name);
+    s.frame = frame;
+    s.visibleFrame = visible;
+    return s;
+}
+
+// 1440 x 900 with a 24-pt top panel and no bottom panel.
+inline Screen laptop() {
+    return makeScreen({0, 0, 1440, 900}, {0, 0, 1440, 876});
+}
