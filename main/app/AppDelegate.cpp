@@ -153,7 +153,7 @@ void AppDelegate::runLaunchMode(const LaunchChoice& choice) {
         case LaunchMode::gamesTest: GameDebug::run(choice.values[0], [] {}); break;
         case LaunchMode::partner:
             wait(0.8, [this] {
-                PartnerPanel::show({});
+                PartnerPanel::show(partnerActions());
                 if (args_.has("--home")) togglePopover();
             });
             break;

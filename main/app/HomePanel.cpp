@@ -2,6 +2,7 @@
 
 #include "app/PanelDock.h"
 #include "platform/Screens.h"
+#include "platform/X11.h"
 #include "stage/Geo.h"
 #include "stage/PanelBackground.h"
 #include "stage/PanelTheme.h"
@@ -91,6 +92,9 @@ HomePanel::HomePanel(QObject* parent) : QObject(parent), window_(new Window(*thi
     PanelThemes::setAppearance(window_, PanelThemes::appearance(PanelThemes::current()));
     PanelThemes::followTheme(window_);
     window_->resize(kDefaultSize.toSize());
+    // On every workspace, like the status item it hangs from.
+    window_->winId();
+    X11::setOnAllDesktops(window_->windowHandle());
     // Losing the focus to another program closes the panel, as a click there does.
     resignObserver_ = connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
                               [this](Qt::ApplicationState state) {
