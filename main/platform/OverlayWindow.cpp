@@ -26,15 +26,19 @@ QRect qtGeometry(const QRectF& frame) {
 
 }  // namespace
 
+// Outside the window manager: a managed window gets a frame, and the manager
+// copies the input shape to that frame only when it notices the change in
+// time; a frame without it swallows the clicks that should fall through.
+// Unmanaged windows have no frame, never take focus, show on every workspace,
+// and stay above managed ones, which the manager stacks below its own
+// support window.
 OverlayWindow::OverlayWindow(const QRectF& frame, int level, bool clickable)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                           Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint),
+                           Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint |
+                           Qt::BypassWindowManagerHint),
       frame_(frame),
       level_(level),
       clickable_(clickable) {
-    // Set before the native window exists, so that it holds from the first
-    // map on: the window manager copies input shapes to its frame when it
-    // takes the window in, and may miss a change made just after.
     if (!clickable_) setWindowFlag(Qt::WindowTransparentForInput);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -53,16 +57,10 @@ void OverlayWindow::setFrame(const QRectF& frame) {
 }
 
 void OverlayWindow::present() {
-    if (!windowHandle() || !windowHandle()->handle()) {
-        winId();  // the native window, so that it can be marked before it is mapped
-        X11::setOnAllDesktops(windowHandle());
-    }
+    winId();  // the native window, so that its shape holds from the first map on
     setGeometry(qtGeometry(frame_));
-    // The shape is set before the map for the window manager's frame, and
-    // again after it for the window itself.
     applyInputRegion();
     show();
-    applyInputRegion();
     shown().removeAll(this);
     shown().append(this);
     restack();

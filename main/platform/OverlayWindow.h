@@ -6,8 +6,9 @@
 #include <QWidget>
 
 // The window host of the stage: a borderless, transparent top-level window
-// that never takes focus, shows on every workspace and floats above other
-// windows, overlays of a higher level above those of a lower one. Its frame
+// outside the window manager's care, so that it never takes focus, shows on
+// every workspace and floats above other windows, overlays of a higher level
+// above those of a lower one. Its frame
 // is in global y-up coordinates. Clicks fall through it except inside its
 // input region; a window made not clickable lets every click through.
 // Transparency needs a compositing window manager.

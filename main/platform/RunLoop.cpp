@@ -13,6 +13,7 @@ struct Timer::State {
     bool repeats = false;
     double interval = 0;
     quint64 generation = 0;  // bumped on every start/stop so stale virtual entries die
+    quint64 epoch = 0;       // the virtual clock it was scheduled on
     RunLoop::Block tick;
     ~State() {
         // The owner may go away inside its own tick, while QTimer is still emitting.
@@ -41,6 +42,7 @@ struct Later {
 
 struct VirtualClock {
     bool on = false;
+    quint64 epoch = 0;  // bumped by every switch: timers of an old clock are gone
     double uptime = 1000.0;
     QDateTime wallAtStart;
     double uptimeAtStart = 1000.0;
@@ -112,12 +114,18 @@ void wait(double seconds, Block block) {
 
 void useVirtualTime(const QDateTime& start) {
     auto& c = vc();
+    const quint64 epoch = c.epoch + 1;
     c = VirtualClock{};
+    c.epoch = epoch;
     c.on = true;
     c.wallAtStart = start.toUTC();
 }
 
-void useRealTime() { vc() = VirtualClock{}; }
+void useRealTime() {
+    const quint64 epoch = vc().epoch + 1;
+    vc() = VirtualClock{};
+    vc().epoch = epoch;
+}
 
 bool isVirtual() { return vc().on; }
 
@@ -158,6 +166,7 @@ void startTimer(std::shared_ptr<Timer::State>& state, double interval, bool repe
     s.repeats = repeats;
     s.interval = std::max(0.0, interval);
     s.tick = std::move(tick);
+    s.epoch = vc().epoch;
     if (RunLoop::isVirtual()) {
         if (s.real) s.real->stop();
         schedule(s.interval, {}, state, s.generation);
@@ -193,4 +202,8 @@ void Timer::stop() {
     if (state_->real) state_->real->stop();
 }
 
-bool Timer::isActive() const { return state_ && state_->active; }
+bool Timer::isActive() const {
+    if (!state_ || !state_->active) return false;
+    // A virtual schedule ends with its clock.
+    return state_->real && state_->real->isActive() ? true : state_->epoch == vc().epoch;
+}

@@ -6,8 +6,8 @@
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
 
-#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -49,8 +49,6 @@ void setInputRegion(QWindow* window, const QRegion& region) {
                          xcb_window_t(window->winId()), 0, 0, uint32_t(rects.size()),
                          rects.empty() ? nullptr : rects.data());
     xcb_flush(c);
-    if (qEnvironmentVariableIsSet("ZINVO_DEBUG_SHAPE"))
-        fprintf(stderr, "SHAPE win=0x%x rects=%d\n", unsigned(window->winId()), int(rects.size()));
 }
 
 void setOnAllDesktops(QWindow* window) {

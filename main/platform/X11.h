@@ -12,8 +12,8 @@ bool available();
 // Clicks fall through the window except inside `region` (window-local,
 // device-independent pixels); an empty region lets every click through.
 void setInputRegion(QWindow* window, const QRegion& region);
-// Shows the window on every workspace; call once the native window exists,
-// before it is mapped.
+// Shows a managed window on every workspace; call once the native window
+// exists, before it is mapped.
 void setOnAllDesktops(QWindow* window);
 
 }  // namespace X11

@@ -6,6 +6,18 @@
 
 #include <algorithm>
 
+namespace {
+
+// QRectF's top() is the smaller y, which in y-up coordinates is the bottom.
+double top(const QRectF& r) {
+    return r.y() + r.height();
+}
+double bottom(const QRectF& r) {
+    return r.y();
+}
+
+}  // namespace
+
 namespace Geo {
 
 Screen primary() {
@@ -37,16 +49,6 @@ Screen cursorScreen() {
     }
     return primary();
 }
-
-// QRectF's top() is the smaller y; in y-up coordinates that is the bottom.
-namespace {
-double top(const QRectF& r) {
-    return r.y() + r.height();
-}
-double bottom(const QRectF& r) {
-    return r.y();
-}
-}  // namespace
 
 double menuBarHeight(const Screen& s) {
     const double h = top(s.frame) - top(s.visibleFrame);

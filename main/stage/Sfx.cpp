@@ -1,7 +1,6 @@
 #include "stage/Sfx.h"
 
-#include "platform/RunLoop.h"
-#include "platform/Settings.h"
+#include "app/Quiet.h"
 #include "platform/SoundPlayer.h"
 
 #include <memory>
@@ -9,9 +8,14 @@
 
 namespace {
 
+// Every play still sounding; a play lives as long as it is listed here.
 std::vector<std::shared_ptr<SoundPlay>>& live() {
     static std::vector<std::shared_ptr<SoundPlay>> plays;
     return plays;
+}
+
+void dropFinished() {
+    std::erase_if(live(), [](const auto& s) { return s->finished(); });
 }
 
 }  // namespace
@@ -23,29 +27,17 @@ bool& enabled() {
     return on;
 }
 
-bool defaultNightMuted() {
-    if (!Settings::boolean("nightQuiet", true)) return false;
-    const int hour = RunLoop::now().toLocalTime().time().hour();
-    return hour >= 23 || hour < 8;
-}
-
-std::function<bool()>& nightMuted() {
-    static std::function<bool()> rule = defaultNightMuted;
-    return rule;
-}
-
 void play(const QString& name, float volume) {
-    if (!enabled()) return;
-    if (nightMuted() && nightMuted()()) return;
+    if (!enabled() || Quiet::nightMuted()) return;
     auto sound = SoundPlayer::make(name);
     if (!sound) return;
-    std::erase_if(live(), [](const auto& s) { return s->finished(); });
+    dropFinished();
     sound->start(volume);
     live().push_back(std::move(sound));
 }
 
 int liveCount() {
-    std::erase_if(live(), [](const auto& s) { return s->finished(); });
+    dropFinished();
     return int(live().size());
 }
 

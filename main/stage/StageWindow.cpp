@@ -39,13 +39,16 @@ std::shared_ptr<StageWindow> StageWindow::make(const QRectF& frame, int level, b
 }
 
 void StageWindow::setFrame(const QRectF& frame) {
+    const QSize before = view_->size();
     OverlayWindow::setFrame(frame);
     const QSize size = geometry().size();
     view_->setGeometry(QRect(QPoint(0, 0), size));
     // Hidden widgets get their resize event only when shown; the root must
     // have its size before scenes lay layers out in it.
     view_->root()->setFrame(QRectF(0, 0, size.width(), size.height()));
-    if (isVisible()) updateInputRegion();
+    // A window that only moves (the play scene, 60 times a second) keeps its
+    // view-local hit area.
+    if (isVisible() && size != before) updateInputRegion();
 }
 
 void StageWindow::show() {

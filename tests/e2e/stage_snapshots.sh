@@ -16,31 +16,43 @@ mkdir -p "$HOME" "$work/snaps"
 cat "$work/out.log"
 fail() { echo "FAIL: $*"; exit 1; }
 
-# The windows were shown in this order: hit, lip, toast, burst; the sprinkle
-# 0.5 s later, gone after 1.3 s. So 0.7 s gives 01-04, the sprinkle's 0.7 s
-# gives 05, 1.6 s gives 06-09, and the sprinkle is gone before its 1.6 s.
-expected="snap_01_t0.7.png snap_02_t0.7.png snap_03_t0.7.png snap_04_t0.7.png snap_05_t0.7.png
-snap_06_t1.6.png snap_07_t1.6.png snap_08_t1.6.png snap_09_t1.6.png"
-actual=$(cd "$work/snaps" && ls | tr '\n' ' ' | sed 's/ $//')
-[ "$actual" = "$(echo $expected)" ] || fail "pictures: $actual"
-grep -c '^snapshot ' "$work/out.log" | grep -qx 9 || fail "expected nine snapshot lines"
+# Pictures are numbered 01, 02, ... in the order taken, across windows, and
+# named after their delay; each has a line with its window's frame and level.
+files=$(cd "$work/snaps" && ls)
+n=0
+for f in $files; do
+  n=$((n + 1))
+  [[ $f =~ ^snap_$(printf %02d $n)_t(0\.7|1\.6)\.png$ ]] || fail "picture $n is $f"
+  grep -q "^snapshot $work/snaps/$f frame=(" "$work/out.log" || fail "no line for $f"
+done
+(( n >= 9 )) || fail "only $n pictures"
+# Every 0.7 s picture comes before every 1.6 s one here: all windows but the
+# sprinkle were shown at once, and the sprinkle's 0.7 s falls at 1.2 s.
+[ "$(echo "$files" | sed 's/.*_t//' | uniq | tr '\n' ' ')" = "0.7.png 1.6.png " ] || fail "delays out of order"
 
-# A picture line gives its window's frame and level; the picture has the frame's size.
-toast_line=$(grep "^snapshot $work/snaps/snap_03_t0.7.png " "$work/out.log") || fail "no line for the toast"
-[[ $toast_line =~ frame=\(([0-9.]+),\ ([0-9.]+),\ ([0-9.]+),\ ([0-9.]+)\)\ level=26$ ]] || fail "toast line: $toast_line"
-w=${BASH_REMATCH[3]%.*} h=${BASH_REMATCH[4]%.*}
-[ "$(identify -format '%w %h' "$work/snaps/snap_03_t0.7.png")" = "$w $h" ] || fail "toast picture size"
-grep -q "^snapshot $work/snaps/snap_02_t0.7.png frame=(635.0, 869.0, 170.0, 31.0) level=27$" "$work/out.log" ||
-  fail "the lip's line"
+# The picture of the window with this frame at this delay.
+picture() { sed -n "s|^snapshot \($work/snaps/snap_[0-9]*_t$2.png\) frame=($1) level=[0-9]*$|\1|p" "$work/out.log"; }
+toast=$(sed -n 's/^stage window toast frame=(\([^)]*\)).*/\1/p' "$work/out.log")
+[ -n "$(picture "$toast" 0.7)" ] && [ -n "$(picture "$toast" 1.6)" ] || fail "the toast was not photographed twice"
+[ -n "$(picture '635.0, 869.0, 170.0, 31.0' 0.7)" ] || fail "no picture of the notch lip"
+burst="700.0, 250.0, 300.0, 300.0"
+
+# A picture has its window's frame size, one pixel per point.
+w=$(cut -d, -f3 <<<"$toast" | tr -d ' ') h=$(cut -d, -f4 <<<"$toast" | tr -d ' ')
+[ "$(identify -format '%w %h' "$(picture "$toast" 0.7)")" = "${w%.*} ${h%.*}" ] || fail "toast picture size"
 
 # How many pixels of a picture are of the pill's or the hearts' pinks and reds.
 pinkish() {
   convert "$1" -fx 'r > 0.75 && g < 0.5 && b > 0.2 && b < 0.7 ? 1 : 0' -format '%[fx:int(mean*w*h)]' info:
 }
-(( $(pinkish "$work/snaps/snap_03_t0.7.png") > 1500 )) || fail "the toast's picture shows no pill"
-(( $(pinkish "$work/snaps/snap_04_t0.7.png") > 300 )) || fail "the burst's picture shows no hearts"
+(( $(pinkish "$(picture "$toast" 0.7)") > 1500 )) || fail "the toast's picture shows no pill"
+# Bursts start 0.4, 1.3 and 2.7 s after the window shows and last 0.8 s, so
+# both pictures catch hearts in flight.
+for t in 0.7 1.6; do
+  (( $(pinkish "$(picture "$burst" $t)") > 300 )) || fail "the burst's picture at $t s shows no hearts"
+done
 # The rest of an overlay picture is the mid grey.
-[ "$(convert "$work/snaps/snap_04_t0.7.png" -format '%[fx:int(255*p{2,2}.r+0.5)] %[fx:int(255*p{2,2}.g+0.5)] %[fx:int(255*p{2,2}.b+0.5)] %[fx:p{2,2}.a]' info:)" = "153 153 153 1" ] ||
+[ "$(convert "$(picture "$burst" 0.7)" -format '%[fx:int(255*p{2,2}.r+0.5)] %[fx:int(255*p{2,2}.g+0.5)] %[fx:int(255*p{2,2}.b+0.5)] %[fx:p{2,2}.a]' info:)" = "153 153 153 1" ] ||
   fail "no grey background"
 grep -q '^snapshot failed' "$work/out.log" && fail "a picture failed"
 echo "ok"

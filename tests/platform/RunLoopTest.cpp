@@ -88,3 +88,18 @@ TEST(RunLoop, TimerDestroyedBeforeItFiresNeverRuns) {
     RunLoop::advance(3);
     EXPECT_FALSE(fired);
 }
+
+TEST(RunLoop, TimersOfAVirtualClockEndWithIt) {
+    Timer timer;
+    {
+        VirtualTime vt;
+        timer.start(1, [] {});
+        EXPECT_TRUE(timer.isActive());
+    }
+    // Back on real time the virtual schedule is gone, so the timer must say so
+    // and start again when asked.
+    EXPECT_FALSE(timer.isActive());
+    timer.start(0.01, [] {});
+    EXPECT_TRUE(timer.isActive());
+    timer.stop();
+}

@@ -19,6 +19,7 @@ struct FakePlay : SoundPlay {
     bool finished() const override { return done; }
 };
 
+// Sounds through fakes, at a chosen local time (the test zone is Europe/Istanbul).
 struct SfxTest : testing::Test {
     std::vector<std::shared_ptr<FakePlay>> plays;
     SfxTest() {
@@ -30,14 +31,19 @@ struct SfxTest : testing::Test {
                 plays.push_back(play);
                 return play;
             });
-        Sfx::nightMuted() = [] { return false; };
+        at(12, 0);
     }
     ~SfxTest() override {
         for (auto& p : plays) p->done = true;
         Sfx::liveCount();
         SoundPlayer::setFactoryForTesting(std::nullopt);
         Sfx::enabled() = true;
-        Sfx::nightMuted() = Sfx::defaultNightMuted;
+        Settings::remove("nightQuiet");
+        RunLoop::useRealTime();
+    }
+    void at(int hour, int minute) {
+        RunLoop::useVirtualTime(
+            QDateTime(QDate(2026, 3, 2), QTime(hour, minute), QTimeZone("Europe/Istanbul")));
     }
 };
 
@@ -54,41 +60,33 @@ TEST_F(SfxTest, PlaysOfOneSoundOverlap) {
     EXPECT_EQ(Sfx::liveCount(), 1) << "finished plays are let go";
 }
 
-TEST_F(SfxTest, SwitchedOffOrMutedPlaysNothing) {
+TEST_F(SfxTest, SwitchedOffOrUnknownPlaysNothing) {
     Sfx::enabled() = false;
     Sfx::play("Tink");
     EXPECT_TRUE(plays.empty());
 
     Sfx::enabled() = true;
-    Sfx::nightMuted() = [] { return true; };
-    Sfx::play("Tink");
-    EXPECT_TRUE(plays.empty());
-
-    Sfx::nightMuted() = [] { return false; };
-    Sfx::play("Tink");
     Sfx::play("Meow");  // no such sound
+    Sfx::play("Tink");
     ASSERT_EQ(plays.size(), 1u);
     EXPECT_EQ(plays[0]->name, "Tink");
 }
 
-TEST(SfxNight, QuietFromElevenAtNightToEightInTheMorningUnlessSwitchedOff) {
+TEST_F(SfxTest, NightQuietSilencesFromElevenToEightUnlessSwitchedOff) {
     struct Row {
         int hour, minute;
-        bool setting;
-        bool muted;
+        bool nightQuiet;
+        bool plays;
     } rows[] = {
-        {22, 59, true, false}, {23, 0, true, true}, {2, 0, true, true},
-        {7, 59, true, true},   {8, 0, true, false}, {23, 30, false, false},
+        {22, 59, true, true}, {23, 0, true, false}, {2, 0, true, false},
+        {7, 59, true, false}, {8, 0, true, true},   {23, 30, false, true},
     };
     for (const Row& r : rows) {
-        // The test time zone is Europe/Istanbul.
-        VirtualTime vt;
-        RunLoop::useVirtualTime(
-            QDateTime(QDate(2026, 3, 2), QTime(r.hour, r.minute), QTimeZone("Europe/Istanbul")));
-        Settings::set("nightQuiet", r.setting);
-        EXPECT_EQ(Sfx::defaultNightMuted(), r.muted)
-            << r.hour << ":" << r.minute << " " << r.setting;
+        at(r.hour, r.minute);
+        Settings::set("nightQuiet", r.nightQuiet);
+        const size_t before = plays.size();
+        Sfx::play("Purr");
+        EXPECT_EQ(plays.size() > before, r.plays)
+            << r.hour << ":" << r.minute << " " << r.nightQuiet;
     }
-    Settings::remove("nightQuiet");
-    EXPECT_TRUE(Settings::boolean("nightQuiet", true));
 }

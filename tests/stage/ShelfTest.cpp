@@ -26,7 +26,7 @@ TEST(Shelf, RowsStartLeftToRightAfterWhatIsShown) {
         EXPECT_DOUBLE_EQ(p.pinsX, r.pinsX) << r.name;
         EXPECT_DOUBLE_EQ(p.giftsX, r.giftsX) << r.name;
     }
-    // "The pins start at left + 280 + w + 10."
+    // The journey bar (270 + 10) and a letter row of width w before the pins.
     const Shelf::Positions p = Shelf::layout({0, 0, true, 222, 0});
     EXPECT_DOUBLE_EQ(p.pinsX, p.left + 280 + 222 + 10);
 }
