@@ -1,7 +1,9 @@
 #include "Auth.h"
 
 #include "BackendSettings.h"
+#include "Clock.h"
 #include "Database.h"
+#include "Secrets.h"
 #include "Timestamps.h"
 #include "TokenSigner.h"
 
@@ -24,15 +26,20 @@ HttpReply refusedRefresh(const QString& marker) {
 
 }  // namespace
 
-Auth::Auth(Database& db, const TokenSigner& signer, const BackendSettings& settings)
-    : db_(db), signer_(signer), settings_(settings) {}
+Auth::Auth(Database& db, const TokenSigner& signer, const Clock& clock,
+           const BackendSettings& settings)
+    : db_(db),
+      signer_(signer),
+      clock_(clock),
+      settings_(settings),
+      signups_(clock, settings.signupsPerMinute) {}
 
 HttpReply Auth::session(const QString& userId, const QString& createdAt) {
-    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime now = clock_.now();
     const QDateTime expires = now.addSecs(settings_.accessTokenSeconds);
-    const QByteArray refresh = randomToken(32);
+    const QByteArray refresh = Secrets::randomToken(32);
     if (!db_.exec("INSERT INTO refresh_tokens (token_hash, user_id, created_at) VALUES (?, ?, ?)",
-                  {tokenDigest(refresh), userId, Timestamps::text(now)})) {
+                  {Secrets::digest(refresh), userId, Timestamps::text(now)})) {
         return HttpReply::error(500, "Could not store the session");
     }
     const QJsonObject user{
@@ -58,8 +65,13 @@ HttpReply Auth::signup(const HttpRequest& request) {
         const auto body = request.jsonBody();
         if (!body || !body->isObject()) return HttpReply::error(400, "The body must be a JSON object");
     }
+    if (signups_.exhausted(request.remoteAddress)) {
+        return HttpReply::error(429, "Too many sign-ups from this address; try again in a minute",
+                                "over_request_rate_limit");
+    }
+    signups_.note(request.remoteAddress);
     const QString userId = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    const QString now = Timestamps::now();
+    const QString now = clock_.timestamp();
     Transaction tx(db_);
     if (!tx.started() || !db_.exec("INSERT INTO users (id, created_at) VALUES (?, ?)", {userId, now})) {
         return HttpReply::error(500, "Could not create the account");
@@ -86,7 +98,7 @@ HttpReply Auth::token(const HttpRequest& request) {
     const auto rows = db_.select(
         "SELECT t.user_id, t.used_at, u.created_at FROM refresh_tokens t "
         "JOIN users u ON u.id = t.user_id WHERE t.token_hash = ?",
-        {tokenDigest(refresh.toString().toUtf8())});
+        {Secrets::digest(refresh.toString().toUtf8())});
     if (!rows) return HttpReply::error(500, "Could not renew the session");
     if (rows->isEmpty()) return refusedRefresh("not_found");
     const Database::Row& row = rows->first();
@@ -94,7 +106,7 @@ HttpReply Auth::token(const HttpRequest& request) {
 
     const QString userId = row.at(0).toString();
     if (!db_.exec("UPDATE refresh_tokens SET used_at = ? WHERE token_hash = ?",
-                  {Timestamps::now(), tokenDigest(refresh.toString().toUtf8())})) {
+                  {clock_.timestamp(), Secrets::digest(refresh.toString().toUtf8())})) {
         return HttpReply::error(500, "Could not renew the session");
     }
     HttpReply reply = session(userId, row.at(2).toString());
@@ -120,7 +132,7 @@ std::optional<Caller> Auth::lookup(const QString& userId) {
 
 Result<Caller> Auth::callerFromToken(const QByteArray& token) {
     if (token.isEmpty()) return unauthorized("Missing access token");
-    const auto claims = signer_.verify(token, QDateTime::currentDateTimeUtc());
+    const auto claims = signer_.verify(token, clock_.now());
     if (!claims) return unauthorized("Invalid or expired access token");
     auto caller = lookup(claims->userId);
     if (!caller) return unauthorized("The account of this token no longer exists");

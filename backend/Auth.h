@@ -3,12 +3,14 @@
 #include "Caller.h"
 #include "HttpReply.h"
 #include "HttpRequest.h"
+#include "RateLimiter.h"
 #include "Result.h"
 
 #include <QByteArray>
 
 #include <optional>
 
+class Clock;
 class Database;
 class TokenSigner;
 struct BackendSettings;
@@ -17,7 +19,8 @@ struct BackendSettings;
 // check of the access token on every other call.
 class Auth {
 public:
-    Auth(Database& db, const TokenSigner& signer, const BackendSettings& settings);
+    Auth(Database& db, const TokenSigner& signer, const Clock& clock,
+         const BackendSettings& settings);
 
     HttpReply signup(const HttpRequest& request);
     HttpReply token(const HttpRequest& request);
@@ -26,16 +29,18 @@ public:
     // missing, forged, expired or names an account that no longer exists.
     Result<Caller> caller(const HttpRequest& request);
     Result<Caller> callerFromToken(const QByteArray& token);
-    // The current pair of a user; none when the account is gone.
-    std::optional<Caller> lookup(const QString& userId);
 
     // Drops every refresh token of a user, inside the caller's transaction.
     bool revokeTokens(const QString& userId);
 
 private:
     HttpReply session(const QString& userId, const QString& createdAt);
+    // The current pair of a user; none when the account is gone.
+    std::optional<Caller> lookup(const QString& userId);
 
     Database& db_;
     const TokenSigner& signer_;
+    const Clock& clock_;
     const BackendSettings& settings_;
+    RateLimiter signups_;  // by address
 };

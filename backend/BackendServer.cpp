@@ -3,12 +3,14 @@
 #include "Auth.h"
 #include "CharacterFunction.h"
 #include "Database.h"
+#include "HttpListener.h"
 #include "HttpReply.h"
 #include "HttpRequest.h"
 #include "ObjectStore.h"
 #include "Procedures.h"
 #include "Realtime.h"
 #include "RestApi.h"
+#include "Secrets.h"
 #include "Timestamps.h"
 #include "TokenSigner.h"
 
@@ -19,19 +21,21 @@
 #include <QHttpServerResponder>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTcpServer>
+#include <QPointer>
+#include <QTcpSocket>
 #include <QWebSocket>
-
 
 namespace {
 
 const QString kWebsocketPath = QStringLiteral("/realtime/v1/websocket");
 
-bool sameText(const QByteArray& a, const QByteArray& b) {
-    if (a.size() != b.size()) return false;
-    unsigned char diff = 0;
-    for (qsizetype i = 0; i < a.size(); ++i) diff |= uchar(a.at(i)) ^ uchar(b.at(i));
-    return diff == 0;
+void write(QHttpServerResponder& responder, const HttpReply& reply) {
+    QList<QPair<QByteArray, QByteArray>> headers = reply.headers;
+    if (!reply.contentType.isEmpty()) headers.append({"Content-Type", reply.contentType});
+    responder.writeStatusLine(QHttpServerResponder::StatusCode(reply.status));
+    for (const auto& [name, value] : headers) responder.writeHeader(name, value);
+    responder.writeHeader("Content-Length", QByteArray::number(reply.body.size()));
+    responder.writeBody(reply.body);
 }
 
 }  // namespace
@@ -56,15 +60,15 @@ bool BackendServer::start(QString* error) {
     if (!signer_->load(dir.filePath("jwt-secret"), error)) return false;
     // Spent refresh tokens are kept a week to tell "already used" from "unknown".
     db_->exec("DELETE FROM refresh_tokens WHERE used_at IS NOT NULL AND used_at < ?",
-              {Timestamps::text(QDateTime::currentDateTimeUtc().addDays(-7))});
+              {Timestamps::text(clock_.now().addDays(-7))});
 
-    auth_ = std::make_unique<Auth>(*db_, *signer_, settings_);
-    objects_ = std::make_unique<ObjectStore>(*db_, settings_);
+    auth_ = std::make_unique<Auth>(*db_, *signer_, clock_, settings_);
+    objects_ = std::make_unique<ObjectStore>(*db_, clock_);
     if (!objects_->open(dir.filePath("objects"), error)) return false;
-    realtime_ = std::make_unique<Realtime>(*auth_, settings_);
-    procedures_ = std::make_unique<Procedures>(*db_, *auth_, *objects_, *realtime_, settings_);
-    rest_ = std::make_unique<RestApi>(*db_, *realtime_, *procedures_);
-    character_ = std::make_unique<CharacterFunction>(*db_, *objects_);
+    realtime_ = std::make_unique<Realtime>(*auth_, clock_, settings_);
+    procedures_ = std::make_unique<Procedures>(*db_, *auth_, *objects_, *realtime_, clock_, settings_);
+    rest_ = std::make_unique<RestApi>(*db_, *realtime_, *procedures_, clock_);
+    character_ = std::make_unique<CharacterFunction>(*db_, *objects_, clock_, settings_);
 
     http_ = std::make_unique<QHttpServer>();
     // Qt 6.4 hands an upgrade to the websocket side only when a route
@@ -85,13 +89,15 @@ bool BackendServer::start(QString* error) {
             realtime_->accept(http_->nextPendingWebSocketConnection());
         }
     });
-    port_ = http_->listen(settings_.host, settings_.port);
-    if (port_ == 0) {
+    auto listener = std::make_unique<HttpListener>(settings_.uploadLimitBytes);
+    if (!listener->listen(settings_.host, settings_.port)) {
         *error = QStringLiteral("cannot listen on %1:%2")
                      .arg(settings_.host.toString())
                      .arg(settings_.port);
         return false;
     }
+    port_ = listener->serverPort();
+    http_->bind(listener.release());  // the server takes it as its child
     return true;
 }
 
@@ -116,51 +122,63 @@ QString BackendServer::address() const {
 }
 
 void BackendServer::respond(const QHttpServerRequest& raw, QHttpServerResponder&& responder) {
-    const HttpRequest request = HttpRequest::from(raw);
-    const HttpReply reply = dispatch(request);
-    QList<QPair<QByteArray, QByteArray>> headers = reply.headers;
-    if (!reply.contentType.isEmpty()) headers.append({"Content-Type", reply.contentType});
-    responder.writeStatusLine(QHttpServerResponder::StatusCode(reply.status));
-    for (const auto& [name, value] : headers) responder.writeHeader(name, value);
-    responder.writeHeader("Content-Length", QByteArray::number(reply.body.size()));
-    responder.writeBody(reply.body);
+    // Kept for an answer that comes later; by then the client may have
+    // hung up and its socket be gone.
+    auto kept = std::make_shared<QHttpServerResponder>(std::move(responder));
+    QPointer<QTcpSocket> socket = kept->socket();
+    dispatch(HttpRequest::from(raw), [kept, socket](const HttpReply& reply) {
+        if (socket) write(*kept, reply);
+    });
 }
 
-HttpReply BackendServer::dispatch(const HttpRequest& request) {
+void BackendServer::dispatch(const HttpRequest& request, const Done& done) {
     // The update feed is fetched by the updater, which sends no key.
-    if (request.path == "/mac/version.json") return updateFeed();
+    if (request.path == "/mac/version.json") return done(updateFeed());
 
-    if (!sameText(request.header("apikey"), settings_.publishableKey.toUtf8())) {
-        return HttpReply::error(401, "Invalid API key", "invalid_api_key");
+    if (!Secrets::equal(request.header("apikey"), settings_.publishableKey.toUtf8())) {
+        return done(HttpReply::error(401, "Invalid API key", "invalid_api_key"));
     }
-    if (request.body.size() > settings_.uploadLimitBytes) {
-        return HttpReply::error(413, "The request body is too large", "payload_too_large");
-    }
+    // Bodies beyond the upload limit never get here: HttpListener refuses
+    // them from their head.
 
-    if (request.path == "/auth/v1/signup") return auth_->signup(request);
-    if (request.path == "/auth/v1/token") return auth_->token(request);
+    if (request.path == "/auth/v1/signup") return done(auth_->signup(request));
+    if (request.path == "/auth/v1/token") return done(auth_->token(request));
+    if (settings_.testClock && request.path == "/test/v1/clock") return done(advanceClock(request));
 
     struct Area {
         QString prefix;
-        std::function<HttpReply(const Caller&, const QString&)> handler;
+        std::function<void(const Caller&, const QString&)> handler;
     };
     const Area areas[] = {
-        {"/rest/v1/", [&](const Caller& c, const QString& rest) { return rest_->handle(request, c, rest); }},
+        {"/rest/v1/",
+         [&](const Caller& c, const QString& rest) { done(rest_->handle(request, c, rest)); }},
         {"/storage/v1/object/",
-         [&](const Caller& c, const QString& rest) { return objects_->handle(request, c, rest); }},
+         [&](const Caller& c, const QString& rest) { done(objects_->handle(request, c, rest)); }},
         {"/functions/v1/character",
          [&](const Caller& c, const QString& rest) {
-             if (!rest.isEmpty()) return HttpReply::error(404, "Unknown function");
-             return character_->handle(request, c);
+             if (!rest.isEmpty()) return done(HttpReply::error(404, "Unknown function"));
+             character_->handle(request, c, done);
          }},
     };
     for (const Area& area : areas) {
         if (!request.path.startsWith(area.prefix)) continue;
         const Result<Caller> caller = auth_->caller(request);
-        if (!caller) return caller.refusal();
+        if (!caller) return done(caller.refusal());
         return area.handler(caller.value(), request.path.mid(area.prefix.size()));
     }
-    return HttpReply::error(404, QStringLiteral("Nothing at %1").arg(request.path), "not_found");
+    done(HttpReply::error(404, QStringLiteral("Nothing at %1").arg(request.path), "not_found"));
+}
+
+HttpReply BackendServer::advanceClock(const HttpRequest& request) {
+    const auto body = request.jsonBody();
+    const QJsonValue seconds = body ? body->toObject().value("advance_seconds") : QJsonValue();
+    if (request.method != "POST" || !seconds.isDouble() || seconds.toDouble() < 0) {
+        return HttpReply::error(400, "POST {\"advance_seconds\": N}");
+    }
+    clock_.advance(qint64(seconds.toDouble()));
+    // What the move made overdue happens now, not at the next tick.
+    realtime_->sweep();
+    return HttpReply::json(QJsonObject{{"now", clock_.timestamp()}});
 }
 
 HttpReply BackendServer::updateFeed() const {

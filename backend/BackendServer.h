@@ -2,9 +2,12 @@
 
 #include "BackendSettings.h"
 
+#include "Clock.h"
+
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class Auth;
@@ -38,11 +41,16 @@ public:
     QString address() const;
 
 private:
-    HttpReply dispatch(const HttpRequest& request);
+    using Done = std::function<void(const HttpReply&)>;
+
+    // Answers through `done`, at once or, for the character function, later.
+    void dispatch(const HttpRequest& request, const Done& done);
     HttpReply updateFeed() const;
+    HttpReply advanceClock(const HttpRequest& request);
     void respond(const QHttpServerRequest& request, QHttpServerResponder&& responder);
 
     BackendSettings settings_;
+    Clock clock_;
     quint16 port_ = 0;
     std::unique_ptr<Database> db_;
     std::unique_ptr<TokenSigner> signer_;

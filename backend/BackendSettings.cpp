@@ -65,9 +65,20 @@ bool apply(BackendSettings& s, const QString& name, const QString& value, QStrin
         s.updateFeedFile = value;
         return true;
     }
-    if (name == "socket-idle") return positive(value, &s.socketIdleSeconds, false) || bad();
-    if (name == "failed-joins-per-minute") {
-        return positive(value, &s.failedJoinsPerMinute, false) || bad();
+    const struct {
+        const char* name;
+        int* value;
+    } counts[] = {
+        {"socket-idle", &s.socketIdleSeconds},
+        {"join-within", &s.joinWithinSeconds},
+        {"sockets-per-address", &s.socketsPerAddress},
+        {"failed-joins-per-minute", &s.failedJoinsPerMinute},
+        {"failed-joins-per-address", &s.failedJoinsPerAddress},
+        {"signups-per-minute", &s.signupsPerMinute},
+        {"drawings-per-minute", &s.drawingsPerMinute},
+    };
+    for (const auto& count : counts) {
+        if (name == QLatin1String(count.name)) return positive(value, count.value, false) || bad();
     }
     if (name == "upload-limit") {
         bool ok = false;
@@ -75,6 +86,10 @@ bool apply(BackendSettings& s, const QString& name, const QString& value, QStrin
         if (!ok || bytes <= 0) return bad();
         s.uploadLimitBytes = bytes;
         return true;
+    }
+    if (name == "test-clock") {
+        s.testClock = value == "on";
+        return value == "on" || value == "off" || bad();
     }
     if (name == "sync") {
         if (value != "full" && value != "normal") return bad();
@@ -85,9 +100,11 @@ bool apply(BackendSettings& s, const QString& name, const QString& value, QStrin
     return false;
 }
 
-const QStringList kOptions{"listen", "data", "key", "token-lifetime", "invite-lifetime",
-                           "update-feed", "socket-idle", "failed-joins-per-minute",
-                           "upload-limit", "sync"};
+// What backend.ini may set: everything but the folder itself and the test clock.
+const QStringList kIniOptions{"listen", "key", "token-lifetime", "invite-lifetime",
+                              "update-feed", "socket-idle", "join-within", "sockets-per-address",
+                              "failed-joins-per-minute", "failed-joins-per-address",
+                              "signups-per-minute", "drawings-per-minute", "upload-limit", "sync"};
 
 }  // namespace
 
@@ -101,7 +118,12 @@ QString BackendSettings::usage() {
         "  --invite-lifetime SECONDS   invite-code lifetime (default 86400)\n"
         "  --update-feed FILE          JSON document served at /mac/version.json\n"
         "  --socket-idle SECONDS       close realtime sockets silent this long (default 60)\n"
+        "  --join-within SECONDS       close realtime sockets without a channel this long (default 10)\n"
+        "  --sockets-per-address N     realtime sockets open at once from one address (default 32)\n"
         "  --failed-joins-per-minute N failed pairing attempts allowed per user (default 5)\n"
+        "  --failed-joins-per-address N  ... and per address (default 10)\n"
+        "  --signups-per-minute N      sign-ups allowed per address (default 30)\n"
+        "  --drawings-per-minute N     character drawings allowed per user (default 10)\n"
         "  --upload-limit BYTES        largest accepted request body (default 15 MB)\n"
         "  --sync normal|full          full: also survive a power cut, one fsync per commit\n"
         "                              (default normal: survives a killed server)\n"
@@ -141,8 +163,8 @@ std::optional<BackendSettings> BackendSettings::parse(const QStringList& args, Q
     const QString ini = QDir(settings.dataDir).filePath("backend.ini");
     if (QFile::exists(ini)) {
         QSettings file(ini, QSettings::IniFormat);
-        for (const QString& name : kOptions) {
-            if (name == "data" || !file.contains(name)) continue;
+        for (const QString& name : kIniOptions) {
+            if (!file.contains(name)) continue;
             if (!apply(settings, name, file.value(name).toString(), error)) return std::nullopt;
         }
     }

@@ -20,12 +20,24 @@ struct BackendSettings {
     QString updateFeedFile;  // served at /mac/version.json; empty: none
     qint64 uploadLimitBytes = 15 * 1024 * 1024;
     int socketIdleSeconds = 60;
-    int failedJoinsPerMinute = 5;
+    // A socket must join its pair's channel this soon after opening (or
+    // after its channel ended), or it is closed.
+    int joinWithinSeconds = 10;
+    int socketsPerAddress = 32;
+    // Sign-up is free, so limits per user alone would not hold: what one
+    // address may do per minute is limited too.
+    int failedJoinsPerMinute = 5;  // per user
+    int failedJoinsPerAddress = 10;
+    int signupsPerMinute = 30;  // per address
+    int drawingsPerMinute = 10;  // character drawings per user
     // In WAL mode with synchronous=NORMAL a commit is in the log file before
     // it is acknowledged, so a killed server loses nothing. FULL adds an
     // fsync per commit, which also survives a power cut but ties every insert
     // to the disk's flush time.
     bool syncFull = false;
+    // Test use only (command line, never the ini file): the server's clock
+    // can be moved forward through /test/v1/clock.
+    bool testClock = false;
 
     // Parses the program's arguments (without the program name). On a bad
     // or missing value, none and a message for the user.

@@ -1,115 +1,225 @@
 #include "CharacterFunction.h"
 
-#include "CharacterLook.h"
+#include "BackendSettings.h"
 #include "CharacterSheet.h"
+#include "Clock.h"
 #include "Database.h"
 #include "ObjectStore.h"
-#include "Timestamps.h"
 
 #include <QBuffer>
 #include <QImageReader>
 #include <QJsonDocument>
 #include <QUuid>
 
+#include <vector>
+
 namespace {
+
+// Drawing is all CPU; more at once would only slow every other request.
+constexpr int kDrawingThreads = 2;
 
 HttpReply refused(const QString& message, int status = 400) {
     return HttpReply::error(status, message);
 }
 
-}  // namespace
+HttpReply failed() { return HttpReply::error(500, "Karakter çizilemedi."); }
 
-CharacterFunction::CharacterFunction(Database& db, ObjectStore& objects)
-    : db_(db), objects_(objects) {}
-
-HttpReply CharacterFunction::handle(const HttpRequest& request, const Caller& caller) {
-    if (request.method != "POST") return HttpReply::error(405, "Use POST");
-    const auto body = request.jsonBody();
-    if (!body || !body->isObject()) return refused("İstek okunamadı.");
-    const QJsonObject args = body->toObject();
-    const QString action = args.value("action").toString();
-    if (action == "create") return create(args, caller);
-    if (action == "redo") return redo(args, caller);
-    return refused("Bilinmeyen işlem.");
+CharacterFunction::Drawing refusal(const HttpReply& reply) {
+    CharacterFunction::Drawing drawing;
+    drawing.refusal = reply;
+    return drawing;
 }
 
-bool CharacterFunction::storeSheet(const Caller& caller, const QString& id,
-                                   const CharacterLook& look, int sheet) {
+QString sheetName(const QString& userId, const QString& id, int sheet) {
+    return QStringLiteral("%1/%2/sheet%3.png").arg(userId, id).arg(sheet);
+}
+
+// Worker side from here on: nothing below touches the stores.
+
+QByteArray drawSheet(const CharacterLook& look, int sheet) {
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
-    if (!CharacterSheet::draw(look, sheet).save(&buffer, "PNG")) return false;
-    return objects_.put("characters",
-                        QStringLiteral("%1/%2/sheet%3.png").arg(caller.userId, id).arg(sheet), png,
-                        "image/png");
+    if (!CharacterSheet::draw(look, sheet).save(&buffer, "PNG")) return {};
+    return png;
 }
 
-HttpReply CharacterFunction::create(const QJsonObject& args, const Caller& caller) {
-    const QJsonValue photoText = args.value("photo");
-    if (!photoText.isString()) return refused("Fotoğraf eksik.");
+CharacterFunction::Drawing drawFromPhoto(const QJsonValue& photoText) {
+    using F = CharacterFunction;
+    if (!photoText.isString()) return refusal(refused("Fotoğraf eksik."));
     // Base64 is a third larger than what it carries: refuse before decoding.
-    if (photoText.toString().size() > kMaxPhotoBytes / 3 * 4 + 4) {
-        return refused("Fotoğraf çok büyük.", 413);
+    if (photoText.toString().size() > F::kMaxPhotoBytes / 3 * 4 + 4) {
+        return refusal(refused("Fotoğraf çok büyük.", 413));
     }
-    const auto decoded = QByteArray::fromBase64Encoding(
-        photoText.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded || decoded.decoded.isEmpty()) return refused("Fotoğraf okunamadı.");
-    if (decoded.decoded.size() > kMaxPhotoBytes) return refused("Fotoğraf çok büyük.", 413);
+    const auto decoded = QByteArray::fromBase64Encoding(photoText.toString().toLatin1(),
+                                                        QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || decoded.decoded.isEmpty()) return refusal(refused("Fotoğraf okunamadı."));
+    if (decoded.decoded.size() > F::kMaxPhotoBytes) return refusal(refused("Fotoğraf çok büyük.", 413));
 
+    // Our client always sends JPEG; it is also the format whose decoder
+    // shrinks while reading, so a large photo never becomes a large image.
     QByteArray bytes = decoded.decoded;
+    if (!bytes.startsWith("\xff\xd8\xff")) return refusal(refused("Fotoğraf okunamadı."));
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    const QByteArray format = reader.format();
-    if (format != "jpeg" && format != "png") return refused("Fotoğraf okunamadı.");
+    QImageReader reader(&buffer, "jpeg");
+    reader.setDecideFormatFromContent(false);
     // The header's size is checked before any pixel is decoded.
     const QSize size = reader.size();
-    if (!size.isValid()) return refused("Fotoğraf okunamadı.");
+    if (!size.isValid()) return refusal(refused("Fotoğraf okunamadı."));
     const int shorter = std::min(size.width(), size.height());
     const int longer = std::max(size.width(), size.height());
-    if (shorter < kMinSide || longer > kMaxSide || qint64(size.width()) * size.height() > kMaxPixels ||
-        longer > shorter * kMaxAspect) {
-        return refused("Fotoğrafın boyutları uygun değil.");
+    if (shorter < F::kMinSide || longer > F::kMaxSide ||
+        qint64(size.width()) * size.height() > F::kMaxPixels || longer > shorter * F::kMaxAspect) {
+        return refusal(refused("Fotoğrafın boyutları uygun değil."));
     }
     // Colours need no detail; decoding small keeps memory and time low.
     reader.setScaledSize(size.scaled(256, 256, Qt::KeepAspectRatio));
     const QImage photo = reader.read();
-    if (photo.isNull()) return refused("Fotoğraf okunamadı.");
+    if (photo.isNull()) return refusal(refused("Fotoğraf okunamadı."));
 
-    const CharacterLook look = CharacterLook::fromPhoto(photo);
-    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    if (!storeSheet(caller, id, look, 1) || !storeSheet(caller, id, look, 2)) {
-        objects_.removeRows("characters", caller.userId + '/' + id);
-        objects_.removeFiles("characters", caller.userId + '/' + id);
-        return HttpReply::error(500, "Karakter çizilemedi.");
+    CharacterFunction::Drawing drawing;
+    drawing.action = "create";
+    drawing.look = CharacterLook::fromPhoto(photo);
+    for (int sheet : {1, 2}) {
+        drawing.sheets[sheet] = drawSheet(drawing.look, sheet);
+        if (drawing.sheets[sheet].isEmpty()) return refusal(failed());
     }
-    Transaction tx(db_);
-    const bool ok =
-        tx.started() &&
-        db_.exec("UPDATE characters SET active = 0 WHERE user_id = ?", {caller.userId}) &&
-        db_.exec("INSERT INTO characters (id, user_id, status, active, look, created_at) "
-                 "VALUES (?, ?, 'ready', 1, ?, ?)",
-                 {id, caller.userId,
-                  QString::fromUtf8(QJsonDocument(look.toJson()).toJson(QJsonDocument::Compact)),
-                  Timestamps::now()}) &&
-        tx.commit();
-    if (!ok) return HttpReply::error(500, "Karakter çizilemedi.");
-    return HttpReply::json(QJsonObject{{"id", id}});
+    return drawing;
 }
 
-HttpReply CharacterFunction::redo(const QJsonObject& args, const Caller& caller) {
+CharacterFunction::Drawing readRequest(const QByteArray& body) {
+    const auto json = parseJson(body);
+    if (!json || !json->isObject()) return refusal(refused("İstek okunamadı."));
+    const QJsonObject args = json->toObject();
+    const QString action = args.value("action").toString();
+    if (action == "create") return drawFromPhoto(args.value("photo"));
+    if (action != "redo") return refusal(refused("Bilinmeyen işlem."));
     const QJsonValue id = args.value("id");
     const QJsonValue sheet = args.value("sheet");
     if (!id.isString() || !sheet.isDouble() || (sheet.toDouble() != 1 && sheet.toDouble() != 2)) {
-        return refused("Karakter ve sayfa (1 ya da 2) gerekli.");
+        return refusal(refused("Karakter ve sayfa (1 ya da 2) gerekli."));
     }
+    CharacterFunction::Drawing drawing;
+    drawing.action = action;
+    drawing.id = id.toString();
+    drawing.sheet = int(sheet.toDouble());
+    return drawing;
+}
+
+}  // namespace
+
+CharacterFunction::CharacterFunction(Database& db, ObjectStore& objects, const Clock& clock,
+                                     const BackendSettings& settings)
+    : db_(db), objects_(objects), clock_(clock), perMinute_(clock, settings.drawingsPerMinute) {
+    pool_.setMaxThreadCount(kDrawingThreads);
+}
+
+CharacterFunction::~CharacterFunction() { pool_.waitForDone(); }
+
+void CharacterFunction::run(std::function<Drawing()> work,
+                            std::function<void(const Drawing&)> then) {
+    pool_.start([this, work = std::move(work), then = std::move(then)] {
+        const Drawing drawing = work();
+        // Back on the server's thread; dropped with this object if the
+        // server stopped meanwhile.
+        QMetaObject::invokeMethod(this, [then, drawing] { then(drawing); }, Qt::QueuedConnection);
+    });
+}
+
+void CharacterFunction::handle(const HttpRequest& request, const Caller& caller, Done done) {
+    if (request.method != "POST") return done(HttpReply::error(405, "Use POST"));
+    const QString user = caller.userId;
+    if (drawing_.contains(user)) {
+        return done(refused("Bir karakter zaten çiziliyor; o bitince tekrar dene.", 429));
+    }
+    if (perMinute_.exhausted(user)) {
+        return done(refused("Çok fazla karakter isteği. Bir dakika sonra tekrar dene.", 429));
+    }
+    perMinute_.note(user);
+    drawing_.insert(user);
+    const Done finish = [this, user, done](const HttpReply& reply) {
+        drawing_.remove(user);
+        done(reply);
+    };
+    run([body = request.body] { return readRequest(body); },
+        [this, caller, finish](const Drawing& drawing) {
+            if (drawing.refusal) return finish(*drawing.refusal);
+            if (drawing.action == "redo") return redo(caller, drawing, finish);
+            finish(storeCreated(caller, drawing));
+        });
+}
+
+HttpReply CharacterFunction::storeCreated(const Caller& caller, const Drawing& drawing) {
+    const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    std::vector<ObjectStore::Staged> sheets;
+    {
+        // Sheets and character in one transaction: a failure leaves neither.
+        Transaction tx(db_);
+        if (!tx.started()) return failed();
+        // The account may have been deleted while the drawing was made.
+        if (!db_.value("SELECT 1 FROM users WHERE id = ?", {caller.userId})) {
+            return HttpReply::error(401, "The account of this token no longer exists");
+        }
+        for (auto it = drawing.sheets.begin(); it != drawing.sheets.end(); ++it) {
+            auto staged = objects_.stage("characters", sheetName(caller.userId, id, it.key()),
+                                         it.value(), "image/png");
+            if (!staged) return failed();
+            sheets.push_back(std::move(*staged));
+        }
+        const QString look =
+            QString::fromUtf8(QJsonDocument(drawing.look.toJson()).toJson(QJsonDocument::Compact));
+        if (!db_.exec("UPDATE characters SET active = 0 WHERE user_id = ?", {caller.userId}) ||
+            !db_.exec("INSERT INTO characters (id, user_id, status, active, look, created_at) "
+                      "VALUES (?, ?, 'ready', 1, ?, ?)",
+                      {id, caller.userId, look, clock_.timestamp()}) ||
+            !tx.commit()) {
+            return failed();
+        }
+    }
+    for (ObjectStore::Staged& sheet : sheets) {
+        if (sheet.publish()) continue;
+        // A ready character must have its sheets: take back what committed.
+        const QString folder = caller.userId + '/' + id;
+        Transaction undo(db_);
+        if (undo.started() && db_.exec("DELETE FROM characters WHERE id = ?", {id}) &&
+            objects_.removeRows("characters", folder)) {
+            undo.commit();
+        }
+        objects_.removeFiles("characters", folder);
+        return failed();
+    }
+    return HttpReply::json(QJsonObject{{"id", id}});
+}
+
+void CharacterFunction::redo(const Caller& caller, const Drawing& request, const Done& finish) {
     const auto stored = db_.value("SELECT look FROM characters WHERE id = ? AND user_id = ?",
-                                  {id.toString(), caller.userId});
-    if (!stored) return refused("Karakter bulunamadı.", 404);
+                                  {request.id, caller.userId});
+    if (!stored) return finish(refused("Karakter bulunamadı.", 404));
     const auto look =
         CharacterLook::fromJson(QJsonDocument::fromJson(stored->toString().toUtf8()).object());
-    if (!look || !storeSheet(caller, id.toString(), *look, int(sheet.toDouble()))) {
-        return HttpReply::error(500, "Karakter çizilemedi.");
+    if (!look) return finish(failed());
+    run(
+        [look = *look, request] {
+            Drawing drawing = request;
+            drawing.sheets[request.sheet] = drawSheet(look, request.sheet);
+            if (drawing.sheets[request.sheet].isEmpty()) return refusal(failed());
+            return drawing;
+        },
+        [this, caller, finish](const Drawing& drawing) {
+            finish(drawing.refusal ? *drawing.refusal : storeRedrawn(caller, drawing));
+        });
+}
+
+HttpReply CharacterFunction::storeRedrawn(const Caller& caller, const Drawing& drawing) {
+    Transaction tx(db_);
+    if (!tx.started()) return failed();
+    // The character may have gone with its account while it was drawn.
+    if (!db_.value("SELECT 1 FROM characters WHERE id = ? AND user_id = ?", {drawing.id, caller.userId})) {
+        return refused("Karakter bulunamadı.", 404);
     }
-    return HttpReply::json(QJsonObject{{"id", id.toString()}});
+    auto staged = objects_.stage("characters", sheetName(caller.userId, drawing.id, drawing.sheet),
+                                 drawing.sheets.value(drawing.sheet), "image/png");
+    if (!staged || !tx.commit() || !staged->publish()) return failed();
+    return HttpReply::json(QJsonObject{{"id", drawing.id}});
 }

@@ -1,24 +1,43 @@
 #pragma once
 
 #include "Caller.h"
+#include "CharacterLook.h"
 #include "HttpReply.h"
 #include "HttpRequest.h"
+#include "RateLimiter.h"
 
-#include <QJsonObject>
+#include <QMap>
+#include <QObject>
+#include <QSet>
+#include <QThreadPool>
 
+#include <functional>
+#include <optional>
+
+class Clock;
 class Database;
 class ObjectStore;
-struct CharacterLook;
+struct BackendSettings;
 
 // /functions/v1/character: "create" draws a character from a photo,
 // "redo" draws one of its sheets again. The sheets land in the characters
 // bucket as "<user>/<id>/sheet1.png" and "sheet2.png"; a new character is
 // ready and active at once.
-class CharacterFunction {
+//
+// Reading a photo and drawing take most of a second, so they run on worker
+// threads while the server goes on answering everyone else; the stores are
+// touched on the server's thread only. One drawing per user at a time.
+class CharacterFunction : public QObject {
 public:
-    CharacterFunction(Database& db, ObjectStore& objects);
+    using Done = std::function<void(const HttpReply&)>;
 
-    HttpReply handle(const HttpRequest& request, const Caller& caller);
+    CharacterFunction(Database& db, ObjectStore& objects, const Clock& clock,
+                      const BackendSettings& settings);
+    // Waits for drawings under way; their answers are dropped.
+    ~CharacterFunction() override;
+
+    // Answers through `done`, later, on the server's thread.
+    void handle(const HttpRequest& request, const Caller& caller, Done done);
 
     static constexpr qint64 kMaxPhotoBytes = 10 * 1024 * 1024;
     static constexpr int kMinSide = 32;
@@ -26,12 +45,26 @@ public:
     static constexpr qint64 kMaxPixels = 40'000'000;
     static constexpr int kMaxAspect = 8;  // longer side over shorter side
 
+    // What a worker made of a request: a refusal, or what to store.
+    struct Drawing {
+        std::optional<HttpReply> refusal;
+        QString action;  // "create" or "redo"
+        QString id;      // redo: the character
+        int sheet = 0;   // redo: its sheet to draw again
+        CharacterLook look;
+        QMap<int, QByteArray> sheets;  // sheet number -> PNG
+    };
+
 private:
-    HttpReply create(const QJsonObject& args, const Caller& caller);
-    HttpReply redo(const QJsonObject& args, const Caller& caller);
-    bool storeSheet(const Caller& caller, const QString& id, const CharacterLook& look,
-                    int sheet);
+    void run(std::function<Drawing()> work, std::function<void(const Drawing&)> then);
+    void redo(const Caller& caller, const Drawing& request, const Done& finish);
+    HttpReply storeCreated(const Caller& caller, const Drawing& drawing);
+    HttpReply storeRedrawn(const Caller& caller, const Drawing& drawing);
 
     Database& db_;
     ObjectStore& objects_;
+    const Clock& clock_;
+    QThreadPool pool_;
+    QSet<QString> drawing_;  // users with a drawing under way
+    RateLimiter perMinute_;
 };

@@ -45,6 +45,7 @@ HttpRequest HttpRequest::from(const QHttpServerRequest& request) {
     }
     for (const auto& [name, value] : request.headers()) out.headers.insert(name.toLower(), value);
     out.body = request.body();
+    out.remoteAddress = request.remoteAddress().toString();
     return out;
 }
 

@@ -22,6 +22,7 @@ struct HttpRequest {
     QList<QPair<QString, QString>> query;
     QHash<QByteArray, QByteArray> headers;  // names in lower case
     QByteArray body;
+    QString remoteAddress;  // the peer's IP address, for limits per address
 
     static HttpRequest from(const QHttpServerRequest& request);
 

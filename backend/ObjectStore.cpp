@@ -1,15 +1,19 @@
 #include "ObjectStore.h"
 
-#include "BackendSettings.h"
+#include "Clock.h"
 #include "Database.h"
-#include "Timestamps.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QUuid>
+
+#include <cstdio>
+#include <utility>
+
+#include <unistd.h>
 
 namespace {
 
@@ -19,16 +23,45 @@ HttpReply notFound() { return HttpReply::error(404, "Object not found", "not_fou
 HttpReply denied() { return HttpReply::error(403, "You may not touch this object", "unauthorized"); }
 HttpReply badName() { return HttpReply::error(400, "Invalid object name", "InvalidKey"); }
 
+// Names under `folder`, as a range: in byte order they are exactly those
+// from "folder/" up to "folder0" ('0' follows '/').
+QVariantList under(const QString& bucket, const QString& folder) {
+    return {bucket, folder + '/', folder + '0'};
+}
+
 }  // namespace
 
-ObjectStore::ObjectStore(Database& db, const BackendSettings& settings)
-    : db_(db), settings_(settings) {}
+ObjectStore::Staged::Staged(Staged&& other) noexcept
+    : temp_(std::exchange(other.temp_, QString())), target_(std::move(other.target_)) {}
+
+ObjectStore::Staged::~Staged() {
+    if (!temp_.isEmpty()) QFile::remove(temp_);
+}
+
+bool ObjectStore::Staged::publish() {
+    const QFileInfo target(target_);
+    if (!QDir().mkpath(target.path())) return false;
+    // A folder emptied by deletions may stand where the file goes.
+    if (target.isDir()) QDir().rmdir(target_);
+    // rename() replaces the old file in one step, which QFile::rename won't.
+    if (std::rename(QFile::encodeName(temp_).constData(), QFile::encodeName(target_).constData()) != 0) {
+        return false;
+    }
+    temp_.clear();
+    return true;
+}
+
+ObjectStore::ObjectStore(Database& db, const Clock& clock) : db_(db), clock_(clock) {}
 
 bool ObjectStore::open(const QString& root, QString* error) {
     root_ = root;
-    for (const QString& bucket : kBuckets) {
-        if (!QDir().mkpath(QDir(root_).filePath(bucket))) {
-            *error = QStringLiteral("cannot create %1").arg(QDir(root_).filePath(bucket));
+    staging_ = QDir(root_).filePath(".staging");
+    // What is still staged was never published: its request failed or the
+    // server was killed before the commit.
+    QDir(staging_).removeRecursively();
+    for (const QString& folder : kBuckets + QStringList{".staging"}) {
+        if (!QDir().mkpath(QDir(root_).filePath(folder))) {
+            *error = QStringLiteral("cannot create %1").arg(QDir(root_).filePath(folder));
             return false;
         }
     }
@@ -40,6 +73,8 @@ bool ObjectStore::validName(const QString& name) {
     if (name.isEmpty() || name.size() > 1024) return false;
     for (const QString& segment : name.split('/')) {
         if (segment.isEmpty() || segment == "." || segment == "..") return false;
+        // The file system's limit for one name.
+        if (segment.toUtf8().size() > 255) return false;
         for (QChar c : segment) {
             if (c.unicode() < 0x20 || c.unicode() == 0x7f || c == '\\') return false;
         }
@@ -89,16 +124,16 @@ HttpReply ObjectStore::upload(const HttpRequest& request, const Caller& caller,
                               const QString& bucket, const QString& name) {
     if (!validName(name)) return badName();
     if (!mayWrite(caller, bucket, name)) return denied();
-    if (request.body.size() > settings_.uploadLimitBytes) {
-        return HttpReply::error(413, "The object exceeds the maximum allowed size", "EntityTooLarge");
-    }
     const bool upsert = request.header("x-upsert").toLower() == "true";
     const auto existing = db_.value("SELECT 1 FROM objects WHERE bucket = ? AND name = ?", {bucket, name});
     if (existing && !upsert) return HttpReply::error(409, "The resource already exists", "Duplicate");
+    if (auto refusal = collision(bucket, name)) return *refusal;
 
     QString contentType = QString::fromLatin1(request.header("content-type")).trimmed();
     if (contentType.isEmpty() || contentType.size() > 100) contentType = "application/octet-stream";
-    if (!put(bucket, name, request.body, contentType)) {
+    Transaction tx(db_);
+    auto staged = tx.started() ? stage(bucket, name, request.body, contentType) : std::nullopt;
+    if (!staged || !tx.commit() || !staged->publish()) {
         return HttpReply::error(500, "Could not store the object");
     }
     return HttpReply::json(QJsonObject{
@@ -107,20 +142,43 @@ HttpReply ObjectStore::upload(const HttpRequest& request, const Caller& caller,
     });
 }
 
-bool ObjectStore::put(const QString& bucket, const QString& name, const QByteArray& data,
-                      const QString& contentType) {
-    const QString path = filePath(bucket, name);
-    if (!QDir().mkpath(QFileInfo(path).path())) return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
-        return false;
+std::optional<HttpReply> ObjectStore::collision(const QString& bucket, const QString& name) {
+    if (db_.value("SELECT 1 FROM objects WHERE bucket = ? AND name >= ? AND name < ? LIMIT 1",
+                  under(bucket, name))) {
+        return HttpReply::error(409, "A folder of that name exists", "Duplicate");
     }
-    const QString now = Timestamps::now();
-    return db_.exec("INSERT INTO objects (bucket, name, content_type, size, created_at, updated_at) "
-                    "VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (bucket, name) DO UPDATE SET "
-                    "content_type = excluded.content_type, size = excluded.size, "
-                    "updated_at = excluded.updated_at",
-                    {bucket, name, contentType, qint64(data.size()), now, now});
+    const QStringList segments = name.split('/');
+    for (qsizetype i = 1; i < segments.size(); ++i) {
+        const QString folder = segments.first(i).join('/');
+        if (db_.value("SELECT 1 FROM objects WHERE bucket = ? AND name = ?", {bucket, folder})) {
+            return HttpReply::error(409, QStringLiteral("%1 is an object, not a folder").arg(folder),
+                                    "Duplicate");
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<ObjectStore::Staged> ObjectStore::stage(const QString& bucket, const QString& name,
+                                                      const QByteArray& data,
+                                                      const QString& contentType) {
+    const QString temp = staging_ + '/' + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    Staged staged(temp, filePath(bucket, name));  // from here on, a failure removes the file
+    QFile file(temp);
+    // On disk before its row can commit.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(data) != data.size() ||
+        !file.flush() || ::fsync(file.handle()) != 0) {
+        return std::nullopt;
+    }
+    file.close();
+    const QString now = clock_.timestamp();
+    if (!db_.exec("INSERT INTO objects (bucket, name, content_type, size, created_at, updated_at) "
+                  "VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (bucket, name) DO UPDATE SET "
+                  "content_type = excluded.content_type, size = excluded.size, "
+                  "updated_at = excluded.updated_at",
+                  {bucket, name, contentType, qint64(data.size()), now, now})) {
+        return std::nullopt;
+    }
+    return staged;
 }
 
 HttpReply ObjectStore::download(const Caller& caller, const QString& bucket, const QString& name) {
@@ -183,8 +241,8 @@ HttpReply ObjectStore::list(const HttpRequest& request, const Caller& caller,
     const QString folder = prefix + '/';
     const auto rows = db_.select(
         "SELECT name, content_type, size, created_at, updated_at FROM objects "
-        "WHERE bucket = ? AND substr(name, 1, ?) = ? ORDER BY name",
-        {bucket, folder.size(), folder});
+        "WHERE bucket = ? AND name >= ? AND name < ? ORDER BY name",
+        under(bucket, prefix));
     if (!rows) return HttpReply::error(500, "Could not list");
     QJsonArray entries;
     QString lastFolder;
@@ -217,9 +275,8 @@ HttpReply ObjectStore::list(const HttpRequest& request, const Caller& caller,
 }
 
 bool ObjectStore::removeRows(const QString& bucket, const QString& folder) {
-    const QString prefix = folder + '/';
-    return db_.exec("DELETE FROM objects WHERE bucket = ? AND substr(name, 1, ?) = ?",
-                    {bucket, prefix.size(), prefix});
+    return db_.exec("DELETE FROM objects WHERE bucket = ? AND name >= ? AND name < ?",
+                    under(bucket, folder));
 }
 
 void ObjectStore::removeFiles(const QString& bucket, const QString& folder) {

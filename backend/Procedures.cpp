@@ -2,6 +2,7 @@
 
 #include "Auth.h"
 #include "BackendSettings.h"
+#include "Clock.h"
 #include "Database.h"
 #include "ObjectStore.h"
 #include "Realtime.h"
@@ -10,9 +11,9 @@
 #include <QRandomGenerator>
 #include <QUuid>
 
-namespace {
+#include <algorithm>
 
-constexpr qint64 kJoinWindowMs = 60 * 1000;
+namespace {
 
 HttpReply refused(const QString& message) { return HttpReply::error(400, message, "P0001"); }
 
@@ -27,50 +28,50 @@ std::optional<QString> textArg(const QJsonObject& args, const QString& name) {
 }  // namespace
 
 Procedures::Procedures(Database& db, Auth& auth, ObjectStore& objects, Realtime& realtime,
-                       const BackendSettings& settings)
-    : db_(db), auth_(auth), objects_(objects), realtime_(realtime), settings_(settings) {
-    clock_.start();
-}
+                       const Clock& clock, const BackendSettings& settings)
+    : db_(db),
+      auth_(auth),
+      objects_(objects),
+      realtime_(realtime),
+      clock_(clock),
+      settings_(settings),
+      failedJoinsByUser_(clock, settings.failedJoinsPerMinute),
+      failedJoinsByAddress_(clock, settings.failedJoinsPerAddress) {}
 
 HttpReply Procedures::call(const QString& name, const HttpRequest& request, const Caller& caller) {
+    struct Procedure {
+        const char* name;
+        QStringList arguments;  // every argument it takes; others are refused
+        HttpReply (Procedures::*handler)(const Call&);
+    };
+    static const Procedure kProcedures[] = {
+        {"create_couple", {"p_name"}, &Procedures::createCouple},
+        {"join_couple", {"p_code", "p_name"}, &Procedures::joinCouple},
+        {"renew_invite", {}, &Procedures::renewInvite},
+        {"leave_couple", {}, &Procedures::leaveCouple},
+        {"my_couple", {}, &Procedures::myCouple},
+        {"delete_my_account", {}, &Procedures::deleteMyAccount},
+        {"register_device", {"p_token", "p_sandbox", "p_lang", "p_live"}, &Procedures::registerDevice},
+        {"activate_character", {"p_id"}, &Procedures::activateCharacter},
+        {"deactivate_character", {}, &Procedures::deactivateCharacter},
+    };
+    const auto known = std::find_if(std::begin(kProcedures), std::end(kProcedures),
+                                     [&](const Procedure& p) { return name == QLatin1String(p.name); });
+    if (known == std::end(kProcedures)) {
+        return HttpReply::error(404, QStringLiteral("Unknown procedure '%1'").arg(name), "PGRST202");
+    }
     QJsonObject args;
     if (!request.body.trimmed().isEmpty()) {
         const auto body = request.jsonBody();
         if (!body || !body->isObject()) return HttpReply::error(400, "Arguments must be a JSON object");
         args = body->toObject();
     }
-    static const QHash<QString, QStringList> kArguments{
-        {"create_couple", {"p_name"}},
-        {"join_couple", {"p_code", "p_name"}},
-        {"renew_invite", {}},
-        {"leave_couple", {}},
-        {"my_couple", {}},
-        {"delete_my_account", {}},
-        {"register_device", {"p_token", "p_sandbox", "p_lang", "p_live"}},
-        {"activate_character", {"p_id"}},
-        {"deactivate_character", {}},
-    };
-    const auto known = kArguments.constFind(name);
-    if (known == kArguments.constEnd()) {
-        return HttpReply::error(404, QStringLiteral("Unknown procedure '%1'").arg(name), "PGRST202");
-    }
     for (auto it = args.begin(); it != args.end(); ++it) {
-        if (!known->contains(it.key())) {
+        if (!known->arguments.contains(it.key())) {
             return HttpReply::error(400, QStringLiteral("Unknown argument '%1'").arg(it.key()));
         }
     }
-
-    if (name == "create_couple") return createCouple(args, caller);
-    if (name == "join_couple") return joinCouple(args, caller);
-    if (name == "renew_invite") return renewInvite(caller);
-    if (name == "leave_couple") return leaveCouple(caller);
-    if (name == "my_couple") {
-        return HttpReply::json(caller.inPair() ? QJsonValue(caller.coupleId) : QJsonValue::Null);
-    }
-    if (name == "delete_my_account") return deleteMyAccount(caller);
-    if (name == "register_device") return registerDevice(args, caller);
-    if (name == "activate_character") return activateCharacter(args, caller);
-    return deactivateCharacter(caller);
+    return (this->*known->handler)(Call{args, caller, request.remoteAddress});
 }
 
 std::optional<QString> Procedures::newInviteCode() {
@@ -85,18 +86,19 @@ std::optional<QString> Procedures::newInviteCode() {
 }
 
 QString Procedures::inviteExpiry() const {
-    return Timestamps::text(QDateTime::currentDateTimeUtc().addSecs(settings_.inviteSeconds));
+    return Timestamps::text(clock_.now().addSecs(settings_.inviteSeconds));
 }
 
-HttpReply Procedures::createCouple(const QJsonObject& args, const Caller& caller) {
-    const auto name = textArg(args, "p_name");
+HttpReply Procedures::createCouple(const Call& call) {
+    const Caller& caller = call.caller;
+    const auto name = textArg(call.args, "p_name");
     if (!name) return HttpReply::error(400, "p_name must be text");
     if (caller.hasPartner()) return refused("Senin zaten bir çiftin var.");
 
     Transaction tx(db_);
     const auto code = newInviteCode();
     if (!tx.started() || !code) return HttpReply::error(500, "Could not create the invite");
-    const QString now = Timestamps::now();
+    const QString now = clock_.timestamp();
     bool ok;
     if (caller.inPair()) {
         // Still waiting for a partner: the same pair gets a fresh invite.
@@ -115,25 +117,20 @@ HttpReply Procedures::createCouple(const QJsonObject& args, const Caller& caller
     return HttpReply::json(*code);
 }
 
-bool Procedures::joinsBlocked(const QString& userId) {
-    QList<qint64>& times = failedJoins_[userId];
-    const qint64 now = clock_.elapsed();
-    while (!times.isEmpty() && now - times.first() >= kJoinWindowMs) times.removeFirst();
-    if (times.isEmpty()) failedJoins_.remove(userId);
-    return times.size() >= settings_.failedJoinsPerMinute;
+void Procedures::noteFailedJoin(const Call& call) {
+    failedJoinsByUser_.note(call.caller.userId);
+    failedJoinsByAddress_.note(call.address);
 }
 
-void Procedures::noteFailedJoin(const QString& userId) {
-    failedJoins_[userId].append(clock_.elapsed());
-}
-
-HttpReply Procedures::joinCouple(const QJsonObject& args, const Caller& caller) {
-    const auto codeArg = textArg(args, "p_code");
-    const auto name = textArg(args, "p_name");
+HttpReply Procedures::joinCouple(const Call& call) {
+    const Caller& caller = call.caller;
+    const auto codeArg = textArg(call.args, "p_code");
+    const auto name = textArg(call.args, "p_name");
     if (!codeArg || !name) return HttpReply::error(400, "p_code and p_name must be text");
     if (caller.hasPartner()) return refused("Senin zaten bir çiftin var.");
-    // Checked before the code is looked at, so a blocked caller learns nothing.
-    if (joinsBlocked(caller.userId)) {
+    // Checked before the code is looked at, so a blocked caller learns
+    // nothing. Per address too: new accounts cost nothing.
+    if (failedJoinsByUser_.exhausted(caller.userId) || failedJoinsByAddress_.exhausted(call.address)) {
         return HttpReply::error(429, "Çok fazla deneme. Bir dakika sonra tekrar dene.");
     }
     const QString code = codeArg->trimmed().toUpper();
@@ -148,25 +145,25 @@ HttpReply Procedures::joinCouple(const QJsonObject& args, const Caller& caller) 
         {code});
     if (!found) return HttpReply::error(500, "Could not join");
     if (code.isEmpty() || found->isEmpty()) {
-        noteFailedJoin(caller.userId);
+        noteFailedJoin(call);
         return refused("Bu kod bulunamadı.");
     }
     const QString coupleId = found->first().at(0).toString();
     if (coupleId == caller.coupleId) return refused("Bu senin kendi davet kodun.");
     if (found->first().at(2).toInt() >= 2) {
-        noteFailedJoin(caller.userId);
+        noteFailedJoin(call);
         return refused("Bu çift zaten dolu.");
     }
     const QDateTime expires = Timestamps::parse(found->first().at(1).toString());
-    if (!expires.isValid() || expires <= QDateTime::currentDateTimeUtc()) {
-        noteFailedJoin(caller.userId);
+    if (!expires.isValid() || expires <= clock_.now()) {
+        noteFailedJoin(call);
         return refused("Davetin süresi dolmuş.");
     }
     // A caller still waiting on an invite of their own gives it up.
     const QString abandoned = caller.coupleId;
     if (!abandoned.isEmpty() && !dissolveRows(abandoned)) return HttpReply::error(500, "Could not join");
     if (!db_.exec("INSERT INTO members (user_id, couple_id, name, joined_at) VALUES (?, ?, ?, ?)",
-                  {caller.userId, coupleId, *name, Timestamps::now()}) ||
+                  {caller.userId, coupleId, *name, clock_.timestamp()}) ||
         !tx.commit()) {
         return HttpReply::error(500, "Could not join");
     }
@@ -174,7 +171,8 @@ HttpReply Procedures::joinCouple(const QJsonObject& args, const Caller& caller) 
     return HttpReply::json(coupleId);
 }
 
-HttpReply Procedures::renewInvite(const Caller& caller) {
+HttpReply Procedures::renewInvite(const Call& call) {
+    const Caller& caller = call.caller;
     if (!caller.inPair()) return refused("Çift yok.");
     if (caller.hasPartner()) return refused("Çiftin zaten tamam, yeni davet gerekmiyor.");
     Transaction tx(db_);
@@ -201,7 +199,8 @@ void Procedures::dissolved(const QString& coupleId) {
     realtime_.closePair(coupleId);
 }
 
-HttpReply Procedures::leaveCouple(const Caller& caller) {
+HttpReply Procedures::leaveCouple(const Call& call) {
+    const Caller& caller = call.caller;
     if (!caller.inPair()) return HttpReply::json(QJsonValue::Null);
     Transaction tx(db_);
     if (!tx.started() || !dissolveRows(caller.coupleId) || !tx.commit()) {
@@ -211,7 +210,12 @@ HttpReply Procedures::leaveCouple(const Caller& caller) {
     return HttpReply::json(QJsonValue::Null);
 }
 
-HttpReply Procedures::deleteMyAccount(const Caller& caller) {
+HttpReply Procedures::myCouple(const Call& call) {
+    return HttpReply::json(call.caller.inPair() ? QJsonValue(call.caller.coupleId) : QJsonValue::Null);
+}
+
+HttpReply Procedures::deleteMyAccount(const Call& call) {
+    const Caller& caller = call.caller;
     Transaction tx(db_);
     const bool ok = tx.started() && (!caller.inPair() || dissolveRows(caller.coupleId)) &&
                     db_.exec("DELETE FROM characters WHERE user_id = ?", {caller.userId}) &&
@@ -226,11 +230,11 @@ HttpReply Procedures::deleteMyAccount(const Caller& caller) {
     return HttpReply::json(QJsonValue::Null);
 }
 
-HttpReply Procedures::registerDevice(const QJsonObject& args, const Caller& caller) {
-    const QJsonValue token = args.value("p_token");
-    const QJsonValue sandbox = args.value("p_sandbox");
-    const QJsonValue lang = args.value("p_lang");
-    const QJsonValue live = args.value("p_live");
+HttpReply Procedures::registerDevice(const Call& call) {
+    const QJsonValue token = call.args.value("p_token");
+    const QJsonValue sandbox = call.args.value("p_sandbox");
+    const QJsonValue lang = call.args.value("p_lang");
+    const QJsonValue live = call.args.value("p_live");
     if (!token.isString() || token.toString().isEmpty() || !sandbox.isBool() ||
         !(lang.isString() || lang.isUndefined() || lang.isNull()) ||
         !(live.isString() || live.isUndefined() || live.isNull())) {
@@ -240,16 +244,17 @@ HttpReply Procedures::registerDevice(const QJsonObject& args, const Caller& call
                   "VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (user_id, token) DO UPDATE SET "
                   "sandbox = excluded.sandbox, lang = excluded.lang, live = excluded.live, "
                   "updated_at = excluded.updated_at",
-                  {caller.userId, token.toString(), sandbox.toBool() ? 1 : 0,
+                  {call.caller.userId, token.toString(), sandbox.toBool() ? 1 : 0,
                    lang.isString() ? QVariant(lang.toString()) : QVariant(),
-                   live.isString() ? QVariant(live.toString()) : QVariant(), Timestamps::now()})) {
+                   live.isString() ? QVariant(live.toString()) : QVariant(), clock_.timestamp()})) {
         return HttpReply::error(500, "Could not register the device");
     }
     return HttpReply::json(QJsonValue::Null);
 }
 
-HttpReply Procedures::activateCharacter(const QJsonObject& args, const Caller& caller) {
-    const QJsonValue id = args.value("p_id");
+HttpReply Procedures::activateCharacter(const Call& call) {
+    const Caller& caller = call.caller;
+    const QJsonValue id = call.args.value("p_id");
     if (!id.isString()) return HttpReply::error(400, "p_id must be text");
     Transaction tx(db_);
     if (!tx.started()) return HttpReply::error(500, "Could not activate the character");
@@ -265,8 +270,8 @@ HttpReply Procedures::activateCharacter(const QJsonObject& args, const Caller& c
     return HttpReply::json(QJsonValue::Null);
 }
 
-HttpReply Procedures::deactivateCharacter(const Caller& caller) {
-    if (!db_.exec("UPDATE characters SET active = 0 WHERE user_id = ?", {caller.userId})) {
+HttpReply Procedures::deactivateCharacter(const Call& call) {
+    if (!db_.exec("UPDATE characters SET active = 0 WHERE user_id = ?", {call.caller.userId})) {
         return HttpReply::error(500, "Could not deactivate the character");
     }
     return HttpReply::json(QJsonValue::Null);

@@ -3,13 +3,14 @@
 #include "Caller.h"
 #include "HttpReply.h"
 #include "HttpRequest.h"
+#include "RateLimiter.h"
 
-#include <QElapsedTimer>
-#include <QHash>
 #include <QJsonObject>
-#include <QList>
+
+#include <optional>
 
 class Auth;
+class Clock;
 class Database;
 class ObjectStore;
 class Realtime;
@@ -21,19 +22,27 @@ struct BackendSettings;
 class Procedures {
 public:
     Procedures(Database& db, Auth& auth, ObjectStore& objects, Realtime& realtime,
-               const BackendSettings& settings);
+               const Clock& clock, const BackendSettings& settings);
 
     HttpReply call(const QString& name, const HttpRequest& request, const Caller& caller);
 
 private:
-    HttpReply createCouple(const QJsonObject& args, const Caller& caller);
-    HttpReply joinCouple(const QJsonObject& args, const Caller& caller);
-    HttpReply renewInvite(const Caller& caller);
-    HttpReply leaveCouple(const Caller& caller);
-    HttpReply deleteMyAccount(const Caller& caller);
-    HttpReply registerDevice(const QJsonObject& args, const Caller& caller);
-    HttpReply activateCharacter(const QJsonObject& args, const Caller& caller);
-    HttpReply deactivateCharacter(const Caller& caller);
+    // One call's arguments, its caller and where it came from.
+    struct Call {
+        const QJsonObject& args;
+        const Caller& caller;
+        const QString& address;
+    };
+
+    HttpReply createCouple(const Call& call);
+    HttpReply joinCouple(const Call& call);
+    HttpReply renewInvite(const Call& call);
+    HttpReply leaveCouple(const Call& call);
+    HttpReply myCouple(const Call& call);
+    HttpReply deleteMyAccount(const Call& call);
+    HttpReply registerDevice(const Call& call);
+    HttpReply activateCharacter(const Call& call);
+    HttpReply deactivateCharacter(const Call& call);
 
     // A fresh code, unique among the stored ones.
     std::optional<QString> newInviteCode();
@@ -43,14 +52,14 @@ private:
     bool dissolveRows(const QString& coupleId);
     void dissolved(const QString& coupleId);
 
-    bool joinsBlocked(const QString& userId);
-    void noteFailedJoin(const QString& userId);
+    void noteFailedJoin(const Call& call);
 
     Database& db_;
     Auth& auth_;
     ObjectStore& objects_;
     Realtime& realtime_;
+    const Clock& clock_;
     const BackendSettings& settings_;
-    QElapsedTimer clock_;
-    QHash<QString, QList<qint64>> failedJoins_;  // user -> times (ms) of refused joins
+    RateLimiter failedJoinsByUser_;
+    RateLimiter failedJoinsByAddress_;
 };

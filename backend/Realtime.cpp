@@ -2,12 +2,16 @@
 
 #include "Auth.h"
 #include "BackendSettings.h"
+#include "Clock.h"
 #include "HttpReply.h"
+#include "Secrets.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QUrlQuery>
 #include <QWebSocket>
+
+#include <algorithm>
 
 namespace {
 
@@ -19,37 +23,51 @@ QByteArray encode(const QJsonObject& message) {
 
 }  // namespace
 
-Realtime::Realtime(Auth& auth, const BackendSettings& settings, QObject* parent)
-    : QObject(parent), auth_(auth), settings_(settings) {
-    clock_.start();
-    idleTimer_.setInterval(qBound(200, settings_.socketIdleSeconds * 1000 / 4, 5000));
-    connect(&idleTimer_, &QTimer::timeout, this, &Realtime::sweepIdle);
-    idleTimer_.start();
+Realtime::Realtime(Auth& auth, const Clock& clock, const BackendSettings& settings,
+                   QObject* parent)
+    : QObject(parent), auth_(auth), clock_(clock), settings_(settings) {
+    const int shortest = std::min(settings_.socketIdleSeconds, settings_.joinWithinSeconds);
+    sweepTimer_.setInterval(qBound(200, shortest * 1000 / 4, 5000));
+    connect(&sweepTimer_, &QTimer::timeout, this, &Realtime::sweep);
+    sweepTimer_.start();
 }
 
 Realtime::~Realtime() { shutdown(); }
 
+void Realtime::refuse(QWebSocket* socket, QWebSocketProtocol::CloseCode code,
+                      const QString& reason) {
+    // Closed from the event loop: QWebSocket still has queued work on a
+    // freshly handed-over socket and warns when it finds it closed.
+    connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
+    QTimer::singleShot(0, socket, [socket, code, reason] { socket->close(code, reason); });
+    QTimer::singleShot(5000, socket, &QObject::deleteLater);
+}
+
 void Realtime::accept(std::unique_ptr<QWebSocket> owned) {
     QWebSocket* socket = owned.release();
     socket->setParent(this);
+    socket->setMaxAllowedIncomingFrameSize(kMaxMessageBytes);
+    socket->setMaxAllowedIncomingMessageSize(kMaxMessageBytes);
     // The key travels in the address: browsers' websockets cannot set headers.
     const QUrlQuery query(socket->requestUrl());
-    if (query.queryItemValue("apikey", QUrl::FullyDecoded) != settings_.publishableKey) {
-        // Closed from the event loop: QWebSocket still has queued work on a
-        // freshly handed-over socket and warns when it finds it closed.
-        connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
-        QTimer::singleShot(0, socket, [socket] {
-            socket->close(QWebSocketProtocol::CloseCodePolicyViolated, "Invalid API key");
-        });
-        QTimer::singleShot(5000, socket, &QObject::deleteLater);
+    if (!Secrets::equal(query.queryItemValue("apikey", QUrl::FullyDecoded).toUtf8(),
+                        settings_.publishableKey.toUtf8())) {
+        refuse(socket, QWebSocketProtocol::CloseCodePolicyViolated, "Invalid API key");
         return;
     }
-    sockets_.insert(socket, Connection{socket, {}, clock_.elapsed()});
+    const QString address = socket->peerAddress().toString();
+    if (perAddress_.value(address) >= settings_.socketsPerAddress) {
+        refuse(socket, QWebSocketProtocol::CloseCodePolicyViolated, "Too many connections");
+        return;
+    }
+    ++perAddress_[address];
+    const qint64 now = clock_.elapsedMs();
+    sockets_.insert(socket, Connection{socket, address, {}, now, now});
     connect(socket, &QWebSocket::textMessageReceived, this,
             [this, socket](const QString& text) { onText(socket, text); });
     // Binary frames carry nothing for us, but they are not silence either.
     connect(socket, &QWebSocket::binaryMessageReceived, this, [this, socket](const QByteArray&) {
-        if (auto it = sockets_.find(socket); it != sockets_.end()) it->lastHeard = clock_.elapsed();
+        if (auto it = sockets_.find(socket); it != sockets_.end()) it->lastHeard = clock_.elapsedMs();
     });
     connect(socket, &QWebSocket::disconnected, this, [this, socket] { drop(socket); });
 }
@@ -74,7 +92,7 @@ void Realtime::onText(QWebSocket* socket, const QString& text) {
     auto it = sockets_.find(socket);
     if (it == sockets_.end()) return;
     Connection& c = *it;
-    c.lastHeard = clock_.elapsed();
+    c.lastHeard = clock_.elapsedMs();
 
     const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
     if (!doc.isObject()) return;
@@ -179,7 +197,7 @@ void Realtime::publishEvent(const QString& coupleId, const QJsonObject& record) 
     };
     const QByteArray dataText = encode(data);
     const QByteArray topic = (kTopicPrefix + coupleId).toUtf8();
-    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime now = clock_.now();
     for (QWebSocket* socket : subscribers) {
         auto it = sockets_.find(socket);
         if (it == sockets_.end()) continue;
@@ -199,11 +217,12 @@ void Realtime::publishEvent(const QString& coupleId, const QJsonObject& record) 
     }
 }
 
-void Realtime::endChannel(Connection& c, const QString& topic, bool closeSocket) {
+void Realtime::endChannel(Connection& c, QString topic, bool closeSocket) {
     const auto found = c.channels.constFind(topic);
     if (found == c.channels.constEnd()) return;
     const Channel channel = *found;
     c.channels.remove(topic);
+    if (c.channels.isEmpty()) c.channelLess = clock_.elapsedMs();
     auto list = byCouple_.find(channel.coupleId);
     if (list != byCouple_.end()) {
         list->removeOne(c.socket);
@@ -252,21 +271,28 @@ void Realtime::drop(QWebSocket* socket) {
         list->removeOne(socket);
         if (list->isEmpty()) byCouple_.erase(list);
     }
+    if (auto count = perAddress_.find(it->address); count != perAddress_.end() && --*count <= 0) {
+        perAddress_.erase(count);
+    }
     sockets_.erase(it);
     socket->deleteLater();
 }
 
-void Realtime::sweepIdle() {
-    const qint64 now = clock_.elapsed();
-    const qint64 limit = qint64(settings_.socketIdleSeconds) * 1000;
+void Realtime::sweep() {
+    const qint64 now = clock_.elapsedMs();
+    const qint64 idleLimit = qint64(settings_.socketIdleSeconds) * 1000;
+    const qint64 joinLimit = qint64(settings_.joinWithinSeconds) * 1000;
     const auto all = sockets_.keys();
     for (QWebSocket* socket : all) {
         auto it = sockets_.find(socket);
-        if (it != sockets_.end() && now - it->lastHeard >= limit) {
-            socket->close(QWebSocketProtocol::CloseCodeGoingAway, "Idle for too long");
-            // A peer that never answers the close handshake must not linger.
-            drop(socket);
-        }
+        if (it == sockets_.end()) continue;
+        const char* reason = nullptr;
+        if (now - it->lastHeard >= idleLimit) reason = "Idle for too long";
+        else if (it->channels.isEmpty() && now - it->channelLess >= joinLimit) reason = "No channel joined";
+        if (!reason) continue;
+        socket->close(QWebSocketProtocol::CloseCodeGoingAway, QString::fromLatin1(reason));
+        // A peer that never answers the close handshake must not linger.
+        drop(socket);
     }
 }
 

@@ -1,17 +1,18 @@
 #pragma once
 
+#include <QDateTime>
 #include <QHash>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QObject>
 #include <QString>
 #include <QTimer>
-#include <QDateTime>
-#include <QElapsedTimer>
-#include <QJsonValue>
+#include <QWebSocketProtocol>
 
 #include <memory>
 
 class Auth;
+class Clock;
 class QWebSocket;
 struct BackendSettings;
 
@@ -21,7 +22,8 @@ struct BackendSettings;
 class Realtime : public QObject {
     Q_OBJECT
 public:
-    Realtime(Auth& auth, const BackendSettings& settings, QObject* parent = nullptr);
+    Realtime(Auth& auth, const Clock& clock, const BackendSettings& settings,
+             QObject* parent = nullptr);
     ~Realtime() override;
 
     // Takes a socket that completed its handshake on the websocket path.
@@ -36,7 +38,13 @@ public:
     void closeUser(const QString& userId);
     void shutdown();
 
-    int socketCount() const { return int(sockets_.size()); }
+    // Closes sockets silent for too long and sockets without a channel for
+    // too long. Runs on a timer; the test clock runs it after moving.
+    void sweep();
+
+    // No message of ours comes near this; a larger one closes its socket
+    // instead of being buffered.
+    static constexpr qint64 kMaxMessageBytes = 64 * 1024;
 
 private:
     struct Channel {
@@ -49,8 +57,10 @@ private:
     };
     struct Connection {
         QWebSocket* socket = nullptr;
+        QString address;
         QHash<QString, Channel> channels;  // by topic
-        qint64 lastHeard = 0;  // monotonic ms
+        qint64 lastHeard = 0;      // monotonic ms
+        qint64 channelLess = 0;    // since when it has no channel; monotonic ms
     };
 
     void onText(QWebSocket* socket, const QString& text);
@@ -60,16 +70,18 @@ private:
     void reply(Connection& c, const QJsonObject& message, const QString& status,
                const QJsonObject& response);
     void send(Connection& c, const QByteArray& text);
-    void endChannel(Connection& c, const QString& topic, bool closeSocket);
+    // `topic` by value: the caller's copy often lives in the channel removed.
+    void endChannel(Connection& c, QString topic, bool closeSocket);
+    void refuse(QWebSocket* socket, QWebSocketProtocol::CloseCode code, const QString& reason);
     void drop(QWebSocket* socket);
-    void sweepIdle();
 
     Auth& auth_;
+    const Clock& clock_;
     const BackendSettings& settings_;
     QHash<QWebSocket*, Connection> sockets_;
     // couple id -> sockets with a channel on it
     QHash<QString, QList<QWebSocket*>> byCouple_;
-    QTimer idleTimer_;
-    QElapsedTimer clock_;
+    QHash<QString, int> perAddress_;  // open sockets by peer address
+    QTimer sweepTimer_;
     int nextSubscription_ = 1;
 };

@@ -1,11 +1,11 @@
 #include "RestApi.h"
 
+#include "Clock.h"
 #include "Database.h"
 #include "ObjectStore.h"
 #include "Procedures.h"
 #include "Realtime.h"
 #include "RestTable.h"
-#include "Timestamps.h"
 
 #include <QJsonArray>
 #include <QSet>
@@ -38,8 +38,8 @@ QVariant stored(const RestTable& table, const QJsonObject& row, const QString& n
 
 }  // namespace
 
-RestApi::RestApi(Database& db, Realtime& realtime, Procedures& procedures)
-    : db_(db), realtime_(realtime), procedures_(procedures) {}
+RestApi::RestApi(Database& db, Realtime& realtime, Procedures& procedures, const Clock& clock)
+    : db_(db), realtime_(realtime), procedures_(procedures), clock_(clock) {}
 
 HttpReply RestApi::handle(const HttpRequest& request, const Caller& caller, const QString& rest) {
     if (rest.startsWith("rpc/")) {
@@ -71,6 +71,20 @@ std::optional<RestApi::Scope> RestApi::readScope(const RestTable& table,
     }
     if (table.name == "characters") {
         return Scope{"(user_id = ? OR user_id = ?)", {caller.userId, caller.partnerId}};
+    }
+    return std::nullopt;
+}
+
+std::optional<HttpReply> RestApi::narrow(Scope& scope, const RestTable& table,
+                                         const QList<RestQuery::Filter>& filters) {
+    for (const RestQuery::Filter& filter : filters) {
+        const RestColumn* column = table.column(filter.column);
+        if (!column) return bad(QStringLiteral("Unknown column '%1' in %2").arg(filter.column, table.name));
+        const auto value = RestTable::fromFilterText(*column, filter.value);
+        if (!value) return bad(QStringLiteral("Unreadable value for '%1'").arg(column->name));
+        const char* op = filter.op == "eq" ? "=" : filter.op == "neq" ? "<>" : ">";
+        scope.where += QStringLiteral(" AND %1 %2 ?").arg(column->name, QLatin1String(op));
+        scope.binds.append(*value);
     }
     return std::nullopt;
 }
@@ -108,17 +122,8 @@ HttpReply RestApi::read(const RestTable& table, const RestQuery& query, const Ca
         for (const RestColumn& column : table.columns) columns.append(column.name);
     }
 
-    QString where = scope->where;
-    QVariantList binds = scope->binds;
-    for (const RestQuery::Filter& filter : query.filters) {
-        const RestColumn* column = table.column(filter.column);
-        if (!column) return bad(QStringLiteral("Unknown column '%1' in %2").arg(filter.column, table.name));
-        const auto value = RestTable::fromFilterText(*column, filter.value);
-        if (!value) return bad(QStringLiteral("Unreadable value for '%1'").arg(column->name));
-        const char* op = filter.op == "eq" ? "=" : filter.op == "neq" ? "<>" : ">";
-        where += QStringLiteral(" AND %1 %2 ?").arg(column->name, QLatin1String(op));
-        binds.append(*value);
-    }
+    Scope filtered = *scope;
+    if (auto refusal = narrow(filtered, table, query.filters)) return *refusal;
     QString tail;
     QStringList orders;
     for (const RestQuery::Order& order : query.order) {
@@ -129,9 +134,9 @@ HttpReply RestApi::read(const RestTable& table, const RestQuery& query, const Ca
     if (!orders.isEmpty()) tail += " ORDER BY " + orders.join(", ");
     if (query.limit) {
         tail += " LIMIT ?";
-        binds.append(*query.limit);
+        filtered.binds.append(*query.limit);
     }
-    const auto found = rows(table, columns, where, binds, tail);
+    const auto found = rows(table, columns, filtered.where, filtered.binds, tail);
     if (!found) return HttpReply::error(500, "Could not read the table");
     return HttpReply::json(*found);
 }
@@ -186,7 +191,7 @@ HttpReply RestApi::insertEvent(const QJsonObject& row, const RestPrefer& prefer,
                                     ? QStringLiteral("{}")
                                     : QString::fromUtf8(jsonText(payload));
 
-    const QString now = Timestamps::now();
+    const QString now = clock_.timestamp();
     Transaction tx(db_);
     qint64 id = 0;
     if (!tx.started() ||
@@ -235,7 +240,7 @@ HttpReply RestApi::upsertSharedState(const QJsonObject& row, const RestQuery& qu
         }
     }
 
-    const QString now = Timestamps::now();
+    const QString now = clock_.timestamp();
     const QVariantList binds{caller.coupleId, given.value("key").toString(),
                              stored(table, given, "value"), caller.userId, now};
     Transaction tx(db_);
@@ -274,7 +279,7 @@ HttpReply RestApi::insertReport(const QJsonObject& row, const RestPrefer& prefer
     if (row.value("reporter").toString() != caller.userId) {
         return forbidden("The reporter must be you");
     }
-    const QString now = Timestamps::now();
+    const QString now = clock_.timestamp();
     qint64 id = 0;
     Transaction tx(db_);
     if (!tx.started() ||
@@ -287,9 +292,10 @@ HttpReply RestApi::insertReport(const QJsonObject& row, const RestPrefer& prefer
         return HttpReply::error(500, "Could not store the report");
     }
     if (!prefer.representation) return HttpReply::empty(201);
-    return HttpReply::json(*rows(table, {"id", "reporter", "kind", "reason", "couple_id", "excerpt", "created_at"},
-                                 "id = ?", {id}),
-                           201);
+    const auto written = rows(table, {"id", "reporter", "kind", "reason", "couple_id", "excerpt", "created_at"},
+                              "id = ?", {id});
+    // Committed already: a failed read-back must not report the write as failed.
+    return HttpReply::json(written.value_or(QJsonArray()), 201);
 }
 
 HttpReply RestApi::update(const RestTable& table, const HttpRequest& request,
@@ -312,20 +318,10 @@ HttpReply RestApi::update(const RestTable& table, const HttpRequest& request,
     // The rows the filters pick among those the caller can see; every one of
     // them must be the caller's own.
     Scope scope = *readScope(table, caller);
-    QString where = scope.where;
-    QVariantList binds = scope.binds;
-    for (const RestQuery::Filter& filter : query.filters) {
-        const RestColumn* column = table.column(filter.column);
-        if (!column) return bad(QStringLiteral("Unknown column '%1' in members").arg(filter.column));
-        const auto value = RestTable::fromFilterText(*column, filter.value);
-        if (!value) return bad(QStringLiteral("Unreadable value for '%1'").arg(column->name));
-        const char* op = filter.op == "eq" ? "=" : filter.op == "neq" ? "<>" : ">";
-        where += QStringLiteral(" AND %1 %2 ?").arg(column->name, QLatin1String(op));
-        binds.append(*value);
-    }
+    if (auto refusal = narrow(scope, table, query.filters)) return *refusal;
     Transaction tx(db_);
     if (!tx.started()) return HttpReply::error(500, "Could not change the member");
-    const auto targets = db_.select("SELECT user_id FROM members WHERE " + where, binds);
+    const auto targets = db_.select("SELECT user_id FROM members WHERE " + scope.where, scope.binds);
     if (!targets) return HttpReply::error(500, "Could not change the member");
     for (const Database::Row& target : *targets) {
         if (target.first().toString() != caller.userId) {
@@ -348,6 +344,7 @@ HttpReply RestApi::update(const RestTable& table, const HttpRequest& request,
     }
     const RestPrefer prefer = RestPrefer::parse(request.header("prefer"));
     if (!prefer.representation) return HttpReply::empty(204);
-    return HttpReply::json(*rows(table, {"user_id", "couple_id", "name", "avatar", "joined_at"},
-                                 "user_id = ?", {caller.userId}));
+    const auto changed = rows(table, {"user_id", "couple_id", "name", "avatar", "joined_at"},
+                              "user_id = ?", {caller.userId});
+    return HttpReply::json(changed.value_or(QJsonArray()));
 }

@@ -7,6 +7,7 @@
 
 #include <QJsonObject>
 
+class Clock;
 class Database;
 class Procedures;
 class Realtime;
@@ -22,7 +23,7 @@ struct RestTable;
 // reports as themselves.
 class RestApi {
 public:
-    RestApi(Database& db, Realtime& realtime, Procedures& procedures);
+    RestApi(Database& db, Realtime& realtime, Procedures& procedures, const Clock& clock);
 
     HttpReply handle(const HttpRequest& request, const Caller& caller, const QString& rest);
 
@@ -44,6 +45,10 @@ private:
     HttpReply insertReport(const QJsonObject& row, const RestPrefer& prefer, const Caller& caller);
 
     std::optional<Scope> readScope(const RestTable& table, const Caller& caller) const;
+    // Narrows `scope` by the query's filters; a refusal when a column or a
+    // value does not read.
+    static std::optional<HttpReply> narrow(Scope& scope, const RestTable& table,
+                                           const QList<RestQuery::Filter>& filters);
     // Rows of `table` matching `where` as JSON objects of `columns`.
     std::optional<QJsonArray> rows(const RestTable& table, const QStringList& columns,
                                    const QString& where, const QVariantList& binds,
@@ -52,4 +57,5 @@ private:
     Database& db_;
     Realtime& realtime_;
     Procedures& procedures_;
+    const Clock& clock_;
 };

@@ -1,11 +1,12 @@
 #include "TokenSigner.h"
 
+#include "Secrets.h"
+
 #include <QCryptographicHash>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMessageAuthenticationCode>
-#include <QRandomGenerator>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -25,35 +26,14 @@ std::optional<QByteArray> unb64(const QByteArray& text) {
     return decoded.decoded;
 }
 
-bool sameBytes(const QByteArray& a, const QByteArray& b) {
-    if (a.size() != b.size()) return false;
-    unsigned char diff = 0;
-    for (qsizetype i = 0; i < a.size(); ++i) diff |= uchar(a.at(i)) ^ uchar(b.at(i));
-    return diff == 0;
-}
-
 }  // namespace
-
-QByteArray randomToken(int bytes) {
-    QByteArray data(bytes, Qt::Uninitialized);
-    QRandomGenerator::system()->generate(reinterpret_cast<quint32*>(data.data()),
-                                         reinterpret_cast<quint32*>(data.data()) + bytes / 4);
-    return b64(data);
-}
-
-QString tokenDigest(const QByteArray& token) {
-    return QString::fromLatin1(QCryptographicHash::hash(token, QCryptographicHash::Sha256).toHex());
-}
 
 bool TokenSigner::load(const QString& file, QString* error) {
     const QByteArray path = QFile::encodeName(file);
     // O_EXCL with mode 0600: the secret never exists with wider permissions.
     int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0) {
-        QByteArray fresh(kSecretBytes, Qt::Uninitialized);
-        QRandomGenerator::system()->generate(reinterpret_cast<quint32*>(fresh.data()),
-                                             reinterpret_cast<quint32*>(fresh.data()) + kSecretBytes / 4);
-        const QByteArray text = fresh.toBase64() + "\n";
+        const QByteArray text = Secrets::randomBytes(kSecretBytes).toBase64() + "\n";
         const bool written = ::write(fd, text.constData(), size_t(text.size())) == text.size() &&
                              ::fsync(fd) == 0;
         ::close(fd);
@@ -111,7 +91,7 @@ std::optional<TokenSigner::Claims> TokenSigner::verify(const QByteArray& token,
     const QList<QByteArray> parts = token.split('.');
     if (parts.size() != 3 || secret_.isEmpty()) return std::nullopt;
     const auto signature = unb64(parts[2]);
-    if (!signature || !sameBytes(*signature, mac(parts[0] + '.' + parts[1]))) return std::nullopt;
+    if (!signature || !Secrets::equal(*signature, mac(parts[0] + '.' + parts[1]))) return std::nullopt;
 
     // The header is checked even though the signature matched: only HS256
     // tokens are ours.

@@ -32,8 +32,3 @@ private:
 
     QByteArray secret_;
 };
-
-// Opaque random text for refresh tokens and the like.
-QByteArray randomToken(int bytes);
-// Refresh tokens are stored only as this digest.
-QString tokenDigest(const QByteArray& token);

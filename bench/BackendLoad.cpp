@@ -159,8 +159,12 @@ int main(int argc, char** argv) {
     QTemporaryDir data;
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // Every simulated user comes from 127.0.0.1: the limits per address are
+    // raised to let them all in.
+    const QString everyone = QString::number(pairs * 2 + 16);
     process.start(server, QStringList{"--listen", "127.0.0.1:0", "--data", data.path() + "/data",
-                                      "--socket-idle", "600"} + serverArgs);
+                                      "--socket-idle", "600", "--sockets-per-address", everyone,
+                                      "--signups-per-minute", everyone} + serverArgs);
     if (!process.waitForStarted(5000) || !process.waitForReadyRead(5000)) {
         out << "cannot start " << server << "\n";
         return 1;

@@ -171,16 +171,39 @@ TEST_F(BackendAuth, ErrorsAreJsonObjectsWithAMessage) {
 
 class BackendShortTokens : public BackendFixture {
 protected:
-    static void SetUpTestSuite() { startServer({"--token-lifetime", "1"}); }
+    static void SetUpTestSuite() { startServer({"--token-lifetime", "60", "--test-clock", "on"}); }
 };
 
 TEST_F(BackendShortTokens, IssuedTokensExpireAfterTheConfiguredLifetime) {
     const User user = client.signUp();
     ASSERT_EQ(client.call(user, "GET", "/rest/v1/members").status, 200);
-    // Polled, not slept: the token must stop working within the lifetime.
-    EXPECT_TRUE(waitUntil([&] { return client.call(user, "GET", "/rest/v1/members").status == 401; },
-                          3000));
+    client.advanceClock(50);
+    EXPECT_EQ(client.call(user, "GET", "/rest/v1/members").status, 200);
+    client.advanceClock(11);
+    const Reply expired = client.call(user, "GET", "/rest/v1/members");
+    EXPECT_EQ(expired.status, 401);
+    EXPECT_FALSE(expired.message().isEmpty());
     const auto renewed = client.refresh(user.refresh);
     ASSERT_TRUE(renewed);
     EXPECT_EQ(client.call(*renewed, "GET", "/rest/v1/members").status, 200);
+}
+
+class BackendSignUpLimit : public BackendFixture {
+protected:
+    static void SetUpTestSuite() { startServer({"--signups-per-minute", "3", "--test-clock", "on"}); }
+};
+
+TEST_F(BackendSignUpLimit, SignUpsFromOneAddressAreLimitedPerMinute) {
+    auto signUp = [&] {
+        return client.send("POST", "/auth/v1/signup", "{}",
+                           {{"apikey", kKey.toUtf8()}, {"Content-Type", "application/json"}});
+    };
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(signUp().status, 200) << i;
+    const Reply refused = signUp();
+    EXPECT_EQ(refused.status, 429);
+    EXPECT_FALSE(refused.message().isEmpty());
+    EXPECT_FALSE(refused.object().contains("access_token"));
+
+    client.advanceClock(61);
+    EXPECT_EQ(signUp().status, 200);
 }

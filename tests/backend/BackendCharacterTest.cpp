@@ -1,10 +1,17 @@
 #include "BackendHarness.h"
 
-#include <QBuffer>
+#include "characters/CharacterSlicer.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QImage>
-#include <QPainter>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 
 #include <algorithm>
+#include <memory>
 
 using namespace backendtest;
 
@@ -34,29 +41,21 @@ protected:
                                                            .arg(owner.id, id).arg(number));
         return QImage::fromData(reply.body);
     }
+    // A create request left in flight.
+    QNetworkReply* startCreate(QNetworkAccessManager& network, const User& user, const QByteArray& photo) {
+        QNetworkRequest request(QUrl(client.address() + "/functions/v1/character"));
+        request.setRawHeader("apikey", kKey.toUtf8());
+        request.setRawHeader("Authorization", "Bearer " + user.access.toUtf8());
+        request.setRawHeader("Content-Type", "application/json");
+        const QJsonObject body{{"action", "create"}, {"photo", QString::fromLatin1(photo.toBase64())}};
+        return network.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
+    }
     QJsonArray mine(const User& user) {
         return client.call(user, "GET", "/rest/v1/characters?select=id,user_id,active,created_at&status=eq.ready&user_id=eq." +
                                             user.id + "&order=created_at.desc")
             .array();
     }
 };
-
-// A portrait: hair on top and down the sides, a face, a shirt of the given colour.
-QByteArray portrait(const QColor& shirt, QSize size = {300, 400}) {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(QColor(200, 210, 220));
-    QPainter p(&image);
-    const int w = size.width(), h = size.height();
-    p.fillRect(QRect(0, 0, w, h * 7 / 10), QColor(70, 40, 25));
-    p.fillRect(QRect(w / 4, h / 4, w / 2, h * 45 / 100), QColor(230, 190, 160));
-    p.fillRect(QRect(0, h * 8 / 10, w, h / 5), shirt);
-    p.end();
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", 90);
-    return jpeg;
-}
 
 int greenness(QRgb pixel) { return qGreen(pixel) - std::max(qRed(pixel), qBlue(pixel)); }
 
@@ -88,6 +87,41 @@ SheetShape shapeOf(const QImage& image) {
         }
     }
     return shape;
+}
+
+// A figure's outline, cropped to it and centred in a square grid, so
+// outlines drawn at different scales compare cell by cell.
+using Outline = QList<bool>;
+constexpr int kOutlineSide = 48;
+
+Outline outlineOf(const QImage& image, const std::function<bool(QRgb)>& isFigure) {
+    QRect box;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (isFigure(image.pixel(x, y))) box |= QRect(x, y, 1, 1);
+        }
+    }
+    Outline outline(kOutlineSide * kOutlineSide, false);
+    if (box.isEmpty()) return outline;
+    const int side = std::max(box.width(), box.height());
+    const QPoint origin = box.center() - QPoint(side / 2, side / 2);
+    for (int gy = 0; gy < kOutlineSide; ++gy) {
+        for (int gx = 0; gx < kOutlineSide; ++gx) {
+            const QPoint at = origin + QPoint((gx * 2 + 1) * side / (2 * kOutlineSide),
+                                              (gy * 2 + 1) * side / (2 * kOutlineSide));
+            outline[gy * kOutlineSide + gx] = image.valid(at) && isFigure(image.pixel(at));
+        }
+    }
+    return outline;
+}
+
+double overlap(const Outline& a, const Outline& b) {
+    int both = 0, either = 0;
+    for (int i = 0; i < a.size(); ++i) {
+        both += a[i] && b[i];
+        either += a[i] || b[i];
+    }
+    return either ? double(both) / either : 0.0;
 }
 
 }  // namespace
@@ -195,6 +229,7 @@ TEST_F(BackendCharacter, UnusablePhotosAreRefusedWithoutARow) {
         {"no photo", QJsonObject{{"action", "create"}}, 400},
         {"tiny", photo(portrait(Qt::gray, {10, 10})), 400},
         {"absurd shape", photo(portrait(Qt::gray, {2000, 20})), 400},
+        {"PNG, not JPEG", photo(portrait(Qt::gray, {300, 400}, "PNG")), 400},
         {"too large", photo(tooBigBytes), 413},
         {"unknown action", QJsonObject{{"action", "paint"}}, 400},
     };
@@ -205,4 +240,129 @@ TEST_F(BackendCharacter, UnusablePhotosAreRefusedWithoutARow) {
     }
     EXPECT_TRUE(mine(user).isEmpty());
     EXPECT_TRUE(client.call(user, "GET", "/rest/v1/characters").array().isEmpty());
+}
+
+TEST_F(BackendCharacter, TheClientsSlicerCutsEveryPoseItsNameSays) {
+    const User user = client.signUp();
+    const QString id = createdId(user, portrait(QColor(120, 120, 130)));  // long hair: the woman's figure
+    QByteArray sheets[2];
+    for (int number : {1, 2}) {
+        const QString path = QString("/storage/v1/object/authenticated/characters/%1/%2/sheet%3.png");
+        sheets[number - 1] = client.call(user, "GET", path.arg(user.id, id).arg(number)).body;
+    }
+    const CharacterSlicer::Result poses = CharacterSlicer::slice(sheets[0], sheets[1]);
+    ASSERT_TRUE(poses) << poses.error().toStdString();
+    const QStringList names = CharacterSlicer::sheet1Poses() + CharacterSlicer::sheet2Poses();
+    ASSERT_EQ(poses->size(), names.size());
+
+    // Each cut pose must have the outline of the built-in figure of its name
+    // more than that of any other pose, or sheets and slicer disagree on the order.
+    QList<Outline> builtIn;
+    for (const QString& name : names) {
+        const QImage sprite(":/Sprites/woman/" + name + ".png");
+        ASSERT_FALSE(sprite.isNull()) << name.toStdString();
+        builtIn.append(outlineOf(sprite, [](QRgb pixel) { return qAlpha(pixel) > 128; }));
+    }
+    for (int i = 0; i < names.size(); ++i) {
+        const QImage cut = QImage::fromData(poses->value(names[i]));
+        ASSERT_FALSE(cut.isNull()) << names[i].toStdString();
+        EXPECT_GE(cut.width(), 355) << names[i].toStdString();
+        const int excess = greenness(cut.pixel(0, 0));
+        const Outline drawn = outlineOf(cut, [&](QRgb pixel) { return greenness(pixel) <= excess * 3 / 10; });
+        int best = 0;
+        for (int j = 1; j < names.size(); ++j) {
+            if (overlap(drawn, builtIn[j]) > overlap(drawn, builtIn[best])) best = j;
+        }
+        EXPECT_EQ(names[best].toStdString(), names[i].toStdString());
+        EXPECT_GT(overlap(drawn, builtIn[i]), 0.95) << names[i].toStdString();
+    }
+}
+
+TEST_F(BackendCharacter, OneDrawingPerUserAtATime) {
+    const User user = client.signUp();
+    const User other = client.signUp();
+    const QByteArray photo = portrait(Qt::gray);
+    // Own managers, so the requests travel on connections of their own at once.
+    QList<std::shared_ptr<QNetworkAccessManager>> managers;
+    QList<QNetworkReply*> replies;
+    for (const User* who : {&user, &user, &other}) {
+        managers.append(std::make_shared<QNetworkAccessManager>());
+        replies.append(startCreate(*managers.last(), *who, photo));
+    }
+    const auto allFinished = [&] {
+        return std::all_of(replies.begin(), replies.end(), [](QNetworkReply* r) { return r->isFinished(); });
+    };
+    ASSERT_TRUE(waitUntil(allFinished, 20000));
+    QList<int> mineStatuses;
+    for (int i = 0; i < 2; ++i) {
+        mineStatuses.append(replies[i]->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
+        if (mineStatuses.last() == 429) {
+            const QJsonObject error = QJsonDocument::fromJson(replies[i]->readAll()).object();
+            EXPECT_FALSE(error.value("message").toString().isEmpty());
+        }
+    }
+    std::sort(mineStatuses.begin(), mineStatuses.end());
+    EXPECT_EQ(mineStatuses, (QList<int>{200, 429}));
+    // Someone else's drawing is not held up by it.
+    EXPECT_EQ(replies[2]->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    EXPECT_EQ(mine(user).size(), 1);
+    qDeleteAll(replies);
+
+    // Once the first is done, the next may start.
+    EXPECT_EQ(create(user, photo).status, 200);
+}
+
+TEST_F(BackendCharacter, OtherRequestsAreAnsweredWhileACharacterIsDrawn) {
+    const Pair pair = client.pair();
+    QNetworkAccessManager network;
+    QNetworkReply* drawing = startCreate(network, pair.creator, portrait(Qt::gray));
+    QElapsedTimer sent;
+    sent.start();
+    // Give the request time to arrive and its drawing to begin.
+    waitUntil([] { return false; }, 100);
+    ASSERT_FALSE(drawing->isFinished()) << "the drawing took under 100 ms; nothing to measure";
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(client.insertEvent(pair.joiner, pair.coupleId, "heart").status, 201);
+        EXPECT_EQ(client.call(pair.creator, "GET", "/rest/v1/events?select=id").status, 200);
+    }
+    EXPECT_FALSE(drawing->isFinished()) << "answered only after the drawing, " << sent.elapsed() << " ms";
+    ASSERT_TRUE(waitUntil([&] { return drawing->isFinished(); }, 20000));
+    EXPECT_EQ(drawing->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    delete drawing;
+}
+
+TEST_F(BackendCharacter, ADrawingFinishedAfterItsAccountWasDeletedLeavesNothing) {
+    const User user = client.signUp();
+    QNetworkAccessManager network;
+    QNetworkReply* drawing = startCreate(network, user, portrait(Qt::gray));
+    waitUntil([] { return false; }, 100);
+    ASSERT_EQ(client.rpc(user, "delete_my_account").status, 200);
+    ASSERT_TRUE(waitUntil([&] { return drawing->isFinished(); }, 20000));
+    EXPECT_NE(drawing->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+    delete drawing;
+    EXPECT_TRUE(storedRows(server().dataDir(), "SELECT id FROM characters WHERE user_id = ?", {user.id}).isEmpty());
+    EXPECT_TRUE(storedRows(server().dataDir(), "SELECT name FROM objects WHERE name LIKE ?", {user.id + "/%"}).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(server().dataDir() + "/objects/characters/" + user.id));
+    EXPECT_TRUE(QDir(server().dataDir() + "/objects/.staging").isEmpty());
+}
+
+class BackendCharacterLimits : public BackendFixture {
+protected:
+    static void SetUpTestSuite() { startServer({"--drawings-per-minute", "2", "--test-clock", "on"}); }
+};
+
+TEST_F(BackendCharacterLimits, DrawingsPerMinuteAreCapped) {
+    const User user = client.signUp();
+    const QJsonObject create{{"action", "create"}, {"photo", QString::fromLatin1(portrait(Qt::gray).toBase64())}};
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(client.call(user, "POST", "/functions/v1/character", create).status, 200) << i;
+    }
+    const Reply capped = client.call(user, "POST", "/functions/v1/character", create);
+    EXPECT_EQ(capped.status, 429);
+    EXPECT_FALSE(capped.message().isEmpty());
+    // Another user is not held to this user's count.
+    EXPECT_EQ(client.call(client.signUp(), "POST", "/functions/v1/character", create).status, 200);
+
+    client.advanceClock(61);
+    EXPECT_EQ(client.call(user, "POST", "/functions/v1/character", create).status, 200);
 }

@@ -1,15 +1,22 @@
 #include "BackendHarness.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QImage>
 #include <QJsonDocument>
 #include <QMessageAuthenticationCode>
 #include <QNetworkReply>
+#include <QPainter>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrl>
+#include <QUuid>
 
 #include <csignal>
 
@@ -72,7 +79,8 @@ int ServerProcess::terminate() {
 }
 
 void BackendFixture::startServer(const QStringList& args) {
-    server_ = std::make_unique<ServerProcess>(args);
+    server_ = std::make_unique<ServerProcess>(
+        QStringList{"--signups-per-minute", "1000", "--failed-joins-per-address", "1000"} + args);
     ASSERT_TRUE(server_->start()) << "zinvo-backend did not start";
 }
 
@@ -187,6 +195,13 @@ Reply Client::insertEvent(const User& user, const QString& coupleId, const QStri
     return call(user, "POST", "/rest/v1/events", row, {{"Prefer", "return=minimal"}});
 }
 
+void Client::advanceClock(qint64 seconds) {
+    const Reply reply = send("POST", "/test/v1/clock",
+                             QJsonDocument(QJsonObject{{"advance_seconds", seconds}}).toJson(),
+                             {{"apikey", kKey.toUtf8()}, {"Content-Type", "application/json"}});
+    EXPECT_EQ(reply.status, 200) << "the server's clock did not move: " << reply.body.constData();
+}
+
 RealtimeClient::RealtimeClient(const QString& address, const QString& key)
     : socket_(std::make_unique<QWebSocket>()) {
     QObject::connect(socket_.get(), &QWebSocket::connected, [this] { open_ = true; });
@@ -201,8 +216,10 @@ RealtimeClient::RealtimeClient(const QString& address, const QString& key)
 }
 
 void RealtimeClient::send(const QJsonObject& message) {
-    socket_->sendTextMessage(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
+    sendText(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
 }
+
+void RealtimeClient::sendText(const QString& text) { socket_->sendTextMessage(text); }
 
 std::optional<QJsonObject> RealtimeClient::next(
     const std::function<bool(const QJsonObject&)>& match, int timeoutMs) {
@@ -215,7 +232,7 @@ std::optional<QJsonObject> RealtimeClient::next(
                     return true;
                 }
             }
-            return false;
+            return closed_;  // nothing more will come
         },
         timeoutMs);
     return found;
@@ -257,6 +274,44 @@ QByteArray signToken(const QString& dataDir, const QJsonObject& claims) {
     const QByteArray input = b64(R"({"alg":"HS256","typ":"JWT"})") + '.' +
                              b64(QJsonDocument(claims).toJson(QJsonDocument::Compact));
     return input + '.' + b64(QMessageAuthenticationCode::hash(input, secret, QCryptographicHash::Sha256));
+}
+
+QList<QVariantList> storedRows(const QString& dataDir, const QString& sql, const QVariantList& binds) {
+    const QString name = QUuid::createUuid().toString();
+    QList<QVariantList> rows;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
+        db.setDatabaseName(dataDir + "/backend.sqlite");
+        db.setConnectOptions("QSQLITE_OPEN_READONLY");
+        EXPECT_TRUE(db.open()) << "cannot read the server's database";
+        QSqlQuery query(db);
+        query.prepare(sql);
+        for (int i = 0; i < binds.size(); ++i) query.bindValue(i, binds.at(i));
+        EXPECT_TRUE(query.exec()) << sql.toStdString();
+        while (query.next()) {
+            QVariantList row;
+            for (int c = 0; c < query.record().count(); ++c) row.append(query.value(c));
+            rows.append(row);
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return rows;
+}
+
+QByteArray portrait(const QColor& shirt, QSize size, const char* format) {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(QColor(200, 210, 220));
+    QPainter p(&image);
+    const int w = size.width(), h = size.height();
+    p.fillRect(QRect(0, 0, w, h * 7 / 10), QColor(70, 40, 25));
+    p.fillRect(QRect(w / 4, h / 4, w / 2, h * 45 / 100), QColor(230, 190, 160));
+    p.fillRect(QRect(0, h * 8 / 10, w, h / 5), shirt);
+    p.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format, 90);
+    return bytes;
 }
 
 }  // namespace backendtest

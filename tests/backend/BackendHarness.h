@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QColor>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -8,8 +9,10 @@
 #include <QNetworkAccessManager>
 #include <QPair>
 #include <QProcess>
+#include <QSize>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QVariant>
 #include <QWebSocket>
 
 #include <gtest/gtest.h>
@@ -39,6 +42,7 @@ public:
     int terminate();    // SIGTERM; the exit code, or -1 when it did not stop
     QString address() const { return address_; }
     QString dataDir() const { return dataDir_; }
+    qint64 pid() const { return process_.processId(); }
 
 private:
     QStringList args_;
@@ -95,6 +99,8 @@ public:
     Pair pair();
     Reply insertEvent(const User& user, const QString& coupleId, const QString& kind,
                       const QJsonObject& payload = {}, const QJsonValue& photoPath = QJsonValue::Undefined);
+    // Moves the clock of a server started with "--test-clock on" forward.
+    void advanceClock(qint64 seconds);
     QString address() const { return address_; }
 
 private:
@@ -109,8 +115,9 @@ public:
     bool isOpen() const { return open_; }
     bool closed() const { return closed_; }
     void send(const QJsonObject& message);
+    void sendText(const QString& text);
     // Takes the first received message matching `match`, waiting for one
-    // when none has arrived yet; none on time-out.
+    // when none has arrived yet; none on time-out or once the socket closed.
     std::optional<QJsonObject> next(const std::function<bool(const QJsonObject&)>& match,
                                     int timeoutMs = kWaitMs);
     // Sends phx_join for the pair with the client's subscription and returns
@@ -133,6 +140,8 @@ class BackendFixture : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { startServer({}); }
     static void TearDownTestSuite() { server_.reset(); }
+    // Limits per address are raised, since every test client comes from
+    // 127.0.0.1 and a suite's tests share one server; `args` may lower them.
     static void startServer(const QStringList& args);
     static ServerProcess& server() { return *server_; }
 
@@ -147,5 +156,13 @@ QJsonObject joinMessage(const QString& coupleId, const QString& token, const QSt
 // A token signed with the server's own secret, as a forger who stole it, or
 // the server itself, would make it.
 QByteArray signToken(const QString& dataDir, const QJsonObject& claims);
+
+// Rows of a query on the server's database, read beside the running server.
+QList<QVariantList> storedRows(const QString& dataDir, const QString& sql,
+                               const QVariantList& binds = {});
+
+// A portrait photo (JPEG unless told): hair on top and down the sides, a
+// face, a shirt.
+QByteArray portrait(const QColor& shirt, QSize size = {300, 400}, const char* format = "JPEG");
 
 }  // namespace backendtest

@@ -207,6 +207,98 @@ TEST_F(BackendPairing, FailedJoinsAreLimitedPerUser) {
     EXPECT_EQ(client.rpc(honest, "join_couple", {{"p_code", realCode}, {"p_name", "H"}}).status, 200);
 }
 
+TEST_F(BackendPairing, RegisterDeviceKeepsOneRowPerToken) {
+    const User user = client.signUp();
+    const auto devices = [&] {
+        const QString query = "SELECT token, sandbox, lang, live FROM devices WHERE user_id = ? ORDER BY token";
+        QStringList rows;
+        for (const QVariantList& row : storedRows(server().dataDir(), query, {user.id})) {
+            QStringList fields;
+            for (const QVariant& field : row) fields.append(field.isNull() ? "null" : field.toString());
+            rows.append(fields.join(' '));
+        }
+        return rows;
+    };
+    ASSERT_EQ(client.rpc(user, "register_device", {{"p_token", "t1"}, {"p_sandbox", true}, {"p_lang", "tr"}}).status, 200);
+    // The same token again updates its row; another token gets its own.
+    const Reply again = client.rpc(user, "register_device",
+                                   {{"p_token", "t1"}, {"p_sandbox", false}, {"p_lang", "de"}, {"p_live", "l"}});
+    EXPECT_EQ(again.status, 200);
+    EXPECT_TRUE(again.json() && again.json()->isNull());
+    ASSERT_EQ(client.rpc(user, "register_device", {{"p_token", "t2"}, {"p_sandbox", true}}).status, 200);
+    EXPECT_EQ(devices(), (QStringList{"t1 0 de l", "t2 1 null null"}));
+
+    struct Row {
+        const char* name;
+        QJsonObject args;
+    };
+    const QList<Row> rows{
+        {"no token", {{"p_sandbox", true}}},
+        {"empty token", {{"p_token", ""}, {"p_sandbox", true}}},
+        {"sandbox not a boolean", {{"p_token", "t3"}, {"p_sandbox", "yes"}}},
+        {"language not text", {{"p_token", "t3"}, {"p_sandbox", true}, {"p_lang", 7}}},
+        {"unknown argument", {{"p_token", "t3"}, {"p_sandbox", true}, {"p_user", "someone"}}},
+    };
+    for (const Row& row : rows) {
+        const Reply reply = client.rpc(user, "register_device", row.args);
+        EXPECT_EQ(reply.status, 400) << row.name;
+        EXPECT_FALSE(reply.message().isEmpty()) << row.name;
+    }
+    EXPECT_EQ(devices().size(), 2);
+}
+
+TEST_F(BackendPairing, DeletingTheAccountTakesItsCharactersDevicesAndSockets) {
+    const Pair pair = client.pair();
+    const User& leaver = pair.creator;
+    const QJsonObject create{{"action", "create"}, {"photo", QString::fromLatin1(portrait(Qt::gray).toBase64())}};
+    const QString character = client.call(leaver, "POST", "/functions/v1/character", create).object().value("id").toString();
+    ASSERT_FALSE(character.isEmpty());
+    ASSERT_EQ(client.rpc(leaver, "register_device", {{"p_token", "t"}, {"p_sandbox", false}}).status, 200);
+    // Someone else's character stays.
+    const User bystander = client.signUp();
+    ASSERT_EQ(client.call(bystander, "POST", "/functions/v1/character", create).status, 200);
+    RealtimeClient socket(server().address());
+    ASSERT_EQ(socket.join(pair.coupleId, leaver.access).value("status").toString(), "ok");
+
+    ASSERT_EQ(client.rpc(leaver, "delete_my_account").status, 200);
+    const QString data = server().dataDir();
+    EXPECT_TRUE(storedRows(data, "SELECT id FROM characters WHERE user_id = ?", {leaver.id}).isEmpty());
+    EXPECT_TRUE(storedRows(data, "SELECT name FROM objects WHERE bucket = 'characters' AND name LIKE ?",
+                           {leaver.id + "/%"}).isEmpty());
+    EXPECT_TRUE(storedRows(data, "SELECT token FROM devices WHERE user_id = ?", {leaver.id}).isEmpty());
+    EXPECT_TRUE(storedRows(data, "SELECT id FROM users WHERE id = ?", {leaver.id}).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(data + "/objects/characters/" + leaver.id));
+    EXPECT_EQ(storedRows(data, "SELECT id FROM characters WHERE user_id = ?", {bystander.id}).size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(data + "/objects/characters/" + bystander.id));
+
+    EXPECT_TRUE(socket.next([](const QJsonObject& m) { return m.value("event").toString() == "phx_close"; }));
+    EXPECT_TRUE(waitUntil([&] { return socket.closed(); }));
+}
+
+class BackendGuessing : public BackendFixture {
+protected:
+    static void SetUpTestSuite() { startServer({"--failed-joins-per-address", "8"}); }
+};
+
+TEST_F(BackendGuessing, GuessesSpreadOverNewAccountsAreLimitedPerAddress) {
+    const QString realCode = client.createInvite(client.signUp());
+    int refused = 0;
+    int limited = 0;
+    for (int account = 0; account < 4; ++account) {
+        const User guesser = client.signUp();
+        for (int i = 0; i < 5; ++i) {
+            const QJsonObject guess{{"p_code", QString("G%1%2XYZ").arg(account).arg(i)}, {"p_name", "G"}};
+            const int status = client.rpc(guesser, "join_couple", guess).status;
+            refused += status == 400;
+            limited += status == 429;
+        }
+    }
+    EXPECT_EQ(refused, 8);
+    EXPECT_EQ(limited, 12);
+    // From this address even a fresh account with the right code waits.
+    EXPECT_EQ(client.rpc(client.signUp(), "join_couple", {{"p_code", realCode}, {"p_name", "H"}}).status, 429);
+}
+
 class BackendExpiredInvites : public BackendFixture {
 protected:
     static void SetUpTestSuite() { startServer({"--invite-lifetime", "0"}); }

@@ -1,7 +1,8 @@
 #include "BackendHarness.h"
 
 #include <QDateTime>
-#include <QTimer>
+
+#include <memory>
 
 using namespace backendtest;
 
@@ -144,9 +145,52 @@ TEST_F(BackendRealtime, LeavingClosesThePartnersChannel) {
     EXPECT_EQ(again.join(pair.coupleId, pair.joiner.access).value("status").toString(), "error");
 }
 
+TEST_F(BackendRealtime, AnotherPairsTokenEndsTheChannel) {
+    const Pair pair = client.pair();
+    const Pair other = client.pair();
+    RealtimeClient socket(server().address());
+    ASSERT_EQ(socket.join(pair.coupleId, pair.creator.access).value("status").toString(), "ok");
+
+    // A renewal must name a member of the channel's own pair.
+    socket.send({{"topic", "realtime:couple-" + pair.coupleId}, {"event", "access_token"},
+                 {"payload", QJsonObject{{"access_token", other.creator.access}}}, {"ref", "5"}});
+    const auto close = socket.next([](const QJsonObject& m) { return m.value("event").toString() == "phx_close"; });
+    ASSERT_TRUE(close);
+    EXPECT_EQ(close->value("topic").toString(), "realtime:couple-" + pair.coupleId);
+    ASSERT_EQ(client.insertEvent(pair.joiner, pair.coupleId, "heart").status, 201);
+    EXPECT_FALSE(socket.next(isChange, 300));
+}
+
+TEST_F(BackendRealtime, OversizedMessagesCloseOnlyTheirSocket) {
+    const Pair pair = client.pair();
+    RealtimeClient flooder(server().address());
+    RealtimeClient listener(server().address());
+    ASSERT_EQ(flooder.join(pair.coupleId, pair.creator.access).value("status").toString(), "ok");
+    ASSERT_EQ(listener.join(pair.coupleId, pair.joiner.access).value("status").toString(), "ok");
+
+    // One frame of 256 KB: no message of ours comes near it.
+    flooder.sendText(QString(256 * 1024, QLatin1Char('x')));
+    EXPECT_TRUE(waitUntil([&] { return flooder.closed(); }, 3000));
+    EXPECT_FALSE(listener.closed());
+    ASSERT_EQ(client.insertEvent(pair.creator, pair.coupleId, "heart").status, 201);
+    EXPECT_TRUE(listener.next(isChange));
+}
+
+// Realtime sockets on a server whose clock the tests move.
 class BackendIdleSockets : public BackendFixture {
 protected:
-    static void SetUpTestSuite() { startServer({"--socket-idle", "1"}); }
+    static void SetUpTestSuite() {
+        startServer({"--socket-idle", "60", "--join-within", "10", "--test-clock", "on"});
+    }
+    static QJsonObject heartbeat(const QString& ref) {
+        return {{"topic", "phoenix"}, {"event", "heartbeat"}, {"payload", QJsonObject()}, {"ref", ref}};
+    }
+    // Sends a heartbeat and waits for its answer, so the server heard it
+    // before the clock moves.
+    static void beat(RealtimeClient& socket, const QString& ref) {
+        socket.send(heartbeat(ref));
+        ASSERT_TRUE(socket.next([&](const QJsonObject& m) { return m.value("ref").toString() == ref; }));
+    }
 };
 
 TEST_F(BackendIdleSockets, SilentSocketsAreClosedTalkingOnesKept) {
@@ -156,15 +200,87 @@ TEST_F(BackendIdleSockets, SilentSocketsAreClosedTalkingOnesKept) {
     ASSERT_EQ(silent.join(pair.coupleId, pair.creator.access).value("status").toString(), "ok");
     ASSERT_EQ(talking.join(pair.coupleId, pair.joiner.access).value("status").toString(), "ok");
 
-    int beats = 0;
-    QTimer heart;
-    QObject::connect(&heart, &QTimer::timeout, [&] {
-        talking.send({{"topic", "phoenix"}, {"event", "heartbeat"}, {"payload", QJsonObject()},
-                      {"ref", QString::number(++beats)}});
-    });
-    heart.start(250);
+    client.advanceClock(40);
+    beat(talking, "1");
+    EXPECT_FALSE(silent.closed());
+    client.advanceClock(25);  // silent for 65 s, the other for 25 s
     EXPECT_TRUE(waitUntil([&] { return silent.closed(); }, 3000));
     EXPECT_FALSE(talking.closed());
     ASSERT_EQ(client.insertEvent(pair.creator, pair.coupleId, "heart").status, 201);
     EXPECT_TRUE(talking.next(isChange));
+}
+
+TEST_F(BackendIdleSockets, SocketsWithoutAChannelAreClosed) {
+    const Pair pair = client.pair();
+    RealtimeClient neverJoins(server().address());
+    RealtimeClient refused(server().address());
+    RealtimeClient left(server().address());
+    RealtimeClient joined(server().address());
+    EXPECT_EQ(refused.join(pair.coupleId, "not a token").value("status").toString(), "error");
+    ASSERT_EQ(left.join(pair.coupleId, pair.creator.access).value("status").toString(), "ok");
+    ASSERT_EQ(joined.join(pair.coupleId, pair.joiner.access).value("status").toString(), "ok");
+    left.send({{"topic", "realtime:couple-" + pair.coupleId}, {"event", "phx_leave"},
+               {"payload", QJsonObject()}, {"ref", "9"}});
+    ASSERT_TRUE(left.next([](const QJsonObject& m) { return m.value("ref").toString() == "9"; }));
+
+    // Heartbeats alone do not keep a socket without a channel.
+    for (RealtimeClient* socket : {&neverJoins, &refused, &left, &joined}) beat(*socket, "b");
+    client.advanceClock(11);
+    EXPECT_TRUE(waitUntil([&] { return neverJoins.closed() && refused.closed() && left.closed(); }, 3000));
+    EXPECT_FALSE(joined.closed());
+}
+
+class BackendExpiringChannels : public BackendFixture {
+protected:
+    static void SetUpTestSuite() {
+        startServer({"--token-lifetime", "120", "--socket-idle", "600", "--test-clock", "on"});
+    }
+};
+
+TEST_F(BackendExpiringChannels, AChannelEndsWhenItsTokenExpiresUnrenewed) {
+    const Pair pair = client.pair();
+    RealtimeClient stale(server().address());
+    RealtimeClient renewed(server().address());
+    ASSERT_EQ(stale.join(pair.coupleId, pair.creator.access).value("status").toString(), "ok");
+    ASSERT_EQ(renewed.join(pair.coupleId, pair.joiner.access).value("status").toString(), "ok");
+
+    client.advanceClock(60);
+    const auto fresh = client.refresh(pair.joiner.refresh);
+    ASSERT_TRUE(fresh);
+    renewed.send({{"topic", "realtime:couple-" + pair.coupleId}, {"event", "access_token"},
+                  {"payload", QJsonObject{{"access_token", fresh->access}}}, {"ref", "3"}});
+    renewed.send({{"topic", "phoenix"}, {"event", "heartbeat"}, {"payload", QJsonObject()}, {"ref", "4"}});
+    ASSERT_TRUE(renewed.next([](const QJsonObject& m) { return m.value("ref").toString() == "4"; }));
+
+    client.advanceClock(61);  // the first tokens are 121 s old
+    ASSERT_EQ(client.insertEvent(*fresh, pair.coupleId, "heart").status, 201);
+    EXPECT_TRUE(renewed.next(isChange));
+    const auto close = stale.next([](const QJsonObject& m) { return m.value("event").toString() == "phx_close"; });
+    ASSERT_TRUE(close);
+    EXPECT_EQ(close->value("topic").toString(), "realtime:couple-" + pair.coupleId);
+    EXPECT_FALSE(stale.next(isChange, 0));
+}
+
+class BackendSocketsPerAddress : public BackendFixture {
+protected:
+    static void SetUpTestSuite() { startServer({"--sockets-per-address", "3"}); }
+};
+
+TEST_F(BackendSocketsPerAddress, OpenSocketsPerAddressAreCapped) {
+    const Pair pair = client.pair();
+    auto first = std::make_unique<RealtimeClient>(server().address());
+    RealtimeClient second(server().address());
+    RealtimeClient third(server().address());
+    RealtimeClient fourth(server().address());
+    EXPECT_TRUE(waitUntil([&] { return fourth.closed(); }, 3000)) << "a fourth socket from one address stayed open";
+    for (RealtimeClient* socket : {first.get(), &second, &third}) {
+        EXPECT_EQ(socket->join(pair.coupleId, pair.creator.access).value("status").toString(), "ok");
+    }
+
+    // A closed socket frees its place once the server saw it go.
+    first.reset();
+    EXPECT_TRUE(waitUntil([&] {
+        RealtimeClient again(server().address());
+        return again.join(pair.coupleId, pair.joiner.access).value("status").toString() == "ok";
+    }));
 }

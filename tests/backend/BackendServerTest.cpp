@@ -4,9 +4,63 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QElapsedTimer>
 #include <QJsonDocument>
+#include <QTcpSocket>
+#include <QUrl>
 
 using namespace backendtest;
+
+namespace {
+
+struct RawAnswer {
+    int status = 0;
+    QByteArray body;
+    qint64 ms = -1;  // from the end of the head to the whole answer
+};
+
+// Sends `head`, then `bodyBytes` of body in pieces, on a connection of its
+// own, and reads the answer.
+RawAnswer exchange(const QString& address, const QByteArray& head, qint64 bodyBytes) {
+    const QUrl url(address);
+    QTcpSocket socket;
+    socket.connectToHost(url.host(), quint16(url.port()));
+    RawAnswer answer;
+    if (!socket.waitForConnected(kWaitMs)) return answer;
+    socket.write(head);
+    QElapsedTimer clock;
+    clock.start();
+    const QByteArray piece(1024 * 1024, 'a');
+    for (qint64 sent = 0; sent < bodyBytes; sent += piece.size()) socket.write(piece);
+    QByteArray response;
+    const bool complete = waitUntil([&] {
+        response += socket.readAll();
+        const qsizetype end = response.indexOf("\r\n\r\n");
+        if (end < 0) return false;
+        const qsizetype at = response.toLower().indexOf("content-length:");
+        const qsizetype length = at < 0 ? 0 : response.mid(at + 15, response.indexOf("\r\n", at) - at - 15).trimmed().toInt();
+        return response.size() >= end + 4 + length;
+    });
+    if (!complete) return answer;
+    answer.ms = clock.elapsed();
+    // The rest of the body goes out too, until the server hangs up.
+    waitUntil([&] { return socket.bytesToWrite() == 0 || socket.state() != QAbstractSocket::ConnectedState; });
+    answer.status = response.mid(9, 3).toInt();
+    answer.body = response.mid(response.indexOf("\r\n\r\n") + 4);
+    return answer;
+}
+
+// The most memory the process ever held, in KiB.
+qint64 peakMemoryKb(qint64 pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    status.open(QIODevice::ReadOnly);
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+}  // namespace
 
 TEST(BackendServer, SigtermStopsCleanlyAndARestartKeepsDataAndSessions) {
     QTemporaryDir folder;
@@ -129,4 +183,60 @@ TEST(BackendServer, TheIniFileSetsDefaultsTheCommandLineOverrides) {
             .value("invite_expires_at").toString(),
         Qt::ISODateWithMs);
     EXPECT_NEAR(double(QDateTime::currentDateTimeUtc().secsTo(expires)), 7200.0, 30.0);
+}
+
+TEST(BackendServer, OversizedRequestsAreRefusedFromTheirHeadAlone) {
+    ServerProcess server;
+    ASSERT_TRUE(server.start());
+    Client client(server.address());
+    const User warmUp = client.signUp();  // the first requests' own allocations
+    ASSERT_EQ(client.call(warmUp, "GET", "/rest/v1/members").status, 200);
+    const qint64 peakBefore = peakMemoryKb(server.pid());
+    ASSERT_GT(peakBefore, 0);
+
+    // A wrong key too: nothing of the body may be kept to find that out.
+    const QByteArray start =
+        "POST /storage/v1/object/surprises/x/y.jpg HTTP/1.1\r\nHost: 127.0.0.1\r\napikey: wrong\r\n";
+    struct Row {
+        const char* name;
+        QByteArray head;
+        qint64 bodyBytes;
+        int status;
+    };
+    const QList<Row> rows{
+        {"declares 300 MB and sends 32 MB of them", start + "Content-Length: 314572800\r\n\r\n", 32 << 20, 413},
+        {"one byte over the limit", start + "Content-Length: 15728641\r\n\r\n", 0, 413},
+        {"no length given up front", start + "Transfer-Encoding: chunked\r\n\r\n", 0, 411},
+        {"two lengths", start + "Content-Length: 5\r\nContent-Length: 6\r\n\r\n", 0, 400},
+        {"a head of 80 KB", start + "X-Filler: " + QByteArray(80 * 1024, 'a') + "\r\n\r\n", 0, 431},
+    };
+    for (const Row& row : rows) {
+        const RawAnswer answer = exchange(server.address(), row.head, row.bodyBytes);
+        EXPECT_EQ(answer.status, row.status) << row.name;
+        EXPECT_FALSE(QJsonDocument::fromJson(answer.body).object().value("message").toString().isEmpty()) << row.name;
+        EXPECT_LT(answer.ms, 2000) << row.name;
+    }
+    EXPECT_LT(peakMemoryKb(server.pid()) - peakBefore, 16 * 1024) << "the refused body was kept";
+
+    const User user = client.signUp();
+    EXPECT_EQ(client.call(user, "GET", "/rest/v1/members").status, 200);
+}
+
+TEST(BackendServer, LeftoversOfUnfinishedWritesAreClearedAtStart) {
+    QTemporaryDir folder;
+    const QString dataDir = folder.path() + "/data";
+    {
+        ServerProcess server({}, dataDir);
+        ASSERT_TRUE(server.start());
+        EXPECT_EQ(server.terminate(), 0);
+    }
+    const QString leftover = dataDir + "/objects/.staging/5B0E2C1A-0000-4000-8000-00000000000A";
+    QFile file(leftover);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("half an upload");
+    file.close();
+
+    ServerProcess again({}, dataDir);
+    ASSERT_TRUE(again.start());
+    EXPECT_FALSE(QFileInfo::exists(leftover));
 }

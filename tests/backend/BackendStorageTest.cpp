@@ -139,3 +139,35 @@ TEST_F(BackendStorage, BodiesBeyondTheLimitAreRefusedNotTruncated) {
     EXPECT_FALSE(tooBig.message().isEmpty());
     EXPECT_EQ(download(pair.joiner, name).body.size(), justRight.size());  // the old object stays
 }
+
+TEST_F(BackendStorage, NamesThatCannotBeFilesAreRefused) {
+    const Pair pair = client.pair();
+    const QString p = pair.coupleId;
+    ASSERT_EQ(upload(pair.creator, p + "/dir/f.jpg", "in a folder").status, 200);
+    ASSERT_EQ(upload(pair.creator, p + "/f2.jpg", "a file").status, 200);
+    struct Row {
+        const char* name;
+        QString object;
+        int status;
+    };
+    const QList<Row> rows{
+        {"segment of 300 letters", p + "/" + QString(300, 'a') + ".jpg", 400},
+        {"segment of 256 bytes in two-byte letters", p + "/" + QString(128, QChar(0x15F)), 400},
+        {"segment of 255 bytes", p + "/" + QString(251, 'b') + ".jpg", 200},
+        {"file where a folder is", p + "/dir", 409},
+        {"folder inside a file", p + "/f2.jpg/sub", 409},
+        {"deeper inside a file", p + "/f2.jpg/sub/x.jpg", 409},
+    };
+    for (const Row& row : rows) {
+        const Reply reply = upload(pair.creator, row.object, "x");
+        EXPECT_EQ(reply.status, row.status) << row.name << ": " << reply.body.constData();
+        if (row.status != 200) EXPECT_FALSE(reply.message().isEmpty()) << row.name;
+    }
+    EXPECT_EQ(download(pair.joiner, p + "/dir/f.jpg").body, "in a folder");
+    EXPECT_EQ(download(pair.joiner, p + "/f2.jpg").body, "a file");
+
+    // A folder whose objects are all gone takes a file of its name.
+    ASSERT_EQ(remove(pair.creator, {p + "/dir/f.jpg"}).status, 200);
+    EXPECT_EQ(upload(pair.creator, p + "/dir", "now a file").status, 200);
+    EXPECT_EQ(download(pair.joiner, p + "/dir").body, "now a file");
+}
