@@ -32,6 +32,8 @@ void LayerClock::tick() {
         auto layer = w.lock();
         return !layer || !layer->pruneFinished(now);
     });
+    inTick_ = true;
     emit frame();
+    inTick_ = false;
     if (layers_.empty()) ticker_.stop();
 }

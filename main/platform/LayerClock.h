@@ -26,6 +26,9 @@ public:
     void markDirty();
 
     bool isTicking() const { return ticker_.isActive(); }
+    // True while `frame` is emitted for an animation tick rather than for a
+    // model change: hosts whose trees do not animate may skip that frame.
+    bool inTick() const { return inTick_; }
     int trackedCount() const { return int(layers_.size()); }
 
 signals:
@@ -38,4 +41,5 @@ private:
     Timer ticker_;
     std::vector<std::weak_ptr<Layer>> layers_;
     bool framePending_ = false;
+    bool inTick_ = false;
 };

@@ -96,8 +96,12 @@ QImage silhouette(const LayerProps& p, double deviceScale, QPointF& origin) {
 
 void drawShadow(const Layer& layer, const LayerProps& p, QPainter& painter) {
     if (p.shadowOpacity <= 0 || !p.shadowColor.isValid() || p.shadowColor.alpha() == 0) return;
-    const double deviceScale = std::max(1.0, std::abs(painter.deviceTransform().m11()) +
-                                                 std::abs(painter.deviceTransform().m21()));
+    // The density the shadow is made at: the scale of the x axis, which a
+    // rotation leaves alone, to the nearest quarter, so that a swinging or
+    // squashing layer reuses its blurred shadow instead of blurring it again
+    // on every frame.
+    const QTransform& m = painter.deviceTransform();
+    const double deviceScale = std::max(1.0, std::round(std::hypot(m.m11(), m.m12()) * 4) / 4);
     auto& cache = layer.renderCache();
     QSize size = (p.bounds.size() * deviceScale).toSize();
     qint64 key = p.contents.cacheKey() ^ qHash(p.path.boundingRect().width()) ^ p.fillColor.rgba();

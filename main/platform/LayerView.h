@@ -5,7 +5,8 @@
 #include <QWidget>
 
 // A widget that shows a layer tree: its root layer spans the widget, and it
-// repaints on every frame of the layer clock while it is visible.
+// repaints on the layer clock's frames while it is visible: after every model
+// change, and on every animation tick while its own tree animates.
 class LayerView : public QWidget {
     Q_OBJECT
 public:
@@ -20,5 +21,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void frame();
+
     LayerPtr root_;
+    bool animated_ = false;  // at the last tick
 };

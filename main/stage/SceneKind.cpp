@@ -1,18 +1,14 @@
 #include "stage/SceneKind.h"
 
-#include "platform/RunLoop.h"
+#include "stage/HeartScene.h"
+#include "stage/KnockScene.h"
 #include "stage/Lang.h"
-
-namespace {
-
-// Stands in for a kind whose scene has no windows yet: ends on the next turn
-// so the director's queue keeps moving.
-class EmptyScene : public StageScene {
-public:
-    void play(std::function<void()> done) override { wait(0, std::move(done)); }
-};
-
-}  // namespace
+#include "stage/NotchScene.h"
+#include "stage/PeekScene.h"
+#include "stage/PlayScene.h"
+#include "stage/SleepScene.h"
+#include "stage/WalkScene.h"
+#include "stage/WindowSitScene.h"
 
 namespace SceneKinds {
 
@@ -63,6 +59,18 @@ QString title(SceneKind kind) {
     return {};
 }
 
-std::shared_ptr<StageScene> make(SceneKind) { return std::make_shared<EmptyScene>(); }
+std::shared_ptr<StageScene> make(SceneKind kind) {
+    switch (kind) {
+        case SceneKind::play: return std::make_shared<PlayScene>();
+        case SceneKind::notch: return std::make_shared<NotchScene>();
+        case SceneKind::walk: return std::make_shared<WalkScene>();
+        case SceneKind::peek: return std::make_shared<PeekScene>();
+        case SceneKind::knock: return std::make_shared<KnockScene>();
+        case SceneKind::heart: return std::make_shared<HeartScene>();
+        case SceneKind::window: return std::make_shared<WindowSitScene>();
+        case SceneKind::sleep: return std::make_shared<SleepScene>();
+    }
+    return std::make_shared<NotchScene>();
+}
 
 }  // namespace SceneKinds

@@ -1,5 +1,9 @@
 #include "BackendHarness.h"
 
+#include <sys/prctl.h>
+
+#include <csignal>
+
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -41,6 +45,8 @@ ServerProcess::ServerProcess(QStringList extraArgs, QString dataDir)
     }
     // The address comes on standard output; errors go straight to the test log.
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // A test that crashes must not leave its server holding ctest's output pipe.
+    process_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
 }
 
 ServerProcess::~ServerProcess() {

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "notes/Reminder.h"
+#include "stage/StageScene.h"
+#include "stage/StageWindow.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class Puppet;
+
+// The character rises at the bottom right of the main screen and knocks on
+// the glass three times. With a note it then holds an envelope: a click
+// opens the note as a card, and without a click the note is sealed on the
+// tray after 10 s; either way the note reaches the reminder store once.
+// Create it with std::make_shared: its steps and handlers refer to it weakly.
+class KnockScene : public StageScene, public std::enable_shared_from_this<KnockScene> {
+  public:
+    static constexpr double kSealAfter = 10;
+
+    // `note` is trimmed; a note of white space only is no note.
+    explicit KnockScene(const QString& note = {});
+    ~KnockScene() override;
+    void play(std::function<void()> done) override;
+
+    const QString& note() const { return note_; }
+    bool opened() const { return opened_; }
+    StageWindow* window() const { return win_.get(); }
+    Puppet* puppet() const { return puppet_.get(); }
+
+  private:
+    void click();
+    void seal();
+    // The character sinks after `delay` s and the scene ends 0.5 s after that.
+    void leave(double delay);
+    void end();
+
+    QString note_;
+    std::shared_ptr<StageWindow> win_;
+    bool opened_ = false;
+    std::unique_ptr<Puppet> puppet_;
+    std::optional<Reminder> reminder_;
+    std::function<void()> done_;
+};
