@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 
 #include "app/EdgeBadge.h"
+#include "app/PairingPanel.h"
 #include "app/Quiet.h"
 #include "app/RateLimit.h"
 #include "app/Shield.h"
@@ -29,6 +30,7 @@
 #include "platform/NotificationHub.h"
 #include "platform/Settings.h"
 #include "stage/Geo.h"
+#include "stage/KnockScene.h"
 #include "stage/Lang.h"
 #include "stage/Toast.h"
 
@@ -67,20 +69,15 @@ const QSet<QString>& syncKeys() {
     return keys;
 }
 
-// TODO(cloud): CoupleCloud::shared().takePhoto(path) once the client fetches
-// attachments; until then every download fails, as an unreachable server would.
 Task<std::optional<QByteArray>> fetchAttachment(QString path) {
-    Q_UNUSED(path);
-    co_return std::nullopt;
+    return CoupleCloud::shared().takePhoto(path);
 }
 
-// TODO(cloud): CloudSync::shared().pull(key) and pullAll() once they exist.
 Task<bool> pullSharedState(QString key) {
-    Q_UNUSED(key);
-    co_return false;
+    return CloudSync::shared().pull(key);
 }
 Task<void> pullAllSharedState() {
-    co_return;
+    return CloudSync::shared().pullAll();
 }
 
 // A voice note is a partner letter with the file attached; a failed download
@@ -285,7 +282,7 @@ void AppDelegate::firstRunCheck() {
     auto pairingCheck = [self] {
         if (!self || CoupleCloud::shared().status() != CoupleCloud::Status::unpaired()) return;
         if (Settings::boolean("pairingSkipped")) return;
-        // TODO(pairing): PairingPanel::show(std::nullopt) once the pairing window exists.
+        PairingPanel::show(std::nullopt);
     };
     if (!DefaultCharacters::mine() && !CharacterStore::installedID(CharacterStore::Owner::mine)) {
         AvatarPanel::show(true, pairingCheck);
@@ -302,15 +299,10 @@ void AppDelegate::play(const CloudEvent& event) {
         emit NotificationHub::shared().vendrixArrived();
         director_.play(*scene, 0);
     } else if (kind == "knock") {
+        // The scene keeps the note: opened on a click, else sealed after 10 s.
         const QString note = p.text.value_or(QString());
-        // TODO(scenes): the scene is KnockScene(note), which keeps the note
-        // itself; until it exists the note is kept here as a partner letter.
-        if (!note.trimmed().isEmpty()) {
-            ReminderStore::shared().add(Reminder{
-                .kind = Reminder::Kind::partner, .text = note.trimmed(), .due = RunLoop::now()});
-        }
         director_.enqueue(0, note.isEmpty() ? std::optional<QString>("knock") : std::nullopt,
-                          [] { return SceneKinds::make(SceneKind::knock); });
+                          [note] { return std::make_shared<KnockScene>(note); });
     } else if (kind == "onMyWay") {
         director_.enqueue(0, QString("onMyWay"),
                           [minutes = p.minutes.value_or(30), note = p.text.value_or(QString())] {

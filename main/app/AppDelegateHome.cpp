@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 
+#include "app/CalendarWatcher.h"
 #include "app/EdgeBadge.h"
 #include "app/HomePanel.h"
 #include "app/Links.h"
@@ -39,6 +40,7 @@
 #include "platform/Screens.h"
 #include "stage/Geo.h"
 #include "stage/Hearts.h"
+#include "stage/KnockScene.h"
 #include "stage/Lang.h"
 #include "stage/SendGate.h"
 #include "stage/StageWindow.h"
@@ -262,8 +264,7 @@ HomeActions AppDelegate::makeHomeActions() {
     a.morning = [weak] {
         if (weak) MorningCard::shared().show();
     };
-    // The calendar watcher's next-event card comes with the calendar watcher.
-    a.calendarCard = [] {};
+    a.calendarCard = [] { CalendarWatcher::shared().showNextOrDemo(); };
     a.showPins = [weak] {
         if (weak) PinBoard::shared().showAll();
     };
@@ -338,10 +339,9 @@ PartnerActions AppDelegate::partnerActions() {
     p.goodnight = arrive("partner.goodnight", SceneKind::sleep);
     p.knock = [weak](const QString& note) {
         if (!weak || !SendGate::allow("partner.knock")) return;
-        // The knock scene does not carry a note yet; an empty knock keeps one
-        // waiting request at most.
+        // An empty knock keeps one waiting request at most.
         weak->director_.enqueue(0, note.isEmpty() ? std::optional<QString>("knock") : std::nullopt,
-                                [] { return SceneKinds::make(SceneKind::knock); });
+                                [note] { return std::make_shared<KnockScene>(note); });
     };
     p.visit = [weak](SceneKind kind) {
         if (!weak || !SendGate::allow("partner." + SceneKinds::rawValue(kind))) return;

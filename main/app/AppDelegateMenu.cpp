@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 
+#include "app/CalendarWatcher.h"
 #include "app/DevMode.h"
 #include "app/HomePanel.h"
 #include "app/Links.h"
@@ -248,9 +249,18 @@ void AppDelegate::setupMenu() {
     connect(quit, &QAction::triggered, qApp, &QApplication::quit);
 
     // Built and kept, not placed in the menu: the calendar watcher has no
-    // switch here.
+    // switch here. Its check mark follows the watcher's answer, and a switch
+    // left on is switched on again at launch.
     calendarItem_ = new QAction(T("Takvim: etkinlikten 10 dk önce haber ver"), menu);
     calendarItem_->setCheckable(true);
+    auto setCalendar = [weak](bool on) {
+        CalendarWatcher::shared().setEnabled(on, [weak](bool enabled) {
+            if (weak && weak->calendarItem_) weak->calendarItem_->setChecked(enabled);
+        });
+    };
+    connect(calendarItem_, &QAction::triggered, this,
+            [setCalendar] { setCalendar(!CalendarWatcher::shared().enabled()); });
+    if (!args_.isTestRun() && Settings::boolean("calendarEnabled")) setCalendar(true);
 
     // The heart in the tray. Made even when the desktop has no tray, so it
     // appears should one start later; the edge badge and a second launch

@@ -1,7 +1,35 @@
 #include "app/DefaultsMigration.h"
 
+#include "platform/Settings.h"
+
+#include <QFileInfo>
+#include <QSettings>
+
 namespace DefaultsMigration {
 
-void run() {}
+QString oldDomainFile() {
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, kOldBundleID).fileName();
+}
+
+void run() {
+    // This program never runs under the old identifier, so there is always a
+    // place to migrate into.
+    if (Settings::boolean(kMarker)) return;
+    // Set before copying: a migration that fails half-way is not retried.
+    Settings::set(kMarker, true);
+    Settings::sync();
+
+    const QString oldFile = oldDomainFile();
+    if (!QFileInfo(oldFile).isFile()) return;
+    const QSettings old(oldFile, QSettings::IniFormat);
+    // Settings in one process share their data per file, so this sees and
+    // writes exactly what Settings does, values kept as they were stored.
+    QSettings current(Settings::filePath(), QSettings::IniFormat);
+    for (const QString& key : old.allKeys()) {
+        if (!current.contains(key)) current.setValue(key, old.value(key));
+    }
+    current.remove("devMode");
+    current.sync();
+}
 
 }  // namespace DefaultsMigration

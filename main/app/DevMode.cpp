@@ -6,14 +6,15 @@
 
 namespace DevMode {
 
+bool decide(const QStringList& arguments) {
+    if (arguments.contains("--dev")) return true;
+    if (Settings::contains("devMode")) return Settings::boolean("devMode");
+    // No build of this program runs under the prototype's identifier.
+    return false;
+}
+
 bool on() {
-    // Fixed for the run at first use.
-    static const bool value = [] {
-        if (QCoreApplication::arguments().contains("--dev")) return true;
-        if (Settings::contains("devMode")) return Settings::boolean("devMode");
-        // No build of this program runs under the prototype's identifier.
-        return false;
-    }();
+    static const bool value = decide(QCoreApplication::arguments());
     return value;
 }
 

@@ -76,6 +76,10 @@ QString CloudError::description() const {
     return text_;
 }
 
+bool CloudError::refusedForGood() const {
+    return status_ >= 400 && status_ <= 499 && status_ != 401 && status_ != 408 && status_ != 429;
+}
+
 namespace {
 
 std::optional<QSizeF> sizeFromJson(const QJsonValue& v) {
@@ -154,20 +158,24 @@ QString file(const QString& name) {
     return Storage::file(name);
 }
 
-std::optional<CloudSession> load() {
-    QFile f(file("session"));
+std::optional<CloudSession> load() { return load(file("session")); }
+void save(const CloudSession& session) { save(session, file("session")); }
+void clear() { clear(file("session")); }
+
+std::optional<CloudSession> load(const QString& path) {
+    QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
     auto value = Json::parse(f.readAll());
     if (!value) return std::nullopt;
     return CloudSession::fromJson(*value);
 }
 
-void save(const CloudSession& session) {
-    writePrivately(file("session"), Json::serialize(session.toJson()));
+void save(const CloudSession& session, const QString& path) {
+    writePrivately(path, Json::serialize(session.toJson()));
 }
 
-void clear() {
-    QFile::remove(file("session"));
+void clear(const QString& path) {
+    QFile::remove(path);
 }
 
 bool writePrivately(const QString& path, const QByteArray& data) {

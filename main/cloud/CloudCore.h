@@ -60,6 +60,12 @@ public:
     enum class Kind { server, authRejected, transport, json, address };
 
     static CloudError server(QString message) { return {Kind::server, std::move(message)}; }
+    // A server error that came with an HTTP status.
+    static CloudError server(QString message, int status) {
+        CloudError e{Kind::server, std::move(message)};
+        e.status_ = status;
+        return e;
+    }
     static CloudError authRejected(QString refusal) {
         return {Kind::authRejected, std::move(refusal)};
     }
@@ -73,13 +79,20 @@ public:
     // What a window shows: a server message passed through T, otherwise the
     // platform's own text.
     QString description() const;
+    // The HTTP status of a backend answer that carried the error; 0 otherwise.
+    int status() const { return status_; }
+    // The backend refused the request itself, so sending it again cannot
+    // succeed: a 4xx other than 401 (renewed and resent already), 408 and 429.
+    bool refusedForGood() const;
 
-    bool operator==(const CloudError&) const = default;
+    // What the user sees decides equality; the status is extra detail.
+    bool operator==(const CloudError& o) const { return kind_ == o.kind_ && text_ == o.text_; }
 
 private:
     CloudError(Kind kind, QString text) : kind_(kind), text_(std::move(text)) {}
     Kind kind_;
     QString text_;
+    int status_ = 0;
 };
 
 // A value or the CloudError that kept it from being made.
@@ -168,6 +181,10 @@ std::optional<CloudSession> load();
 // Atomic, owner-only from the first byte; failures are silent.
 void save(const CloudSession& session);
 void clear();
+// The same for a session file at `path` (a client of another profile).
+std::optional<CloudSession> load(const QString& path);
+void save(const CloudSession& session, const QString& path);
+void clear(const QString& path);
 
 // Replaces `path` in one step with a file that was created readable by its
 // owner only, so a token is never on disk with wider permissions. False on

@@ -7,6 +7,7 @@
 #include "platform/Settings.h"
 
 #include <QChar>
+#include <QDir>
 #include <QNetworkAccessManager>
 
 namespace {
@@ -25,6 +26,12 @@ QString trimBlanks(const QString& text) {
 }
 
 }  // namespace
+
+QString CloudProfile::file(const QString& name) const {
+    if (folder.isEmpty()) return Storage::folder() + "/" + key(name) + ".json";
+    QDir().mkpath(folder);
+    return folder + "/" + key(name) + ".json";
+}
 
 QString CoupleCloud::Status::name() const {
     switch (value) {
@@ -46,10 +53,16 @@ CoupleCloud& CoupleCloud::shared() {
 }
 
 CoupleCloud::CoupleCloud(CloudBackend backend, QObject* parent)
-    : QObject(parent), backend_(std::move(backend)), lastKey_(Storage::key("cloudLastEventID")) {
-    if (auto couple = Settings::optionalString(Storage::key(kCreatorOfKey))) {
+    : CoupleCloud(std::move(backend), CloudProfile::current(), parent) {}
+
+CoupleCloud::CoupleCloud(CloudBackend backend, CloudProfile profile, QObject* parent)
+    : QObject(parent),
+      backend_(std::move(backend)),
+      profile_(std::move(profile)),
+      lastKey_(profile_.key("cloudLastEventID")) {
+    if (auto couple = Settings::optionalString(profile_.key(kCreatorOfKey))) {
         creatorOf_ = *couple;
-        creator_ = Settings::boolean(Storage::key(kIsCreatorKey));
+        creator_ = Settings::boolean(profile_.key(kIsCreatorKey));
     }
 }
 
@@ -74,20 +87,41 @@ std::optional<bool> CoupleCloud::isCreator() const {
 void CoupleCloud::rememberCreator(const QString& coupleID, bool creator) {
     creatorOf_ = coupleID;
     creator_ = creator;
-    Settings::set(Storage::key(kCreatorOfKey), coupleID);
-    Settings::set(Storage::key(kIsCreatorKey), creator);
+    Settings::set(profile_.key(kCreatorOfKey), coupleID);
+    Settings::set(profile_.key(kIsCreatorKey), creator);
+}
+
+bool CoupleCloud::pairedKnown() const {
+    const Storage::Scope scope(profile_.prefix);
+    return CharacterStore::pairedKnown();
+}
+
+void CoupleCloud::setPairedKnown(bool known) {
+    const Storage::Scope scope(profile_.prefix);
+    CharacterStore::setPairedKnown(known);
+}
+
+qint64 CoupleCloud::lastEventID() const {
+    return qint64(Settings::number(lastKey_));
+}
+
+void CoupleCloud::setLastEventID(qint64 id) {
+    Settings::set(lastKey_, double(id));
 }
 
 void CoupleCloud::setStatus(Status status) {
     status_ = std::move(status);
     if (status_.value == Status::Case::paired) {
-        Settings::remove(Storage::key("accountReset"));
-        Settings::remove(Storage::key("partnerLeft"));
+        Settings::remove(profile_.key("accountReset"));
+        Settings::remove(profile_.key("partnerLeft"));
     }
+    // Nothing is left to wait for once the client has no pair: polling on
+    // would only keep asking the backend every 4 s.
+    if (status_.value == Status::Case::unpaired) waitTimer_.stop();
     if (status_.value != Status::Case::offline) {
         const bool paired = status_.value == Status::Case::paired;
-        if (paired != CharacterStore::pairedKnown()) {
-            CharacterStore::setPairedKnown(paired);
+        if (paired != pairedKnown()) {
+            setPairedKnown(paired);
             emit NotificationHub::shared().vendrixCharacterChanged();
         }
     }
@@ -110,7 +144,7 @@ void CoupleCloud::setLive(bool live) {
 }
 
 void CoupleCloud::loadSession() {
-    session_ = SessionStore::load();
+    session_ = SessionStore::load(profile_.file("session"));
 }
 
 void CoupleCloud::start() {
@@ -167,7 +201,7 @@ Task<void> CoupleCloud::refresh() {
         const bool partnerGone =
             !leaving_ &&
             (status_.value == Status::Case::paired ||
-             (status_.value == Status::Case::offline && CharacterStore::pairedKnown()));
+             (status_.value == Status::Case::offline && pairedKnown()));
         coupleID_.reset();
         setStatus(Status::unpaired());
         disconnect();
@@ -176,11 +210,11 @@ Task<void> CoupleCloud::refresh() {
     }
 
     const QString couple = mine->value("couple_id").toString();
-    const bool newlyPaired = !coupleID_ && Settings::integer(lastKey_) == 0;
+    const bool newlyPaired = !coupleID_ && lastEventID() == 0;
     coupleID_ = couple;
-    const auto storedCouple = Settings::optionalString(Storage::key("dataCouple"));
+    const auto storedCouple = Settings::optionalString(profile_.key("dataCouple"));
     if (storedCouple && *storedCouple != couple && onCoupleChanged) onCoupleChanged();
-    if (!storedCouple || *storedCouple != couple) Settings::set(Storage::key("dataCouple"), couple);
+    if (!storedCouple || *storedCouple != couple) Settings::set(profile_.key("dataCouple"), couple);
 
     const auto creators = co_await jsonRows("GET", "/rest/v1/vendrix?select=created_by");
     if (creators && !creators->isEmpty()) {

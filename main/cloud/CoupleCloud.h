@@ -1,11 +1,13 @@
 #pragma once
 
 #include "cloud/CloudCore.h"
+#include "cloud/Storage.h"
 #include "cloud/Task.h"
 #include "platform/RunLoop.h"
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
@@ -20,12 +22,25 @@
 class QNetworkAccessManager;
 class QWebSocket;
 struct OutItem;
+struct Surprise;
 
 // Where a client finds the backend: the configured one, or in tests any other.
 struct CloudBackend {
     QString url;
     QString key;
     static CloudBackend configured() { return {CloudConfig::url(), CloudConfig::key()}; }
+};
+
+// Whose settings and files a client uses: the running profile, or in tests
+// another one, so that two clients can live side by side in one process.
+struct CloudProfile {
+    QString prefix;
+    QString folder{};  // empty: Storage::folder()
+
+    static CloudProfile current() { return {Storage::prefix()}; }
+    QString key(const QString& name) const { return prefix + name; }
+    // "<folder>/<prefix><name>.json", the folder created on the way.
+    QString file(const QString& name) const;
 };
 
 // One call to the backend's REST, storage or function endpoints.
@@ -74,12 +89,23 @@ public:
         std::optional<QByteArray> photo{};
         std::optional<QByteArray> audio{};
         QDateTime created{};
+        // An insert of this entry was sent; its row may exist although no
+        // answer said so, which the next attempt checks first.
+        bool attempted = false;
+
+        bool operator==(const Pending&) const = default;
+
+        // {"id", "kind", "payload", "photo", "audio", "created"}; the
+        // attachments in Base64 and left out when absent.
+        QJsonObject toJson() const;
+        static std::optional<Pending> fromJson(const QJsonValue& value);
     };
 
     static CoupleCloud& shared();
     // Does no input or output; the profile prefix must already be set.
     explicit CoupleCloud(CloudBackend backend = CloudBackend::configured(),
                          QObject* parent = nullptr);
+    CoupleCloud(CloudBackend backend, CloudProfile profile, QObject* parent = nullptr);
     ~CoupleCloud() override;
 
     // Observable state, written only by the client.
@@ -87,6 +113,8 @@ public:
     const std::optional<QString>& partnerName() const { return partnerName_; }
     const std::optional<QDateTime>& inviteExpires() const { return inviteExpires_; }
     bool live() const { return live_; }
+    // Live, and caught up since the join: pushed rows are handled as they come.
+    bool inStep() const { return live_ && inStep_; }
 
     bool isPaired() const { return status_.value == Status::Case::paired; }
     std::optional<QString> myID() const;
@@ -99,7 +127,11 @@ public:
     int ticks() const { return ticks_; }
     // The realtime message counter; every adopted session advances it.
     int ref() const { return ref_; }
+    double reconnectDelay() const { return reconnectDelay_; }
     const CloudBackend& backend() const { return backend_; }
+    const CloudProfile& profile() const { return profile_; }
+    // The id of the last event seen, 0 for none.
+    qint64 lastEventID() const;
 
     // Installed by the shell before start().
     std::function<void(const CloudEvent&)> onEvent;
@@ -137,15 +169,53 @@ public:
     Task<bool> registerDevice(QString token, bool sandbox,
                               std::optional<QString> live = std::nullopt);
 
-    // Send queue and event delivery.
+    // Send queue and event delivery. send() keeps the event only while the
+    // pair is complete or was last known to be; it reports nothing.
+    void send(const QString& kind, const CloudPayload& payload = {},
+              std::optional<QByteArray> photo = std::nullopt,
+              std::optional<QByteArray> audio = std::nullopt);
     void forward(const OutItem& item);
+    void sendSurprise(const Surprise& surprise);
     Task<void> flush();
     Task<void> catchUp();
+    // Downloads an attachment of the pair, then deletes it on the server;
+    // none on failure or for a path that is not one of the pair's.
+    Task<std::optional<QByteArray>> takePhoto(QString path);
+    bool canSend() const;
+    int pendingCount() const { return int(queue_.size()); }
+    const QList<Pending>& queue() const { return queue_; }
+    void loadQueue();
+    void saveQueue();
 
     // Realtime channel. Callers inside this class must spell QObject's own
     // connect/disconnect with their class name.
     void connect();
     void disconnect();
+    // One received text frame.
+    void process(const QString& text);
+    // The intake of one event row, pushed or caught up.
+    void handle(const QJsonObject& row);
+
+    // Pairing and membership.
+    Task<CloudResult<QString>> createInvite(QString name);
+    Task<CloudResult<void>> join(QString text, QString name);
+    Task<CloudResult<QString>> renewInvite();
+    // The invite code in a pasted link or a typed code: the last "/" piece,
+    // upper case, letters and digits only.
+    static QString code(const QString& from);
+    Task<void> leave();
+    void setMyName(const QString& name);
+    static bool accountWasReset();
+    static bool partnerLeft();
+    bool waitingPollActive() const { return waitTimer_.isActive(); }
+
+    // Shared-state rows.
+    Task<CloudResult<void>> putState(QString key, QByteArray value);
+    struct StateRow {
+        QByteArray value;
+        QDateTime updatedAt;
+    };
+    Task<std::optional<StateRow>> getState(QString key);
 
     // Partner's character, from the characters subsystem.
     Task<void> syncPartnerCharacter(bool force);
@@ -170,14 +240,30 @@ private:
     void rememberCreator(const QString& coupleID, bool creator);
 
     // Neighbouring parts of the client.
-    void loadQueue();
     Task<void> skipHistory();
+    Task<CloudResult<void>> deliver(Pending entry, QString couple, QString me);
+    Task<CloudResult<bool>> alreadyDelivered(const Pending& entry, QString couple, QString me);
+    void removeFromQueue(const QUuid& id);
+    void setLastEventID(qint64 id);
+    bool ownAttachment(const QString& path) const;
+    void sendFrame(const QJsonObject& message);
+    void heartbeatTick();
+    void socketDropped();
+    Task<void> reconnectAfter(double seconds);
+    void holdOrHandle(const QJsonObject& row);
+    void caughtUpAfterJoin();
+    Task<CloudResult<QString>> rpc(QString name, QJsonObject args);
     void startWaiting();
+    Task<void> confirmPartnerLeft();
     void partnerDidLeave();
+    void emptyQueue();
+    bool pairedKnown() const;
+    void setPairedKnown(bool known);
 
     QNetworkAccessManager& network();
 
     CloudBackend backend_;
+    CloudProfile profile_;
     bool started_ = false;
     Status status_{};
     std::optional<QString> partnerName_{};
@@ -198,6 +284,15 @@ private:
     std::optional<QString> creatorOf_{};
     bool creator_ = false;
     QList<Pending> queue_{};
+    // Each queued entry's JSON as last written, with its attempted mark.
+    QHash<QUuid, std::pair<bool, QByteArray>> encodedQueue_{};
     bool flushing_ = false;
     std::optional<Task<CloudResult<void>>> sessionTask_{};
+    // Rows pushed before the channel is known to be in step: they wait for a
+    // catch-up that started after the join was acknowledged, since a row
+    // inserted before the subscription stood reaches us only through that
+    // catch-up and must not be overtaken.
+    bool inStep_ = false;
+    int joins_ = 0;  // acknowledged joins, so a catch-up knows which one it follows
+    QList<QJsonObject> held_{};
 };

@@ -51,11 +51,11 @@ Task<bool> CoupleCloud::deleteAccount() {
 void CoupleCloud::resetLocal() {
     disconnect();
     waitTimer_.stop();
-    SessionStore::clear();
+    SessionStore::clear(profile_.file("session"));
     session_.reset();
     coupleID_.reset();
     setPartnerName(std::nullopt);
-    Settings::set(lastKey_, 0);
+    setLastEventID(0);
     setStatus(Status::unpaired());
     emit NotificationHub::shared().vendrixDataChanged();
 }

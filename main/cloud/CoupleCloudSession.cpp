@@ -61,10 +61,12 @@ CloudError serverError(const QByteArray& body, int status) {
     QString ignored;
     if (auto value = parseBare(body, &ignored); value && value->isObject()) {
         const QJsonObject o = value->toObject();
-        if (o.value("message").isString()) return CloudError::server(o.value("message").toString());
-        if (o.value("error").isString()) return CloudError::server(o.value("error").toString());
+        if (o.value("message").isString())
+            return CloudError::server(o.value("message").toString(), status);
+        if (o.value("error").isString())
+            return CloudError::server(o.value("error").toString(), status);
     }
-    return CloudError::server(T("Sunucu hatası (%@)", QString::number(status)));
+    return CloudError::server(T("Sunucu hatası (%@)", QString::number(status)), status);
 }
 
 QDateTime distantPast() {
@@ -195,7 +197,7 @@ Task<CloudResult<void>> CoupleCloud::renewSession() {
 
     // Another copy of the program on this profile may have renewed first and
     // saved its session; the refresh token we hold was then used by it.
-    if (const auto stored = SessionStore::load();
+    if (const auto stored = SessionStore::load(profile_.file("session"));
         stored && stored->refreshToken != old.refreshToken) {
         if (!dueForRenewal(*stored)) {
             adopt(*stored);
@@ -215,10 +217,10 @@ Task<CloudResult<void>> CoupleCloud::renewSession() {
         std::any_of(gone.begin(), gone.end(), [&](const QString& m) { return lower.contains(m); });
     if (!accountGone) co_return CloudError::server(T("Giriş yapılamadı"));
 
-    const bool believedPaired = CharacterStore::pairedKnown();
+    const bool believedPaired = pairedKnown();
     const auto fresh = co_await signUp();
     if (!fresh) co_return fresh.error();
-    if (believedPaired) Settings::set(Storage::key("accountReset"), true);
+    if (believedPaired) Settings::set(profile_.key("accountReset"), true);
     adopt(*fresh);
     co_return {};
 }
@@ -270,12 +272,12 @@ Task<CloudResult<CloudSession>> CoupleCloud::authenticate(QString path, QJsonObj
 
 void CoupleCloud::adopt(const CloudSession& session) {
     session_ = session;
-    SessionStore::save(session);
+    SessionStore::save(session, profile_.file("session"));
     // The counter advances with every adopted session, channel or not.
     ++ref_;
     const QJsonObject message{{"topic", "realtime:couple-" + coupleID_.value_or(QString())},
                               {"event", "access_token"},
                               {"payload", QJsonObject{{"access_token", session.accessToken}}},
                               {"ref", QString::number(ref_)}};
-    if (socket_) socket_->sendTextMessage(QString::fromUtf8(Json::serialize(message)));
+    if (socket_) sendFrame(message);
 }

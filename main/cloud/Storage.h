@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <utility>
+
 // The running profile: a key prefix that keeps a test run's data apart.
 namespace Storage {
 
@@ -15,5 +17,19 @@ inline QString key(const QString& name) { return prefix() + name; }
 QString folder();
 // `folder()` + "/" + key(name) + ".json".
 QString file(const QString& name);
+
+// Lends the process another prefix until the scope ends, for a service that
+// keys its entries by the running profile while a client of another profile
+// (tests run two side by side) reads or writes them. Synchronous code only.
+class Scope {
+public:
+    explicit Scope(QString lent) : saved_(std::exchange(prefix(), std::move(lent))) {}
+    ~Scope() { prefix() = std::move(saved_); }
+    Scope(const Scope&) = delete;
+    Scope& operator=(const Scope&) = delete;
+
+private:
+    QString saved_;
+};
 
 }  // namespace Storage

@@ -15,6 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/prctl.h>
+
+#include <csignal>
+
 namespace {
 
 const QByteArray kKey = "zinvo_local_pk_DevelopmentOnlyKeyForLoopback01";
@@ -29,6 +33,8 @@ class Backend {
 public:
     bool start() {
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // A test that crashes must not leave its server holding ctest's output pipe.
+        process_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
         process_.start(backendProgram(),
                        {"--listen", "127.0.0.1:0", "--data", dir_.filePath("data")});
         if (!process_.waitForStarted(5000)) return false;
@@ -51,7 +57,7 @@ public:
     }
 
     struct User {
-        QString id, token;
+        QString id, token, refresh;
     };
 
     QJsonValue call(const User* user, const QByteArray& method, const QString& path,
@@ -75,8 +81,11 @@ public:
     }
     User signUp() {
         const QJsonObject o = call(nullptr, "POST", "/auth/v1/signup").toObject();
-        return {o["user"].toObject()["id"].toString(), o["access_token"].toString()};
+        return {o["user"].toObject()["id"].toString(), o["access_token"].toString(),
+                o["refresh_token"].toString()};
     }
+
+    QString address() const { return address_; }
 
 private:
     QTemporaryDir dir_;
@@ -84,6 +93,18 @@ private:
     QString address_;
     QNetworkAccessManager network_;
 };
+
+// Runs the event loop, with virtual time standing still, until `done`.
+bool waitFor(const std::function<bool()>& done) {
+    QDeadlineTimer deadline(8000);
+    while (!done()) {
+        if (deadline.hasExpired()) return false;
+        QEventLoop loop;
+        QTimer::singleShot(2, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
 
 QStringList kindsOf(const QList<CloudEvent>& events) {
     QStringList kinds;
@@ -95,9 +116,8 @@ QStringList kindsOf(const QList<CloudEvent>& events) {
 
 // A sends a heart and a note while B is in a (simulated) meeting. B plays
 // nothing and seals the note; once the meeting ends the heart plays at the
-// next housekeeping tick. The rows go through the backend; B takes them in
-// the way the client's catch-up reads them and hands them to the cloud
-// client's event callback, which is what the shell listens to.
+// next housekeeping tick. The rows go through the backend and reach B's
+// shell through B's own cloud client and its realtime channel.
 TEST(ArrivalsThroughBackend, HeartWaitsForTheMeetingAndTheNoteIsSealed) {
     if (!QFileInfo(backendProgram()).isExecutable()) {
         GTEST_SKIP() << "built without the backend";
@@ -116,7 +136,23 @@ TEST(ArrivalsThroughBackend, HeartWaitsForTheMeetingAndTheNoteIsSealed) {
 
     VirtualTime vt;
     Arrivals arrivals;
+    // B's installation: its session in the test profile, its backend the
+    // local one (set after the fixture pointed it nowhere).
+    Settings::set("backendURL", backend.address());
+    if (CloudConfig::url() != backend.address()) {
+        GTEST_SKIP() << "the cloud client's backend was fixed by an earlier test of this process";
+    }
+    SessionStore::save(CloudSession{b.token, b.refresh, b.id, RunLoop::now().addSecs(3600)});
+    QList<CloudEvent> handed;  // what the client handed to the shell
     arrivals.launch();
+    CoupleCloud& cloud = CoupleCloud::shared();
+    const auto shell = cloud.onEvent;
+    cloud.onEvent = [&](const CloudEvent& e) {
+        handed << e;
+        shell(e);
+    };
+    ASSERT_TRUE(waitFor([&] { return cloud.inStep(); })) << cloud.status().name().toStdString();
+    ASSERT_EQ(cloud.coupleID(), couple);
     Shield::simulated() = true;
     const double launched = RunLoop::uptime();
     QList<double> arrived;  // seconds after launch
@@ -132,27 +168,9 @@ TEST(ArrivalsThroughBackend, HeartWaitsForTheMeetingAndTheNoteIsSealed) {
         insert["sender"] = a.id;
         backend.call(&a, "POST", "/rest/v1/events", insert);
     }
-
-    // B's intake: every row of the pair after the last seen id, in id order,
-    // without its own.
-    const QJsonArray rows =
-        backend
-            .call(&b, "GET",
-                  "/rest/v1/events?couple_id=eq." + couple +
-                      "&id=gt.0&order=id.asc&select=id,sender,kind,payload,photo_path")
-            .toArray();
-    ASSERT_EQ(rows.size(), 2);
-    for (const QJsonValue& value : rows) {
-        const QJsonObject row = value.toObject();
-        if (row["sender"].toString() == b.id) continue;
-        CloudEvent event{
-            .id = row["id"].toInteger(),
-            .kind = row["kind"].toString(),
-            .payload = CloudPayload::fromJson(row["payload"]).value_or(CloudPayload{})};
-        if (row["photo_path"].isString()) event.photoPath = row["photo_path"].toString();
-        ASSERT_TRUE(CoupleCloud::shared().onEvent);
-        CoupleCloud::shared().onEvent(event);
-    }
+    ASSERT_TRUE(waitFor([&] { return handed.size() == 2; }));
+    EXPECT_EQ(kindsOf(handed), (QStringList{"heart", "note"}));
+    EXPECT_GE(cloud.lastEventID(), handed.last().id);  // counted as seen
 
     RunLoop::advance(5);
     EXPECT_EQ(kindsOf(arrivals.delegate.deferred()), QStringList{"heart"});

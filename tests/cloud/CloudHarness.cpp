@@ -2,6 +2,8 @@
 
 #include "cloud/Storage.h"
 #include "platform/Json.h"
+#include "platform/RunLoop.h"
+#include "platform/Settings.h"
 
 #include <QDeadlineTimer>
 #include <QEventLoop>
@@ -10,6 +12,9 @@
 #include <QNetworkReply>
 #include <QTcpSocket>
 #include <QTimer>
+
+#include <sys/prctl.h>
+#include <csignal>
 
 namespace cloudtest {
 
@@ -26,6 +31,8 @@ bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
 
 BackendProcess::BackendProcess(QStringList extraArgs) : args_(std::move(extraArgs)) {
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // A test that crashes must not leave its server running.
+    process_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
 }
 
 BackendProcess::~BackendProcess() {
@@ -36,9 +43,36 @@ BackendProcess::~BackendProcess() {
 }
 
 bool BackendProcess::start() {
-    process_.start(
-        QStringLiteral(ZINVO_BUILD_DIR "/backend/zinvo-backend"),
-        QStringList{"--listen", "127.0.0.1:0", "--data", data_.path() + "/data"} + args_);
+    return launch("127.0.0.1:0");
+}
+
+quint16 BackendProcess::port() const {
+    return quint16(QUrl(address_).port());
+}
+
+void BackendProcess::kill() {
+    process_.kill();
+    process_.waitForFinished(kWaitMs);
+}
+
+bool BackendProcess::restart() {
+    kill();
+    const QString was = address_;
+    // The port may still be held for a moment by the old process's sockets.
+    QDeadlineTimer deadline(kWaitMs);
+    while (!deadline.hasExpired()) {
+        if (launch(QStringLiteral("127.0.0.1:%1").arg(QUrl(was).port())) && address_ == was)
+            return true;
+        process_.kill();
+        process_.waitForFinished(kWaitMs);
+        waitUntil([] { return false; }, 20);
+    }
+    return false;
+}
+
+bool BackendProcess::launch(const QString& listen) {
+    process_.start(QStringLiteral(ZINVO_BUILD_DIR "/backend/zinvo-backend"),
+                   QStringList{"--listen", listen, "--data", data_.path() + "/data"} + args_);
     if (!process_.waitForStarted(kWaitMs)) return false;
     QByteArray line;
     QDeadlineTimer deadline(kWaitMs);
@@ -58,6 +92,7 @@ QJsonObject Seen::json() const {
 }
 
 RecordingProxy::RecordingProxy(QString backend) : backend_(std::move(backend)) {
+    realtimePort_ = quint16(QUrl(backend_).port());
     QObject::connect(&server_, &QTcpServer::newConnection, [this] { accept(); });
     server_.listen(QHostAddress::LocalHost, 0);
     port_ = server_.serverPort();
@@ -69,7 +104,41 @@ RecordingProxy::~RecordingProxy() {
         QObject::disconnect(reply, nullptr, nullptr, nullptr);
         reply->abort();
     }
+    held_.clear();
+    cutRealtime();
     server_.close();
+}
+
+void RecordingProxy::release() {
+    const auto waiting = std::exchange(held_, {});
+    for (const auto& answer : waiting) answer();
+}
+
+void RecordingProxy::cutRealtime() {
+    for (const QPointer<QTcpSocket>& end : std::exchange(tunnels_, {})) {
+        if (end) end->abort();
+    }
+}
+
+void RecordingProxy::tunnel(QTcpSocket* client, const QByteArray& opening) {
+    ++realtimeOpened_;
+    QObject::disconnect(client, &QTcpSocket::readyRead, nullptr, nullptr);
+    auto* server = new QTcpSocket(client);
+    tunnels_ << QPointer<QTcpSocket>(client) << QPointer<QTcpSocket>(server);
+    QObject::connect(server, &QTcpSocket::connected, server,
+                     [server, opening] { server->write(opening); });
+    QObject::connect(server, &QTcpSocket::readyRead, client,
+                     [client, server] { client->write(server->readAll()); });
+    QObject::connect(client, &QTcpSocket::readyRead, server, [client, server] {
+        if (server->state() == QAbstractSocket::ConnectedState) server->write(client->readAll());
+    });
+    QObject::connect(server, &QTcpSocket::connected, server, [client, server] {
+        if (client->bytesAvailable() > 0) server->write(client->readAll());
+    });
+    QObject::connect(server, &QTcpSocket::disconnected, client, [client] { client->abort(); });
+    QObject::connect(server, &QTcpSocket::errorOccurred, client, [client] { client->abort(); });
+    QObject::connect(client, &QTcpSocket::disconnected, server, [server] { server->abort(); });
+    server->connectToHost(QHostAddress::LocalHost, realtimePort_);
 }
 
 QString RecordingProxy::address() const {
@@ -78,6 +147,7 @@ QString RecordingProxy::address() const {
 
 void RecordingProxy::down() {
     server_.close();
+    cutRealtime();
 }
 
 bool RecordingProxy::up() {
@@ -119,9 +189,16 @@ void RecordingProxy::handle(QTcpSocket* socket, QByteArray* buffer) {
             seen.headers[lines[i].left(colon).trimmed().toLower()] =
                 lines[i].mid(colon + 1).trimmed();
     }
+    if (seen.headers.value("upgrade").toLower() == "websocket") {
+        const QByteArray opening = *buffer;
+        buffer->clear();
+        tunnel(socket, opening);
+        return;
+    }
     const qsizetype length = seen.headers.value("content-length").toLongLong();
     if (buffer->size() < end + 4 + length) return;
     seen.body = buffer->mid(end + 4, length);
+    seen.at = RunLoop::uptime();
     buffer->clear();
     seen_.append(seen);
 
@@ -147,6 +224,8 @@ void RecordingProxy::handle(QTcpSocket* socket, QByteArray* buffer) {
             return;
         }
     }
+    const bool holdIt = hold && hold(seen);
+    const bool loseIt = loseAnswer && loseAnswer(seen);
     QNetworkRequest forward(QUrl::fromEncoded(backend_.toUtf8() + seen.target));
     for (auto it = seen.headers.begin(); it != seen.headers.end(); ++it) {
         if (it.key() == "host" || it.key() == "connection" || it.key() == "content-length")
@@ -156,15 +235,26 @@ void RecordingProxy::handle(QTcpSocket* socket, QByteArray* buffer) {
     QNetworkReply* reply = seen.body.isEmpty()
                                ? network_.sendCustomRequest(forward, seen.method)
                                : network_.sendCustomRequest(forward, seen.method, seen.body);
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, respond] {
-        reply->deleteLater();
-        Canned out;
-        out.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        out.body = reply->readAll();
-        out.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
-        if (out.status == 0) out.status = 502;
-        respond(out);
-    });
+    QObject::connect(reply, &QNetworkReply::finished, reply,
+                     [this, reply, respond, target, holdIt, loseIt] {
+                         reply->deleteLater();
+                         Canned out;
+                         out.status =
+                             reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+                         out.body = reply->readAll();
+                         out.contentType =
+                             reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+                         if (out.status == 0) out.status = 502;
+                         if (loseIt) {
+                             if (target) target->abort();
+                             return;
+                         }
+                         if (holdIt) {
+                             held_.append([respond, out] { respond(out); });
+                             return;
+                         }
+                         respond(out);
+                     });
 }
 
 namespace {
@@ -253,6 +343,118 @@ std::unique_ptr<CoupleCloud> CloudFixture::newClient() {
 
 void CloudFixture::writeSession(const CloudSession& session) {
     SessionStore::save(session);
+}
+
+}  // namespace cloudtest
+
+namespace cloudtest {
+
+Peer::Peer(const QString& name, const QString& folder, const QString& backend)
+    : name(name), profile{name + ".", folder}, proxy(std::make_unique<RecordingProxy>(backend)) {}
+
+Peer::~Peer() { quit(); }
+
+void Peer::quit() {
+    sync.reset();
+    if (cloud) cloud->disconnect();
+    cloud.reset();
+}
+
+void Peer::launch() {
+    quit();
+    cloud = std::make_unique<CoupleCloud>(CloudBackend{proxy->address(), kKey}, profile);
+    sync = std::make_unique<CloudSync>(*cloud, stores);
+    CoupleCloud* client = cloud.get();
+    CloudSync* shared = sync.get();
+    cloud->onEvent = [this, client, shared](const CloudEvent& event) {
+        events << event;
+        storedAtArrival << client->lastEventID();
+        if (event.kind == "sync" && event.payload.text) shared->pull(*event.payload.text);
+        if (takeAttachments && event.photoPath) {
+            client->takePhoto(*event.photoPath).then(
+                [this, id = event.id](std::optional<QByteArray> data) { taken[id] = data; });
+        }
+    };
+    cloud->onConnected = [shared] { return shared->pullAll(); };
+    cloud->onPartnerLeft = [this] { ++partnerLeftCalls; };
+    cloud->start();
+}
+
+QStringList Peer::kinds() const {
+    QStringList out;
+    for (const CloudEvent& e : events) out << e.kind;
+    return out;
+}
+
+QStringList Peer::texts(const QString& kind) const {
+    QStringList out;
+    for (const CloudEvent& e : events) {
+        if (e.kind == kind) out << e.payload.text.value_or(QString());
+    }
+    return out;
+}
+
+QString Peer::setting(const QString& key) const {
+    return Settings::string(profile.key(key));
+}
+
+void CloudPairFixture::SetUp() {
+    backend = std::make_unique<BackendProcess>();
+    ASSERT_TRUE(backend->start()) << "zinvo-backend did not start";
+    // Virtual time from the real now, so dates made here and the backend's
+    // timestamps can be compared.
+    RunLoop::useVirtualTime(QDateTime::currentDateTimeUtc());
+    folders = std::make_unique<QTemporaryDir>();
+    static int run = 0;
+    ++run;
+    a = std::make_unique<Peer>(QStringLiteral("A%1").arg(run), folders->filePath("a"),
+                               backend->address());
+    b = std::make_unique<Peer>(QStringLiteral("B%1").arg(run), folders->filePath("b"),
+                               backend->address());
+}
+
+void CloudPairFixture::TearDown() {
+    a.reset();
+    b.reset();
+    backend.reset();
+    RunLoop::useRealTime();
+    CloudTest::active() = false;
+}
+
+bool CloudPairFixture::advanceUntil(const std::function<bool()>& done, double limit,
+                                    double step) {
+    for (double spent = 0; !done(); spent += step) {
+        if (spent >= limit) return false;
+        RunLoop::advance(step);
+        waitUntil(done, 20);
+    }
+    return true;
+}
+
+void CloudPairFixture::pair() {
+    a->launch();
+    b->launch();
+    ASSERT_TRUE(until([&] { return a->cloud->status() == CoupleCloud::Status::unpaired(); }));
+    ASSERT_TRUE(until([&] { return b->cloud->status() == CoupleCloud::Status::unpaired(); }));
+    const auto code = await(a->cloud->createInvite("Ada"));
+    ASSERT_TRUE(code.ok()) << code.error().text().toStdString();
+    const auto joined =
+        await(b->cloud->join(CloudConfig::inviteLink(*code).toLower() + "/", "Bora"));
+    ASSERT_TRUE(joined.ok()) << joined.error().text().toStdString();
+    RunLoop::advance(4);
+    ASSERT_TRUE(until([&] {
+        return a->cloud->isPaired() && a->cloud->inStep() && b->cloud->inStep() &&
+               a->cloud->pendingCount() == 0 && b->cloud->pendingCount() == 0;
+    }));
+    // The joiner found no shared state and uploaded its own; the creator
+    // pulls each key it announced.
+    if (b->cloud->isCreator() != false) return;
+    ASSERT_TRUE(until([&] {
+        int pulled = 0;
+        for (const Seen& s : a->proxy->to("/rest/v1/shared_state")) pulled += s.status != 0;
+        return a->texts("sync").size() == 4 && pulled >= 8;
+    }));
+    settle();
 }
 
 }  // namespace cloudtest

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "cloud/CloudSync.h"
 #include "cloud/CoupleCloud.h"
+#include "cloud/SharedStores.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -47,9 +49,16 @@ public:
     explicit BackendProcess(QStringList extraArgs = {});
     ~BackendProcess();
     bool start();
+    // Kills the server (it keeps what it acknowledged) and brings it back on
+    // the same port with the same data.
+    void kill();
+    bool restart();
     QString address() const { return address_; }
+    quint16 port() const;
 
 private:
+    bool launch(const QString& listen);
+
     QStringList args_;
     QTemporaryDir data_;
     QProcess process_;
@@ -64,6 +73,7 @@ struct Seen {
     QByteArray body;
     int status = 0;       // the answer's
     QByteArray response;  // the answer's body
+    double at = 0;        // RunLoop::uptime() on arrival
 
     QByteArray header(const QByteArray& name) const { return headers.value(name.toLower()); }
     bool has(const QByteArray& name) const { return headers.contains(name.toLower()); }
@@ -92,6 +102,19 @@ public:
 
     // Answers a request itself when this returns a reply.
     std::function<std::optional<Canned>(const Seen&)> answer;
+    // Forwards the request but keeps the backend's answer until release().
+    std::function<bool(const Seen&)> hold;
+    void release();
+    // Forwards the request, then closes the connection instead of answering:
+    // the backend did the work, the client never hears of it.
+    std::function<bool(const Seen&)> loseAnswer;
+
+    // Websocket upgrades are tunnelled as raw bytes to the backend, or to
+    // another server of the test.
+    void tunnelRealtimeTo(quint16 port) { realtimePort_ = port; }
+    // Cuts every open realtime connection, as a network failure would.
+    void cutRealtime();
+    int realtimeOpened() const { return realtimeOpened_; }
 
     const QList<Seen>& seen() const { return seen_; }
     void clear() {
@@ -104,8 +127,13 @@ public:
 private:
     void accept();
     void handle(class QTcpSocket* socket, QByteArray* buffer);
+    void tunnel(class QTcpSocket* socket, const QByteArray& opening);
 
     QString backend_;
+    quint16 realtimePort_ = 0;
+    int realtimeOpened_ = 0;
+    QList<QPointer<class QTcpSocket>> tunnels_;
+    QList<std::function<void()>> held_;
     QTcpServer server_;
     quint16 port_ = 0;
     QNetworkAccessManager network_;
@@ -151,6 +179,91 @@ protected:
 
 private:
     static inline std::unique_ptr<BackendProcess> backend_;
+};
+
+}  // namespace cloudtest
+
+namespace cloudtest {
+
+// The four shared stores of one installation, as plain values.
+struct FakeStores : SharedStores {
+    GamesState gamesState;
+    QList<Goal> goalList;
+    QList<ListItem> items;
+    CountdownState countdownState;
+    QStringList announced;
+
+    GamesState games() const override { return gamesState; }
+    bool applyGames(const GamesState& state) override { return gamesState.merge(state); }
+    QList<Goal> goals() const override { return goalList; }
+    void applyGoals(const QList<Goal>& goals) override { goalList = goals; }
+    QList<ListItem> list() const override { return items; }
+    void applyList(const QList<ListItem>& list) override { items = list; }
+    CountdownState countdown() const override { return countdownState; }
+    bool applyCountdown(const CountdownState& state) override {
+        if (state == countdownState) return false;
+        countdownState = state;
+        return state.countdown.has_value();
+    }
+    std::optional<QString> countdownLabel() const override {
+        if (!countdownState.countdown) return std::nullopt;
+        return countdownState.countdown->title;
+    }
+    void announce(const QString& text) override { announced << text; }
+};
+
+// One installation of a two-client test: its own profile prefix and folder,
+// its own proxy in front of the shared backend, and what reached its shell.
+struct Peer {
+    Peer(const QString& name, const QString& folder, const QString& backend);
+    ~Peer();
+
+    // (Re)creates the client on the same profile, as a new launch would,
+    // with the shell's callbacks installed, and starts it.
+    void launch();
+    // The client and its synchronisation go away, as when the program quits.
+    void quit();
+
+    QString name;
+    CloudProfile profile;
+    std::unique_ptr<RecordingProxy> proxy;
+    FakeStores stores;
+    std::unique_ptr<CoupleCloud> cloud;
+    std::unique_ptr<CloudSync> sync;
+    QList<CloudEvent> events;                     // every onEvent, in order
+    QList<qint64> storedAtArrival;                // the last seen id at each onEvent
+    QMap<qint64, std::optional<QByteArray>> taken;  // attachments fetched per event id
+    int partnerLeftCalls = 0;
+    // The shell's handling of attachments and "sync" on arrival.
+    bool takeAttachments = true;
+
+    QStringList kinds() const;
+    // The texts of the events of one kind, in order.
+    QStringList texts(const QString& kind) const;
+    QString setting(const QString& name) const;
+};
+
+// Two installations, A and B, each with its own profile, folder and proxy,
+// in front of one backend of their own, on virtual time that starts now.
+class CloudPairFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A invites, B joins with the link; both end paired and live.
+    void pair();
+    // Runs the event loop until `done`, while virtual time stands still.
+    static bool until(const std::function<bool()>& done) { return waitUntil(done); }
+    // Moves virtual time on in small steps, letting the network answer in
+    // between, until `done` or `limit` seconds have passed.
+    static bool advanceUntil(const std::function<bool()>& done, double limit,
+                             double step = 0.1);
+    // Lets the network settle without moving virtual time.
+    static void settle(int ms = 100) { waitUntil([] { return false; }, ms); }
+
+    std::unique_ptr<BackendProcess> backend;
+    std::unique_ptr<QTemporaryDir> folders;
+    std::unique_ptr<Peer> a, b;
 };
 
 }  // namespace cloudtest

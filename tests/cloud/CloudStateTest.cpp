@@ -200,15 +200,24 @@ TEST_F(CloudStartUp, EveryFifthTickChecksThePairAndRefreshesWhenItIsGone) {
     ASSERT_EQ(cloud->status(), Status::paired());
     proxy->clear();
 
+    // Every tick catches up; only the membership check is counted here.
+    const auto besidesCatchUp = [&] {
+        QList<Seen> out;
+        for (const Seen& s : proxy->seen()) {
+            if (s.path() != "/rest/v1/events") out << s;
+        }
+        return out;
+    };
     for (int i = 0; i < 4; ++i) await(cloud->fallbackTick());
     EXPECT_EQ(cloud->ticks(), 4);
-    EXPECT_TRUE(proxy->seen().isEmpty());
+    EXPECT_GE(proxy->to("/rest/v1/events").size(), 4);
+    EXPECT_TRUE(besidesCatchUp().isEmpty());
 
     await(cloud->fallbackTick());
-    ASSERT_EQ(proxy->seen().size(), 1);  // the known pair: nothing more
-    EXPECT_EQ(proxy->seen()[0].target, "/rest/v1/rpc/my_couple");
-    EXPECT_EQ(proxy->seen()[0].body, "{}");
-    EXPECT_EQ(Json::parse(proxy->seen()[0].response), QJsonValue(couple));
+    ASSERT_EQ(besidesCatchUp().size(), 1);  // the known pair: nothing more
+    EXPECT_EQ(besidesCatchUp()[0].target, "/rest/v1/rpc/my_couple");
+    EXPECT_EQ(besidesCatchUp()[0].body, "{}");
+    EXPECT_EQ(Json::parse(besidesCatchUp()[0].response), QJsonValue(couple));
 
     // The backend no longer names the pair: one refresh.
     proxy->clear();

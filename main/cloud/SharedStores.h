@@ -1,0 +1,36 @@
+#pragma once
+
+#include "games/GamesState.h"
+#include "keepsakes/CountdownState.h"
+#include "keepsakes/Goal.h"
+#include "keepsakes/ListItem.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// What the shared-state synchronisation reads and writes of the games, goals,
+// list and countdown stores, each seen from this computer's side. The program
+// uses its own stores; tests hand in small fakes.
+class SharedStores {
+public:
+    virtual ~SharedStores() = default;
+
+    // The program's stores.
+    static SharedStores& live();
+
+    virtual GamesState games() const = 0;
+    // Merges per game; true when some local game was newer.
+    virtual bool applyGames(const GamesState& state) = 0;
+    virtual QList<Goal> goals() const = 0;
+    virtual void applyGoals(const QList<Goal>& goals) = 0;
+    virtual QList<ListItem> list() const = 0;
+    virtual void applyList(const QList<ListItem>& items) = 0;
+    virtual CountdownState countdown() const = 0;
+    // True when a changed countdown is now set.
+    virtual bool applyCountdown(const CountdownState& state) = 0;
+    virtual std::optional<QString> countdownLabel() const = 0;
+    // Shows an already translated text near the menu bar.
+    virtual void announce(const QString& text) = 0;
+};
