@@ -51,8 +51,8 @@ public:
 
     bool start(quint16 port = 0) {
         for (int attempt = 0; attempt < 200; ++attempt) {
-            process_.start(program_, {"--listen", QStringLiteral("127.0.0.1:%1").arg(port), "--data",
-                                      data_});
+            process_.start(program_,
+                           {"--listen", QStringLiteral("127.0.0.1:%1").arg(port), "--data", data_});
             if (!process_.waitForStarted(5000)) return false;
             QByteArray line;
             while (!line.contains('\n') && process_.waitForReadyRead(5000))
@@ -123,9 +123,9 @@ int main(int argc, char** argv) {
     clock.start();
     Side a{"A"}, b{"B"};
     for (Side* side : {&a, &b}) {
-        side->cloud = std::make_unique<CoupleCloud>(
-            CloudBackend{server.address(), kKey},
-            CloudProfile{side->name + ".", dir.filePath(side->name)});
+        side->cloud =
+            std::make_unique<CoupleCloud>(CloudBackend{server.address(), kKey},
+                                          CloudProfile{side->name + ".", dir.filePath(side->name)});
         side->sentAt.assign(size_t(events / 2), 0);
     }
     const auto receiveOn = [&](Side& me, Side& from) {
@@ -150,8 +150,12 @@ int main(int argc, char** argv) {
     a.cloud->start();
     b.cloud->start();
     using Status = CoupleCloud::Status;
-    if (!waitUntil([&] { return a.cloud->status() == Status::unpaired() &&
-                                b.cloud->status() == Status::unpaired(); }, 10000)) {
+    if (!waitUntil(
+            [&] {
+                return a.cloud->status() == Status::unpaired() &&
+                       b.cloud->status() == Status::unpaired();
+            },
+            10000)) {
         std::fprintf(stderr, "the clients did not sign in\n");
         return 1;
     }
@@ -159,8 +163,12 @@ int main(int argc, char** argv) {
     waitUntil([&] { return invite.done(); }, 10000);
     if (!invite.done() || !invite.result()) return 1;
     const Task<CloudResult<void>> joined = b.cloud->join(*invite.result(), "B");
-    if (!waitUntil([&] { return joined.done() && a.cloud->isPaired() && a.cloud->inStep() &&
-                                b.cloud->inStep(); }, 20000)) {
+    if (!waitUntil(
+            [&] {
+                return joined.done() && a.cloud->isPaired() && a.cloud->inStep() &&
+                       b.cloud->inStep();
+            },
+            20000)) {
         std::fprintf(stderr, "the clients did not pair\n");
         return 1;
     }
@@ -181,7 +189,8 @@ int main(int argc, char** argv) {
                 return;
             }
             side.sentAt[size_t(side.sent)] = clock.nsecsElapsed();
-            side.cloud->send("heart", CloudPayload{.text = side.name + "-" + QString::number(side.sent)});
+            side.cloud->send("heart",
+                             CloudPayload{.text = side.name + "-" + QString::number(side.sent)});
             ++side.sent;
         }
     });
@@ -189,7 +198,8 @@ int main(int argc, char** argv) {
     double longestBackOff = 0;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        longestBackOff = std::max({longestBackOff, a.cloud->reconnectDelay(), b.cloud->reconnectDelay()});
+        longestBackOff =
+            std::max({longestBackOff, a.cloud->reconnectDelay(), b.cloud->reconnectDelay()});
     });
     watch.start(50);
 
@@ -221,7 +231,8 @@ int main(int argc, char** argv) {
     std::printf("out of order:  %d\n", outOfOrder);
     std::printf("longest delay: %.2f s\n", double(std::max(a.longestNs, b.longestNs)) / 1e9);
     std::printf("server kills:  %d; sending took %.1f s, all arrived %.1f s after the last send\n",
-                restarts, double(sendingEnded) / 1000, double(clock.elapsed() - sendingEnded) / 1000);
+                restarts, double(sendingEnded) / 1000,
+                double(clock.elapsed() - sendingEnded) / 1000);
     std::printf("still queued:  A %d, B %d; longest realtime back-off seen: %.0f s\n",
                 a.cloud->pendingCount(), b.cloud->pendingCount(), longestBackOff);
     return arrived == events && duplicates == 0 && outOfOrder == 0 ? 0 : 2;

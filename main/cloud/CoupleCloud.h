@@ -95,8 +95,9 @@ public:
 
         bool operator==(const Pending&) const = default;
 
-        // {"id", "kind", "payload", "photo", "audio", "created"}; the
-        // attachments in Base64 and left out when absent.
+        // {"id", "kind", "payload", "photo", "audio", "created"}, and
+        // "attempted" once true; the attachments in Base64 and left out when
+        // absent.
         QJsonObject toJson() const;
         static std::optional<Pending> fromJson(const QJsonValue& value);
     };
@@ -227,6 +228,10 @@ signals:
     void liveChanged();
 
 private:
+    // The payload member of a delivered row that names its queue entry, so
+    // that a row whose insert went unanswered can be recognised.
+    static constexpr const char* kEntryMember = "qid";
+
     Task<CloudResult<void>> ensureSession();
     Task<CloudResult<void>> renewSession();
     Task<CloudResult<CloudSession>> authenticate(QString path, QJsonObject fields);
@@ -242,7 +247,7 @@ private:
     // Neighbouring parts of the client.
     Task<void> skipHistory();
     Task<CloudResult<void>> deliver(Pending entry, QString couple, QString me);
-    Task<CloudResult<bool>> alreadyDelivered(const Pending& entry, QString couple, QString me);
+    Task<CloudResult<bool>> alreadyDelivered(QUuid entry, QString couple, QString me);
     void removeFromQueue(const QUuid& id);
     void setLastEventID(qint64 id);
     bool ownAttachment(const QString& path) const;

@@ -73,16 +73,18 @@ void CoupleCloud::startWaiting() {
 Task<void> CoupleCloud::leave() {
     leaving_ = true;
     if (isPaired() && coupleID_ && session_) {
-        const CloudRequest left{
-            .method = "POST",
-            .path = "/rest/v1/events",
-            .body = QJsonObject{{"couple_id", *coupleID_}, {"sender", session_->userID}, {"kind", "left"}},
-            .headers = {{"Prefer", "return=minimal"}}};
+        const CloudRequest left{.method = "POST",
+                                .path = "/rest/v1/events",
+                                .body = QJsonObject{{"couple_id", *coupleID_},
+                                                    {"sender", session_->userID},
+                                                    {"kind", "left"}},
+                                .headers = {{"Prefer", "return=minimal"}}};
         co_await request(left);
         // The partner's channel gets the row before the pair and its rows go.
         co_await Delay(kLeftRowHeadStartSeconds, this);
     }
-    const CloudRequest end{.method = "POST", .path = "/rest/v1/rpc/leave_couple", .body = QJsonObject()};
+    const CloudRequest end{
+        .method = "POST", .path = "/rest/v1/rpc/leave_couple", .body = QJsonObject()};
     co_await request(end);
 
     emptyQueue();
@@ -121,9 +123,10 @@ void CoupleCloud::partnerDidLeave() {
 
 void CoupleCloud::setMyName(const QString& name) {
     if (!session_) return;
-    const CloudRequest rename{.method = "PATCH",
-                              .path = "/rest/v1/members?user_id=eq." + percentEncoded(session_->userID),
-                              .body = QJsonObject{{"name", name}}};
+    const CloudRequest rename{
+        .method = "PATCH",
+        .path = "/rest/v1/members?user_id=eq." + percentEncoded(session_->userID),
+        .body = QJsonObject{{"name", name}}};
     request(rename);
 }
 

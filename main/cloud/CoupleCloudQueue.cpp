@@ -15,9 +15,6 @@
 namespace {
 
 constexpr double kQueueLifetimeSeconds = 604800;  // seven days
-// The queue entry's id travels in the row's payload under this key, so a row
-// whose insert was answered by nothing can be recognised afterwards.
-const QString kEntryKey = QStringLiteral("qid");
 
 std::optional<QByteArray> base64(const QJsonValue& v, bool* ok) {
     if (v.isUndefined() || v.isNull()) return std::nullopt;
@@ -85,9 +82,10 @@ void CoupleCloud::saveQueue() {
     QByteArray text = "[";
     for (const Pending& entry : queue_) {
         auto cached = encodedQueue_.constFind(entry.id);
-        const QByteArray& one = cached != encodedQueue_.constEnd() && cached->first == entry.attempted
-                                    ? cached->second
-                                    : Json::serialize(entry.toJson());
+        const QByteArray& one =
+            cached != encodedQueue_.constEnd() && cached->first == entry.attempted
+                ? cached->second
+                : Json::serialize(entry.toJson());
         if (text.size() > 1) text += ',';
         text += one;
         encoded.insert(entry.id, {entry.attempted, one});
@@ -179,8 +177,7 @@ Task<void> CoupleCloud::flush() {
     flushing_ = false;
 }
 
-Task<CloudResult<bool>> CoupleCloud::alreadyDelivered(const Pending& entry, QString couple,
-                                                      QString me) {
+Task<CloudResult<bool>> CoupleCloud::alreadyDelivered(QUuid entry, QString couple, QString me) {
     // Entries go out one after the other, so a row of an earlier attempt can
     // only be this user's newest.
     const auto rows = co_await jsonRows(
@@ -188,8 +185,8 @@ Task<CloudResult<bool>> CoupleCloud::alreadyDelivered(const Pending& entry, QStr
                    percentEncoded(me) + "&select=id,payload&order=id.desc&limit=1");
     if (!rows) co_return rows.error();
     if (rows->isEmpty()) co_return false;
-    const QJsonValue qid = rows->first().value("payload").toObject().value(kEntryKey);
-    co_return qid.isString() && qid.toString() == Json::uuidText(entry.id);
+    const QJsonValue qid = rows->first().value("payload").toObject().value(kEntryMember);
+    co_return qid.isString() && qid.toString() == Json::uuidText(entry);
 }
 
 Task<CloudResult<void>> CoupleCloud::deliver(Pending entry, QString couple, QString me) {
@@ -197,7 +194,7 @@ Task<CloudResult<void>> CoupleCloud::deliver(Pending entry, QString couple, QStr
     if (entry.attempted) {
         // Checked before the upload: a photo the partner already took must
         // not be stored again.
-        const auto found = co_await alreadyDelivered(entry, couple, me);
+        const auto found = co_await alreadyDelivered(entry.id, couple, me);
         if (!found) co_return found.error();
         if (*found) co_return {};
     }
@@ -206,13 +203,12 @@ Task<CloudResult<void>> CoupleCloud::deliver(Pending entry, QString couple, QStr
     if (entry.photo || entry.audio) {
         const QString extension = entry.photo ? ".jpg" : ".m4a";
         attachment = couple + "/" + id + extension;
-        const CloudRequest upload{
-            .method = "POST",
-            .path = "/storage/v1/object/surprises/" + percentEncoded(couple) + "/" +
-                    percentEncoded(id) + extension,
-            .raw = entry.photo ? *entry.photo : *entry.audio,
-            .contentType = entry.photo ? "image/jpeg" : "audio/mp4",
-            .headers = {{"x-upsert", "true"}}};
+        const CloudRequest upload{.method = "POST",
+                                  .path = "/storage/v1/object/surprises/" + percentEncoded(couple) +
+                                          "/" + percentEncoded(id) + extension,
+                                  .raw = entry.photo ? *entry.photo : *entry.audio,
+                                  .contentType = entry.photo ? "image/jpeg" : "audio/mp4",
+                                  .headers = {{"x-upsert", "true"}}};
         const auto uploaded = co_await request(upload);
         if (!uploaded) co_return uploaded.error();
     }
@@ -224,8 +220,9 @@ Task<CloudResult<void>> CoupleCloud::deliver(Pending entry, QString couple, QStr
         if (queued.id == entry.id) queued.attempted = true;
     }
     QJsonObject payload = entry.payload.toJson();
-    payload[kEntryKey] = id;
-    QJsonObject row{{"couple_id", couple}, {"sender", me}, {"kind", entry.kind}, {"payload", payload}};
+    payload[kEntryMember] = id;
+    QJsonObject row{
+        {"couple_id", couple}, {"sender", me}, {"kind", entry.kind}, {"payload", payload}};
     if (attachment) row["photo_path"] = *attachment;
     const CloudRequest insert{.method = "POST",
                               .path = "/rest/v1/events",
@@ -242,10 +239,10 @@ Task<void> CoupleCloud::catchUp() {
     // Only a catch-up that starts after the join was acknowledged covers
     // every row the subscription did not.
     const int after = live_ ? joins_ : -1;
-    const auto rows = co_await jsonRows(
-        "GET", "/rest/v1/events?couple_id=eq." + percentEncoded(*coupleID_) + "&id=gt." +
-                   QString::number(lastEventID()) +
-                   "&order=id.asc&select=id,sender,kind,payload,photo_path");
+    const auto rows =
+        co_await jsonRows("GET", "/rest/v1/events?couple_id=eq." + percentEncoded(*coupleID_) +
+                                     "&id=gt." + QString::number(lastEventID()) +
+                                     "&order=id.asc&select=id,sender,kind,payload,photo_path");
     if (!rows) co_return;
     for (const QJsonObject& row : *rows) handle(row);
     if (after >= 0 && live_ && after == joins_) caughtUpAfterJoin();
@@ -253,9 +250,9 @@ Task<void> CoupleCloud::catchUp() {
 
 Task<void> CoupleCloud::skipHistory() {
     if (!coupleID_) co_return;
-    const auto rows = co_await jsonRows("GET", "/rest/v1/events?couple_id=eq." +
-                                                   percentEncoded(*coupleID_) +
-                                                   "&select=id&order=id.desc&limit=1");
+    const auto rows =
+        co_await jsonRows("GET", "/rest/v1/events?couple_id=eq." + percentEncoded(*coupleID_) +
+                                     "&select=id&order=id.desc&limit=1");
     if (!rows || rows->isEmpty()) co_return;
     const QJsonValue id = rows->first().value("id");
     if (id.isDouble() && id.toDouble() == double(id.toInteger())) setLastEventID(id.toInteger());

@@ -17,7 +17,6 @@ constexpr double kHeartbeatSeconds = 25;
 constexpr double kFirstReconnectDelay = 2;
 constexpr double kLongestReconnectDelay = 60;
 constexpr qsizetype kLoggedFrameCharacters = 160;
-const QString kEntryKey = QStringLiteral("qid");  // as the send queue writes it
 
 QString topicFor(const std::optional<QString>& couple) {
     return "realtime:couple-" + couple.value_or(QString());
@@ -45,11 +44,10 @@ void CoupleCloud::connect() {
         {"event", "phx_join"},
         {"ref", QString::number(ref_)},
         {"join_ref", "1"},
-        {"payload",
-         QJsonObject{{"config", QJsonObject{{"broadcast", QJsonObject{{"self", false}}},
-                                            {"presence", QJsonObject{{"key", ""}}},
-                                            {"postgres_changes", QJsonArray{change}}}},
-                     {"access_token", session_->accessToken}}}};
+        {"payload", QJsonObject{{"config", QJsonObject{{"broadcast", QJsonObject{{"self", false}}},
+                                                       {"presence", QJsonObject{{"key", ""}}},
+                                                       {"postgres_changes", QJsonArray{change}}}},
+                                {"access_token", session_->accessToken}}}};
     const QString joinText = QString::fromUtf8(Json::serialize(join));
 
     // Results of a socket that is no longer the current one are dropped, so a
@@ -66,8 +64,9 @@ void CoupleCloud::connect() {
         CloudTest::log("RT failure: " + description);
         socketDropped();
     };
-    QObject::connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
-                     [socket, failed](QAbstractSocket::SocketError) { failed(socket->errorString()); });
+    QObject::connect(
+        socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
+        [socket, failed](QAbstractSocket::SocketError) { failed(socket->errorString()); });
     QObject::connect(socket, &QWebSocket::disconnected, this, [socket, failed] {
         failed(socket->closeReason().isEmpty() ? QStringLiteral("closed") : socket->closeReason());
     });
@@ -157,9 +156,10 @@ void CoupleCloud::holdOrHandle(const QJsonObject& row) {
 void CoupleCloud::caughtUpAfterJoin() {
     inStep_ = true;
     QList<QJsonObject> waiting = std::exchange(held_, {});
-    std::stable_sort(waiting.begin(), waiting.end(), [](const QJsonObject& a, const QJsonObject& b) {
-        return a.value("id").toDouble() < b.value("id").toDouble();
-    });
+    std::stable_sort(waiting.begin(), waiting.end(),
+                     [](const QJsonObject& a, const QJsonObject& b) {
+                         return a.value("id").toDouble() < b.value("id").toDouble();
+                     });
     for (const QJsonObject& row : waiting) handle(row);
 }
 
@@ -180,7 +180,7 @@ void CoupleCloud::handle(const QJsonObject& row) {
     // is sent again, by the network layer or by the next flush. The
     // partner's moments go out one at a time, so the copy follows its
     // original directly.
-    const QJsonValue entry = row.value("payload").toObject().value(kEntryKey);
+    const QJsonValue entry = row.value("payload").toObject().value(kEntryMember);
     if (entry.isString()) {
         const QString lastEntryKey = profile_.key("cloudLastEntry");
         if (entry.toString() == Settings::string(lastEntryKey)) return;

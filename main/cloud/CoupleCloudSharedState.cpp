@@ -13,11 +13,12 @@ Task<CloudResult<void>> CoupleCloud::putState(QString key, QByteArray value) {
                           {"key", key},
                           {"value", *parsed},
                           {"updated_by", session_->userID}};
-    const CloudRequest upsert{.method = "POST",
-                              .path = "/rest/v1/shared_state?on_conflict=couple_id,key",
-                              .raw = Json::serialize(row),
-                              .contentType = "application/json",
-                              .headers = {{"Prefer", "resolution=merge-duplicates,return=minimal"}}};
+    const CloudRequest upsert{
+        .method = "POST",
+        .path = "/rest/v1/shared_state?on_conflict=couple_id,key",
+        .raw = Json::serialize(row),
+        .contentType = "application/json",
+        .headers = {{"Prefer", "resolution=merge-duplicates,return=minimal"}}};
     const auto written = co_await request(upsert);
     if (!written) co_return written.error();
     co_return {};
@@ -25,9 +26,9 @@ Task<CloudResult<void>> CoupleCloud::putState(QString key, QByteArray value) {
 
 Task<std::optional<CoupleCloud::StateRow>> CoupleCloud::getState(QString key) {
     if (!coupleID_) co_return std::nullopt;
-    const auto rows = co_await jsonRows("GET", "/rest/v1/shared_state?couple_id=eq." +
-                                                   percentEncoded(*coupleID_) + "&key=eq." +
-                                                   percentEncoded(key) + "&select=value,updated_at");
+    const auto rows = co_await jsonRows(
+        "GET", "/rest/v1/shared_state?couple_id=eq." + percentEncoded(*coupleID_) + "&key=eq." +
+                   percentEncoded(key) + "&select=value,updated_at");
     if (!rows || rows->isEmpty()) co_return std::nullopt;
     const QJsonValue value = rows->first().value("value");
     if (!value.isObject() && !value.isArray()) co_return std::nullopt;

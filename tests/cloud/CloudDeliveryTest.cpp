@@ -114,8 +114,7 @@ TEST_F(CloudDelivery, MomentsQueuedWhileTheServerIsDownArriveInOrderAfterARestar
             EXPECT_EQ(s.header("x-upsert"), "true");
             EXPECT_EQ(s.body, photo);
         }
-        if (s.method == "POST" && s.path() == "/rest/v1/events" &&
-            s.json()["kind"] == "surprise") {
+        if (s.method == "POST" && s.path() == "/rest/v1/events" && s.json()["kind"] == "surprise") {
             row = i;
             EXPECT_EQ(s.json()["photo_path"].toString(), name);
             EXPECT_EQ(s.json()["payload"].toObject()["text"].toString(), "Sürpriz!");
@@ -123,12 +122,14 @@ TEST_F(CloudDelivery, MomentsQueuedWhileTheServerIsDownArriveInOrderAfterARestar
     }
     ASSERT_GE(upload, 0);
     EXPECT_GT(row, upload);
-    EXPECT_TRUE(QRegularExpression("^[0-9A-F-]{36}\\.jpg$").match(id).hasMatch()) << id.toStdString();
+    EXPECT_TRUE(QRegularExpression("^[0-9A-F-]{36}\\.jpg$").match(id).hasMatch())
+        << id.toStdString();
 
     // B took it once: one download, one deletion, and it is gone.
     const auto taken = b->taken.first();
     EXPECT_EQ(taken, photo);
-    EXPECT_EQ(b->proxy->to("/storage/v1/object/authenticated/surprises/" + name.toUtf8()).size(), 1);
+    EXPECT_EQ(b->proxy->to("/storage/v1/object/authenticated/surprises/" + name.toUtf8()).size(),
+              1);
     const QList<Seen> deletions = b->proxy->to("/storage/v1/object/surprises");
     ASSERT_EQ(deletions.size(), 1);
     EXPECT_EQ(deletions[0].json()["prefixes"].toArray(), QJsonArray{name});
@@ -174,9 +175,12 @@ TEST_F(CloudDelivery, APushThatOvertakesTheCatchUpWaitsForIt) {
     // B's catch-ups are answered late: the row inserted after they were
     // read is pushed to B before they come back.
     b->proxy->clear();
-    b->proxy->hold = [](const Seen& s) { return s.method == "GET" && s.path() == "/rest/v1/events"; };
+    b->proxy->hold = [](const Seen& s) {
+        return s.method == "GET" && s.path() == "/rest/v1/events";
+    };
     RunLoop::advance(2);
-    ASSERT_TRUE(until([&] { return b->cloud->live() && b->proxy->to("/rest/v1/events").size() >= 2; }));
+    ASSERT_TRUE(
+        until([&] { return b->cloud->live() && b->proxy->to("/rest/v1/events").size() >= 2; }));
     a->cloud->send("heart", CloudPayload{.text = "2"});
     ASSERT_TRUE(until([&] { return a->cloud->pendingCount() == 0; }));
     settle();
@@ -322,8 +326,10 @@ TEST_F(CloudDelivery, OnlyAttachmentsInThePairsOwnFolderAreTaken) {
     // does a second row of the same moment.
     const qsizetype before = b->events.size();
     const QJsonObject twice{{"text", "bir"}, {"qid", "5E0F3C2A-1D4F-4E5A-9B8C-7D6E5F4A3B2C"}};
-    b->cloud->handle({{"id", ++id}, {"sender", *a->cloud->myID()}, {"kind", "heart"}, {"payload", twice}});
-    b->cloud->handle({{"id", ++id}, {"sender", *a->cloud->myID()}, {"kind", "heart"}, {"payload", twice}});
+    b->cloud->handle(
+        {{"id", ++id}, {"sender", *a->cloud->myID()}, {"kind", "heart"}, {"payload", twice}});
+    b->cloud->handle(
+        {{"id", ++id}, {"sender", *a->cloud->myID()}, {"kind", "heart"}, {"payload", twice}});
     ASSERT_EQ(b->events.size(), before + 1);
     b->cloud->handle(QJsonObject{{"id", ++id}, {"sender", *b->cloud->myID()}, {"kind", "heart"}});
     b->cloud->handle(QJsonObject{{"id", id - 5}, {"sender", *a->cloud->myID()}, {"kind", "heart"}});

@@ -394,10 +394,6 @@ QStringList Peer::texts(const QString& kind) const {
     return out;
 }
 
-QString Peer::setting(const QString& key) const {
-    return Settings::string(profile.key(key));
-}
-
 void CloudPairFixture::SetUp() {
     backend = std::make_unique<BackendProcess>();
     ASSERT_TRUE(backend->start()) << "zinvo-backend did not start";

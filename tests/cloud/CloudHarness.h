@@ -240,7 +240,6 @@ struct Peer {
     QStringList kinds() const;
     // The texts of the events of one kind, in order.
     QStringList texts(const QString& kind) const;
-    QString setting(const QString& name) const;
 };
 
 // Two installations, A and B, each with its own profile, folder and proxy,

@@ -37,8 +37,9 @@ TEST_F(CloudPairing, ALowerCaseLinkWithATrailingSlashPairsBothWithinOnePoll) {
     EXPECT_NEAR(RunLoop::now().secsTo(*a->cloud->inviteExpires()), 24 * 3600, 60);
     EXPECT_TRUE(a->cloud->waitingPollActive());
     Invitation::copy(*code);
-    EXPECT_EQ(QGuiApplication::clipboard()->text(),
-              T("💞 Zinvo davetim: %@\nKod: %@ (24 saat geçerli)", "vendrix://join/" + *code, *code));
+    EXPECT_EQ(
+        QGuiApplication::clipboard()->text(),
+        T("💞 Zinvo davetim: %@\nKod: %@ (24 saat geçerli)", "vendrix://join/" + *code, *code));
 
     const double invited = RunLoop::uptime();
     const QString link = CloudConfig::inviteLink(*code).toLower() + "/";

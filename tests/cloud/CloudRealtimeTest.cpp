@@ -73,7 +73,9 @@ protected:
         RunLoop::useRealTime();
     }
     static bool until(const std::function<bool()>& done) { return waitUntil(done); }
-    static void settle() { waitUntil([] { return false; }, 100); }
+    static void settle() {
+        waitUntil([] { return false; }, 100);
+    }
 
     QString topic() const { return "realtime:couple-" + couple; }
     QJsonObject reply(const QString& onTopic, const QString& status) const {
@@ -95,16 +97,15 @@ TEST_F(CloudRealtime, TheJoinHeartbeatAndNewTokensShareOneCounter) {
         {"ref", QString::number(refBefore + 1)},
         {"join_ref", "1"},
         {"payload",
-         QJsonObject{
-             {"config",
-              QJsonObject{{"broadcast", QJsonObject{{"self", false}}},
-                          {"presence", QJsonObject{{"key", ""}}},
-                          {"postgres_changes",
-                           QJsonArray{QJsonObject{{"event", "INSERT"},
-                                                  {"schema", "public"},
-                                                  {"table", "events"},
-                                                  {"filter", "couple_id=eq." + couple}}}}}},
-             {"access_token", cloud->session()->accessToken}}}};
+         QJsonObject{{"config",
+                      QJsonObject{{"broadcast", QJsonObject{{"self", false}}},
+                                  {"presence", QJsonObject{{"key", ""}}},
+                                  {"postgres_changes",
+                                   QJsonArray{QJsonObject{{"event", "INSERT"},
+                                                          {"schema", "public"},
+                                                          {"table", "events"},
+                                                          {"filter", "couple_id=eq." + couple}}}}}},
+                     {"access_token", cloud->session()->accessToken}}}};
     EXPECT_EQ(server.framesOf("phx_join"), QList<QJsonObject>{expected});
 
     RunLoop::advance(24.9);
@@ -128,11 +129,12 @@ TEST_F(CloudRealtime, TheJoinHeartbeatAndNewTokensShareOneCounter) {
     ASSERT_TRUE(await(cloud->request({.path = "/rest/v1/members?select=user_id"})).ok());
     ASSERT_EQ(proxy->to("/auth/v1/token").size(), 1);
     ASSERT_TRUE(until([&] { return server.framesOf("access_token").size() == 1; }));
-    EXPECT_EQ(server.framesOf("access_token")[0],
-              (QJsonObject{{"topic", topic()},
-                           {"event", "access_token"},
-                           {"payload", QJsonObject{{"access_token", cloud->session()->accessToken}}},
-                           {"ref", QString::number(refBefore + 3)}}));
+    EXPECT_EQ(
+        server.framesOf("access_token")[0],
+        (QJsonObject{{"topic", topic()},
+                     {"event", "access_token"},
+                     {"payload", QJsonObject{{"access_token", cloud->session()->accessToken}}},
+                     {"ref", QString::number(refBefore + 3)}}));
     EXPECT_EQ(server.connections(), 1);
 }
 
@@ -140,8 +142,12 @@ TEST_F(CloudRealtime, DropsBackOffFromTwoToSixtyUntilAJoinIsAcknowledged) {
     // Each way the server or the network can end the channel counts.
     const std::function<void()> drops[] = {
         [&] { server.current().close(); },
-        [&] { server.send({{"topic", topic()}, {"event", "phx_close"}, {"payload", QJsonObject()}}); },
-        [&] { server.send({{"topic", "phoenix"}, {"event", "phx_error"}, {"payload", QJsonObject()}}); },
+        [&] {
+            server.send({{"topic", topic()}, {"event", "phx_close"}, {"payload", QJsonObject()}});
+        },
+        [&] {
+            server.send({{"topic", "phoenix"}, {"event", "phx_error"}, {"payload", QJsonObject()}});
+        },
         [&] { proxy->cutRealtime(); },
     };
     const auto reconnectsAfter = [&](double seconds) {

@@ -187,7 +187,7 @@ TEST_F(CloudSyncing, APulledRowWinsOverLocalCopiesMadeBeforeItWasWritten) {
 
     ASSERT_TRUE(await(a->sync->pull("goals")));
     ASSERT_TRUE(await(a->sync->pull("list")));
-    EXPECT_EQ(a->stores.goalList, (QList<Goal>{shared.swapped(), after}));  // pulled, then kept
+    EXPECT_EQ(a->stores.goalList, (QList<Goal>{shared.swapped(), after}));     // pulled, then kept
     EXPECT_EQ(a->stores.items, (QList<ListItem>{newEntry, bread.swapped()}));  // kept, then pulled
     // What only this side had goes back up.
     ASSERT_TRUE(until([&] { return uploads(*a).size() == 2; }));
@@ -196,7 +196,8 @@ TEST_F(CloudSyncing, APulledRowWinsOverLocalCopiesMadeBeforeItWasWritten) {
     // A row whose time cannot be read keeps every local-only record.
     a->proxy->answer = [&](const Seen& s) -> std::optional<Canned> {
         if (s.method != "GET" || s.path() != "/rest/v1/shared_state") return std::nullopt;
-        const QJsonArray rows{QJsonObject{{"value", Goal::toJson({shared})}, {"updated_at", "dün"}}};
+        const QJsonArray rows{
+            QJsonObject{{"value", Goal::toJson({shared})}, {"updated_at", "dün"}}};
         return Canned{200, Json::serialize(rows)};
     };
     a->stores.goalList = {before};
