@@ -4,10 +4,7 @@
 #include "stage/Anim.h"
 #include "stage/Geo.h"
 
-namespace {
-
-// A rectangle with only its two bottom corners rounded (y up).
-QPainterPath tab(double w, double h, double radius) {
+QPainterPath NotchLip::tab(double w, double h, double radius) {
     QPainterPath p;
     p.moveTo(0, h);
     p.lineTo(0, radius);
@@ -18,8 +15,6 @@ QPainterPath tab(double w, double h, double radius) {
     p.closeSubpath();
     return p;
 }
-
-}  // namespace
 
 NotchLip::NotchLip(const Screen& screen) {
     const auto real = Geo::notchRect(screen);

@@ -16,6 +16,9 @@ class NotchLip {
     static constexpr double kDrawnNotchWidth = 170;
     static constexpr double kOverhang = 7;  // how far the open lip reaches below the notch
 
+    // A w × h rectangle with only its two bottom corners rounded (y up).
+    static QPainterPath tab(double w, double h, double radius);
+
     // Closed and not shown.
     explicit NotchLip(const Screen& screen);
     ~NotchLip();

@@ -8,22 +8,6 @@
 #include "stage/Sfx.h"
 #include "stage/Sprites.h"
 
-namespace {
-
-// The notch lip's tab: only the two bottom corners rounded (y up).
-QPainterPath tab(double w, double h, double radius) {
-    QPainterPath p;
-    p.moveTo(0, h);
-    p.lineTo(0, radius);
-    p.quadTo(0, 0, radius, 0);
-    p.lineTo(w - radius, 0);
-    p.quadTo(w, 0, w, radius);
-    p.lineTo(w, h);
-    p.closeSubpath();
-    return p;
-}
-
-}  // namespace
 
 NotchScene::NotchScene() = default;
 NotchScene::~NotchScene() = default;
@@ -59,7 +43,7 @@ void NotchScene::play(std::function<void()> done) {
     LayerPtr lip = plain(LayerKind::Shape);
     lip->setAnchorPoint(QPointF(0, 0));
     lip->setBounds(QRectF(0, 0, n.width(), lipHeight));
-    lip->setPath(tab(n.width(), lipHeight, 12));
+    lip->setPath(NotchLip::tab(n.width(), lipHeight, 12));
     lip->setFillColor(Qt::black);
     lip->setPosition(QPointF(lipX, y0));
     root.addSublayer(lip);
