@@ -1,60 +1,26 @@
 #include "ArrivalsFixture.h"
+#include "LocalBackend.h"
 #include "cloud/CoupleCloud.h"
 #include "support/TestEnv.h"
 
 #include <QDeadlineTimer>
 #include <QEventLoop>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
-
-#include <sys/prctl.h>
-
-#include <csignal>
 
 namespace {
 
 const QByteArray kKey = "zinvo_local_pk_DevelopmentOnlyKeyForLoopback01";
 
-QString backendProgram() {
-    const QString given = qEnvironmentVariable("ZINVO_BACKEND_PROGRAM");
-    return given.isEmpty() ? QStringLiteral(ZINVO_BUILD_DIR "/backend/zinvo-backend") : given;
-}
-
-// The local backend in a folder of its own, on a free loopback port.
+// The local backend plus the REST calls this test makes as the other partner.
 class Backend {
 public:
-    bool start() {
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        // A test that crashes must not leave its server holding ctest's output pipe.
-        process_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-        process_.start(backendProgram(),
-                       {"--listen", "127.0.0.1:0", "--data", dir_.filePath("data")});
-        if (!process_.waitForStarted(5000)) return false;
-        QByteArray line;
-        QDeadlineTimer deadline(5000);
-        while (!line.contains('\n')) {
-            if (deadline.hasExpired() ||
-                !process_.waitForReadyRead(int(deadline.remainingTime()))) {
-                return false;
-            }
-            line += process_.readAllStandardOutput();
-        }
-        // "zinvo-backend listening on http://127.0.0.1:PORT"
-        address_ = QString::fromUtf8(line.left(line.indexOf('\n'))).section(' ', -1);
-        return address_.startsWith("http://");
-    }
-    ~Backend() {
-        process_.kill();
-        process_.waitForFinished();
-    }
+    bool start() { return local_.start(); }
 
     struct User {
         QString id, token, refresh;
@@ -62,7 +28,7 @@ public:
 
     QJsonValue call(const User* user, const QByteArray& method, const QString& path,
                     const QJsonValue& body = {}) {
-        QNetworkRequest request(QUrl(address_ + path));
+        QNetworkRequest request(QUrl(address() + path));
         request.setRawHeader("apikey", kKey);
         request.setRawHeader("Content-Type", "application/json");
         if (user) request.setRawHeader("Authorization", "Bearer " + user->token.toUtf8());
@@ -85,12 +51,10 @@ public:
                 o["refresh_token"].toString()};
     }
 
-    QString address() const { return address_; }
+    QString address() const { return local_.address(); }
 
 private:
-    QTemporaryDir dir_;
-    QProcess process_;
-    QString address_;
+    LocalBackend local_;
     QNetworkAccessManager network_;
 };
 
@@ -119,7 +83,7 @@ QStringList kindsOf(const QList<CloudEvent>& events) {
 // next housekeeping tick. The rows go through the backend and reach B's
 // shell through B's own cloud client and its realtime channel.
 TEST(ArrivalsThroughBackend, HeartWaitsForTheMeetingAndTheNoteIsSealed) {
-    if (!QFileInfo(backendProgram()).isExecutable()) {
+    if (!LocalBackend::built()) {
         GTEST_SKIP() << "built without the backend";
     }
     Backend backend;
