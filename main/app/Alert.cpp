@@ -1,7 +1,7 @@
 #include "app/Alert.h"
 
 #include "stage/AppIcons.h"
-#include "stage/Lang.h"
+#include "platform/Lang.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "app/AnimationStyle.h"
 
-#include "stage/Lang.h"
+#include "platform/Lang.h"
 
 namespace AnimationStyles {
 

@@ -9,9 +9,9 @@
 #include "characters/CharacterStore.h"
 #include "characters/DefaultCharacter.h"
 #include "cloud/CloudSync.h"
-#include "cloud/Storage.h"
+#include "platform/Storage.h"
 #include "cloud/CoupleCloud.h"
-#include "cloud/Task.h"
+#include "platform/Task.h"
 #include "games/GameStore.h"
 #include "keepsakes/CountdownStore.h"
 #include "keepsakes/GoalStore.h"
@@ -31,7 +31,7 @@
 #include "platform/Settings.h"
 #include "stage/Geo.h"
 #include "stage/KnockScene.h"
-#include "stage/Lang.h"
+#include "platform/Lang.h"
 #include "stage/Toast.h"
 
 #include <QFile>

@@ -41,7 +41,7 @@
 #include "stage/Geo.h"
 #include "stage/Hearts.h"
 #include "stage/KnockScene.h"
-#include "stage/Lang.h"
+#include "platform/Lang.h"
 #include "stage/SendGate.h"
 #include "stage/StageWindow.h"
 #include "stage/Toast.h"

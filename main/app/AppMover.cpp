@@ -2,7 +2,7 @@
 
 #include "app/Alert.h"
 #include "platform/RunLoop.h"
-#include "stage/Lang.h"
+#include "platform/Lang.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

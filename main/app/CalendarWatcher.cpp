@@ -4,7 +4,7 @@
 #include "notes/ReminderStore.h"
 #include "notes/TimeLabel.h"
 #include "platform/Settings.h"
-#include "stage/Lang.h"
+#include "platform/Lang.h"
 
 #include <algorithm>
 #include <charconv>

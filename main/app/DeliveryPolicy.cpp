@@ -1,6 +1,6 @@
 #include "app/DeliveryPolicy.h"
 
-#include "cloud/Storage.h"
+#include "platform/Storage.h"
 #include "platform/PowerProfile.h"
 #include "platform/RunLoop.h"
 #include "platform/Settings.h"

@@ -7,7 +7,7 @@
 #include "stage/Anim.h"
 #include "stage/AppIcons.h"
 #include "stage/Geo.h"
-#include "stage/Lang.h"
+#include "platform/Lang.h"
 #include "stage/StageWindow.h"
 
 #include <QMouseEvent>

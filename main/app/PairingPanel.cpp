@@ -9,7 +9,7 @@
 #include "platform/Settings.h"
 #include "stage/AppIcon.h"
 #include "stage/AppIcons.h"
-#include "stage/Lang.h"
+#include "platform/Lang.h"
 
 #include <QDesktopServices>
 #include <QHBoxLayout>

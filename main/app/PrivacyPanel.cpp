@@ -2,7 +2,7 @@
 
 #include "app/MarkdownPage.h"
 #include "app/PanelKit.h"
-#include "stage/Lang.h"
+#include "platform/Lang.h"
 
 #include <QFile>
 #include <QPointer>

@@ -3,7 +3,7 @@
 #include "platform/NotificationHub.h"
 #include "platform/RunLoop.h"
 #include "platform/Settings.h"
-#include "stage/Lang.h"
+#include "platform/Lang.h"
 
 #include <cmath>
 

@@ -4,7 +4,7 @@
 #include "app/Safety.h"
 #include "cloud/CoupleCloud.h"
 #include "platform/RunLoop.h"
-#include "stage/Lang.h"
+#include "platform/Lang.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>

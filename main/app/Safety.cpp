@@ -3,10 +3,10 @@
 #include "app/Alert.h"
 #include "app/DefaultsMigration.h"
 #include "cloud/CoupleCloud.h"
-#include "cloud/Storage.h"
+#include "platform/Storage.h"
 #include "games/GameStore.h"
 #include "platform/Settings.h"
-#include "stage/Lang.h"
+#include "platform/Lang.h"
 
 #include <QApplication>
 #include <QDir>

@@ -5,7 +5,7 @@
 #include "platform/Settings.h"
 #include "stage/Anim.h"
 #include "stage/Geo.h"
-#include "stage/Lang.h"
+#include "platform/Lang.h"
 #include "stage/StageWindow.h"
 
 #include <QFontMetricsF>

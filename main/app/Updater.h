@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cloud/Task.h"
+#include "platform/Task.h"
 
 #include <QByteArray>
 #include <QMap>

@@ -1,6 +1,6 @@
 #include "characters/CharacterSlicer.h"
 
-#include "stage/Lang.h"
+#include "platform/Lang.h"
 #include "stage/Pose.h"
 
 #include <QBuffer>

@@ -1,6 +1,6 @@
 #include "characters/CharacterStore.h"
 
-#include "cloud/Storage.h"
+#include "platform/Storage.h"
 #include "platform/NotificationHub.h"
 #include "platform/Settings.h"
 

@@ -1,9 +1,9 @@
 #include "characters/DefaultCharacter.h"
 
-#include "cloud/Storage.h"
+#include "platform/Storage.h"
 #include "platform/RawEnum.h"
 #include "platform/Settings.h"
-#include "stage/Lang.h"
+#include "platform/Lang.h"
 
 namespace {
 

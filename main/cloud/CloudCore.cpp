@@ -1,10 +1,10 @@
 #include "cloud/CloudCore.h"
 
-#include "cloud/Storage.h"
+#include "platform/Storage.h"
 #include "platform/Json.h"
 #include "platform/Log.h"
 #include "platform/Settings.h"
-#include "stage/Lang.h"
+#include "platform/Lang.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "cloud/CoupleCloud.h"
 
 #include "characters/CharacterStore.h"
-#include "cloud/Storage.h"
+#include "platform/Storage.h"
 #include "platform/Json.h"
 #include "platform/NotificationHub.h"
 #include "platform/Settings.h"

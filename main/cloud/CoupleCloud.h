@@ -1,8 +1,8 @@
 #pragma once
 
 #include "cloud/CloudCore.h"
-#include "cloud/Storage.h"
-#include "cloud/Task.h"
+#include "platform/Storage.h"
+#include "platform/Task.h"
 #include "platform/RunLoop.h"
 
 #include <QByteArray>

@@ -5,7 +5,7 @@
 #include "platform/Json.h"
 #include "platform/NotificationHub.h"
 #include "platform/Settings.h"
-#include "stage/Lang.h"
+#include "platform/Lang.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include "cloud/CoupleCloud.h"
 
 #include "characters/CharacterStore.h"
-#include "cloud/Storage.h"
+#include "platform/Storage.h"
 #include "platform/Json.h"
 #include "platform/Settings.h"
-#include "stage/Lang.h"
+#include "platform/Lang.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

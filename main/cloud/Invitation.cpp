@@ -1,6 +1,6 @@
 #include "cloud/Invitation.h"
 
-#include "stage/Lang.h"
+#include "platform/Lang.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -5,7 +5,7 @@
 #include "notes/Outbox.h"
 #include "platform/Log.h"
 #include "platform/RunLoop.h"
-#include "stage/Lang.h"
+#include "platform/Lang.h"
 
 #include <QStringList>
 

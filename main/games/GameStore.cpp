@@ -1,13 +1,13 @@
 #include "games/GameStore.h"
 
-#include "cloud/Storage.h"
+#include "platform/Storage.h"
 #include "cloud/CloudSync.h"
 #include "platform/Json.h"
 #include "platform/NotificationHub.h"
 #include "platform/Settings.h"
 #include "keepsakes/StampMoment.h"
 #include "stage/Geo.h"
-#include "stage/Lang.h"
+#include "platform/Lang.h"
 #include "stage/Toast.h"
 
 GameStore& GameStore::shared() {

@@ -1,6 +1,6 @@
 #include "home/HomeModel.h"
 
-#include "cloud/Storage.h"
+#include "platform/Storage.h"
 #include "games/GameStore.h"
 #include "notes/PinBoard.h"
 #include "notes/ReminderStore.h"

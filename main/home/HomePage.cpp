@@ -1,7 +1,7 @@
 #include "home/HomePage.h"
 
 #include "platform/RawEnum.h"
-#include "stage/Lang.h"
+#include "platform/Lang.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include "keepsakes/CountdownStore.h"
 
-#include "cloud/Storage.h"
+#include "platform/Storage.h"
 #include "platform/Json.h"
 #include "platform/NotificationHub.h"
 #include "platform/RunLoop.h"
 #include "platform/Settings.h"
-#include "stage/Lang.h"
+#include "platform/Lang.h"
 
 #include <QTextBoundaryFinder>
 

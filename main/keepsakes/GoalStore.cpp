@@ -1,6 +1,6 @@
 #include "keepsakes/GoalStore.h"
 
-#include "cloud/Storage.h"
+#include "platform/Storage.h"
 #include "cloud/CloudSync.h"
 #include "platform/RunLoop.h"
 #include "platform/Settings.h"

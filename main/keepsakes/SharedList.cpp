@@ -1,6 +1,6 @@
 #include "keepsakes/SharedList.h"
 
-#include "cloud/Storage.h"
+#include "platform/Storage.h"
 #include "cloud/CloudSync.h"
 #include "platform/NotificationHub.h"
 #include "platform/RunLoop.h"

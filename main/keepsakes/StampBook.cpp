@@ -1,6 +1,6 @@
 #include "keepsakes/StampBook.h"
 
-#include "cloud/Storage.h"
+#include "platform/Storage.h"
 #include "notes/ReminderStore.h"
 #include "platform/Json.h"
 #include "platform/NotificationHub.h"

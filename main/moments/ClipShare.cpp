@@ -6,7 +6,7 @@
 #include "notes/Outbox.h"
 #include "notes/Portal.h"
 #include "platform/RunLoop.h"
-#include "stage/Lang.h"
+#include "platform/Lang.h"
 
 #include <QClipboard>
 #include <QCursor>

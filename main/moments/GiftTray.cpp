@@ -1,6 +1,6 @@
 #include "moments/GiftTray.h"
 
-#include "cloud/Storage.h"
+#include "platform/Storage.h"
 #include "stage/Shelf.h"
 
 #include <QFile>

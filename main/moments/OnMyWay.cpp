@@ -6,7 +6,7 @@
 #include "notes/Portal.h"
 #include "notes/TimeLabel.h"
 #include "platform/RunLoop.h"
-#include "stage/Lang.h"
+#include "platform/Lang.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,6 +1,6 @@
 #include "moments/VoiceFiles.h"
 
-#include "cloud/Storage.h"
+#include "platform/Storage.h"
 #include "platform/Json.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "notes/Intent.h"
 
-#include "stage/Lang.h"
+#include "platform/Lang.h"
 
 const QList<Intent>& Intent::all() {
     static const QList<Intent> intents{partner, remind, list, mine};

@@ -1,6 +1,6 @@
 #include "notes/Outbox.h"
 
-#include "cloud/Storage.h"
+#include "platform/Storage.h"
 #include "cloud/CoupleCloud.h"
 #include "platform/RunLoop.h"
 #include "platform/Settings.h"

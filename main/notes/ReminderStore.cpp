@@ -1,6 +1,6 @@
 #include "notes/ReminderStore.h"
 
-#include "cloud/Storage.h"
+#include "platform/Storage.h"
 #include "platform/Log.h"
 #include "platform/NotificationHub.h"
 

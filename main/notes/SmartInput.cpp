@@ -3,7 +3,7 @@
 #include "notes/TimeLabel.h"
 #include "notes/TimeParser.h"
 #include "platform/RunLoop.h"
-#include "stage/Lang.h"
+#include "platform/Lang.h"
 
 #include <QLocale>
 #include <QSet>

@@ -6,7 +6,7 @@
 #include "stage/Effects.h"
 #include "stage/Geo.h"
 #include "stage/Hearts.h"
-#include "stage/Lang.h"
+#include "platform/Lang.h"
 #include "stage/Puppet.h"
 #include "stage/SceneStep.h"
 #include "stage/Sfx.h"

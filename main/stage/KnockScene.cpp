@@ -7,7 +7,7 @@
 #include "stage/Anim.h"
 #include "stage/Effects.h"
 #include "stage/Geo.h"
-#include "stage/Lang.h"
+#include "platform/Lang.h"
 #include "stage/Puppet.h"
 #include "stage/SceneStep.h"
 #include "stage/Sfx.h"

@@ -3,7 +3,7 @@
 #include "stage/Anim.h"
 #include "stage/Geo.h"
 #include "stage/Hearts.h"
-#include "stage/Lang.h"
+#include "platform/Lang.h"
 #include "stage/NotchLip.h"
 #include "stage/Puppet.h"
 #include "stage/SceneStep.h"

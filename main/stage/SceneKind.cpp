@@ -2,7 +2,7 @@
 
 #include "stage/HeartScene.h"
 #include "stage/KnockScene.h"
-#include "stage/Lang.h"
+#include "platform/Lang.h"
 #include "stage/NotchScene.h"
 #include "stage/PeekScene.h"
 #include "stage/PlayScene.h"

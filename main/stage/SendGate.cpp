@@ -3,7 +3,7 @@
 #include "keepsakes/StampMoment.h"
 #include "platform/RunLoop.h"
 #include "stage/Geo.h"
-#include "stage/Lang.h"
+#include "platform/Lang.h"
 #include "stage/Toast.h"
 
 #include <QHash>

@@ -3,7 +3,7 @@
 #include "platform/Log.h"
 #include "platform/Settings.h"
 #include "stage/Anim.h"
-#include "stage/Lang.h"
+#include "platform/Lang.h"
 
 #include <QCoreApplication>
 #include <QHash>

@@ -5,7 +5,7 @@
 #include "app/Quiet.h"
 #include "app/RateLimit.h"
 #include "app/Shield.h"
-#include "cloud/Storage.h"
+#include "platform/Storage.h"
 #include "notes/NoteDeliveryScene.h"
 #include "notes/ReminderStore.h"
 #include "notes/SealedTray.h"

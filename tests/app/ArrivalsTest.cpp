@@ -4,7 +4,7 @@
 #include "app/Quiet.h"
 #include "app/RateLimit.h"
 #include "app/Shield.h"
-#include "cloud/Storage.h"
+#include "platform/Storage.h"
 #include "keepsakes/SharedList.h"
 #include "moments/SharedDrawer.h"
 #include "notes/NoteDeliveryScene.h"

@@ -1,7 +1,7 @@
 #include "app/DefaultsMigration.h"
 #include "app/DevMode.h"
 #include "app/Safety.h"
-#include "cloud/Storage.h"
+#include "platform/Storage.h"
 #include "platform/Settings.h"
 #include "support/TestEnv.h"
 

@@ -1,7 +1,7 @@
 #include "LocalBackend.h"
 #include "app/PairingPanel.h"
 #include "cloud/CoupleCloud.h"
-#include "cloud/Storage.h"
+#include "platform/Storage.h"
 #include "platform/Settings.h"
 #include "support/TestEnv.h"
 

@@ -3,7 +3,7 @@
 #include "app/ReportPanel.h"
 #include "app/Safety.h"
 #include "cloud/CoupleCloud.h"
-#include "cloud/Storage.h"
+#include "platform/Storage.h"
 #include "platform/Settings.h"
 #include "support/TestEnv.h"
 

@@ -4,7 +4,7 @@
 #include "app/Updater.h"
 #include "platform/RunLoop.h"
 #include "platform/Settings.h"
-#include "stage/Lang.h"
+#include "platform/Lang.h"
 #include "support/TestEnv.h"
 
 #include <QFile>

@@ -1,5 +1,5 @@
 #include "characters/CharacterStore.h"
-#include "cloud/Storage.h"
+#include "platform/Storage.h"
 #include "platform/NotificationHub.h"
 #include "platform/Settings.h"
 

@@ -1,10 +1,10 @@
 // Report, account deletion and device calls against the real backend.
 #include "CloudHarness.h"
 
-#include "cloud/Storage.h"
+#include "platform/Storage.h"
 #include "platform/NotificationHub.h"
 #include "platform/Settings.h"
-#include "stage/Lang.h"
+#include "platform/Lang.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "cloud/CloudCore.h"
 #include "cloud/CoupleCloud.h"
-#include "cloud/Storage.h"
+#include "platform/Storage.h"
 #include "platform/Json.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "CloudHarness.h"
 
-#include "cloud/Storage.h"
+#include "platform/Storage.h"
 #include "platform/Json.h"
 #include "platform/RunLoop.h"
 #include "platform/Settings.h"

@@ -6,7 +6,7 @@
 #include "platform/Json.h"
 #include "platform/RunLoop.h"
 #include "platform/Settings.h"
-#include "stage/Lang.h"
+#include "platform/Lang.h"
 
 #include <QClipboard>
 #include <QFile>

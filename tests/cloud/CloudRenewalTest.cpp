@@ -3,10 +3,10 @@
 #include "CloudHarness.h"
 
 #include "characters/CharacterStore.h"
-#include "cloud/Storage.h"
+#include "platform/Storage.h"
 #include "platform/RunLoop.h"
 #include "platform/Settings.h"
-#include "stage/Lang.h"
+#include "platform/Lang.h"
 
 using namespace cloudtest;
 

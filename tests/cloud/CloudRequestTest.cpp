@@ -1,10 +1,10 @@
 // Requests and authentication against the real backend, seen on the wire.
 #include "CloudHarness.h"
 
-#include "cloud/Storage.h"
+#include "platform/Storage.h"
 #include "platform/Json.h"
 #include "platform/RunLoop.h"
-#include "stage/Lang.h"
+#include "platform/Lang.h"
 
 #include <QFile>
 #include <QJsonDocument>

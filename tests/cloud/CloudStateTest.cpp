@@ -2,7 +2,7 @@
 #include "CloudHarness.h"
 
 #include "characters/CharacterStore.h"
-#include "cloud/Storage.h"
+#include "platform/Storage.h"
 #include "platform/Json.h"
 #include "platform/NotificationHub.h"
 #include "platform/RunLoop.h"

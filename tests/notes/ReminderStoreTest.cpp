@@ -1,4 +1,4 @@
-#include "cloud/Storage.h"
+#include "platform/Storage.h"
 #include "notes/ReminderStore.h"
 #include "platform/RunLoop.h"
 #include "support/TestEnv.h"

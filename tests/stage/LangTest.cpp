@@ -1,4 +1,4 @@
-#include "stage/Lang.h"
+#include "platform/Lang.h"
 
 #include "platform/NotificationHub.h"
 #include "platform/Settings.h"

@@ -1,6 +1,6 @@
 #include "characters/CharacterStore.h"
 #include "characters/DefaultCharacter.h"
-#include "cloud/Storage.h"
+#include "platform/Storage.h"
 #include "platform/RunLoop.h"
 #include "platform/Settings.h"
 #include "platform/LayerRenderer.h"

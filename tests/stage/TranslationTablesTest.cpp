@@ -354,7 +354,7 @@ TEST(TranslationTables, EveryTableIsAnObjectOfStringsBuiltIntoTheProgram) {
 }
 
 TEST(TranslationTables, EveryTextPassedToTIsInEveryTable) {
-    ASSERT_TRUE(QFile::exists(TestEnv::sourceDir() + "/main/stage/Lang.h"))
+    ASSERT_TRUE(QFile::exists(TestEnv::sourceDir() + "/main/platform/Lang.h"))
         << "no sources under " << TestEnv::sourceDir().toStdString();
     const std::vector<Use> uses = textsPassedToT();
     QMap<QString, Table> tables;

@@ -1,4 +1,4 @@
-#include "cloud/Storage.h"
+#include "platform/Storage.h"
 
 #include <QDir>
 #include <QStandardPaths>
