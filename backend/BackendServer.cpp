@@ -63,7 +63,7 @@ bool BackendServer::start(QString* error) {
               {Timestamps::text(clock_.now().addDays(-7))});
 
     auth_ = std::make_unique<Auth>(*db_, *signer_, clock_, settings_);
-    objects_ = std::make_unique<ObjectStore>(*db_, clock_);
+    objects_ = std::make_unique<ObjectStore>(*db_, clock_, settings_.storageQuotaBytes);
     if (!objects_->open(dir.filePath("objects"), error)) return false;
     realtime_ = std::make_unique<Realtime>(*auth_, clock_, settings_);
     procedures_ = std::make_unique<Procedures>(*db_, *auth_, *objects_, *realtime_, clock_, settings_);
@@ -143,6 +143,7 @@ void BackendServer::dispatch(const HttpRequest& request, const Done& done) {
 
     if (request.path == "/auth/v1/signup") return done(auth_->signup(request));
     if (request.path == "/auth/v1/token") return done(auth_->token(request));
+    if (request.path == "/auth/v1/logout") return done(auth_->logout(request));
     if (settings_.testClock && request.path == "/test/v1/clock") return done(advanceClock(request));
 
     struct Area {

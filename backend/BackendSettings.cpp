@@ -80,11 +80,16 @@ bool apply(BackendSettings& s, const QString& name, const QString& value, QStrin
     for (const auto& count : counts) {
         if (name == QLatin1String(count.name)) return positive(value, count.value, false) || bad();
     }
-    if (name == "upload-limit") {
+    const struct {
+        const char* name;
+        qint64* value;
+    } sizes[] = {{"upload-limit", &s.uploadLimitBytes}, {"storage-quota", &s.storageQuotaBytes}};
+    for (const auto& size : sizes) {
+        if (name != QLatin1String(size.name)) continue;
         bool ok = false;
         const qint64 bytes = value.toLongLong(&ok);
         if (!ok || bytes <= 0) return bad();
-        s.uploadLimitBytes = bytes;
+        *size.value = bytes;
         return true;
     }
     if (name == "test-clock") {
@@ -104,7 +109,8 @@ bool apply(BackendSettings& s, const QString& name, const QString& value, QStrin
 const QStringList kIniOptions{"listen", "key", "token-lifetime", "invite-lifetime",
                               "update-feed", "socket-idle", "join-within", "sockets-per-address",
                               "failed-joins-per-minute", "failed-joins-per-address",
-                              "signups-per-minute", "drawings-per-minute", "upload-limit", "sync"};
+                              "signups-per-minute", "drawings-per-minute", "upload-limit",
+                              "storage-quota", "sync"};
 
 }  // namespace
 
@@ -125,6 +131,7 @@ QString BackendSettings::usage() {
         "  --signups-per-minute N      sign-ups allowed per address (default 30)\n"
         "  --drawings-per-minute N     character drawings allowed per user (default 10)\n"
         "  --upload-limit BYTES        largest accepted request body (default 15 MB)\n"
+        "  --storage-quota BYTES       what a pair's waiting attachments may hold (default 200 MB)\n"
         "  --sync normal|full          full: also survive a power cut, one fsync per commit\n"
         "                              (default normal: survives a killed server)\n"
         "Options may also be given as key=value lines in DIR/backend.ini.\n");

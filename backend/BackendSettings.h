@@ -19,6 +19,8 @@ struct BackendSettings {
     int inviteSeconds = 24 * 3600;
     QString updateFeedFile;  // served at /mac/version.json; empty: none
     qint64 uploadLimitBytes = 15 * 1024 * 1024;
+    // What a pair's waiting attachments may take on disk together.
+    qint64 storageQuotaBytes = 200 * 1024 * 1024;
     int socketIdleSeconds = 60;
     // A socket must join its pair's channel this soon after opening (or
     // after its channel ended), or it is closed.
