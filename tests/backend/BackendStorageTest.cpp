@@ -50,9 +50,12 @@ QByteArray rawExchange(const QString& address, const QByteArray& request) {
     QByteArray answer;
     waitUntil([&] {
         answer += socket.readAll();
-        return socket.state() != QAbstractSocket::ConnectedState;
+        const qsizetype end = answer.indexOf("\r\n\r\n");
+        const qsizetype at = answer.toLower().indexOf("content-length:");
+        if (end < 0 || at < 0) return socket.state() != QAbstractSocket::ConnectedState;
+        return answer.size() >= end + 4 + answer.mid(at + 15, answer.indexOf("\r\n", at) - at - 15).trimmed().toInt();
     });
-    return answer + socket.readAll();
+    return answer;
 }
 
 QByteArray rawRequest(const QByteArray& method, const QString& path, const User& user,
