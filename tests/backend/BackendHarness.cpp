@@ -304,6 +304,15 @@ QList<QVariantList> storedRows(const QString& dataDir, const QString& sql, const
     return rows;
 }
 
+qint64 residentKb(qint64 pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
 QByteArray portrait(const QColor& shirt, QSize size, const char* format) {
     QImage image(size, QImage::Format_RGB32);
     image.fill(QColor(200, 210, 220));
