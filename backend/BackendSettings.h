@@ -26,6 +26,11 @@ struct BackendSettings {
     // after its channel ended), or it is closed.
     int joinWithinSeconds = 10;
     int socketsPerAddress = 32;
+    // HTTP connections: open at once per address, the time a request head
+    // may take to arrive, and how long a connection may sit idle.
+    int connectionsPerAddress = 32;
+    int headTimeoutMs = 10'000;
+    int idleTimeoutMs = 60'000;
     // Sign-up is free, so limits per user alone would not hold: what one
     // address may do per minute is limited too.
     int failedJoinsPerMinute = 5;  // per user

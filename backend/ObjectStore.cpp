@@ -227,10 +227,14 @@ HttpReply ObjectStore::download(const Caller& caller, const QString& bucket, con
     const auto type = db_.value("SELECT content_type FROM objects WHERE bucket = ? AND name = ?",
                                 {bucket, name});
     if (!type) return notFound();
-    QFile file(filePath(bucket, name));
-    if (!file.open(QIODevice::ReadOnly)) return notFound();
+    // Sent from the open file as the client reads, so a large object never
+    // sits whole in memory; a replacement meanwhile leaves this one intact.
+    auto file = std::make_shared<QFile>(filePath(bucket, name));
+    if (!file->open(QIODevice::ReadOnly)) return notFound();
     // Rows stored before types were checked are cleaned on the way out.
-    return HttpReply::bytes(file.readAll(), safeContentType(type->toString().toLatin1()));
+    HttpReply reply = HttpReply::bytes({}, safeContentType(type->toString().toLatin1()));
+    reply.file = std::move(file);
+    return reply;
 }
 
 HttpReply ObjectStore::remove(const HttpRequest& request, const Caller& caller,

@@ -86,7 +86,8 @@ int ServerProcess::terminate() {
 
 void BackendFixture::startServer(const QStringList& args) {
     server_ = std::make_unique<ServerProcess>(
-        QStringList{"--signups-per-minute", "1000", "--failed-joins-per-address", "1000"} + args);
+        QStringList{"--signups-per-minute", "1000", "--failed-joins-per-address", "1000",
+                    "--connections-per-address", "1000"} + args);
     ASSERT_TRUE(server_->start()) << "zinvo-backend did not start";
 }
 
