@@ -131,6 +131,21 @@ TEST_F(BackendRowAccess, RefusedWritesAreRefusedAndChangeNothing) {
          QJsonObject{{"couple_id", p}, {"key", "goals"}, {"value", QJsonArray{}}}, 403},
         {"report as someone else", pair.creator, "POST", "/rest/v1/reports",
          QJsonObject{{"reporter", pair.joiner.id}, {"kind", "block"}, {"reason", "x"}}, 403},
+        {"state under a key the client never uses", pair.creator, "POST", "/rest/v1/shared_state?on_conflict=couple_id,key",
+         QJsonObject{{"couple_id", p}, {"key", "hoard-1"}, {"value", QJsonArray{}}}, 400},
+        {"state of half a megabyte", pair.creator, "POST", "/rest/v1/shared_state?on_conflict=couple_id,key",
+         QJsonObject{{"couple_id", p}, {"key", "list"}, {"value", QJsonArray{QString(600 * 1024, 'x')}}}, 400},
+        {"payload beyond its limit", pair.creator, "POST", "/rest/v1/events",
+         withExtra("payload", QJsonObject{{"text", QString(130 * 1024, 'x')}}), 400},
+        {"kind of a kilobyte", pair.creator, "POST", "/rest/v1/events", withExtra("kind", QString(1024, 'k')), 400},
+        {"name of a kilobyte", pair.creator, "PATCH", "/rest/v1/members?user_id=eq." + pair.creator.id,
+         QJsonObject{{"name", QString(1024, 'n')}}, 400},
+        {"report reason of 100 KB", pair.creator, "POST", "/rest/v1/reports",
+         QJsonObject{{"reporter", pair.creator.id}, {"kind", "block"}, {"reason", QString(100 * 1024, 'r')}}, 400},
+        {"body beyond a megabyte", pair.creator, "POST", "/rest/v1/reports",
+         QJsonObject{{"reporter", pair.creator.id}, {"kind", "block"}, {"reason", QString(1100 * 1024, 'r')}}, 413},
+        {"pair name of a kilobyte", outsider, "POST", "/rest/v1/rpc/create_couple",
+         QJsonObject{{"p_name", QString(1024, 'n')}}, 400},
         {"delete events", pair.creator, "DELETE", "/rest/v1/events?couple_id=eq." + p, QJsonValue::Undefined, 405},
     };
     for (const Row& row : rows) {
@@ -207,6 +222,26 @@ TEST_F(BackendRowAccess, EventQueriesFollowTheCatchUpShapes) {
     EXPECT_EQ(newest[0].toObject().value("id"), all[4].toObject().value("id"));
     EXPECT_EQ(newest[0].toObject().keys(), QStringList{"id"});
     EXPECT_EQ(client.call(pair.creator, "GET", "/rest/v1/events?id=gt.abc").status, 400);
+}
+
+TEST_F(BackendRowAccess, ASingleObjectIsAnsweredOnlyForExactlyOneRow) {
+    const Pair pair = client.pair();
+    const Headers single{{"Accept", "application/vnd.pgrst.object+json"}};
+    const Reply pairRow = client.call(pair.creator, "GET", "/rest/v1/vendrix?select=id", QJsonValue::Undefined, single);
+    EXPECT_EQ(pairRow.status, 200);
+    EXPECT_EQ(pairRow.object().value("id").toString(), pair.coupleId) << pairRow.body.constData();
+    const struct {
+        const char* path;
+        int rows;
+    } refused[] = {{"/rest/v1/members?select=user_id", 2}, {"/rest/v1/events?select=id", 0}};
+    for (const auto& c : refused) {
+        const Reply reply = client.call(pair.creator, "GET", c.path, QJsonValue::Undefined, single);
+        EXPECT_EQ(reply.status, 406) << c.path;
+        EXPECT_EQ(reply.object().value("code").toString(), "PGRST116") << c.path;
+        EXPECT_TRUE(reply.object().value("details").toString().contains(QString::number(c.rows))) << c.path;
+    }
+    // Without the header the rows stay a list.
+    EXPECT_EQ(client.call(pair.creator, "GET", "/rest/v1/members").array().size(), 2);
 }
 
 TEST_F(BackendRowAccess, SharedStateUpsertReplacesByPairAndKey) {
