@@ -24,6 +24,7 @@
 #include "moments/SurpriseScene.h"
 #include "moments/VoiceFiles.h"
 #include "notes/NoteDeliveryScene.h"
+#include "notes/Outbox.h"
 #include "notes/PinBoard.h"
 #include "notes/ReminderStore.h"
 #include "notes/SealedTray.h"
@@ -169,6 +170,7 @@ void AppDelegate::setupNotes(bool test) {
     store.holdDeliveries = &AppDelegate::holdDeliveries;
     store.expire = [](const QUuid& id) { PinBoard::shared().remove(id); };
     PinBoard::shared().onComplete = [](const QUuid& id) { ReminderStore::shared().markDone(id); };
+    Outbox::shared().forward = [](const OutItem& item) { CoupleCloud::shared().forward(item); };
 
     store.start();
 
