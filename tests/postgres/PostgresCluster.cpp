@@ -252,8 +252,10 @@ RpcReply rpc(PgSession& session, const QString& userId, const QString& name,
         reply.message = result.message;
         return reply;
     }
-    const QByteArray text = result.rows.value(0).value(0).toString().toUtf8();
-    const QJsonValue value = QJsonDocument::fromJson("[" + text + "]").array().at(0);
+    const QVariant text = result.rows.value(0).value(0);
+    const QJsonValue value =
+        text.isNull() ? QJsonValue(QJsonValue::Null)
+                      : QJsonDocument::fromJson("[" + text.toString().toUtf8() + "]").array().at(0);
     reply.status = result.responseStatus.isEmpty() ? 200 : result.responseStatus.toInt();
     if (reply.status >= 300)
         reply.message = value.toObject().value("message").toString();
