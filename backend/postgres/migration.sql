@@ -103,6 +103,16 @@ create table if not exists private.failed_joins (
 );
 create index if not exists failed_joins_user on private.failed_joins (user_id, at);
 
+-- Storage folders of dissolved pairs and deleted accounts, for a clean-up
+-- with the service key through the storage service, which removes the files
+-- with their rows.
+create table if not exists private.orphaned_folders (
+    bucket text not null,
+    folder text not null,
+    at timestamptz not null default now(),
+    primary key (bucket, folder)
+);
+
 -- Helpers used by the policies ---------------------------------------------
 -- Security definer, so that a policy on members can ask about members.
 
@@ -290,13 +300,15 @@ begin
 end
 $$;
 
--- Removes a pair with everything in it: members, events, shared state and
--- the rows of its surprise objects.
+-- Removes a pair with everything in it: members, events and shared state.
+-- Its surprise objects can be read by nobody from here on; their files go
+-- through the storage service (which refuses plain deletes of its rows), so
+-- the folder is queued for it.
 create or replace function private.dissolve(pair uuid) returns void
 language plpgsql volatile set search_path = '' as $$
 begin
-    delete from storage.objects o
-        where o.bucket_id = 'surprises' and split_part(o.name, '/', 1) = pair::text;
+    insert into private.orphaned_folders (bucket, folder) values ('surprises', pair::text)
+        on conflict do nothing;
     delete from public.vendrix v where v.id = pair;
 end
 $$;
@@ -425,8 +437,8 @@ begin
     if mine is not null then
         perform private.dissolve(mine);
     end if;
-    delete from storage.objects o
-        where o.bucket_id = 'characters' and split_part(o.name, '/', 1) = me::text;
+    insert into private.orphaned_folders (bucket, folder) values ('characters', me::text)
+        on conflict do nothing;
     -- Characters, devices, tokens and failed joins go with the user.
     delete from auth.users u where u.id = me;
 end

@@ -231,9 +231,13 @@ TEST_F(PostgresProcedures, LeavingOrDeletingTheAccountDissolvesThePair) {
         }
         EXPECT_EQ(count("SELECT count(*) FROM public.vendrix WHERE id = ?", {p.coupleId}), 0)
             << name;
-        EXPECT_EQ(
-            count("SELECT count(*) FROM storage.objects WHERE name LIKE ? || '/%'", {p.coupleId}),
-            0)
+        // The surprise folder is out of everyone's reach and queued for the storage service.
+        EXPECT_TRUE(session.as(p.joiner, "SELECT name FROM storage.objects").rows.isEmpty())
+            << name;
+        EXPECT_EQ(count("SELECT count(*) FROM private.orphaned_folders WHERE bucket = 'surprises' "
+                        "AND folder = ?",
+                        {p.coupleId}),
+                  1)
             << name;
         // The partner is free to pair again at once.
         EXPECT_EQ(invite(p.joiner).size(), 6) << name;
@@ -244,6 +248,11 @@ TEST_F(PostgresProcedures, LeavingOrDeletingTheAccountDissolvesThePair) {
                   gone)
             << name;
         EXPECT_EQ(count("SELECT count(*) FROM public.devices WHERE user_id = ?", {p.creator}), gone)
+            << name;
+        EXPECT_EQ(count("SELECT count(*) FROM private.orphaned_folders WHERE bucket = 'characters' "
+                        "AND folder = ?",
+                        {p.creator}),
+                  1 - gone)
             << name;
     }
 }

@@ -47,6 +47,18 @@ create table storage.objects (
     unique (bucket_id, name)
 );
 alter table storage.objects enable row level security;
+-- Rows go only with their files, through the storage service.
+create function storage.protect_delete() returns trigger
+language plpgsql as $$
+begin
+    if coalesce(current_setting('storage.allow_delete_query', true), '') <> 'true' then
+        raise exception 'Direct deletion from storage tables is not allowed';
+    end if;
+    return null;
+end
+$$;
+create trigger protect_objects_delete before delete on storage.objects
+    for each statement execute function storage.protect_delete();
 grant select on storage.buckets to anon, authenticated, service_role;
 grant all on storage.objects to anon, authenticated, service_role;
 
