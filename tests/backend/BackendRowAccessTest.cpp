@@ -1,6 +1,10 @@
 #include "BackendHarness.h"
 
+#include "support/AccessCases.h"
+
 #include <QDateTime>
+
+#include <array>
 
 using namespace backendtest;
 
@@ -9,14 +13,22 @@ namespace {
 class BackendRowAccess : public BackendFixture {
 protected:
     // Everything a member of the pair can read, to compare before and after.
-    QJsonObject snapshot(const User& user) {
+    QJsonObject snapshot(const User& user, const QString& coupleId) {
         QJsonObject all;
         for (const QString& path : {"/rest/v1/members?order=user_id", "/rest/v1/vendrix",
                                     "/rest/v1/events?order=id", "/rest/v1/shared_state?order=key",
                                     "/rest/v1/characters"}) {
             all.insert(path, client.call(user, "GET", path).array());
         }
+        all.insert("objects", client.call(user, "POST", "/storage/v1/object/list/surprises",
+                                          QJsonObject{{"prefix", coupleId}}).array());
         return all;
+    }
+    // Sent as given: a name with ".." must reach the server unresolved.
+    Reply upload(const User& user, const QString& bucket, const QString& name) {
+        return client.sendRaw("POST", ("/storage/v1/object/" + bucket + "/" + name).toUtf8(), "jpeg",
+                              {{"apikey", kKey.toUtf8()}, {"Authorization", "Bearer " + user.access.toUtf8()},
+                               {"Content-Type", "image/jpeg"}});
     }
     Reply putState(const User& user, const QString& coupleId, const QString& key,
                    const QJsonValue& value, const QString& updatedBy) {
@@ -35,62 +47,131 @@ QStringList column(const QJsonArray& rows, const QString& name) {
 
 }  // namespace
 
-TEST_F(BackendRowAccess, MembersReadOnlyTheirOwnPair) {
-    const Pair ours = client.pair();
-    const Pair theirs = client.pair();
-    ASSERT_EQ(client.insertEvent(theirs.creator, theirs.coupleId, "heart").status, 201);
-    ASSERT_EQ(putState(theirs.creator, theirs.coupleId, "games", QJsonObject{{"x", 1}}, theirs.creator.id).status, 201);
-    const User loner = client.signUp();
+TEST_F(BackendRowAccess, SharedAccessCasesHold) {
+    const QJsonObject cases = accesscases::load();
+    ASSERT_FALSE(cases.value("writes").toArray().isEmpty()) << "tests/support/access-cases.json";
 
-    struct Row {
-        const char* name;
-        QString path;
+    // The world the cases name.
+    QHash<QString, User> users;
+    for (const QString& name : accesscases::kUsers) users.insert(name, client.signUp());
+    QHash<QString, QString> ids;
+    for (auto it = users.begin(); it != users.end(); ++it) ids.insert(it.key(), it->id);
+    const QList<std::array<QString, 3>> pairs{{"ours", "ada", "bora"}, {"theirs", "cem", "deniz"}};
+    for (const auto& [pair, creator, joiner] : pairs) {
+        const QString code = client.createInvite(users[creator], creator);
+        const Reply joined = client.rpc(users[joiner], "join_couple", {{"p_code", code}, {"p_name", joiner}});
+        ASSERT_EQ(joined.status, 200) << joined.body.constData();
+        ids.insert(pair, joined.json()->toString());
+        ASSERT_EQ(client.insertEvent(users[creator], ids[pair], "heart", {{"text", "hi"}}).status, 201);
+        ASSERT_EQ(putState(users[creator], ids[pair], "games", QJsonObject{{"x", 1}}, ids[creator]).status, 201);
+        ASSERT_EQ(upload(users[creator], "surprises", ids[pair] + "/seed.jpg").status, 200);
+    }
+    auto filters = [&](const QJsonValue& filter) {
+        QStringList parts;
+        const QJsonObject object = accesscases::resolve(filter, ids).toObject();
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            parts.append(it.key() + "=eq." + it.value().toString());
+        }
+        return parts.isEmpty() ? QString() : "?" + parts.join('&');
     };
-    const QList<Row> rows{
-        {"their events by pair", "/rest/v1/events?couple_id=eq." + theirs.coupleId},
-        {"their events by sender", "/rest/v1/events?sender=eq." + theirs.creator.id},
-        {"their shared state", "/rest/v1/shared_state?couple_id=eq." + theirs.coupleId},
-        {"their pair row", "/rest/v1/vendrix?id=eq." + theirs.coupleId},
-        {"their member rows", "/rest/v1/members?couple_id=eq." + theirs.coupleId},
-        {"a member row by id", "/rest/v1/members?user_id=eq." + theirs.joiner.id},
-    };
-    for (const Row& row : rows) {
-        for (const User& user : {ours.creator, loner}) {
-            const Reply reply = client.call(user, "GET", row.path);
-            EXPECT_EQ(reply.status, 200) << row.name;
-            EXPECT_TRUE(reply.array().isEmpty()) << row.name << ": " << reply.body.constData();
+
+    for (const QJsonValue& value : cases.value("reads").toArray()) {
+        const QJsonObject read = value.toObject();
+        const std::string name = read.value("name").toString().toStdString();
+        for (const QString& reader : accesscases::readers(read)) {
+            if (read.contains("bucket")) {
+                const QString object = accesscases::resolve(read.value("object"), ids).toString();
+                const Reply reply = client.call(users[reader], "GET",
+                                                "/storage/v1/object/authenticated/" +
+                                                    read.value("bucket").toString() + "/" + object);
+                EXPECT_EQ(reply.status, read.value("sees").toBool() ? 200 : 403) << name << " as " << reader.toStdString();
+                continue;
+            }
+            const Reply reply = client.call(users[reader], "GET",
+                                            "/rest/v1/" + read.value("table").toString() + filters(read.value("filter")));
+            if (read.value("refused").toBool()) {
+                EXPECT_EQ(reply.status, 403) << name << " as " << reader.toStdString();
+                continue;
+            }
+            EXPECT_EQ(reply.status, 200) << name << " as " << reader.toStdString();
+            EXPECT_EQ(accesscases::names(column(reply.array(), read.value("key").toString()), ids).join(' ').toStdString(),
+                      accesscases::sorted(read.value("sees").toArray()).join(' ').toStdString())
+                << name << " as " << reader.toStdString();
         }
     }
-    QStringList seen = column(client.call(ours.creator, "GET", "/rest/v1/members?select=user_id").array(), "user_id");
-    seen.sort();
-    QStringList expected{ours.creator.id, ours.joiner.id};
-    expected.sort();
-    EXPECT_EQ(seen, expected);
-    EXPECT_EQ(column(client.call(loner, "GET", "/rest/v1/members").array(), "user_id"), QStringList());
-    EXPECT_EQ(client.call(ours.joiner, "GET", "/rest/v1/members?select=avatar&user_id=neq." + ours.joiner.id)
-                  .array().size(),
-              1);
+
+    auto write = [&](const QJsonObject& write) {
+        const User& user = users[write.value("as").toString()];
+        const QString op = write.value("op").toString();
+        const QString table = write.value("table").toString();
+        const QJsonValue row = accesscases::resolve(write.value("row"), ids);
+        const Headers prefer{{"Prefer", "resolution=merge-duplicates,return=minimal"}};
+        if (op == "upload") {
+            return upload(user, write.value("bucket").toString(),
+                          accesscases::resolve(write.value("object"), ids).toString());
+        }
+        if (op == "insert") return client.call(user, "POST", "/rest/v1/" + table, row, prefer);
+        if (op == "upsert") {
+            return client.call(user, "POST", "/rest/v1/" + table + "?on_conflict=couple_id,key", row, prefer);
+        }
+        const QString path = "/rest/v1/" + table + filters(write.value("filter"));
+        if (op == "update") return client.call(user, "PATCH", path, row, prefer);
+        return client.call(user, op.toUpper().toLatin1(), path);
+    };
+    const QJsonObject before = snapshot(users["deniz"], ids["theirs"]);
+    const QJsonObject oursBefore = snapshot(users["bora"], ids["ours"]);
+    for (const QJsonObject& refused : accesscases::writes(cases, "refused")) {
+        const Reply reply = write(refused);
+        EXPECT_EQ(reply.status, refused.value("local_status").toInt(403))
+            << refused.value("name").toString().toStdString() << ": " << reply.body.constData();
+        EXPECT_FALSE(reply.message().isEmpty()) << refused.value("name").toString().toStdString();
+    }
+    EXPECT_EQ(snapshot(users["deniz"], ids["theirs"]), before);
+    EXPECT_EQ(snapshot(users["bora"], ids["ours"]), oursBefore);
+    for (const QJsonObject& allowed : accesscases::writes(cases, "allowed")) {
+        const Reply reply = write(allowed);
+        EXPECT_TRUE(reply.status >= 200 && reply.status < 300)
+            << allowed.value("name").toString().toStdString() << ": " << reply.status << " " << reply.body.constData();
+    }
 }
 
-TEST_F(BackendRowAccess, RefusedWritesAreRefusedAndChangeNothing) {
+// Malformed rows are the REST layer's own refusals.
+TEST_F(BackendRowAccess, MalformedWritesAreRefusedAndChangeNothing) {
     const Pair pair = client.pair();
-    const Pair other = client.pair();
-    const User outsider = client.signUp();
     ASSERT_EQ(client.insertEvent(pair.creator, pair.coupleId, "heart", {{"text", "hi"}}).status, 201);
-    ASSERT_EQ(putState(pair.creator, pair.coupleId, "goals", QJsonArray{1}, pair.creator.id).status, 201);
-    const QJsonObject before = snapshot(pair.joiner);
-    const QJsonObject otherBefore = snapshot(other.joiner);
-
-    auto event = [](const QString& coupleId, const QString& senderId) {
-        return QJsonObject{{"couple_id", coupleId}, {"sender", senderId}, {"kind", "heart"}};
-    };
-    auto withPhoto = [&](const QJsonValue& path) {
-        QJsonObject row = event(pair.coupleId, pair.creator.id);
-        row.insert("photo_path", path);
+    const QJsonObject before = snapshot(pair.joiner, pair.coupleId);
+    auto event = [&](const QString& key, const QJsonValue& value) {
+        QJsonObject row{{"couple_id", pair.coupleId}, {"sender", pair.creator.id}, {"kind", "heart"}};
+        row.insert(key, value);
         return row;
     };
+    struct Row {
+        const char* name;
+        QJsonValue body;
+    };
+    const QList<Row> rows{
+        {"photo path not text", event("photo_path", 12)},
+        {"unknown column", event("mood", "x")},
+        {"kind not text", event("kind", 3)},
+        {"several rows at once", QJsonArray{event("kind", "heart")}},
+    };
+    for (const Row& row : rows) {
+        const Reply reply = client.call(pair.creator, "POST", "/rest/v1/events", row.body,
+                                        {{"Prefer", "return=minimal"}});
+        EXPECT_EQ(reply.status, 400) << row.name << ": " << reply.body.constData();
+        EXPECT_FALSE(reply.message().isEmpty()) << row.name;
+    }
+    EXPECT_EQ(snapshot(pair.joiner, pair.coupleId), before);
+}
+
+// Sizes and keys only this server bounds: a single account cannot fill or stall it.
+TEST_F(BackendRowAccess, OversizedOrUnknownWritesAreRefusedAndChangeNothing) {
+    const Pair pair = client.pair();
+    const User outsider = client.signUp();
+    ASSERT_EQ(client.insertEvent(pair.creator, pair.coupleId, "heart", {{"text", "hi"}}).status, 201);
+    const QJsonObject before = snapshot(pair.joiner, pair.coupleId);
     auto withExtra = [&](const QString& key, const QJsonValue& value) {
-        QJsonObject row = event(pair.coupleId, pair.creator.id);
+        QJsonObject row{{"couple_id", pair.coupleId}, {"sender", pair.creator.id}, {"kind", "heart"}};
         row.insert(key, value);
         return row;
     };
@@ -104,33 +185,6 @@ TEST_F(BackendRowAccess, RefusedWritesAreRefusedAndChangeNothing) {
         int status;
     };
     const QList<Row> rows{
-        {"outsider into the pair", outsider, "POST", "/rest/v1/events", event(p, outsider.id), 403},
-        {"member of another pair", other.creator, "POST", "/rest/v1/events", event(p, other.creator.id), 403},
-        {"forged sender", pair.creator, "POST", "/rest/v1/events", event(p, pair.joiner.id), 403},
-        {"into another pair", pair.creator, "POST", "/rest/v1/events", event(other.coupleId, pair.creator.id), 403},
-        {"photo of another pair", pair.creator, "POST", "/rest/v1/events", withPhoto(other.coupleId + "/x.jpg"), 403},
-        {"photo climbing out", pair.creator, "POST", "/rest/v1/events", withPhoto(p + "/../" + other.coupleId + "/x.jpg"), 403},
-        {"photo with empty segment", pair.creator, "POST", "/rest/v1/events", withPhoto(p + "//x.jpg"), 403},
-        {"photo of the folder itself", pair.creator, "POST", "/rest/v1/events", withPhoto(p), 403},
-        {"absolute photo path", pair.creator, "POST", "/rest/v1/events", withPhoto("/" + p + "/x.jpg"), 403},
-        {"photo path not text", pair.creator, "POST", "/rest/v1/events", withPhoto(12), 400},
-        {"event id chosen by client", pair.creator, "POST", "/rest/v1/events", withExtra("id", 999999), 400},
-        {"unknown column", pair.creator, "POST", "/rest/v1/events", withExtra("mood", "x"), 400},
-        {"kind not text", pair.creator, "POST", "/rest/v1/events", withExtra("kind", 3), 400},
-        {"several rows at once", pair.creator, "POST", "/rest/v1/events", QJsonArray{event(p, pair.creator.id)}, 400},
-        {"partner's member row", pair.creator, "PATCH", "/rest/v1/members?user_id=eq." + pair.joiner.id, QJsonObject{{"name", "x"}}, 403},
-        {"all visible member rows", pair.creator, "PATCH", "/rest/v1/members", QJsonObject{{"name", "x"}}, 403},
-        {"own pair id", pair.creator, "PATCH", "/rest/v1/members?user_id=eq." + pair.creator.id, QJsonObject{{"couple_id", other.coupleId}}, 403},
-        {"name and pair id together", pair.creator, "PATCH", "/rest/v1/members?user_id=eq." + pair.creator.id, QJsonObject{{"name", "x"}, {"couple_id", other.coupleId}}, 403},
-        {"new member row", outsider, "POST", "/rest/v1/members", QJsonObject{{"user_id", outsider.id}, {"couple_id", p}, {"name", "o"}}, 403},
-        {"new pair row", outsider, "POST", "/rest/v1/vendrix", QJsonObject{{"id", "x"}, {"created_by", outsider.id}}, 403},
-        {"character row", pair.creator, "POST", "/rest/v1/characters", QJsonObject{{"id", "x"}, {"user_id", pair.creator.id}}, 403},
-        {"state of another pair", pair.creator, "POST", "/rest/v1/shared_state?on_conflict=couple_id,key",
-         QJsonObject{{"couple_id", other.coupleId}, {"key", "goals"}, {"value", QJsonArray{}}}, 403},
-        {"outsider's state", outsider, "POST", "/rest/v1/shared_state?on_conflict=couple_id,key",
-         QJsonObject{{"couple_id", p}, {"key", "goals"}, {"value", QJsonArray{}}}, 403},
-        {"report as someone else", pair.creator, "POST", "/rest/v1/reports",
-         QJsonObject{{"reporter", pair.joiner.id}, {"kind", "block"}, {"reason", "x"}}, 403},
         {"state under a key the client never uses", pair.creator, "POST", "/rest/v1/shared_state?on_conflict=couple_id,key",
          QJsonObject{{"couple_id", p}, {"key", "hoard-1"}, {"value", QJsonArray{}}}, 400},
         {"state of half a megabyte", pair.creator, "POST", "/rest/v1/shared_state?on_conflict=couple_id,key",
@@ -154,9 +208,7 @@ TEST_F(BackendRowAccess, RefusedWritesAreRefusedAndChangeNothing) {
         EXPECT_EQ(reply.status, row.status) << row.name << ": " << reply.body.constData();
         EXPECT_FALSE(reply.message().isEmpty()) << row.name;
     }
-    EXPECT_EQ(snapshot(pair.joiner), before);
-    EXPECT_EQ(snapshot(other.joiner), otherBefore);
-    EXPECT_EQ(client.call(pair.creator, "GET", "/rest/v1/reports").status, 403);  // insert-only
+    EXPECT_EQ(snapshot(pair.joiner, pair.coupleId), before);
 }
 
 TEST_F(BackendRowAccess, AllowedWritesLandAsTheServerRecordsThem) {
@@ -222,26 +274,6 @@ TEST_F(BackendRowAccess, EventQueriesFollowTheCatchUpShapes) {
     EXPECT_EQ(newest[0].toObject().value("id"), all[4].toObject().value("id"));
     EXPECT_EQ(newest[0].toObject().keys(), QStringList{"id"});
     EXPECT_EQ(client.call(pair.creator, "GET", "/rest/v1/events?id=gt.abc").status, 400);
-}
-
-TEST_F(BackendRowAccess, ASingleObjectIsAnsweredOnlyForExactlyOneRow) {
-    const Pair pair = client.pair();
-    const Headers single{{"Accept", "application/vnd.pgrst.object+json"}};
-    const Reply pairRow = client.call(pair.creator, "GET", "/rest/v1/vendrix?select=id", QJsonValue::Undefined, single);
-    EXPECT_EQ(pairRow.status, 200);
-    EXPECT_EQ(pairRow.object().value("id").toString(), pair.coupleId) << pairRow.body.constData();
-    const struct {
-        const char* path;
-        int rows;
-    } refused[] = {{"/rest/v1/members?select=user_id", 2}, {"/rest/v1/events?select=id", 0}};
-    for (const auto& c : refused) {
-        const Reply reply = client.call(pair.creator, "GET", c.path, QJsonValue::Undefined, single);
-        EXPECT_EQ(reply.status, 406) << c.path;
-        EXPECT_EQ(reply.object().value("code").toString(), "PGRST116") << c.path;
-        EXPECT_TRUE(reply.object().value("details").toString().contains(QString::number(c.rows))) << c.path;
-    }
-    // Without the header the rows stay a list.
-    EXPECT_EQ(client.call(pair.creator, "GET", "/rest/v1/members").array().size(), 2);
 }
 
 TEST_F(BackendRowAccess, SharedStateUpsertReplacesByPairAndKey) {

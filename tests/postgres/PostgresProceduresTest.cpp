@@ -1,0 +1,352 @@
+#include "PostgresCluster.h"
+
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+class PostgresProcedures : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(PostgresCluster::shared().ready())
+            << PostgresCluster::shared().error().toStdString();
+    }
+
+    QString user() { return newUser(owner); }
+    QString invite(const QString& userId) {
+        const RpcReply code = rpc(session, userId, "create_couple", {{"p_name", "A"}});
+        EXPECT_EQ(code.status, 200) << code.message.toStdString();
+        return code.value.toString();
+    }
+    RpcReply join(const QString& userId, const QString& code) {
+        return rpc(session, userId, "join_couple", {{"p_code", code}, {"p_name", "B"}});
+    }
+    struct Pair {
+        QString creator;
+        QString joiner;
+        QString coupleId;
+    };
+    Pair pair() {
+        Pair p{user(), user(), {}};
+        const RpcReply joined = join(p.joiner, invite(p.creator));
+        EXPECT_EQ(joined.status, 200) << joined.message.toStdString();
+        p.coupleId = joined.value.toString();
+        return p;
+    }
+    int count(const QString& sql, const QVariantList& binds) {
+        const SqlResult rows = owner.exec(sql, binds);
+        EXPECT_TRUE(rows.ok) << rows.message.toStdString();
+        return rows.rows.value(0).value(0).toInt();
+    }
+    QStringList members(const QString& userId) {
+        return session.as(userId, "SELECT user_id::text FROM public.members ORDER BY user_id")
+            .column();
+    }
+
+    PgSession owner{PgSession::Login::Owner};
+    PgSession session;
+};
+
+// The pairing window shows the first row whose phrase the message contains;
+// the same phrases as the local backend's.
+QString windowRow(const QString& message) {
+    for (const char* phrase : {"kod bulunamadı", "süresi dolmuş", "dolu", "zaten bir çiftin var"}) {
+        if (message.contains(QString::fromUtf8(phrase))) return QString::fromUtf8(phrase);
+    }
+    return {};
+}
+
+}  // namespace
+
+TEST_F(PostgresProcedures, RefusalsNameTheirCaseAndChangeNothing) {
+    const Pair full = pair();
+    const QString fullCode =
+        session.as(full.creator, "SELECT invite_code FROM public.vendrix").column().value(0);
+    ASSERT_EQ(fullCode.size(), 6);
+    const QString waiting = user();
+    const QString openCode = invite(waiting);
+    EXPECT_TRUE(QRegularExpression("^[A-Z0-9]{6}$").match(openCode).hasMatch())
+        << openCode.toStdString();
+    const QString expiring = user();
+    const QString expiredCode = invite(expiring);
+    ASSERT_TRUE(
+        owner
+            .exec("UPDATE public.vendrix SET invite_expires_at = now() - interval '1 second' "
+                  "WHERE invite_code = ?",
+                  {expiredCode})
+            .ok);
+
+    struct Row {
+        const char* name;
+        QString user;
+        QString procedure;
+        QList<QPair<QString, QVariant>> args;
+        const char* phrase;
+    };
+    const QList<Row> rows{
+        {"no such code",
+         user(),
+         "join_couple",
+         {{"p_code", "ZZZZZZ"}, {"p_name", "O"}},
+         "kod bulunamadı"},
+        {"empty code", user(), "join_couple", {{"p_code", ""}, {"p_name", "O"}}, "kod bulunamadı"},
+        {"pair is full", user(), "join_couple", {{"p_code", fullCode}, {"p_name", "O"}}, "dolu"},
+        {"expired code",
+         user(),
+         "join_couple",
+         {{"p_code", expiredCode}, {"p_name", "O"}},
+         "süresi dolmuş"},
+        {"partnered joins an open code",
+         full.joiner,
+         "join_couple",
+         {{"p_code", openCode}, {"p_name", "B"}},
+         "zaten bir çiftin var"},
+        {"partnered joins an unknown code",
+         full.creator,
+         "join_couple",
+         {{"p_code", "ZZZZZZ"}, {"p_name", "A"}},
+         "zaten bir çiftin var"},
+        {"partnered rejoins own code",
+         full.joiner,
+         "join_couple",
+         {{"p_code", fullCode}, {"p_name", "B"}},
+         "zaten bir çiftin var"},
+        {"partnered creates",
+         full.creator,
+         "create_couple",
+         {{"p_name", "A"}},
+         "zaten bir çiftin var"},
+    };
+    for (const Row& row : rows) {
+        const RpcReply reply = rpc(session, row.user, row.procedure, row.args);
+        EXPECT_EQ(reply.status, 400) << row.name;
+        EXPECT_EQ(windowRow(reply.message), QString::fromUtf8(row.phrase))
+            << row.name << ": " << reply.message.toStdString();
+    }
+    // Refusals of their own, not counted as guesses.
+    EXPECT_TRUE(join(waiting, openCode.toLower()).message.contains("kendi davet kodun"));
+    EXPECT_TRUE(rpc(session, user(), "renew_invite").message.contains("Çift yok"));
+    EXPECT_TRUE(rpc(session, full.creator, "renew_invite").message.contains("zaten tamam"));
+
+    EXPECT_EQ(members(full.creator).size(), 2);
+    EXPECT_EQ(members(waiting).size(), 1);
+    EXPECT_EQ(members(expiring).size(), 1);
+    EXPECT_EQ(rpc(session, full.joiner, "my_couple").value.toString(), full.coupleId);
+    // Nobody signed in calls nothing.
+    EXPECT_EQ(rpc(session, QString(), "create_couple", {{"p_name", "X"}}).status, 403);
+}
+
+TEST_F(PostgresProcedures, OfTwoRacingJoinersExactlyOneWins) {
+    // Held open: the second joiner must wait for the first, then find the pair full.
+    {
+        const QString creator = user();
+        const QString code = invite(creator);
+        const QString first = user();
+        const QString second = user();
+        PgSession held;
+        ASSERT_TRUE(held.begin(first));
+        const SqlResult joined = held.exec("SELECT public.join_couple(?, 'X')", {code});
+        ASSERT_TRUE(joined.ok) << joined.message.toStdString();
+        std::atomic<bool> finished = false;
+        RpcReply late;
+        std::thread other([&] {
+            PgSession own;
+            late = rpc(own, second, "join_couple", {{"p_code", code}, {"p_name", "Y"}});
+            finished = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_FALSE(finished) << "the second joiner did not wait for the first";
+        ASSERT_TRUE(held.commit());
+        other.join();
+        EXPECT_EQ(late.status, 400);
+        EXPECT_EQ(windowRow(late.message), "dolu") << late.message.toStdString();
+        EXPECT_EQ(members(creator).size(), 2);
+        EXPECT_TRUE(members(second).isEmpty());
+    }
+    // And free-running, both at once.
+    for (int round = 0; round < 5; ++round) {
+        const QString creator = user();
+        const QString code = invite(creator);
+        const QStringList joiners{user(), user()};
+        std::atomic<int> ready = 0;
+        RpcReply replies[2];
+        std::thread threads[2];
+        for (int i = 0; i < 2; ++i) {
+            threads[i] = std::thread([&, i] {
+                PgSession own;
+                ++ready;
+                while (ready < 2) std::this_thread::yield();
+                replies[i] =
+                    rpc(own, joiners[i], "join_couple", {{"p_code", code}, {"p_name", "X"}});
+            });
+        }
+        for (std::thread& t : threads) t.join();
+        int wins = 0;
+        for (const RpcReply& reply : replies) {
+            if (reply.status == 200)
+                ++wins;
+            else
+                EXPECT_EQ(windowRow(reply.message), "dolu") << reply.message.toStdString();
+        }
+        EXPECT_EQ(wins, 1) << "round " << round;
+        EXPECT_EQ(members(creator).size(), 2);
+    }
+}
+
+TEST_F(PostgresProcedures, LeavingOrDeletingTheAccountDissolvesThePair) {
+    for (const QString procedure : {"leave_couple", "delete_my_account"}) {
+        const std::string name = procedure.toStdString();
+        const Pair p = pair();
+        for (const char* sql :
+             {"INSERT INTO public.events (couple_id, sender, kind) VALUES (?, auth.uid(), 'heart')",
+              "INSERT INTO public.shared_state (couple_id, key, value) VALUES (?, 'list', '[1]')",
+              "INSERT INTO storage.objects (bucket_id, name) VALUES ('surprises', ? || "
+              "'/p.jpg')"}) {
+            const SqlResult seeded = session.as(p.creator, sql, {p.coupleId});
+            ASSERT_TRUE(seeded.ok) << sql << ": " << seeded.message.toStdString();
+        }
+        ASSERT_TRUE(owner
+                        .exec("INSERT INTO public.characters (user_id, status) VALUES (?, 'ready')",
+                              {p.creator})
+                        .ok);
+        ASSERT_EQ(
+            rpc(session, p.creator, "register_device", {{"p_token", "t"}, {"p_sandbox", false}})
+                .status,
+            200);
+
+        ASSERT_EQ(rpc(session, p.creator, procedure).status, 200) << name;
+        EXPECT_TRUE(members(p.joiner).isEmpty()) << name;
+        EXPECT_TRUE(rpc(session, p.joiner, "my_couple").value.isNull()) << name;
+        for (const char* table : {"public.events", "public.shared_state", "public.members"}) {
+            EXPECT_EQ(
+                count(QStringLiteral("SELECT count(*) FROM %1 WHERE couple_id = ?").arg(table),
+                      {p.coupleId}),
+                0)
+                << name << " " << table;
+        }
+        EXPECT_EQ(count("SELECT count(*) FROM public.vendrix WHERE id = ?", {p.coupleId}), 0)
+            << name;
+        // The surprise folder is out of everyone's reach and queued for the storage service.
+        EXPECT_TRUE(session.as(p.joiner, "SELECT name FROM storage.objects").rows.isEmpty())
+            << name;
+        EXPECT_EQ(count("SELECT count(*) FROM private.orphaned_folders WHERE bucket = 'surprises' "
+                        "AND folder = ?",
+                        {p.coupleId}),
+                  1)
+            << name;
+        // The partner is free to pair again at once.
+        EXPECT_EQ(invite(p.joiner).size(), 6) << name;
+
+        const int gone = procedure == "delete_my_account" ? 0 : 1;
+        EXPECT_EQ(count("SELECT count(*) FROM auth.users WHERE id = ?", {p.creator}), gone) << name;
+        EXPECT_EQ(count("SELECT count(*) FROM public.characters WHERE user_id = ?", {p.creator}),
+                  gone)
+            << name;
+        EXPECT_EQ(count("SELECT count(*) FROM public.devices WHERE user_id = ?", {p.creator}), gone)
+            << name;
+        EXPECT_EQ(count("SELECT count(*) FROM private.orphaned_folders WHERE bucket = 'characters' "
+                        "AND folder = ?",
+                        {p.creator}),
+                  1 - gone)
+            << name;
+    }
+}
+
+TEST_F(PostgresProcedures, FailedJoinsAreLimitedPerUser) {
+    const QString guesser = user();
+    const QString realCode = invite(user());
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(join(guesser, QString("GUES%1X").arg(i)).status, 400);
+    }
+    // Even the right code is refused now, without saying anything about it.
+    const RpcReply blocked = join(guesser, realCode);
+    EXPECT_EQ(blocked.status, 429);
+    EXPECT_TRUE(windowRow(blocked.message).isEmpty()) << blocked.message.toStdString();
+    EXPECT_TRUE(members(guesser).isEmpty());
+    // A minute later the guesser may try again.
+    ASSERT_TRUE(
+        owner
+            .exec(
+                "UPDATE private.failed_joins SET at = at - interval '61 seconds' WHERE user_id = ?",
+                {guesser})
+            .ok);
+    EXPECT_EQ(join(guesser, realCode).status, 200);
+}
+
+TEST_F(PostgresProcedures, RenewingReplacesTheCodeAndJoiningDropsOwnWaitingInvite) {
+    const QString ada = user();
+    const QString first = invite(ada);
+    const RpcReply renewed = rpc(session, ada, "renew_invite");
+    ASSERT_EQ(renewed.status, 200);
+    EXPECT_NE(renewed.value.toString(), first);
+
+    const QString bora = user();
+    const QString boraCode = invite(bora);
+    EXPECT_EQ(windowRow(join(bora, first).message), "kod bulunamadı");
+    ASSERT_EQ(join(bora, renewed.value.toString()).status, 200);
+    EXPECT_EQ(windowRow(join(user(), boraCode).message), "kod bulunamadı");
+    EXPECT_EQ(members(bora).size(), 2);
+}
+
+TEST_F(PostgresProcedures, DevicesAndCharactersChangeOnlyThroughTheProcedures) {
+    const Pair p = pair();
+    const QString outsider = user();
+    ASSERT_EQ(rpc(session, p.creator, "register_device",
+                  {{"p_token", "t1"}, {"p_sandbox", true}, {"p_lang", "tr"}})
+                  .status,
+              200);
+    ASSERT_EQ(rpc(session, p.creator, "register_device",
+                  {{"p_token", "t1"}, {"p_sandbox", false}, {"p_lang", "de"}, {"p_live", "l"}})
+                  .status,
+              200);
+    EXPECT_EQ(owner
+                  .exec("SELECT token || ' ' || sandbox || ' ' || lang || ' ' || live FROM "
+                        "public.devices WHERE user_id = ?",
+                        {p.creator})
+                  .column(),
+              QStringList{"t1 false de l"});
+    EXPECT_EQ(
+        rpc(session, p.creator, "register_device", {{"p_token", ""}, {"p_sandbox", true}}).status,
+        400);
+    EXPECT_EQ(session.as(p.creator, "SELECT * FROM public.devices").state, "42501");
+
+    const SqlResult made = owner.exec(
+        "INSERT INTO public.characters (user_id, status) VALUES (?, 'ready'), (?, 'drawing') "
+        "RETURNING id::text",
+        {p.creator, p.creator});
+    ASSERT_EQ(made.rows.size(), 2);
+    const QString ready = made.rows[0][0].toString();
+    EXPECT_EQ(rpc(session, p.creator, "activate_character", {{"p_id", made.rows[1][0]}}).status,
+              404);
+    EXPECT_EQ(rpc(session, p.joiner, "activate_character", {{"p_id", ready}}).status, 404);
+    ASSERT_EQ(rpc(session, p.creator, "activate_character", {{"p_id", ready}}).status, 200);
+    // The partner sees which one is active; an outsider sees none.
+    EXPECT_EQ(session.as(p.joiner, "SELECT id::text FROM public.characters WHERE active").column(),
+              QStringList{ready});
+    EXPECT_TRUE(session.as(outsider, "SELECT id FROM public.characters").rows.isEmpty());
+    ASSERT_EQ(rpc(session, p.creator, "deactivate_character").status, 200);
+    EXPECT_EQ(
+        count("SELECT count(*) FROM public.characters WHERE user_id = ? AND active", {p.creator}),
+        0);
+}
+
+TEST_F(PostgresProcedures, NewEventsArePublishedForRealtime) {
+    EXPECT_EQ(owner
+                  .exec("SELECT tablename::text FROM pg_publication_tables WHERE pubname = "
+                        "'supabase_realtime'")
+                  .column(),
+              QStringList{"events"});
+    // Procedures run with a fixed search path, whatever the caller's.
+    const SqlResult unpinned = owner.exec(
+        "SELECT proname::text FROM pg_proc WHERE pronamespace IN ('public'::regnamespace, "
+        "'private'::regnamespace) "
+        "AND prosecdef AND NOT coalesce(proconfig @> ARRAY['search_path=\"\"'], false)");
+    EXPECT_TRUE(unpinned.ok && unpinned.rows.isEmpty())
+        << unpinned.column().join(' ').toStdString();
+    EXPECT_EQ(rpc(session, user(), "leave_couple").status, 200);
+}
