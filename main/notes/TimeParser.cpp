@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 namespace {
 
@@ -68,10 +69,21 @@ std::optional<double> decimal(const QString& text) {
     return value;
 }
 
-// A pattern that fails to compile finds nothing.
+// Patterns are compiled once per thread; one that fails to compile finds nothing.
+const QRegularExpression& regex(const QString& pattern) {
+    // Node-based, so references stay valid as patterns are added.
+    thread_local std::unordered_map<QString, QRegularExpression> compiled;
+    auto it = compiled.find(pattern);
+    if (it == compiled.end()) {
+        const auto options = QRegularExpression::CaseInsensitiveOption |
+                             QRegularExpression::UseUnicodePropertiesOption;
+        it = compiled.emplace(pattern, QRegularExpression(pattern, options)).first;
+    }
+    return it->second;
+}
+
 QRegularExpressionMatch firstMatch(const QString& pattern, const QString& text) {
-    const QRegularExpression re(pattern, QRegularExpression::CaseInsensitiveOption |
-                                             QRegularExpression::UseUnicodePropertiesOption);
+    const QRegularExpression& re = regex(pattern);
     if (!re.isValid()) return {};
     return re.match(text);
 }
@@ -187,10 +199,9 @@ std::optional<TimeParser::Result> TimeParser::parse(const QString& text, const Q
 
     // Relative offset: answers when it adds up to something.
     {
-        const QRegularExpression re("(\\d+(?:[.,]\\d+)?|" + words +
-                                        ")\\s*(saniye|sn|dakika|dk|saat)(\\s*(?:sonra|içinde))?",
-                                    QRegularExpression::CaseInsensitiveOption |
-                                        QRegularExpression::UseUnicodePropertiesOption);
+        const QRegularExpression& re =
+            regex("(\\d+(?:[.,]\\d+)?|" + words +
+                  ")\\s*(saniye|sn|dakika|dk|saat)(\\s*(?:sonra|içinde))?");
         double offset = 0;
         for (auto it = re.globalMatch(work); re.isValid() && it.hasNext();) {
             const QRegularExpressionMatch m = it.next();

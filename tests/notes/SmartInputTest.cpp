@@ -103,6 +103,8 @@ TEST(SmartInput, PreviewTellsWhatSendingWillDo) {
         {"10 dk sonra", Intent::remind, "⏰ 10 dk sonra (13:10)"},
         {"her 2 saatte bir su iç", Intent::remind, "🔁 Her 2 saatte (ilk: 15:00) · “Su iç”"},
         {"her gün 8'de", Intent::remind, "🔁 Her gün 08:00"},
+        // Typed text is never read as placeholders.
+        {"yarın 9'da ara %@ %1 %d", Intent::remind, "⏰ Yarın 09:00 · “Ara %@ %1 %d”"},
     };
     for (const auto& row : rows) {
         EXPECT_EQ(SmartInput::preview(QString::fromUtf8(row.text), row.intent), row.preview)
