@@ -7,6 +7,7 @@
 #include "ObjectStore.h"
 
 #include <QBuffer>
+#include <QDeadlineTimer>
 #include <QImageReader>
 #include <QJsonDocument>
 #include <QUuid>
@@ -44,7 +45,62 @@ QByteArray drawSheet(const CharacterLook& look, int sheet) {
     return png;
 }
 
-CharacterFunction::Drawing drawFromPhoto(const QJsonValue& photoText) {
+// The scans (start-of-scan segments) of a JPEG, read from its markers
+// without decoding; none when the markers do not read.
+std::optional<int> countScans(const QByteArray& jpeg) {
+    const auto* d = reinterpret_cast<const uchar*>(jpeg.constData());
+    const qsizetype n = jpeg.size();
+    const auto isRestart = [](uchar m) { return m >= 0xD0 && m <= 0xD7; };
+    int scans = 0;
+    qsizetype i = 2;  // past the start-of-image marker
+    while (i + 1 < n) {
+        if (d[i] != 0xFF) return std::nullopt;
+        const uchar marker = d[i + 1];
+        if (marker == 0xFF) {  // fill byte
+            ++i;
+            continue;
+        }
+        if (marker == 0xD9) break;  // end of image
+        if (marker == 0x01 || isRestart(marker)) {
+            i += 2;
+            continue;
+        }
+        if (i + 3 >= n) return std::nullopt;
+        const int length = (d[i + 2] << 8) | d[i + 3];
+        if (length < 2) return std::nullopt;
+        i += 2 + length;
+        if (marker != 0xDA) continue;
+        ++scans;
+        // The scan's coded data runs to the next marker; FF 00 is a coded FF.
+        while (i + 1 < n && !(d[i] == 0xFF && d[i + 1] != 0x00 && !isRestart(d[i + 1]))) ++i;
+    }
+    return scans;
+}
+
+// The photo as the decoder reads it: reads fail once the server stops or
+// decoding ran out of time, which ends the decoder's work early.
+class GuardedBuffer : public QBuffer {
+public:
+    GuardedBuffer(QByteArray* data, const std::atomic<bool>& stopping)
+        : QBuffer(data), stopping_(stopping), deadline_(CharacterFunction::kMaxDecodeMs) {}
+    bool cutOff() const { return cutOff_; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override {
+        if (stopping_ || deadline_.hasExpired()) {
+            cutOff_ = true;
+            return -1;
+        }
+        return QBuffer::readData(data, maxSize);
+    }
+
+private:
+    const std::atomic<bool>& stopping_;
+    QDeadlineTimer deadline_;
+    bool cutOff_ = false;
+};
+
+CharacterFunction::Drawing drawFromPhoto(const QJsonValue& photoText, const std::atomic<bool>& stopping) {
     using F = CharacterFunction;
     if (!photoText.isString()) return refusal(refused("Fotoğraf eksik."));
     // Base64 is a third larger than what it carries: refuse before decoding.
@@ -60,7 +116,13 @@ CharacterFunction::Drawing drawFromPhoto(const QJsonValue& photoText) {
     // shrinks while reading, so a large photo never becomes a large image.
     QByteArray bytes = decoded.decoded;
     if (!bytes.startsWith("\xff\xd8\xff")) return refusal(refused("Fotoğraf okunamadı."));
-    QBuffer buffer(&bytes);
+    // Each scan of a progressive JPEG is a pass over the whole image, so a
+    // small file of many scans costs minutes of decoding. Cameras and our
+    // client write one scan, progressive encoders about ten.
+    const std::optional<int> scans = countScans(bytes);
+    if (!scans) return refusal(refused("Fotoğraf okunamadı."));
+    if (*scans > F::kMaxScans) return refusal(refused("Fotoğraf çok karmaşık; başka bir fotoğraf dene."));
+    GuardedBuffer buffer(&bytes, stopping);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, "jpeg");
     reader.setDecideFormatFromContent(false);
@@ -76,6 +138,7 @@ CharacterFunction::Drawing drawFromPhoto(const QJsonValue& photoText) {
     // Colours need no detail; decoding small keeps memory and time low.
     reader.setScaledSize(size.scaled(256, 256, Qt::KeepAspectRatio));
     const QImage photo = reader.read();
+    if (buffer.cutOff()) return refusal(refused("Fotoğraf çok karmaşık; başka bir fotoğraf dene."));
     if (photo.isNull()) return refusal(refused("Fotoğraf okunamadı."));
 
     CharacterFunction::Drawing drawing;
@@ -88,12 +151,12 @@ CharacterFunction::Drawing drawFromPhoto(const QJsonValue& photoText) {
     return drawing;
 }
 
-CharacterFunction::Drawing readRequest(const QByteArray& body) {
+CharacterFunction::Drawing readRequest(const QByteArray& body, const std::atomic<bool>& stopping) {
     const auto json = parseJson(body);
     if (!json || !json->isObject()) return refusal(refused("İstek okunamadı."));
     const QJsonObject args = json->toObject();
     const QString action = args.value("action").toString();
-    if (action == "create") return drawFromPhoto(args.value("photo"));
+    if (action == "create") return drawFromPhoto(args.value("photo"), stopping);
     if (action != "redo") return refusal(refused("Bilinmeyen işlem."));
     const QJsonValue id = args.value("id");
     const QJsonValue sheet = args.value("sheet");
@@ -115,7 +178,13 @@ CharacterFunction::CharacterFunction(Database& db, ObjectStore& objects, const C
     pool_.setMaxThreadCount(kDrawingThreads);
 }
 
-CharacterFunction::~CharacterFunction() { pool_.waitForDone(); }
+CharacterFunction::~CharacterFunction() {
+    // Drawings not started are dropped, a photo being decoded is cut off;
+    // what is left is a sheet being drawn, well under a second.
+    stopping_ = true;
+    pool_.clear();
+    pool_.waitForDone();
+}
 
 void CharacterFunction::run(std::function<Drawing()> work,
                             std::function<void(const Drawing&)> then) {
@@ -142,7 +211,7 @@ void CharacterFunction::handle(const HttpRequest& request, const Caller& caller,
         drawing_.remove(user);
         done(reply);
     };
-    run([body = request.body] { return readRequest(body); },
+    run([this, body = request.body] { return readRequest(body, stopping_); },
         [this, caller, finish](const Drawing& drawing) {
             if (drawing.refusal) return finish(*drawing.refusal);
             if (drawing.action == "redo") return redo(caller, drawing, finish);

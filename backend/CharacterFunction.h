@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QThreadPool>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 
@@ -33,7 +34,7 @@ public:
 
     CharacterFunction(Database& db, ObjectStore& objects, const Clock& clock,
                       const BackendSettings& settings);
-    // Waits for drawings under way; their answers are dropped.
+    // Cancels drawings under way; their answers are dropped.
     ~CharacterFunction() override;
 
     // Answers through `done`, later, on the server's thread.
@@ -44,6 +45,8 @@ public:
     static constexpr int kMaxSide = 8000;
     static constexpr qint64 kMaxPixels = 40'000'000;
     static constexpr int kMaxAspect = 8;  // longer side over shorter side
+    static constexpr int kMaxScans = 32;
+    static constexpr int kMaxDecodeMs = 3000;
 
     // What a worker made of a request: a refusal, or what to store.
     struct Drawing {
@@ -66,5 +69,6 @@ private:
     const Clock& clock_;
     QThreadPool pool_;
     QSet<QString> drawing_;  // users with a drawing under way
+    std::atomic<bool> stopping_{false};
     RateLimiter perMinute_;
 };

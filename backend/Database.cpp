@@ -1,9 +1,12 @@
 #include "Database.h"
 
+#include <QDeadlineTimer>
+#include <QMutex>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QTextStream>
 #include <QUuid>
+#include <QWaitCondition>
 
 namespace {
 
@@ -51,11 +54,28 @@ void logSqlError(const QString& sql, const QSqlError& error) {
     QTextStream(stderr) << "DB error: " << error.text() << " in: " << sql.left(120) << "\n";
 }
 
+}  // namespace
+
 // Copies the write-ahead log into the database file from a connection of its
 // own, so the fsyncs of a checkpoint never stall a request on the main thread.
+// It sleeps until a write asks for one: an idle server never wakes it.
 class Checkpointer : public QThread {
 public:
     explicit Checkpointer(QString file) : file_(std::move(file)) {}
+
+    void nudge() {
+        QMutexLocker lock(&mutex_);
+        pending_ = true;
+        wake_.wakeOne();
+    }
+    void stop() {
+        {
+            QMutexLocker lock(&mutex_);
+            stopping_ = true;
+            wake_.wakeOne();
+        }
+        wait();
+    }
 
 protected:
     void run() override {
@@ -66,11 +86,20 @@ protected:
             if (db.open()) {
                 QSqlQuery q(db);
                 q.exec("PRAGMA busy_timeout=1000");
-                while (!isInterruptionRequested()) {
+                QMutexLocker lock(&mutex_);
+                while (true) {
+                    while (!pending_ && !stopping_) wake_.wait(&mutex_);
+                    if (stopping_) break;
+                    pending_ = false;
+                    lock.unlock();
                     q.exec("PRAGMA wal_checkpoint(PASSIVE)");
                     q.finish();
-                    for (int i = 0; i < 10 && !isInterruptionRequested(); ++i) msleep(50);
+                    lock.relock();
+                    // Writes close together share the next checkpoint.
+                    const QDeadlineTimer pause(kPauseMs);
+                    while (!stopping_ && !pause.hasExpired()) wake_.wait(&mutex_, pause);
                 }
+                lock.unlock();
                 db.close();
             }
         }
@@ -78,10 +107,14 @@ protected:
     }
 
 private:
-    QString file_;
-};
+    static constexpr int kPauseMs = 500;
 
-}  // namespace
+    QString file_;
+    QMutex mutex_;
+    QWaitCondition wake_;
+    bool pending_ = false;
+    bool stopping_ = false;
+};
 
 Database::Database()
     : connection_(QStringLiteral("backend-") + QUuid::createUuid().toString(QUuid::WithoutBraces)) {}
@@ -116,13 +149,13 @@ bool Database::open(const QString& file, bool syncFull, QString* error) {
     if (!createSchema(error)) return false;
     checkpointer_ = new Checkpointer(file);
     checkpointer_->start();
+    checkpointer_->nudge();  // what an earlier run left in the log
     return true;
 }
 
 void Database::close() {
     if (checkpointer_) {
-        checkpointer_->requestInterruption();
-        checkpointer_->wait();
+        checkpointer_->stop();
         delete checkpointer_;
         checkpointer_ = nullptr;
     }
@@ -178,6 +211,7 @@ bool Database::exec(const QString& sql, const QVariantList& binds, qint64* inser
     if (insertId) *insertId = q->lastInsertId().toLongLong();
     if (changed) *changed = q->numRowsAffected();
     q->finish();
+    if (checkpointer_) checkpointer_->nudge();
     return true;
 }
 
@@ -222,6 +256,7 @@ bool Database::commit() {
     const bool ok = q->exec();
     if (!ok) logSqlError("COMMIT", q->lastError());
     q->finish();
+    if (ok && checkpointer_) checkpointer_->nudge();
     return ok;
 }
 

@@ -11,6 +11,8 @@
 
 // The server's tables in one SQLite file in WAL mode. Every statement is
 // prepared once and kept; values always travel as bound parameters.
+class Checkpointer;
+
 class Database {
 public:
     using Row = QVariantList;
@@ -42,7 +44,7 @@ private:
     QString connection_;
     QSqlDatabase db_;
     QHash<QString, QSqlQuery*> statements_;
-    QThread* checkpointer_ = nullptr;
+    Checkpointer* checkpointer_ = nullptr;
 };
 
 // Rolls back unless committed, so an early return changes nothing.

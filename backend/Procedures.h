@@ -26,7 +26,7 @@ public:
 
     HttpReply call(const QString& name, const HttpRequest& request, const Caller& caller);
 
-    static constexpr int kMaxNameLength = 100;
+    static constexpr int kMaxNameLength = 256;  // UTF-16 units
 
 private:
     // One call's arguments, its caller and where it came from.

@@ -18,9 +18,9 @@ HttpReply bad(const QString& message) { return HttpReply::error(400, message, "P
 // The pieces of shared state the client keeps in step.
 const QSet<QString> kSharedStateKeys{"games", "goals", "list", "countdown"};
 
-// Longest value a column takes: text in characters, JSON in bytes of its
-// text. Generous for what the client writes; they keep one account from
-// filling the database through a single row.
+// Longest value a column takes: text in UTF-16 units (an emoji takes up to
+// a dozen), JSON in bytes of its text. Generous for what the client writes;
+// they keep one account from filling the database through a single row.
 qsizetype maxLength(const RestColumn& column) {
     if (column.name == "name") return Procedures::kMaxNameLength;
     if (column.name == "kind") return 64;
@@ -29,7 +29,7 @@ qsizetype maxLength(const RestColumn& column) {
     // one emoji sequence can take a dozen or more code units.
     if (column.name == "excerpt" || column.name == "reason") return 16 * 1024;
     if (column.type == RestColumn::Type::Json) return 512 * 1024;
-    return 2048;
+    return 16 * 1024;
 }
 
 qsizetype length(const RestColumn& column, const QJsonValue& value) {

@@ -159,11 +159,28 @@ TEST_F(BackendRealtime, ASubscriberThatNeverReadsIsClosedNotBufferedFor) {
     // From here on it reads nothing: what the kernel holds for it fills up.
     silent.socket().setReadBufferSize(1);
     const qint64 before = residentKb(server().pid());
-    const QJsonObject big{{"text", QString(100 * 1024, 'x')}};
+    const QByteArray row = QJsonDocument(QJsonObject{{"couple_id", pair.coupleId},
+                                                     {"sender", pair.creator.id},
+                                                     {"kind", "note"},
+                                                     {"payload", QJsonObject{{"text", QString(100 * 1024, 'x')}}}})
+                               .toJson(QJsonDocument::Compact);
+    const QByteArray insert = "POST /rest/v1/events HTTP/1.1\r\nHost: x\r\napikey: " + kKey.toUtf8() +
+                              "\r\nAuthorization: Bearer " + pair.creator.access.toUtf8() +
+                              "\r\nContent-Type: application/json\r\nContent-Length: " +
+                              QByteArray::number(row.size()) + "\r\n\r\n" + row;
     constexpr int kInserts = 150;  // about 30 MB of pushes in all
-    for (int i = 0; i < kInserts; ++i) {
-        ASSERT_EQ(client.insertEvent(pair.creator, pair.coupleId, "note", big).status, 201) << i;
-    }
+    // Sent on one connection back to back, the quickest way to insert.
+    const QUrl url(server().address());
+    QTcpSocket writer;
+    writer.connectToHost(url.host(), quint16(url.port()));
+    ASSERT_TRUE(writer.waitForConnected(kWaitMs));
+    QByteArray answers;
+    for (int i = 0; i < kInserts; ++i) writer.write(insert);
+    waitUntil([&] {
+        answers += writer.readAll();
+        return answers.count("HTTP/1.1 201") == kInserts;
+    }, 20000);
+    ASSERT_EQ(answers.count("HTTP/1.1 201"), kInserts);
     const qint64 grown = residentKb(server().pid()) - before;
     std::cout << "server memory grew by " << grown / 1024 << " MB over " << kInserts << " pushes of 200 KB\n";
     EXPECT_LT(grown, 12 * 1024);

@@ -196,6 +196,8 @@ TEST_F(BackendRowAccess, OversizedOrUnknownWritesAreRefusedAndChangeNothing) {
          QJsonObject{{"name", QString(1024, 'n')}}, 400},
         {"report reason of 100 KB", pair.creator, "POST", "/rest/v1/reports",
          QJsonObject{{"reporter", pair.creator.id}, {"kind", "block"}, {"reason", QString(100 * 1024, 'r')}}, 400},
+        {"name of 300 letters", pair.creator, "PATCH", "/rest/v1/members?user_id=eq." + pair.creator.id,
+         QJsonObject{{"name", QString(300, 'n')}}, 400},
         {"body beyond a megabyte", pair.creator, "POST", "/rest/v1/reports",
          QJsonObject{{"reporter", pair.creator.id}, {"kind", "block"}, {"reason", QString(1100 * 1024, 'r')}}, 413},
         {"pair name of a kilobyte", outsider, "POST", "/rest/v1/rpc/create_couple",

@@ -9,6 +9,8 @@
 #include <QTcpSocket>
 #include <QUrl>
 
+#include <iostream>
+
 using namespace backendtest;
 
 namespace {
@@ -239,4 +241,37 @@ TEST(BackendServer, LeftoversOfUnfinishedWritesAreClearedAtStart) {
     ServerProcess again({}, dataDir);
     ASSERT_TRUE(again.start());
     EXPECT_FALSE(QFileInfo::exists(leftover));
+}
+
+namespace {
+
+// Context switches of all the process's threads so far: each is a wake-up.
+qint64 wakeUps(qint64 pid) {
+    qint64 total = 0;
+    for (const QString& task : QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile status(QStringLiteral("/proc/%1/task/%2/status").arg(pid).arg(task));
+        if (!status.open(QIODevice::ReadOnly)) continue;
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.contains("ctxt_switches:")) total += line.split(':').last().trimmed().toLongLong();
+        }
+    }
+    return total;
+}
+
+}  // namespace
+
+TEST(BackendServer, AnIdleServerSleepsAfterItsWrites) {
+    ServerProcess server;
+    ASSERT_TRUE(server.start());
+    {
+        Client client(server.address());
+        const Pair pair = client.pair();
+        ASSERT_EQ(client.insertEvent(pair.creator, pair.coupleId, "note").status, 201);
+    }
+    waitUntil([] { return false; }, 800);  // the last checkpoint and closes settle
+    const qint64 before = wakeUps(server.pid());
+    waitUntil([] { return false; }, 1500);
+    const qint64 woke = wakeUps(server.pid()) - before;
+    std::cout << "idle server woke " << woke << " times in 1.5 s\n";
+    EXPECT_LE(woke, 5);  // a checkpoint loop that polls wakes 20 times a second
 }
