@@ -25,9 +25,6 @@ qsizetype maxLength(const RestColumn& column) {
     if (column.name == "name") return Procedures::kMaxNameLength;
     if (column.name == "kind") return 64;
     if (column.name == "payload") return 128 * 1024;
-    // The client cuts an excerpt at 300 characters as a person counts them;
-    // one emoji sequence can take a dozen or more code units.
-    if (column.name == "excerpt" || column.name == "reason") return 16 * 1024;
     if (column.type == RestColumn::Type::Json) return 512 * 1024;
     return 16 * 1024;
 }
