@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 #include "app/DefaultsMigration.h"
+#include "app/LayerWiring.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName("Zinvo");
     // A tray application: closing its last window does not end it.
     QApplication::setQuitOnLastWindowClosed(false);
+    LayerWiring::connect();
 
     AppDelegate delegate(QApplication::arguments());
     QTimer::singleShot(0, &delegate, [&delegate] { delegate.applicationDidFinishLaunching(); });
