@@ -6,6 +6,7 @@
 #include <optional>
 
 // Reads a Turkish time expression ("yarın 9'da", "her gün 8'de") in a text.
+// Waiting for its own issue: recognises no expression yet.
 class TimeParser {
 public:
     struct Result {
