@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 #include "app/DefaultsMigration.h"
 #include "app/LaunchProbes.h"
+#include "app/LayerWiring.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName("Zinvo");
     // A tray application: closing its last window does not end it.
     QApplication::setQuitOnLastWindowClosed(false);
+    LayerWiring::connect();
 
     AppDelegate delegate(QApplication::arguments());
     QTimer::singleShot(0, &delegate, [&delegate] { delegate.applicationDidFinishLaunching(); });

@@ -43,14 +43,14 @@ void AppDelegate::applicationDidFinishLaunching() {
     // The time-parser and smart-input probes (main runs them before any
     // display is needed; this covers a delegate started another way).
     if (LaunchProbes::run(args_)) std::exit(0);
-    // 3. The move offer ends this launch when accepted.
+    // An accepted offer to move the program ends this launch.
     if (!DevMode::on() && AppMover::offerIfNeeded()) return;
 
-    // 4. Profile.
+    // Test runs keep their settings apart from the user's.
     const bool test = args_.isTestRun();
     if (args_.usesTestProfile()) Storage::prefix() = "test.";
 
-    // 5. A drawn character from two sheet files, for the partner.
+    // A drawn character from two sheet files, installed as the partner's.
     if (auto files = args_.values("--character-test", 2)) {
         auto installed = [&]() -> std::optional<QString> {
             QFile a(files->at(0)), b(files->at(1));
@@ -67,37 +67,33 @@ void AppDelegate::applicationDidFinishLaunching() {
         if (installed) logLine("CHARACTER error " + *installed);
     }
 
-    // 6. Theme override.
     if (args_.has("--theme")) {
         auto raw = args_.value("--theme");
         PanelThemes::override() = raw ? PanelThemes::fromRaw(*raw) : std::nullopt;
     }
 
-    // 7-10.
+    // The menu, the notes and the hot keys exist before any launch mode runs.
     Handwriting::registerFont();
     setupMenu();
     setupNotes(test);
     setupHotKeys();
 
-    // 11. The guard reads the snapshot folder before "--snapshot" sets it.
+    // No update check in tests or snapshot runs; the guard reads the folder
+    // before "--snapshot" sets it, so a snapshot run still checks.
     if (!test && Debug::snapshotDir().isEmpty()) Updater::start();
 
-    // 12. Sounds off.
     if (args_.has("--mute")) {
         Sfx::enabled() = false;
         if (soundItem_) soundItem_->setChecked(false);
     }
-    // 13. Snapshot folder.
     if (auto dir = args_.value("--snapshot")) Debug::snapshotDir() = *dir;
 
-    // 14. Launch mode.
     if (args_.has("--stage-test")) {
         StageProbe::run();  // whole-program tests of the stage
     } else {
         runLaunchMode(chooseLaunchMode(args_));
     }
 
-    // 15. Timed exit.
     if (auto seconds = args_.value("--quit-after")) {
         bool ok = false;
         double s = seconds->toDouble(&ok);

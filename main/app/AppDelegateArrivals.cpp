@@ -7,7 +7,7 @@
 #include "app/Shield.h"
 #include "characters/AvatarPanel.h"
 #include "characters/CharacterStore.h"
-#include "characters/DefaultCharacter.h"
+#include "stage/DefaultCharacter.h"
 #include "cloud/CloudSync.h"
 #include "platform/DataFile.h"
 #include "platform/Storage.h"
@@ -24,6 +24,7 @@
 #include "moments/Surprise.h"
 #include "moments/SurpriseScene.h"
 #include "moments/VoiceFiles.h"
+#include "notes/KnockedNote.h"
 #include "notes/NoteDeliveryScene.h"
 #include "notes/Outbox.h"
 #include "notes/PinBoard.h"
@@ -306,7 +307,7 @@ void AppDelegate::play(const CloudEvent& event) {
         // The scene keeps the note: opened on a click, else sealed after 10 s.
         const QString note = p.text.value_or(QString());
         director_.enqueue(0, note.isEmpty() ? std::optional<QString>("knock") : std::nullopt,
-                          [note] { return std::make_shared<KnockScene>(note); });
+                          [note] { return std::make_shared<KnockScene>(note, KnockedNote::handOff); });
     } else if (kind == "onMyWay") {
         director_.enqueue(0, QString("onMyWay"),
                           [minutes = p.minutes.value_or(30), note = p.text.value_or(QString())] {

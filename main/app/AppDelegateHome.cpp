@@ -15,7 +15,7 @@
 #include "keepsakes/BoxPanel.h"
 #include "keepsakes/KeepsakeReplay.h"
 #include "keepsakes/StampBook.h"
-#include "keepsakes/StampMoment.h"
+#include "stage/StampMoment.h"
 #include "moments/ClipShare.h"
 #include "moments/HandoffSession.h"
 #include "moments/JourneyScene.h"
@@ -28,6 +28,7 @@
 #include "moments/SurpriseScene.h"
 #include "moments/VoicePanel.h"
 #include "notes/ComposerPanel.h"
+#include "notes/KnockedNote.h"
 #include "notes/MorningCard.h"
 #include "notes/NotePaperPanel.h"
 #include "notes/Outbox.h"
@@ -341,7 +342,9 @@ PartnerActions AppDelegate::partnerActions() {
         if (!weak || !SendGate::allow("partner.knock")) return;
         // An empty knock keeps one waiting request at most.
         weak->director_.enqueue(0, note.isEmpty() ? std::optional<QString>("knock") : std::nullopt,
-                                [note] { return std::make_shared<KnockScene>(note); });
+                                [note] {
+                                    return std::make_shared<KnockScene>(note, KnockedNote::handOff);
+                                });
     };
     p.visit = [weak](SceneKind kind) {
         if (!weak || !SendGate::allow("partner." + SceneKinds::rawValue(kind))) return;

@@ -10,7 +10,7 @@
 #include "devtools/PartnerPanel.h"
 #include "keepsakes/BoxPanel.h"
 #include "keepsakes/SharedList.h"
-#include "keepsakes/StampMoment.h"
+#include "stage/StampMoment.h"
 #include "moments/ClipShare.h"
 #include "moments/HotKeys.h"
 #include "moments/JourneyScene.h"
@@ -151,7 +151,7 @@ void AppDelegate::setupMenu() {
         return a;
     };
 
-    // 0-4: the everyday part.
+    // The everyday part.
     item(menu, T("Panondakini ona gönder"), [] { ClipShare::sendCurrentClipboard(); })
         ->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C));
     item(menu, T("Çıktım, eve geliyorum…"), [] { OnMyWayPanel::show(); });
@@ -160,7 +160,7 @@ void AppDelegate::setupMenu() {
     item(menu, T("Anı kutusu ve pullar…"), [] { BoxPanel::show(BoxTab::letters); });
     menu->addSeparator();
 
-    // 5-14: the developer part.
+    // The developer part, in developer mode only.
     if (DevMode::on()) {
         menu->addSeparator();
         QMenu* scenes = menu->addMenu(T("Sahneler"));

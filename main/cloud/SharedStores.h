@@ -1,9 +1,9 @@
 #pragma once
 
-#include "games/GamesState.h"
-#include "keepsakes/CountdownState.h"
-#include "keepsakes/Goal.h"
-#include "keepsakes/ListItem.h"
+#include "cloud/GamesState.h"
+#include "cloud/CountdownState.h"
+#include "cloud/Goal.h"
+#include "cloud/ListItem.h"
 
 #include <QList>
 #include <QString>
@@ -17,8 +17,9 @@ class SharedStores {
 public:
     virtual ~SharedStores() = default;
 
-    // The program's stores.
+    // The program's stores, connected at launch.
     static SharedStores& live();
+    static void setLive(SharedStores* stores);
 
     virtual GamesState games() const = 0;
     // Merges per game; true when some local game was newer.

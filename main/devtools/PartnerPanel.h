@@ -3,6 +3,7 @@
 #include "home/PartnerActions.h"
 
 // The partner test panel: plays the partner's side on this computer.
+// Waiting for its own issue: shows nothing yet.
 class PartnerPanel {
 public:
     static void show(const PartnerActions& actions);

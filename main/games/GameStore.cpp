@@ -5,10 +5,7 @@
 #include "platform/Json.h"
 #include "platform/NotificationHub.h"
 #include "platform/Settings.h"
-#include "keepsakes/StampMoment.h"
-#include "stage/Geo.h"
 #include "platform/Lang.h"
-#include "stage/Toast.h"
 
 GameStore& GameStore::shared() {
     static GameStore* store = new GameStore;
@@ -49,10 +46,12 @@ void GameStore::reset() {
 
 void GameStore::announce(const QString& text) {
     emit NotificationHub::shared().vendrixArrived();
-    const Screen primary = Geo::primary();
-    QPointF above(primary.frame.center().x(), primary.frame.y() + primary.frame.height() - 90);
-    if (const auto& anchor = StampMoment::menuBarAnchor()) above = QPointF(anchor->x(), anchor->y() - 70);
-    Toast::show(text, above, primary);
+    if (announcer()) announcer()(text);
+}
+
+std::function<void(const QString&)>& GameStore::announcer() {
+    static std::function<void(const QString&)> show;
+    return show;
 }
 
 QString GameStore::partnerName() {

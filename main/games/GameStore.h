@@ -1,9 +1,11 @@
 #pragma once
 
-#include "games/GamesState.h"
+#include "cloud/GamesState.h"
 
 #include <QList>
 #include <QString>
+
+#include <functional>
 
 // The one owner of the games state on this computer.
 class GameStore {
@@ -23,8 +25,10 @@ public:
     // A fresh state, stored without a push.
     void reset();
 
-    // Posts vendrixArrived and shows an already translated text near the menu bar.
+    // Posts vendrixArrived and hands an already translated text to the announcer.
     static void announce(const QString& text);
+    // Shows announcements (near the menu bar); set at launch.
+    static std::function<void(const QString&)>& announcer();
     // "partnerName" (a plain key), else "Sevgilin".
     static QString partnerName();
 

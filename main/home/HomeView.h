@@ -6,6 +6,7 @@
 #include <QWidget>
 
 // The home window's root view, hosted by the home panel.
+// Waiting for its own issue: draws nothing yet.
 class HomeView : public QWidget {
     Q_OBJECT
 public:

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "keepsakes/CountdownState.h"
+#include "cloud/CountdownState.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "keepsakes/Goal.h"
+#include "cloud/Goal.h"
 
 #include <QList>
 #include <QString>

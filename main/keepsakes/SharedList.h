@@ -1,6 +1,6 @@
 #pragma once
 
-#include "keepsakes/ListItem.h"
+#include "cloud/ListItem.h"
 
 #include <QList>
 #include <QString>

@@ -5,6 +5,7 @@
 #include <QString>
 
 // The drag-to-the-screen-edge handoff; only a developer switch starts it.
+// Waiting for its own issue: does nothing yet.
 class HandoffController {
 public:
     static HandoffController& shared();

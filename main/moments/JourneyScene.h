@@ -5,6 +5,7 @@
 #include <QString>
 
 // The partner's "on my way": minutes until arrival and an optional note.
+// Waiting for its own issue: draws nothing yet and ends at once.
 class JourneyScene : public StageScene {
 public:
     JourneyScene(double minutes, QString note);

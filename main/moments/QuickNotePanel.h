@@ -5,6 +5,7 @@
 #include <functional>
 
 // The one-line note panel.
+// Waiting for its own issue: shows nothing yet.
 class QuickNotePanel {
 public:
     // `onSend` receives the typed text.

@@ -4,6 +4,7 @@
 #include "stage/StageScene.h"
 
 // A paper plane brings a received clipboard item and opens it as a card.
+// Waiting for its own issue: draws nothing yet and ends at once.
 class ReceivedClipScene : public StageScene {
 public:
     explicit ReceivedClipScene(SharedItem item);

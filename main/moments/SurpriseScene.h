@@ -4,6 +4,7 @@
 #include "stage/StageScene.h"
 
 // The character brings a surprise in a gift box.
+// Waiting for its own issue: draws nothing yet and ends at once.
 class SurpriseScene : public StageScene {
 public:
     explicit SurpriseScene(Surprise surprise);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/DeliveryPolicy.h"
+#include "notes/DeliveryPolicy.h"
 #include "notes/Reminder.h"
 #include "stage/StageScene.h"
 

@@ -3,6 +3,7 @@
 #include <QString>
 
 // The letter paper.
+// Waiting for its own issue: shows nothing yet.
 class NotePaperPanel {
 public:
     static void show();

@@ -1,7 +1,6 @@
 #include "stage/Geo.h"
 
-#include "keepsakes/StampMoment.h"
-#include "notes/NoteCardView.h"
+#include "stage/StampMoment.h"
 #include "platform/WindowList.h"
 
 #include <algorithm>
@@ -75,8 +74,8 @@ QPointF heartAnchor(const Screen& s) {
     return QPointF(x, h > 0 ? top(s.frame) - h / 2 : top(s.frame) - 12);
 }
 
-QPointF readingPoint(const Screen& s) {
-    const QSizeF half = NoteCardView::size() / 2;
+QPointF readingPoint(const Screen& s, QSizeF card) {
+    const QSizeF half = card / 2;
     const QRectF& v = s.visibleFrame;
     double x = heartAnchor(s).x();
     x = std::max(x, v.x() + half.width() + 24);

@@ -4,6 +4,7 @@
 
 #include <QPointF>
 #include <QRectF>
+#include <QSizeF>
 
 #include <optional>
 
@@ -26,8 +27,8 @@ double bottomEdge(const Screen& screen);
 // The status item's heart: the recorded menu-bar anchor, else a point in the
 // menu bar 200 pt left of the visible right edge.
 QPointF heartAnchor(const Screen& screen);
-// Where a note card is read, in the screen's local coordinates.
-QPointF readingPoint(const Screen& screen);
+// Where a note card of the given size is read, in the screen's local coordinates.
+QPointF readingPoint(const Screen& screen, QSizeF card);
 // The frame of another application's front window, or none.
 std::optional<QRectF> frontWindowFrame();
 

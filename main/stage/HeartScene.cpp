@@ -1,6 +1,5 @@
 #include "stage/HeartScene.h"
 
-#include "keepsakes/StampBook.h"
 #include "platform/Screens.h"
 #include "stage/Anim.h"
 #include "stage/Effects.h"
@@ -141,13 +140,18 @@ void HeartScene::arrive() {
     keyframes(*heart, "position", {centre, centre + QPointF(0, 4), centre}, 1.4, AnimationForever);
 }
 
+std::function<void()>& HeartScene::caughtHook() {
+    static std::function<void()> hook;
+    return hook;
+}
+
 void HeartScene::catchHeart() {
     if (!overlay_ || caught_ || finished_) return;
     caught_ = true;
     if (catcher_) catcher_->dismiss();
     catcher_.reset();
     Sfx::play("Pop", 0.6f);
-    StampBook::shared().count("hearts");
+    if (caughtHook()) caughtHook()();
     Hearts::burst(target_, *overlay_->root(), scale_);
     Effects::caption(T("Yakaladın! Ona bir parıltı gitti ✨"), target_ + QPointF(0, 48),
                      *overlay_->root(), scale_);

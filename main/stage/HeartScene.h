@@ -11,8 +11,8 @@ class Puppet;
 
 // The character rises at the bottom of the screen under the pointer and
 // blows a heart towards the pointer; the heart waits there, beating, to be
-// caught with a click. Caught, it bursts and counts towards the "hearts"
-// stamps; not caught, it drops away. Create it with std::make_shared: its
+// caught with a click. Caught, it bursts and tells the caught hook (the
+// "hearts" stamps count it); not caught, it drops away. Create it with std::make_shared: its
 // steps and handlers refer to it weakly.
 class HeartScene : public StageScene, public std::enable_shared_from_this<HeartScene> {
   public:
@@ -32,6 +32,8 @@ class HeartScene : public StageScene, public std::enable_shared_from_this<HeartS
     // lies `floor` above its bottom: 28 right of and 24 above the pointer,
     // kept 40 from the sides and the floor and 60 from the top.
     static QPointF target(QPointF cursor, const QRectF& frame, double floor);
+    // Told of every heart caught; set at launch.
+    static std::function<void()>& caughtHook();
 
     StageWindow* overlay() const { return overlay_.get(); }
     Puppet* puppet() const { return puppet_.get(); }

@@ -1,8 +1,5 @@
 #include "stage/KnockScene.h"
 
-#include "notes/CardOpening.h"
-#include "notes/ReminderStore.h"
-#include "notes/SealedTray.h"
 #include "platform/RunLoop.h"
 #include "stage/Anim.h"
 #include "stage/Effects.h"
@@ -29,7 +26,8 @@ constexpr double kRisen = -0.2;
 
 }  // namespace
 
-KnockScene::KnockScene(const QString& note) : note_(note.trimmed()) {}
+KnockScene::KnockScene(const QString& note, HandOff handOff)
+    : note_(note.trimmed()), handOff_(std::move(handOff)) {}
 KnockScene::~KnockScene() = default;
 
 void KnockScene::play(std::function<void()> done) {
@@ -69,8 +67,7 @@ void KnockScene::play(std::function<void()> done) {
         return;
     }
 
-    reminder_ = Reminder{
-        .kind = Reminder::Kind::partner, .text = note_, .due = RunLoop::now(), .delivered = true};
+    heldSince_ = RunLoop::now();
 
     // Only the character takes the click; elsewhere clicks reach the windows below.
     StageView& view = win_->stageView();
@@ -99,22 +96,20 @@ void KnockScene::play(std::function<void()> done) {
 }
 
 void KnockScene::click() {
-    if (opened_ || !win_ || !reminder_) return;
+    if (opened_ || !win_ || !heldSince_) return;
     opened_ = true;
     const QRectF holder = puppet_->holder()->frame();
     const QSizeF size = puppet_->size();
     const QPointF from(win_->frame().x() + holder.x() + kEnvelopeX * size.width(),
                        win_->frame().y() + holder.y() + kEnvelopeY * size.height());
-    ReminderStore::shared().add(*reminder_);
-    CardOpening::present(*reminder_, from, true);
+    if (handOff_) handOff_(note_, *heldSince_, from);
     leave(0.2);
 }
 
 void KnockScene::seal() {
-    if (opened_ || !reminder_) return;
+    if (opened_ || !heldSince_) return;
     opened_ = true;
-    ReminderStore::shared().add(*reminder_);
-    SealedTray::shared().add(*reminder_);
+    if (handOff_) handOff_(note_, *heldSince_, std::nullopt);
     leave(0);
 }
 

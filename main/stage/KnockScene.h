@@ -1,11 +1,13 @@
 #pragma once
 
-#include "notes/Reminder.h"
 #include "stage/StageScene.h"
 #include "stage/StageWindow.h"
 
+#include <QDateTime>
+#include <QPointF>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -13,15 +15,20 @@ class Puppet;
 
 // The character rises at the bottom right of the main screen and knocks on
 // the glass three times. With a note it then holds an envelope: a click
-// opens the note as a card, and without a click the note is sealed on the
-// tray after 10 s; either way the note reaches the reminder store once.
+// opens the note as a card, and without a click the note is sealed after
+// 10 s; either way the note is handed off once, to whoever asked for the scene.
 // Create it with std::make_shared: its steps and handlers refer to it weakly.
 class KnockScene : public StageScene, public std::enable_shared_from_this<KnockScene> {
   public:
     static constexpr double kSealAfter = 10;
 
+    // The note, the moment the envelope was held out, and the point the card
+    // opens from when clicked (none: sealed without a click).
+    using HandOff = std::function<void(const QString& note, const QDateTime& heldSince,
+                                       std::optional<QPointF> openedFrom)>;
+
     // `note` is trimmed; a note of white space only is no note.
-    explicit KnockScene(const QString& note = {});
+    explicit KnockScene(const QString& note = {}, HandOff handOff = {});
     ~KnockScene() override;
     void play(std::function<void()> done) override;
 
@@ -41,6 +48,7 @@ class KnockScene : public StageScene, public std::enable_shared_from_this<KnockS
     std::shared_ptr<StageWindow> win_;
     bool opened_ = false;
     std::unique_ptr<Puppet> puppet_;
-    std::optional<Reminder> reminder_;
+    HandOff handOff_;
+    std::optional<QDateTime> heldSince_;
     std::function<void()> done_;
 };

@@ -1,7 +1,5 @@
 #include "stage/SceneDirector.h"
 
-#include "devtools/Debug.h"
-#include "platform/Log.h"
 #include "platform/RunLoop.h"
 
 #include <cxxabi.h>
@@ -66,9 +64,14 @@ void SceneDirector::pump(double after) {
     });
 }
 
+std::function<void(const QString&)>& SceneDirector::startHook() {
+    static std::function<void(const QString&)> hook;
+    return hook;
+}
+
 void SceneDirector::start(Factory make) {
     current_ = make();
-    if (!Debug::snapshotDir().isEmpty()) logLine("scene start: " + typeName(*current_));
+    if (startHook()) startHook()(typeName(*current_));
     auto finished = std::make_shared<bool>(false);
     std::weak_ptr<bool> alive = alive_;
     current_->play([this, alive, finished] {

@@ -24,6 +24,9 @@ public:
     int waiting() const { return int(queue_.size()); }
     const std::shared_ptr<StageScene>& current() const { return current_; }
 
+    // Told the type name of every scene as it starts (the developer log); set at launch.
+    static std::function<void(const QString&)>& startHook();
+
 private:
     struct Request {
         std::optional<QString> key;

@@ -1,6 +1,6 @@
 #include "stage/SendGate.h"
 
-#include "keepsakes/StampMoment.h"
+#include "stage/StampMoment.h"
 #include "platform/RunLoop.h"
 #include "stage/Geo.h"
 #include "platform/Lang.h"

@@ -1,6 +1,5 @@
 #include "stage/Sfx.h"
 
-#include "app/Quiet.h"
 #include "platform/SoundPlayer.h"
 
 #include <memory>
@@ -27,8 +26,13 @@ bool& enabled() {
     return on;
 }
 
+std::function<bool()>& quietRule() {
+    static std::function<bool()> rule;
+    return rule;
+}
+
 void play(const QString& name, float volume) {
-    if (!enabled() || Quiet::nightMuted()) return;
+    if (!enabled() || (quietRule() && quietRule()())) return;
     auto sound = SoundPlayer::make(name);
     if (!sound) return;
     dropFinished();

@@ -1,18 +1,19 @@
 #include "stage/Shelf.h"
 
-#include "moments/GiftTray.h"
-#include "moments/JourneyBar.h"
-#include "notes/PinBoard.h"
-#include "notes/SealedTray.h"
 #include "stage/Geo.h"
 
 namespace Shelf {
+
+Owners& owners() {
+    static Owners o;
+    return o;
+}
 
 Positions layout(const State& s) {
     Positions p;
     p.left = s.visibleLeft + kInset;
     p.bottom = s.bottomEdge + kInset;
-    p.sealedX = p.left + (s.journeyActive ? JourneyBar::width + gap : 0);
+    p.sealedX = p.left + (s.journeyActive ? kJourneyWidth + gap : 0);
     p.pinsX = p.sealedX + (s.sealedRowWidth > 0 ? s.sealedRowWidth + gap : 0);
     p.giftsX = p.pinsX + (s.pinCount > 0 ? kPinsWidth : 0);
     return p;
@@ -23,9 +24,10 @@ State current() {
     State s;
     s.visibleLeft = primary.visibleFrame.x();
     s.bottomEdge = Geo::bottomEdge(primary);
-    s.journeyActive = JourneyBar::shared().isActive();
-    s.sealedRowWidth = SealedTray::shared().rowWidth();
-    s.pinCount = PinBoard::shared().count();
+    const Owners& o = owners();
+    s.journeyActive = o.journeyActive && o.journeyActive();
+    s.sealedRowWidth = o.sealedRowWidth ? o.sealedRowWidth() : 0;
+    s.pinCount = o.pinCount ? o.pinCount() : 0;
     return s;
 }
 
@@ -46,9 +48,7 @@ double giftsX() {
 }
 
 void relayout() {
-    SealedTray::shared().relayout();
-    PinBoard::shared().relayout();
-    GiftTray::shared().relayout();
+    for (const auto& relayoutPart : owners().relayout) relayoutPart();
 }
 
 }  // namespace Shelf

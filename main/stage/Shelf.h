@@ -1,10 +1,15 @@
 #pragma once
 
+#include <functional>
+#include <vector>
+
 // The row of small windows along the bottom left of the primary screen: the
 // journey bar, the sealed envelopes, the pinned notes and the gift boxes, left
 // to right. It owns no windows: it says where each part starts and asks the
 // owners to lay themselves out again.
 namespace Shelf {
+
+constexpr double kJourneyWidth = 270;
 
 constexpr double gap = 10;
 constexpr double kInset = 12;
@@ -23,6 +28,17 @@ struct Positions {
     double left, bottom, sealedX, pinsX, giftsX;
 };
 
+// What the owners of the row's windows report and do; connected at launch.
+// A part nobody reports is absent.
+struct Owners {
+    std::function<bool()> journeyActive;
+    std::function<double()> sealedRowWidth;
+    std::function<int()> pinCount;
+    // Each lays its windows out again, in the row's order.
+    std::vector<std::function<void()>> relayout;
+};
+Owners& owners();
+
 Positions layout(const State& state);
 State current();
 
@@ -32,8 +48,8 @@ double sealedX();
 double pinsX();
 double giftsX();
 
-// The sealed-envelope tray, the pin board and the gift tray move their
-// windows to the current positions, in this order.
+// The owners (the sealed-envelope tray, the pin board and the gift tray)
+// move their windows to the current positions, in this order.
 void relayout();
 
 }  // namespace Shelf

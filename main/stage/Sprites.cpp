@@ -76,21 +76,25 @@ std::optional<DefaultCharacter> forced() {
     return *s.forced;
 }
 
-CharacterStore::Owner shownOwner() { return CharacterStore::shownOwner(); }
+DrawnCharacters& drawn() {
+    static DrawnCharacters d;
+    return d;
+}
+
+QString shownOwner() { return drawn().shownOwner ? drawn().shownOwner() : QString("mine"); }
 
 DefaultCharacter shownDefault() {
     if (auto f = forced()) return *f;
-    auto choice = shownOwner() == CharacterStore::Owner::partner ? DefaultCharacters::partner()
-                                                                 : DefaultCharacters::mine();
+    auto choice =
+        shownOwner() == "partner" ? DefaultCharacters::partner() : DefaultCharacters::mine();
     return choice.value_or(DefaultCharacters::fallback);
 }
 
 QString shownKey() {
     if (auto f = forced()) return "forced:" + DefaultCharacters::rawValue(*f);
     const auto owner = shownOwner();
-    const QString id = CharacterStore::installedID(owner).value_or(
-        DefaultCharacters::rawValue(shownDefault()));
-    return CharacterStore::rawValue(owner) + ":" + id;
+    const auto installed = drawn().installedID ? drawn().installedID(owner) : std::nullopt;
+    return owner + ":" + installed.value_or(DefaultCharacters::rawValue(shownDefault()));
 }
 
 QImage image(Pose pose) {
@@ -105,7 +109,7 @@ QImage image(Pose pose) {
 
     const QString raw = Poses::rawValue(pose);
     std::optional<QString> candidate;
-    if (!forced()) candidate = CharacterStore::sprite(raw, shownOwner());
+    if (!forced() && drawn().sprite) candidate = drawn().sprite(raw, shownOwner());
     // A drawn character's broken file is reported, not replaced by the built-in one.
     if (!candidate) candidate = ":/Sprites/" + DefaultCharacters::rawValue(shownDefault()) + "/" + raw + ".png";
 

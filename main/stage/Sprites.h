@@ -1,7 +1,6 @@
 #pragma once
 
-#include "characters/CharacterStore.h"
-#include "characters/DefaultCharacter.h"
+#include "stage/DefaultCharacter.h"
 #include "platform/Layer.h"
 #include "stage/Pose.h"
 
@@ -11,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // The pose images of the character now shown, its size presets and scale.
@@ -31,7 +31,17 @@ double k();
 
 // The built-in character forced by "--avatar NAME"; read once.
 std::optional<DefaultCharacter> forced();
-CharacterStore::Owner shownOwner();
+// The drawn characters as their store reports them, connected at launch;
+// owners are "partner" and "mine". Unconnected, only built-in characters of
+// "mine" are shown.
+struct DrawnCharacters {
+    std::function<QString()> shownOwner;
+    std::function<std::optional<QString>(const QString& owner)> installedID;
+    // The file of a pose of the owner's drawn character, if one is installed.
+    std::function<std::optional<QString>(const QString& pose, const QString& owner)> sprite;
+};
+DrawnCharacters& drawn();
+QString shownOwner();
 DefaultCharacter shownDefault();
 // Who is shown: "forced:<name>", or "<owner>:<drawn id or built-in name>".
 QString shownKey();

@@ -1,6 +1,5 @@
 #include "stage/StageWindow.h"
 
-#include "devtools/Debug.h"
 #include "stage/Anim.h"
 
 #include <QCoreApplication>
@@ -56,7 +55,12 @@ void StageWindow::show() {
     present();
     liveList().removeAll(this);
     liveList().append(this);
-    Debug::scheduleSnapshots(this);
+    if (shownHook()) shownHook()(this);
+}
+
+std::function<void(StageWindow*)>& StageWindow::shownHook() {
+    static std::function<void(StageWindow*)> hook;
+    return hook;
 }
 
 void StageWindow::dismiss() {

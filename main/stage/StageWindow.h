@@ -6,6 +6,7 @@
 
 #include <QList>
 
+#include <functional>
 #include <memory>
 
 // Window levels of the stage, lowest first.
@@ -46,6 +47,8 @@ class StageWindow : public OverlayWindow {
 
     // The stage windows now shown, in the order they were shown.
     static QList<StageWindow*> live();
+    // Told of every window shown (the developer snapshots); set at launch.
+    static std::function<void(StageWindow*)>& shownHook();
 
   private:
     void updateInputRegion();

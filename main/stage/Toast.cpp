@@ -2,6 +2,8 @@
 
 #include "platform/RunLoop.h"
 #include "stage/Effects.h"
+#include "stage/Geo.h"
+#include "stage/StampMoment.h"
 
 #include <algorithm>
 #include <cmath>
@@ -49,6 +51,14 @@ void show(const QString& text, QPointF above, const Screen& screen) {
 
 StageWindow* current() {
     return currentWindow().get();
+}
+
+void showNearMenuBar(const QString& text) {
+    const Screen primary = Geo::primary();
+    QPointF above(primary.frame.center().x(), primary.frame.y() + primary.frame.height() - 90);
+    if (const auto& anchor = StampMoment::menuBarAnchor())
+        above = QPointF(anchor->x(), anchor->y() - 70);
+    show(text, above, primary);
 }
 
 }  // namespace Toast

@@ -16,6 +16,9 @@ constexpr double kSeconds = 2;
 
 // `text` is already translated; `above` is a global point on `on`.
 void show(const QString& text, QPointF above, const Screen& on);
+// `text` above the status item when its place is known, else low in the
+// middle of the primary screen.
+void showNearMenuBar(const QString& text);
 // The toast's frame for a text, clamped into the screen.
 QRectF frameFor(const QString& text, QPointF above, const Screen& on);
 // The toast now shown, or null.

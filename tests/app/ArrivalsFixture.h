@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/AppDelegate.h"
-#include "app/DeliveryPolicy.h"
+#include "notes/DeliveryPolicy.h"
 #include "app/Quiet.h"
 #include "app/RateLimit.h"
 #include "app/Shield.h"

@@ -1,6 +1,6 @@
 #include "ArrivalsFixture.h"
 #include "app/AppDelegate.h"
-#include "app/DeliveryPolicy.h"
+#include "notes/DeliveryPolicy.h"
 #include "app/Quiet.h"
 #include "app/RateLimit.h"
 #include "app/Shield.h"

@@ -1,3 +1,4 @@
+#include "notes/NoteCardView.h"
 #include "stage/Geo.h"
 #include "stage/StageFakes.h"
 #include "support/TestEnv.h"
@@ -98,7 +99,7 @@ TEST(Geo, ReadingPointCentresTheCardUnderTheAnchorWithinTheVisibleFrame) {
             StampMoment::menuBarAnchor() = *r.anchor;
         else
             StampMoment::menuBarAnchor().reset();
-        EXPECT_EQ(Geo::readingPoint(r.screen), r.point) << r.name;
+        EXPECT_EQ(Geo::readingPoint(r.screen, NoteCardView::size()), r.point) << r.name;
     }
 }
 

@@ -1,4 +1,5 @@
 #include "SceneRun.h"
+#include "notes/KnockedNote.h"
 #include "notes/ReminderStore.h"
 #include "notes/SealedTray.h"
 #include "platform/NotificationHub.h"
@@ -53,7 +54,7 @@ TEST(KnockScene, TheNoteReachesTheStoreOnceWhetherClickedOrNotOrClickedAtTheLast
         const int tray = SealedTray::shared().count();
         QSignalSpy arrived(&NotificationHub::shared(), &NotificationHub::vendrixArrived);
 
-        SceneRun run(std::make_shared<KnockScene>("  " + note + "\n"));
+        SceneRun run(std::make_shared<KnockScene>("  " + note + "\n", KnockedNote::handOff));
         auto& scene = run.scene<KnockScene>();
         EXPECT_EQ(scene.note(), note) << "trimmed";
         ASSERT_EQ(run.windows.size(), 1);

@@ -1,5 +1,5 @@
 #include "characters/CharacterStore.h"
-#include "characters/DefaultCharacter.h"
+#include "stage/DefaultCharacter.h"
 #include "platform/Storage.h"
 #include "platform/RunLoop.h"
 #include "platform/Settings.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "keepsakes/StampMoment.h"
+#include "stage/StampMoment.h"
 #include "platform/Screens.h"
 #include "platform/WindowList.h"
 

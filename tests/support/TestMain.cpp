@@ -1,3 +1,4 @@
+#include "app/LayerWiring.h"
 #include "support/TestEnv.h"
 
 #include <QApplication>
@@ -7,6 +8,7 @@
 int main(int argc, char** argv) {
     TestEnv::prepare();
     QApplication app(argc, argv);
+    LayerWiring::connect();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "keepsakes/Countdown.h"
+#include "cloud/Countdown.h"
 
 #include <QJsonObject>
 

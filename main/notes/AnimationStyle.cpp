@@ -1,4 +1,4 @@
-#include "app/AnimationStyle.h"
+#include "notes/AnimationStyle.h"
 
 #include "platform/Lang.h"
 

@@ -1,4 +1,4 @@
-#include "characters/DefaultCharacter.h"
+#include "stage/DefaultCharacter.h"
 
 #include "platform/Storage.h"
 #include "platform/RawEnum.h"

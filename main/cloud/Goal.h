@@ -1,6 +1,6 @@
 #pragma once
 
-#include "games/Side.h"
+#include "cloud/Side.h"
 #include "platform/Json.h"
 
 #include <QDateTime>

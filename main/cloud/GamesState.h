@@ -1,7 +1,7 @@
 #pragma once
 
-#include "games/GameKind.h"
-#include "games/Side.h"
+#include "cloud/GameKind.h"
+#include "cloud/Side.h"
 
 #include <QJsonObject>
 #include <QMap>

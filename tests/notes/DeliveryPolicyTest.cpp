@@ -1,4 +1,4 @@
-#include "app/DeliveryPolicy.h"
+#include "notes/DeliveryPolicy.h"
 #include "platform/Storage.h"
 #include "platform/PowerProfile.h"
 #include "platform/RunLoop.h"

@@ -1,4 +1,4 @@
-#include "keepsakes/ListItem.h"
+#include "cloud/ListItem.h"
 
 ListItem ListItem::swapped() const {
     ListItem copy = *this;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/AnimationStyle.h"
+#include "notes/AnimationStyle.h"
 #include "notes/Reminder.h"
 
 // Whether a due note arrives with the full character scene or as a quick card.

@@ -1,4 +1,4 @@
-#include "games/GamesState.h"
+#include "cloud/GamesState.h"
 
 #include <QJsonArray>
 

@@ -1,4 +1,4 @@
-#include "keepsakes/CountdownState.h"
+#include "cloud/CountdownState.h"
 
 #include "platform/Json.h"
 

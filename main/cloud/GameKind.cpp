@@ -1,4 +1,4 @@
-#include "games/GameKind.h"
+#include "cloud/GameKind.h"
 
 #include "platform/RawEnum.h"
 #include "platform/Lang.h"

@@ -1,4 +1,4 @@
-#include "keepsakes/StampMoment.h"
+#include "stage/StampMoment.h"
 
 std::optional<QPointF>& StampMoment::menuBarAnchor() {
     static std::optional<QPointF> anchor;

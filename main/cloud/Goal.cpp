@@ -1,4 +1,4 @@
-#include "keepsakes/Goal.h"
+#include "cloud/Goal.h"
 
 #include <algorithm>
 

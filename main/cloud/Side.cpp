@@ -1,4 +1,4 @@
-#include "games/Side.h"
+#include "cloud/Side.h"
 
 namespace Sides {
 

@@ -1,0 +1,92 @@
+#include "app/LayerWiring.h"
+
+#include "app/Quiet.h"
+#include "characters/CharacterStore.h"
+#include "cloud/SharedStores.h"
+#include "devtools/Debug.h"
+#include "games/GameStore.h"
+#include "keepsakes/CountdownStore.h"
+#include "keepsakes/GoalStore.h"
+#include "keepsakes/SharedList.h"
+#include "keepsakes/StampBook.h"
+#include "moments/GiftTray.h"
+#include "moments/JourneyBar.h"
+#include "notes/PinBoard.h"
+#include "notes/SealedTray.h"
+#include "platform/Log.h"
+#include "stage/HeartScene.h"
+#include "stage/SceneDirector.h"
+#include "stage/Sfx.h"
+#include "stage/Shelf.h"
+#include "stage/Sprites.h"
+#include "stage/StageWindow.h"
+#include "stage/Toast.h"
+
+namespace {
+
+// The shared-state synchronisation reads and writes the program's own stores.
+class LiveStores final : public SharedStores {
+public:
+    GamesState games() const override { return GameStore::shared().state(); }
+    bool applyGames(const GamesState& state) override {
+        return GameStore::shared().applyRemote(state);
+    }
+    QList<Goal> goals() const override { return GoalStore::shared().goals(); }
+    void applyGoals(const QList<Goal>& goals) override { GoalStore::shared().applyRemote(goals); }
+    QList<ListItem> list() const override { return SharedList::shared().items(); }
+    void applyList(const QList<ListItem>& items) override {
+        SharedList::shared().applyRemote(items);
+    }
+    CountdownState countdown() const override { return CountdownStore::shared().state(); }
+    bool applyCountdown(const CountdownState& state) override {
+        return CountdownStore::shared().applyRemote(state);
+    }
+    std::optional<QString> countdownLabel() const override {
+        return CountdownStore::shared().label();
+    }
+    void announce(const QString& text) override { GameStore::announce(text); }
+};
+
+std::optional<CharacterStore::Owner> owner(const QString& raw) {
+    return CharacterStore::fromRaw(raw);
+}
+
+}  // namespace
+
+namespace LayerWiring {
+
+void connect() {
+    Sfx::quietRule() = &Quiet::nightMuted;
+
+    StageWindow::shownHook() = &Debug::scheduleSnapshots;
+    SceneDirector::startHook() = [](const QString& scene) {
+        if (!Debug::snapshotDir().isEmpty()) logLine("scene start: " + scene);
+    };
+    HeartScene::caughtHook() = [] { StampBook::shared().count("hearts"); };
+
+    Shelf::Owners& shelf = Shelf::owners();
+    shelf.journeyActive = [] { return JourneyBar::shared().isActive(); };
+    shelf.sealedRowWidth = [] { return SealedTray::shared().rowWidth(); };
+    shelf.pinCount = [] { return PinBoard::shared().count(); };
+    shelf.relayout = {[] { SealedTray::shared().relayout(); },
+                      [] { PinBoard::shared().relayout(); },
+                      [] { GiftTray::shared().relayout(); }};
+
+    Sprites::DrawnCharacters& drawn = Sprites::drawn();
+    drawn.shownOwner = [] { return CharacterStore::rawValue(CharacterStore::shownOwner()); };
+    drawn.installedID = [](const QString& raw) -> std::optional<QString> {
+        if (auto o = owner(raw)) return CharacterStore::installedID(*o);
+        return std::nullopt;
+    };
+    drawn.sprite = [](const QString& pose, const QString& raw) -> std::optional<QString> {
+        if (auto o = owner(raw)) return CharacterStore::sprite(pose, *o);
+        return std::nullopt;
+    };
+
+    GameStore::announcer() = &Toast::showNearMenuBar;
+
+    static LiveStores stores;
+    SharedStores::setLive(&stores);
+}
+
+}  // namespace LayerWiring
