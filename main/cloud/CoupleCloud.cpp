@@ -1,6 +1,5 @@
 #include "cloud/CoupleCloud.h"
 
-#include "characters/CharacterStore.h"
 #include "platform/Storage.h"
 #include "platform/Json.h"
 #include "platform/NotificationHub.h"
@@ -92,13 +91,11 @@ void CoupleCloud::rememberCreator(const QString& coupleID, bool creator) {
 }
 
 bool CoupleCloud::pairedKnown() const {
-    const Storage::Scope scope(profile_.prefix);
-    return CharacterStore::pairedKnown();
+    return Settings::boolean(profile_.key(kPairedKnownKey));
 }
 
 void CoupleCloud::setPairedKnown(bool known) {
-    const Storage::Scope scope(profile_.prefix);
-    CharacterStore::setPairedKnown(known);
+    Settings::set(profile_.key(kPairedKnownKey), known);
 }
 
 qint64 CoupleCloud::lastEventID() const {

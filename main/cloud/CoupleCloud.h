@@ -21,8 +21,6 @@
 
 class QNetworkAccessManager;
 class QWebSocket;
-struct OutItem;
-struct Surprise;
 
 // Where a client finds the backend: the configured one, or in tests any other.
 struct CloudBackend {
@@ -139,6 +137,9 @@ public:
     std::function<Task<void>()> onConnected;
     std::function<void()> onCoupleChanged;
     std::function<void()> onPartnerLeft;
+    // The character exchange behind syncPartnerCharacter(); nothing happens
+    // while it is not installed.
+    std::function<Task<void>(bool force)> partnerCharacterSync;
 
     // Loads the session and the send queue, runs the first refresh as a task
     // and starts the 60 s fallback timer. Returns at once; later calls do
@@ -175,8 +176,6 @@ public:
     void send(const QString& kind, const CloudPayload& payload = {},
               std::optional<QByteArray> photo = std::nullopt,
               std::optional<QByteArray> audio = std::nullopt);
-    void forward(const OutItem& item);
-    void sendSurprise(const Surprise& surprise);
     Task<void> flush();
     Task<void> catchUp();
     // Downloads an attachment of the pair, then deletes it on the server;
@@ -218,8 +217,13 @@ public:
     };
     Task<std::optional<StateRow>> getState(QString key);
 
-    // Partner's character, from the characters subsystem.
+    // Partner's character, through partnerCharacterSync.
     Task<void> syncPartnerCharacter(bool force);
+    // The pair was complete when last seen: events may still be queued while
+    // offline. Kept under the profile's "pairedKnown" setting, which the
+    // character store reads as well.
+    bool pairedKnown() const;
+    static constexpr const char* kPairedKnownKey = "pairedKnown";
 
 signals:
     void statusChanged();
@@ -262,7 +266,6 @@ private:
     Task<void> confirmPartnerLeft();
     void partnerDidLeave();
     void emptyQueue();
-    bool pairedKnown() const;
     void setPairedKnown(bool known);
 
     QNetworkAccessManager& network();

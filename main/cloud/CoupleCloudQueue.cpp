@@ -2,8 +2,6 @@
 // that deliver it, catch-up by id and the attachments of received events.
 #include "cloud/CoupleCloud.h"
 
-#include "moments/Surprise.h"
-#include "notes/OutItem.h"
 #include "platform/Json.h"
 #include "platform/Settings.h"
 
@@ -111,32 +109,6 @@ void CoupleCloud::send(const QString& kind, const CloudPayload& payload,
                           .created = RunLoop::now()});
     saveQueue();
     flush();
-}
-
-void CoupleCloud::forward(const OutItem& item) {
-    using Kind = OutItem::Kind;
-    CloudPayload payload;
-    switch (item.kind) {
-        case Kind::surprise:
-            return;  // the surprise panel sends with sendSurprise
-        case Kind::onMyWay:
-            payload.text = item.text;
-            payload.minutes = item.minutes;
-            break;
-        case Kind::note:
-            payload.text = item.text;
-            payload.strokes = item.strokes;
-            payload.canvas = item.canvas;
-            break;
-        default:
-            payload.text = item.text;
-            break;
-    }
-    send(OutItem::rawValue(item.kind), payload);
-}
-
-void CoupleCloud::sendSurprise(const Surprise& surprise) {
-    send("surprise", CloudPayload{.text = surprise.text, .lines = surprise.lines}, surprise.photo);
 }
 
 void CoupleCloud::removeFromQueue(const QUuid& id) {

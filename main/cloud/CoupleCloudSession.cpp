@@ -2,7 +2,6 @@
 // recovery when the backend refuses a refresh.
 #include "cloud/CoupleCloud.h"
 
-#include "characters/CharacterStore.h"
 #include "platform/Storage.h"
 #include "platform/Json.h"
 #include "platform/Settings.h"

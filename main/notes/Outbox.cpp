@@ -2,6 +2,7 @@
 
 #include "platform/Storage.h"
 #include "cloud/CoupleCloud.h"
+#include "notes/CloudForward.h"
 #include "platform/RunLoop.h"
 #include "platform/Settings.h"
 
@@ -40,7 +41,7 @@ void Outbox::add(OutItem::Kind kind, std::optional<QString> text,
                            .minutes = minutes});
     while (items_.size() > kMaxItems) items_.removeLast();
     save();
-    CoupleCloud::shared().forward(items_.first());
+    CloudForward::forward(CoupleCloud::shared(), items_.first());
 }
 
 void Outbox::clear() {

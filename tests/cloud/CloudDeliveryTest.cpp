@@ -3,10 +3,8 @@
 // failing in between. Every moment must arrive once, in order.
 #include "CloudHarness.h"
 
-#include "characters/CharacterStore.h"
-#include "moments/Surprise.h"
-#include "notes/OutItem.h"
 #include "platform/Json.h"
+#include "platform/Settings.h"
 #include "platform/RunLoop.h"
 
 #include <QFile>
@@ -76,7 +74,7 @@ TEST_F(CloudDelivery, MomentsQueuedWhileTheServerIsDownArriveInOrderAfterARestar
 
     const QByteArray photo = QByteArray("\xFF\xD8\xFF\xE0 a tiny jpeg ", 16).repeated(64);
     a->proxy->clear();
-    a->cloud->sendSurprise(Surprise{.text = "Sürpriz!", .photo = photo});
+    a->cloud->send("surprise", CloudPayload{.text = "Sürpriz!"}, photo);
     a->cloud->send("missYou");
     ASSERT_TRUE(until([&] { return !a->proxy->to("/rest/v1/rpc/my_couple").isEmpty(); }));
     ASSERT_EQ(a->cloud->pendingCount(), 2);
@@ -350,8 +348,7 @@ protected:
         return std::make_unique<CoupleCloud>(CloudBackend{"http://127.0.0.1:9", kKey}, profile);
     }
     void setPairedKnown(bool known) {
-        const Storage::Scope scope(profile.prefix);
-        CharacterStore::setPairedKnown(known);
+        Settings::set(profile.key(CoupleCloud::kPairedKnownKey), known);
     }
     void writeQueue(const QByteArray& text) {
         QFile file(profile.file("send-queue"));
@@ -436,39 +433,6 @@ TEST_F(CloudQueue, TheFileHoldsAttachmentsAndKeepsAWeek) {
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_EQ(Json::parse(file.readAll())->toArray().size(), row.kinds.size() + 1);
         file.close();
-    }
-}
-
-TEST_F(CloudQueue, SentItemsTravelAsTheirOwnKindWithTheirFields) {
-    setPairedKnown(true);
-    auto cloud = client();
-    const QList<Stroke> ink{Stroke{{QPointF(1, 2)}, {0.0}}};
-    const struct {
-        OutItem item;
-        std::optional<CloudPayload> sent;
-    } rows[] = {
-        {OutItem{.kind = OutItem::Kind::surprise, .text = "x"}, std::nullopt},
-        {OutItem{.kind = OutItem::Kind::onMyWay, .text = "yoldayım", .minutes = 20},
-         CloudPayload{.text = "yoldayım", .minutes = 20}},
-        {OutItem{.kind = OutItem::Kind::note,
-                 .text = "not",
-                 .strokes = ink,
-                 .canvas = QSizeF(320, 240),
-                 .minutes = 5},
-         CloudPayload{.text = "not", .strokes = ink, .canvas = QSizeF(320, 240)}},
-        {OutItem{.kind = OutItem::Kind::liked, .text = "♥", .minutes = 3, .reaction = "😍"},
-         CloudPayload{.text = "♥"}},
-        {OutItem{.kind = OutItem::Kind::missYou}, CloudPayload{}},
-    };
-    for (const auto& row : rows) {
-        const int before = cloud->pendingCount();
-        cloud->forward(row.item);
-        SCOPED_TRACE(OutItem::rawValue(row.item.kind).toStdString());
-        ASSERT_EQ(cloud->pendingCount(), before + (row.sent ? 1 : 0));
-        if (!row.sent) continue;
-        EXPECT_EQ(cloud->queue().last().kind, OutItem::rawValue(row.item.kind));
-        EXPECT_EQ(cloud->queue().last().payload, *row.sent);
-        EXPECT_FALSE(cloud->queue().last().photo || cloud->queue().last().audio);
     }
 }
 

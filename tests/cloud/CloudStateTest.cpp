@@ -1,7 +1,6 @@
 // The client's status, start-up and fallback timer against the real backend.
 #include "CloudHarness.h"
 
-#include "characters/CharacterStore.h"
 #include "platform/Storage.h"
 #include "platform/Json.h"
 #include "platform/NotificationHub.h"
@@ -63,7 +62,7 @@ TEST_F(CloudState, RefreshWalksFromUnpairedThroughWaitingToPaired) {
     ASSERT_TRUE(cloud->inviteExpires());
     EXPECT_NEAR(RunLoop::now().secsTo(*cloud->inviteExpires()), 24 * 3600, 60);
     EXPECT_EQ(cloud->isCreator(), true);
-    EXPECT_FALSE(CharacterStore::pairedKnown());
+    EXPECT_FALSE(cloud->pairedKnown());
 
     const DirectSession partner = signUpDirectly(backendAddress());
     const auto joined = callDirectly(backendAddress(), partner, "POST", "/rest/v1/rpc/join_couple",
@@ -77,7 +76,7 @@ TEST_F(CloudState, RefreshWalksFromUnpairedThroughWaitingToPaired) {
     EXPECT_EQ(cloud->partnerName(), "Bora");
     EXPECT_EQ(Settings::string("partnerName"), "Bora");
     EXPECT_EQ(Settings::string(Storage::key("dataCouple")), couple);
-    EXPECT_TRUE(CharacterStore::pairedKnown());
+    EXPECT_TRUE(cloud->pairedKnown());
     EXPECT_EQ(counts->connected, 1);
     EXPECT_EQ(counts->dataChanged, 1);
     EXPECT_EQ(counts->characterChanged, 1);
@@ -136,19 +135,19 @@ TEST_F(CloudState, TheCreatorFlagIsUnknownUntilReadAndKeptPerPair) {
 
 TEST_F(CloudState, StatusChangesKeepPairedKnownAndOnlyAnnounceRealChanges) {
     // offline never touches the flag; unpaired clears it once.
-    CharacterStore::setPairedKnown(true);
+    Settings::set(Storage::key(CoupleCloud::kPairedKnownKey), true);
     auto counts = count(*cloud);
     proxy->down();
     await(cloud->refresh());
     EXPECT_EQ(cloud->status(), Status::offline());
-    EXPECT_TRUE(CharacterStore::pairedKnown());
+    EXPECT_TRUE(cloud->pairedKnown());
     EXPECT_EQ(counts->characterChanged, 0);
 
     ASSERT_TRUE(proxy->up());
     Settings::set(Storage::key("accountReset"), true);
     await(cloud->refresh());
     EXPECT_EQ(cloud->status(), Status::unpaired());
-    EXPECT_FALSE(CharacterStore::pairedKnown());
+    EXPECT_FALSE(cloud->pairedKnown());
     EXPECT_EQ(counts->characterChanged, 1);
     EXPECT_TRUE(Settings::boolean(Storage::key("accountReset")));  // removed only when paired
 
