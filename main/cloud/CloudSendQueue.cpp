@@ -64,18 +64,27 @@ void CloudSendQueue::load() {
     QFile file(path());
     if (!file.open(QIODevice::ReadOnly)) return;
     const auto value = Json::parse(file.readAll());
-    if (!value || !value->isArray()) return;
+    file.close();
+    // An entry that does not read is skipped; the others still go out.
+    bool damaged = !value || !value->isArray();
     QList<Pending> loaded;
-    for (const QJsonValue& v : value->toArray()) {
-        auto entry = Pending::fromJson(v);
-        if (!entry) return;  // the file counts only as a whole
-        loaded.append(*entry);
+    if (!damaged) {
+        for (const QJsonValue& v : value->toArray()) {
+            if (auto entry = Pending::fromJson(v)) {
+                loaded.append(*entry);
+            } else {
+                damaged = true;
+            }
+        }
     }
     const QDateTime oldest = RunLoop::now().addMSecs(-qint64(kQueueLifetimeSeconds * 1000));
     entries_.clear();
     for (const Pending& entry : loaded) {
         if (entry.created > oldest) entries_.append(entry);
     }
+    if (!damaged) return;
+    // The file as found is kept; the readable entries are written anew.
+    if (SessionStore::keepAside(path()) && !entries_.isEmpty()) save();
 }
 
 void CloudSendQueue::save() {

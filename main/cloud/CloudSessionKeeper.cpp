@@ -5,6 +5,7 @@
 #include "platform/Settings.h"
 #include "platform/Storage.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -85,7 +86,13 @@ QNetworkAccessManager& CloudSessionKeeper::network() {
 }
 
 void CloudSessionKeeper::load() {
-    session_ = SessionStore::load(profile_.file("session"));
+    const QString path = profile_.file("session");
+    session_ = SessionStore::load(path);
+    // The file held the account's only key; the next request signs up anew.
+    if (!session_ && QFileInfo::exists(path)) {
+        SessionStore::keepAside(path);
+        lost_ = true;
+    }
 }
 
 void CloudSessionKeeper::clear() {
@@ -173,8 +180,13 @@ Task<CloudResult<void>> CloudSessionKeeper::ensure() {
 Task<CloudResult<void>> CloudSessionKeeper::renew() {
     const auto signUp = [this]() { return authenticate(kSignUpPath, {}); };
     if (!session_) {
+        const bool reset = lost_ && believedPaired && believedPaired();
         const auto fresh = co_await signUp();
         if (!fresh) co_return fresh.error();
+        // The pair went with the lost account: the user is told the account
+        // was reset, not that the partner left.
+        if (reset) Settings::set(profile_.key("accountReset"), true);
+        lost_ = false;
         adopt(*fresh);
         co_return {};
     }

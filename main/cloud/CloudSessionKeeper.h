@@ -27,7 +27,9 @@ class CloudSessionKeeper : public QObject {
     CloudSessionKeeper(CloudBackend backend, CloudProfile profile, QObject* parent = nullptr);
 
     const std::optional<CloudSession>& session() const { return session_; }
-    // Reads the stored session, if it reads.
+    // Reads the stored session. A file that is there but does not read is
+    // moved aside, and the sign-up that follows counts as an account reset
+    // when the pair was known.
     void load();
     // Forgets the session and removes its file.
     void clear();
@@ -56,4 +58,5 @@ class CloudSessionKeeper : public QObject {
     CloudProfile profile_;
     std::optional<CloudSession> session_{};
     std::optional<Task<CloudResult<void>>> renewal_{};
+    bool lost_ = false;  // the stored session was damaged: its account is gone
 };

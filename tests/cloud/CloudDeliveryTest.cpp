@@ -7,6 +7,7 @@
 #include "platform/Settings.h"
 #include "platform/RunLoop.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -379,6 +380,59 @@ TEST_F(CloudQueue, EventsAreKeptOnlyWhileThePairIsKnown) {
     EXPECT_EQ(info.st_mode & 0777, 0600u);  // photos and recordings wait in it
 }
 
+TEST_F(CloudQueue, ADamagedFileIsKeptAsideAndItsReadableEntriesStay) {
+    setPairedKnown(true);
+    const double now = Json::fromDate(RunLoop::now());
+    const auto entry = [now](const char* kind) {
+        return QJsonObject{{"id", Json::uuidText(Json::newUuid())},
+                           {"kind", kind},
+                           {"payload", QJsonObject()},
+                           {"created", now}};
+    };
+    QJsonObject badPhoto = entry("voice");
+    badPhoto["photo"] = 5;
+    const QByteArray whole = Json::serialize(QJsonArray{entry("heart"), entry("note")});
+    const struct {
+        const char* name;
+        QByteArray file;
+        QStringList kinds;
+    } rows[] = {
+        {"truncated", whole.left(whole.size() / 2), {}},
+        {"invalid JSON", "not json at all", {}},
+        {"empty", "", {}},
+        {"an object, not a list", Json::serialize(entry("heart")), {}},
+        {"one entry unreadable",
+         Json::serialize(QJsonArray{entry("fine"), QJsonObject{{"kind", "broken"}}, badPhoto,
+                                    QJsonValue(7), entry("also")}),
+         {"fine", "also"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QDir(dir.path()).removeRecursively();
+        QDir().mkpath(dir.path());
+        writeQueue(row.file);
+        auto cloud = client();
+        cloud->loadQueue();
+        QStringList kinds;
+        for (const auto& p : cloud->queue()) kinds << p.kind;
+        EXPECT_EQ(kinds, row.kinds);
+
+        // The file as found is kept beside, under its own name.
+        const QStringList kept =
+            QDir(dir.path()).entryList({profile.prefix + "send-queue.damaged-*.json"});
+        ASSERT_EQ(kept.size(), 1);
+        QFile aside(dir.path() + "/" + kept[0]);
+        ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+        EXPECT_EQ(aside.readAll(), row.file);
+
+        // The readable entries are on disk again at once, and survive a restart.
+        auto again = client();
+        again->loadQueue();
+        EXPECT_EQ(again->pendingCount(), row.kinds.size());
+        EXPECT_EQ(QDir(dir.path()).entryList({profile.prefix + "send-queue.damaged-*"}).size(), 1);
+    }
+}
+
 TEST_F(CloudQueue, TheFileHoldsAttachmentsAndKeepsAWeek) {
     setPairedKnown(true);
     {
@@ -416,10 +470,6 @@ TEST_F(CloudQueue, TheFileHoldsAttachmentsAndKeepsAWeek) {
         {"a week old is too old",
          Json::serialize(QJsonArray{entry("old", now - 604800 - 5), entry("recent", now - 604700)}),
          {"recent"}},
-        {"not JSON", "[{", {}},
-        {"one entry unreadable",
-         Json::serialize(QJsonArray{entry("fine", now), QJsonObject{{"kind", "broken"}}}),
-         {}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
