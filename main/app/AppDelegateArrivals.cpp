@@ -26,6 +26,7 @@
 #include "moments/VoiceFiles.h"
 #include "notes/KnockedNote.h"
 #include "notes/NoteDeliveryScene.h"
+#include "notes/CloudForward.h"
 #include "notes/Outbox.h"
 #include "notes/PinBoard.h"
 #include "notes/ReminderStore.h"
@@ -173,7 +174,7 @@ void AppDelegate::setupNotes(bool test) {
     store.holdDeliveries = &AppDelegate::holdDeliveries;
     store.expire = [](const QUuid& id) { PinBoard::shared().remove(id); };
     PinBoard::shared().onComplete = [](const QUuid& id) { ReminderStore::shared().markDone(id); };
-    Outbox::shared().forward = [](const OutItem& item) { CoupleCloud::shared().forward(item); };
+    Outbox::shared().forward = [](const OutItem& item) { CloudForward::forward(CoupleCloud::shared(), item); };
 
     store.start();
 

@@ -3,9 +3,11 @@
 #include "platform/Storage.h"
 #include "platform/Json.h"
 #include "platform/Log.h"
+#include "platform/RunLoop.h"
 #include "platform/Settings.h"
 #include "platform/Lang.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -176,6 +178,23 @@ void save(const CloudSession& session, const QString& path) {
 
 void clear(const QString& path) {
     QFile::remove(path);
+}
+
+bool keepAside(const QString& path) {
+    const QFileInfo info(path);
+    const QString stamp = RunLoop::now().toUTC().toString("yyyyMMdd-HHmmss");
+    QString kept;
+    for (int n = 1; kept.isEmpty() || QFileInfo::exists(kept); ++n) {
+        kept =
+            info.dir().filePath(info.completeBaseName() + ".damaged-" + stamp +
+                                (n > 1 ? QString("-%1").arg(n) : QString()) + "." + info.suffix());
+    }
+    if (!QFile::rename(path, kept)) {
+        logLine("unreadable " + info.fileName() + " could not be moved aside");
+        return false;
+    }
+    logLine("unreadable " + info.fileName() + " kept as " + QFileInfo(kept).fileName());
+    return true;
 }
 
 bool writePrivately(const QString& path, const QByteArray& data) {

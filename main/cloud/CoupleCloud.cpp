@@ -1,20 +1,23 @@
 #include "cloud/CoupleCloud.h"
 
-#include "characters/CharacterStore.h"
-#include "platform/Storage.h"
 #include "platform/Json.h"
+#include "platform/Lang.h"
 #include "platform/NotificationHub.h"
 #include "platform/Settings.h"
+#include "platform/Storage.h"
 
 #include <QChar>
-#include <QDir>
-#include <QNetworkAccessManager>
+#include <QJsonArray>
+#include <QRegularExpression>
+#include <QTextBoundaryFinder>
+#include <QTimeZone>
 
 namespace {
 
 const char* kCreatorOfKey = "creatorOf";
 const char* kIsCreatorKey = "isCreator";
 constexpr double kFallbackSeconds = 60;
+constexpr int kExcerptCharacters = 300;
 
 // Spaces and tabs at both ends, the Unicode space separators included.
 QString trimBlanks(const QString& text) {
@@ -25,13 +28,15 @@ QString trimBlanks(const QString& text) {
     return text.mid(start, end - start);
 }
 
-}  // namespace
-
-QString CloudProfile::file(const QString& name) const {
-    if (folder.isEmpty()) return Storage::folder() + "/" + key(name) + ".json";
-    QDir().mkpath(folder);
-    return folder + "/" + key(name) + ".json";
+// The first `count` user-perceived characters, so an emoji is never cut.
+QString firstCharacters(const QString& text, int count) {
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    int seen = 0;
+    while (seen < count && finder.toNextBoundary() != -1) ++seen;
+    return seen < count ? text : text.left(finder.position());
 }
+
+}  // namespace
 
 QString CoupleCloud::Status::name() const {
     switch (value) {
@@ -59,7 +64,20 @@ CoupleCloud::CoupleCloud(CloudBackend backend, CloudProfile profile, QObject* pa
     : QObject(parent),
       backend_(std::move(backend)),
       profile_(std::move(profile)),
-      lastKey_(profile_.key("cloudLastEventID")) {
+      lastKey_(profile_.key("cloudLastEventID")),
+      keeper_(backend_, profile_, this),
+      queue_(*this, profile_),
+      channel_(backend_, this),
+      pairing_(*this) {
+    keeper_.believedPaired = [this] { return pairedKnown(); };
+    keeper_.onAdopted = [this](const CloudSession& session) {
+        channel_.renewToken(session.accessToken);
+    };
+    channel_.couple = [this] { return coupleID_; };
+    channel_.onRow = [this](const QJsonObject& row) { handle(row); };
+    channel_.onJoined = [this] { catchUp(); };
+    channel_.onLiveChanged = [this] { emit liveChanged(); };
+    channel_.onReconnect = [this] { return reconnect(); };
     if (auto couple = Settings::optionalString(profile_.key(kCreatorOfKey))) {
         creatorOf_ = *couple;
         creator_ = Settings::boolean(profile_.key(kIsCreatorKey));
@@ -68,15 +86,9 @@ CoupleCloud::CoupleCloud(CloudBackend backend, CloudProfile profile, QObject* pa
 
 CoupleCloud::~CoupleCloud() = default;
 
-QNetworkAccessManager& CoupleCloud::network() {
-    // The process's one HTTP session, shared by every client instance.
-    static QNetworkAccessManager* manager = new QNetworkAccessManager;
-    return *manager;
-}
-
 std::optional<QString> CoupleCloud::myID() const {
-    if (!session_) return std::nullopt;
-    return session_->userID;
+    if (!session()) return std::nullopt;
+    return session()->userID;
 }
 
 std::optional<bool> CoupleCloud::isCreator() const {
@@ -92,13 +104,11 @@ void CoupleCloud::rememberCreator(const QString& coupleID, bool creator) {
 }
 
 bool CoupleCloud::pairedKnown() const {
-    const Storage::Scope scope(profile_.prefix);
-    return CharacterStore::pairedKnown();
+    return Settings::boolean(profile_.key(kPairedKnownKey));
 }
 
 void CoupleCloud::setPairedKnown(bool known) {
-    const Storage::Scope scope(profile_.prefix);
-    CharacterStore::setPairedKnown(known);
+    Settings::set(profile_.key(kPairedKnownKey), known);
 }
 
 qint64 CoupleCloud::lastEventID() const {
@@ -117,7 +127,7 @@ void CoupleCloud::setStatus(Status status) {
     }
     // Nothing is left to wait for once the client has no pair: polling on
     // would only keep asking the backend every 4 s.
-    if (status_.value == Status::Case::unpaired) waitTimer_.stop();
+    if (status_.value == Status::Case::unpaired) pairing_.stopWaiting();
     if (status_.value != Status::Case::offline) {
         const bool paired = status_.value == Status::Case::paired;
         if (paired != pairedKnown()) {
@@ -138,13 +148,8 @@ void CoupleCloud::setInviteExpires(std::optional<QDateTime> date) {
     emit inviteExpiresChanged();
 }
 
-void CoupleCloud::setLive(bool live) {
-    live_ = live;
-    emit liveChanged();
-}
-
 void CoupleCloud::loadSession() {
-    session_ = SessionStore::load(profile_.file("session"));
+    keeper_.load();
 }
 
 void CoupleCloud::start() {
@@ -170,7 +175,7 @@ Task<void> CoupleCloud::fallbackTick() {
 
 void CoupleCloud::refreshFailed(const CloudError& error) {
     CloudTest::log("cloud refresh error: " + error.description());
-    setStatus(session_ ? status_ : Status::offline());
+    setStatus(session() ? status_ : Status::offline());
 }
 
 Task<void> CoupleCloud::refresh() {
@@ -199,13 +204,12 @@ Task<void> CoupleCloud::refresh() {
     }
     if (!mine || !mine->value("couple_id").isString()) {
         const bool partnerGone =
-            !leaving_ &&
-            (status_.value == Status::Case::paired ||
-             (status_.value == Status::Case::offline && pairedKnown()));
+            !pairing_.leaving && (status_.value == Status::Case::paired ||
+                                  (status_.value == Status::Case::offline && pairedKnown()));
         coupleID_.reset();
         setStatus(Status::unpaired());
         disconnect();
-        if (partnerGone) partnerDidLeave();
+        if (partnerGone) pairing_.partnerDidLeave();
         co_return;
     }
 
@@ -241,7 +245,7 @@ Task<void> CoupleCloud::refresh() {
         const QString code = row.value("invite_code").toString();
         setInviteExpires(parseDate(row.value("invite_expires_at").toString()));
         setStatus(Status::waiting(code));
-        startWaiting();
+        pairing_.startWaiting();
         co_return;
     }
 
@@ -252,7 +256,7 @@ Task<void> CoupleCloud::refresh() {
     const bool wasPaired = status_.value == Status::Case::paired;
     if (!wasPaired) {
         setStatus(Status::paired());
-        waitTimer_.stop();
+        pairing_.stopWaiting();
         emit NotificationHub::shared().vendrixDataChanged();
     }
     if (newlyPaired) co_await skipHistory();
@@ -275,4 +279,290 @@ Task<void> CoupleCloud::verifyMembership() {
     if (!value) co_return;
     if (value->isString() && coupleID_ && value->toString() == *coupleID_) co_return;
     co_await refresh();
+}
+
+bool CoupleCloud::canSend() const {
+    return isPaired() || (status_.value == Status::Case::offline && pairedKnown());
+}
+
+void CoupleCloud::send(const QString& kind, const CloudPayload& payload,
+                       std::optional<QByteArray> photo, std::optional<QByteArray> audio) {
+    if (!canSend()) return;
+    queue_.append(Pending{.id = Json::newUuid(),
+                          .kind = kind,
+                          .payload = payload,
+                          .photo = std::move(photo),
+                          .audio = std::move(audio),
+                          .created = RunLoop::now()});
+    flush();
+}
+
+Task<void> CoupleCloud::flush() {
+    return queue_.flush();
+}
+
+void CoupleCloud::loadQueue() {
+    queue_.load();
+}
+
+void CoupleCloud::saveQueue() {
+    queue_.save();
+}
+
+Task<void> CoupleCloud::catchUp() {
+    if (!isPaired() || !coupleID_) co_return;
+    const std::optional<int> mark = channel_.joinMark();
+    const auto rows =
+        co_await jsonRows("GET", "/rest/v1/events?couple_id=eq." + percentEncoded(*coupleID_) +
+                                     "&id=gt." + QString::number(lastEventID()) +
+                                     "&order=id.asc&select=id,sender,kind,payload,photo_path");
+    if (!rows) co_return;
+    for (const QJsonObject& row : *rows) handle(row);
+    channel_.caughtUp(mark);
+}
+
+Task<void> CoupleCloud::skipHistory() {
+    if (!coupleID_) co_return;
+    const auto rows =
+        co_await jsonRows("GET", "/rest/v1/events?couple_id=eq." + percentEncoded(*coupleID_) +
+                                     "&select=id&order=id.desc&limit=1");
+    if (!rows || rows->isEmpty()) co_return;
+    const QJsonValue id = rows->first().value("id");
+    if (id.isDouble() && id.toDouble() == double(id.toInteger())) setLastEventID(id.toInteger());
+}
+
+bool CoupleCloud::ownAttachment(const QString& path) const {
+    // Only what our own pair's sender stores: "<pair id>/<UUID>.jpg|.m4a".
+    // Anything else in a received row is not fetched, and never deleted.
+    static const QRegularExpression form(
+        R"(^([^/]+)/[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}\.(jpg|m4a)$)");
+    const auto match = form.match(path);
+    return coupleID_ && match.hasMatch() && match.captured(1) == *coupleID_;
+}
+
+Task<std::optional<QByteArray>> CoupleCloud::takePhoto(QString path) {
+    if (!ownAttachment(path)) co_return std::nullopt;
+    const QString couple = path.section('/', 0, 0), name = path.section('/', 1);
+    const CloudRequest download{.path = "/storage/v1/object/authenticated/surprises/" +
+                                        percentEncoded(couple) + "/" + percentEncoded(name)};
+    const auto data = co_await request(download);
+    if (!data) co_return std::nullopt;
+    const CloudRequest remove{.method = "DELETE",
+                              .path = "/storage/v1/object/surprises",
+                              .body = QJsonObject{{"prefixes", QJsonArray{path}}}};
+    co_await request(remove);
+    co_return *data;
+}
+
+Task<CloudResult<QByteArray>> CoupleCloud::request(CloudRequest request) {
+    return keeper_.request(std::move(request));
+}
+
+Task<CloudResult<QJsonValue>> CoupleCloud::json(QString method, QString path) {
+    return keeper_.json(std::move(method), std::move(path));
+}
+
+Task<CloudResult<QList<QJsonObject>>> CoupleCloud::jsonRows(QString method, QString path) {
+    return keeper_.jsonRows(std::move(method), std::move(path));
+}
+
+std::optional<QDateTime> CoupleCloud::parseDate(const QString& text) {
+    static const QRegularExpression form(
+        R"(^(\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2}):(\d{2})(?:\.(\d+))?(Z|[+-]\d{2}:\d{2})$)");
+    const auto m = form.match(text);
+    if (!m.hasMatch()) return std::nullopt;
+    const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    const QString fraction = (m.captured(7) + "000").left(3);
+    const QTime time(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt(),
+                     fraction.toInt());
+    if (!date.isValid() || !time.isValid()) return std::nullopt;
+    int offset = 0;
+    if (const QString zone = m.captured(8); zone != "Z") {
+        const int hours = zone.mid(1, 2).toInt(), minutes = zone.mid(4, 2).toInt();
+        if (hours > 23 || minutes > 59) return std::nullopt;
+        offset = (hours * 3600 + minutes * 60) * (zone.startsWith('-') ? -1 : 1);
+    }
+    return QDateTime(date, time, QTimeZone(offset)).toUTC();
+}
+
+void CoupleCloud::connect() {
+    if (channel_.isOpen()) return;
+    if (!isPaired() || !coupleID_ || !session()) return;
+    channel_.open(session()->accessToken);
+}
+
+void CoupleCloud::disconnect() {
+    channel_.close();
+}
+
+void CoupleCloud::process(const QString& text) {
+    channel_.process(text);
+}
+
+Task<void> CoupleCloud::reconnect() {
+    if (!isPaired()) co_return;
+    co_await ensureSession();  // a failure leaves the session that is held
+    connect();
+    co_await catchUp();
+    co_await flush();
+}
+
+void CoupleCloud::handle(const QJsonObject& row) {
+    const QJsonValue idValue = row.value("id");
+    if (!idValue.isDouble() || idValue.toDouble() != double(idValue.toInteger())) return;
+    const qint64 id = idValue.toInteger();
+    if (id <= lastEventID()) return;
+    setLastEventID(id);
+
+    const QJsonValue sender = row.value("sender");
+    const std::optional<QString> from =
+        sender.isString() ? std::optional<QString>(sender.toString()) : std::nullopt;
+    if (from == myID()) return;
+    const QJsonValue kind = row.value("kind");
+    if (!kind.isString()) return;
+    // One moment may have become two rows: a request whose answer was lost
+    // is sent again, by the network layer or by the next flush. The
+    // partner's moments go out one at a time, so the copy follows its
+    // original directly.
+    const QJsonValue entry = row.value("payload").toObject().value(CloudSendQueue::kEntryMember);
+    if (entry.isString()) {
+        const QString lastEntryKey = profile_.key("cloudLastEntry");
+        if (entry.toString() == Settings::string(lastEntryKey)) return;
+        Settings::set(lastEntryKey, entry.toString());
+    }
+
+    CloudPayload payload;
+    if (row.contains("payload")) {
+        payload = CloudPayload::fromJson(row.value("payload")).value_or(CloudPayload{});
+    }
+    CloudTest::log("CLOUD RECEIVED " + kind.toString());
+
+    if (kind == "left") {
+        pairing_.confirmPartnerLeft();
+        return;
+    }
+    if (kind == "character") syncPartnerCharacter(true);
+
+    CloudEvent event{.id = id, .kind = kind.toString(), .payload = payload};
+    const QJsonValue path = row.value("photo_path");
+    if (path.isString() && ownAttachment(path.toString())) event.photoPath = path.toString();
+    if (onEvent) onEvent(event);
+}
+
+Task<CloudResult<QString>> CoupleCloud::createInvite(QString name) {
+    return pairing_.createInvite(std::move(name));
+}
+
+Task<CloudResult<void>> CoupleCloud::join(QString text, QString name) {
+    return pairing_.join(std::move(text), std::move(name));
+}
+
+Task<CloudResult<QString>> CoupleCloud::renewInvite() {
+    return pairing_.renewInvite();
+}
+
+QString CoupleCloud::code(const QString& from) {
+    return CloudPairing::code(from);
+}
+
+Task<void> CoupleCloud::leave() {
+    return pairing_.leave();
+}
+
+void CoupleCloud::setMyName(const QString& name) {
+    pairing_.setMyName(name);
+}
+
+bool CoupleCloud::accountWasReset() {
+    return Settings::boolean(Storage::key("accountReset"));
+}
+
+bool CoupleCloud::partnerLeft() {
+    return Settings::boolean(Storage::key("partnerLeft"));
+}
+
+Task<bool> CoupleCloud::report(QString kind, QString reason, std::optional<QString> excerpt) {
+    const auto ensured = co_await ensureSession();
+    if (!ensured || !session()) co_return false;
+    QJsonObject body{{"reporter", session()->userID}, {"kind", kind}, {"reason", reason}};
+    if (coupleID_) body["couple_id"] = *coupleID_;
+    if (excerpt) body["excerpt"] = firstCharacters(*excerpt, kExcerptCharacters);
+    // Requests are built before the co_await: GCC 12 mishandles braced
+    // temporaries inside a co_await expression.
+    const CloudRequest call{.method = "POST",
+                            .path = "/rest/v1/reports",
+                            .raw = Json::serialize(body),
+                            .headers = {{"Prefer", "return=minimal"}}};
+    const auto sent = co_await request(call);
+    co_return sent.ok();
+}
+
+Task<bool> CoupleCloud::deleteAccount() {
+    pairing_.leaving = true;
+    const CloudRequest call{
+        .method = "POST", .path = "/rest/v1/rpc/delete_my_account", .body = QJsonObject()};
+    const auto deleted = co_await request(call);
+    if (deleted) resetLocal();
+    pairing_.leaving = false;
+    co_return deleted.ok();
+}
+
+void CoupleCloud::resetLocal() {
+    disconnect();
+    pairing_.stopWaiting();
+    keeper_.clear();
+    coupleID_.reset();
+    setPartnerName(std::nullopt);
+    setLastEventID(0);
+    setStatus(Status::unpaired());
+    emit NotificationHub::shared().vendrixDataChanged();
+}
+
+Task<bool> CoupleCloud::registerDevice(QString token, bool sandbox, std::optional<QString> live) {
+    QJsonObject body{{"p_token", token}, {"p_sandbox", sandbox}, {"p_lang", Lang::code()}};
+    if (live) body["p_live"] = *live;
+    const CloudRequest call{
+        .method = "POST", .path = "/rest/v1/rpc/register_device", .raw = Json::serialize(body)};
+    const auto sent = co_await request(call);
+    if (!sent) CloudTest::log("device register error: " + sent.error().description());
+    co_return sent.ok();
+}
+
+Task<CloudResult<void>> CoupleCloud::putState(QString key, QByteArray value) {
+    if (!coupleID_ || !session()) co_return CloudError::server("Çift yok");
+    const auto parsed = Json::parse(value);
+    if (!parsed) co_return CloudError::json(QStringLiteral("invalid JSON"));
+    const QJsonObject row{{"couple_id", *coupleID_},
+                          {"key", key},
+                          {"value", *parsed},
+                          {"updated_by", session()->userID}};
+    const CloudRequest upsert{
+        .method = "POST",
+        .path = "/rest/v1/shared_state?on_conflict=couple_id,key",
+        .raw = Json::serialize(row),
+        .contentType = "application/json",
+        .headers = {{"Prefer", "resolution=merge-duplicates,return=minimal"}}};
+    const auto written = co_await request(upsert);
+    if (!written) co_return written.error();
+    co_return {};
+}
+
+Task<std::optional<CoupleCloud::StateRow>> CoupleCloud::getState(QString key) {
+    if (!coupleID_) co_return std::nullopt;
+    const auto rows = co_await jsonRows(
+        "GET", "/rest/v1/shared_state?couple_id=eq." + percentEncoded(*coupleID_) + "&key=eq." +
+                   percentEncoded(key) + "&select=value,updated_at");
+    if (!rows || rows->isEmpty()) co_return std::nullopt;
+    const QJsonValue value = rows->first().value("value");
+    if (!value.isObject() && !value.isArray()) co_return std::nullopt;
+    const QJsonValue updated = rows->first().value("updated_at");
+    std::optional<QDateTime> at;
+    if (updated.isString()) at = parseDate(updated.toString());
+    // Unknown: the distant past, so every record made here survives a merge.
+    co_return StateRow{Json::serialize(value),
+                       at.value_or(QDateTime(QDate(1, 1, 1), QTime(0, 0), QTimeZone::utc()))};
+}
+
+Task<void> CoupleCloud::syncPartnerCharacter(bool force) {
+    if (partnerCharacterSync) co_await partnerCharacterSync(force);
 }

@@ -1,9 +1,16 @@
 #pragma once
 
+#include "cloud/CloudBackend.h"
+#include "cloud/CloudChannel.h"
 #include "cloud/CloudCore.h"
+#include "cloud/CloudPairing.h"
+#include "cloud/CloudProfile.h"
+#include "cloud/CloudRequest.h"
+#include "cloud/CloudSendQueue.h"
+#include "cloud/CloudSessionKeeper.h"
+#include "platform/RunLoop.h"
 #include "platform/Storage.h"
 #include "platform/Task.h"
-#include "platform/RunLoop.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -19,50 +26,13 @@
 #include <functional>
 #include <optional>
 
-class QNetworkAccessManager;
-class QWebSocket;
-struct OutItem;
-struct Surprise;
-
-// Where a client finds the backend: the configured one, or in tests any other.
-struct CloudBackend {
-    QString url;
-    QString key;
-    static CloudBackend configured() { return {CloudConfig::url(), CloudConfig::key()}; }
-};
-
-// Whose settings and files a client uses: the running profile, or in tests
-// another one, so that two clients can live side by side in one process.
-struct CloudProfile {
-    QString prefix;
-    QString folder{};  // empty: Storage::folder()
-
-    static CloudProfile current() { return {Storage::prefix()}; }
-    QString key(const QString& name) const { return prefix + name; }
-    // "<folder>/<prefix><name>.json", the folder created on the way.
-    QString file(const QString& name) const;
-};
-
-// One call to the backend's REST, storage or function endpoints.
-struct CloudRequest {
-    QString method = "GET";
-    // Appended to the base address as text; values in it must be
-    // percentEncoded().
-    QString path;
-    std::optional<QJsonValue> body{};  // sent as JSON, always "application/json"
-    std::optional<QByteArray> raw{};   // sent unchanged with `contentType`; wins over `body`
-    QString contentType = "application/json";
-    QList<QPair<QByteArray, QByteArray>> headers{};  // replace "apikey"/"Authorization"
-    bool retry = true;                               // one renewal and resend after a 401
-    double timeout = 60;                             // seconds
-};
-
-// The one backend client: the anonymous session, requests, the pairing
-// status and the calls built on them. Everything runs on the main thread;
-// asynchronous operations are Tasks.
+// The one backend client: the pairing status and the calls built on it, in
+// front of its session keeper, send queue, realtime channel and pairing
+// calls. Everything runs on the main thread; asynchronous operations are
+// Tasks.
 class CoupleCloud : public QObject {
     Q_OBJECT
-public:
+  public:
     // The pairing status; two `waiting` values are equal when their codes are.
     struct Status {
         enum class Case { waiting, offline, unpaired, paired };
@@ -82,25 +52,7 @@ public:
     };
 
     // One queued outgoing event.
-    struct Pending {
-        QUuid id{};
-        QString kind;
-        CloudPayload payload{};
-        std::optional<QByteArray> photo{};
-        std::optional<QByteArray> audio{};
-        QDateTime created{};
-        // An insert of this entry was sent; its row may exist although no
-        // answer said so, which the next attempt checks first.
-        bool attempted = false;
-
-        bool operator==(const Pending&) const = default;
-
-        // {"id", "kind", "payload", "photo", "audio", "created"}, and
-        // "attempted" once true; the attachments in Base64 and left out when
-        // absent.
-        QJsonObject toJson() const;
-        static std::optional<Pending> fromJson(const QJsonValue& value);
-    };
+    using Pending = CloudSendQueue::Pending;
 
     static CoupleCloud& shared();
     // Does no input or output; the profile prefix must already be set.
@@ -113,22 +65,22 @@ public:
     const Status& status() const { return status_; }
     const std::optional<QString>& partnerName() const { return partnerName_; }
     const std::optional<QDateTime>& inviteExpires() const { return inviteExpires_; }
-    bool live() const { return live_; }
+    bool live() const { return channel_.live(); }
     // Live, and caught up since the join: pushed rows are handled as they come.
-    bool inStep() const { return live_ && inStep_; }
+    bool inStep() const { return channel_.inStep(); }
 
     bool isPaired() const { return status_.value == Status::Case::paired; }
     std::optional<QString> myID() const;
     const std::optional<QString>& coupleID() const { return coupleID_; }
-    const std::optional<CloudSession>& session() const { return session_; }
+    const std::optional<CloudSession>& session() const { return keeper_.session(); }
     // Whether this user created the current pair; none until the backend has
     // said so for this pair. Nothing shared may be uploaded or applied while
     // it is unknown: the other partner's values must be converted first.
     std::optional<bool> isCreator() const;
     int ticks() const { return ticks_; }
     // The realtime message counter; every adopted session advances it.
-    int ref() const { return ref_; }
-    double reconnectDelay() const { return reconnectDelay_; }
+    int ref() const { return channel_.ref(); }
+    double reconnectDelay() const { return channel_.reconnectDelay(); }
     const CloudBackend& backend() const { return backend_; }
     const CloudProfile& profile() const { return profile_; }
     // The id of the last event seen, 0 for none.
@@ -139,6 +91,9 @@ public:
     std::function<Task<void>()> onConnected;
     std::function<void()> onCoupleChanged;
     std::function<void()> onPartnerLeft;
+    // The character exchange behind syncPartnerCharacter(); nothing happens
+    // while it is not installed.
+    std::function<Task<void>(bool force)> partnerCharacterSync;
 
     // Loads the session and the send queue, runs the first refresh as a task
     // and starts the 60 s fallback timer. Returns at once; later calls do
@@ -175,16 +130,14 @@ public:
     void send(const QString& kind, const CloudPayload& payload = {},
               std::optional<QByteArray> photo = std::nullopt,
               std::optional<QByteArray> audio = std::nullopt);
-    void forward(const OutItem& item);
-    void sendSurprise(const Surprise& surprise);
     Task<void> flush();
     Task<void> catchUp();
     // Downloads an attachment of the pair, then deletes it on the server;
     // none on failure or for a path that is not one of the pair's.
     Task<std::optional<QByteArray>> takePhoto(QString path);
     bool canSend() const;
-    int pendingCount() const { return int(queue_.size()); }
-    const QList<Pending>& queue() const { return queue_; }
+    int pendingCount() const { return int(queue_.entries().size()); }
+    const QList<Pending>& queue() const { return queue_.entries(); }
     void loadQueue();
     void saveQueue();
 
@@ -208,7 +161,7 @@ public:
     void setMyName(const QString& name);
     static bool accountWasReset();
     static bool partnerLeft();
-    bool waitingPollActive() const { return waitTimer_.isActive(); }
+    bool waitingPollActive() const { return pairing_.waiting(); }
 
     // Shared-state rows.
     Task<CloudResult<void>> putState(QString key, QByteArray value);
@@ -218,54 +171,34 @@ public:
     };
     Task<std::optional<StateRow>> getState(QString key);
 
-    // Partner's character, from the characters subsystem.
+    // Partner's character, through partnerCharacterSync.
     Task<void> syncPartnerCharacter(bool force);
+    // The pair was complete when last seen: events may still be queued while
+    // offline. Kept under the profile's "pairedKnown" setting, which the
+    // character store reads as well.
+    bool pairedKnown() const;
+    static constexpr const char* kPairedKnownKey = "pairedKnown";
 
-signals:
+  signals:
     void statusChanged();
     void partnerNameChanged();
     void inviteExpiresChanged();
     void liveChanged();
 
-private:
-    // The payload member of a delivered row that names its queue entry, so
-    // that a row whose insert went unanswered can be recognised.
-    static constexpr const char* kEntryMember = "qid";
+  private:
+    friend class CloudPairing;
 
-    Task<CloudResult<void>> ensureSession();
-    Task<CloudResult<void>> renewSession();
-    Task<CloudResult<CloudSession>> authenticate(QString path, QJsonObject fields);
-    void adopt(const CloudSession& session);
-
+    Task<CloudResult<void>> ensureSession() { return keeper_.ensure(); }
     void setStatus(Status status);
     void setPartnerName(std::optional<QString> name);
     void setInviteExpires(std::optional<QDateTime> date);
-    void setLive(bool live);
     void refreshFailed(const CloudError& error);
     void rememberCreator(const QString& coupleID, bool creator);
-
-    // Neighbouring parts of the client.
+    void setPairedKnown(bool known);
     Task<void> skipHistory();
-    Task<CloudResult<void>> deliver(Pending entry, QString couple, QString me);
-    Task<CloudResult<bool>> alreadyDelivered(QUuid entry, QString couple, QString me);
-    void removeFromQueue(const QUuid& id);
+    Task<void> reconnect();
     void setLastEventID(qint64 id);
     bool ownAttachment(const QString& path) const;
-    void sendFrame(const QJsonObject& message);
-    void heartbeatTick();
-    void socketDropped();
-    Task<void> reconnectAfter(double seconds);
-    void holdOrHandle(const QJsonObject& row);
-    void caughtUpAfterJoin();
-    Task<CloudResult<QString>> rpc(QString name, QJsonObject args);
-    void startWaiting();
-    Task<void> confirmPartnerLeft();
-    void partnerDidLeave();
-    void emptyQueue();
-    bool pairedKnown() const;
-    void setPairedKnown(bool known);
-
-    QNetworkAccessManager& network();
 
     CloudBackend backend_;
     CloudProfile profile_;
@@ -273,31 +206,15 @@ private:
     Status status_{};
     std::optional<QString> partnerName_{};
     std::optional<QDateTime> inviteExpires_{};
-    bool live_ = false;
-    bool leaving_ = false;
     int ticks_ = 0;
-    std::optional<CloudSession> session_{};
     std::optional<QString> coupleID_{};
-    QWebSocket* socket_ = nullptr;
-    Timer heartbeat_;
     Timer fallback_;
-    Timer waitTimer_;
-    int ref_ = 0;
-    double reconnectDelay_ = 2;
     const QString lastKey_;
     // The creator flag as read for one pair, kept across launches.
     std::optional<QString> creatorOf_{};
     bool creator_ = false;
-    QList<Pending> queue_{};
-    // Each queued entry's JSON as last written, with its attempted mark.
-    QHash<QUuid, std::pair<bool, QByteArray>> encodedQueue_{};
-    bool flushing_ = false;
-    std::optional<Task<CloudResult<void>>> sessionTask_{};
-    // Rows pushed before the channel is known to be in step: they wait for a
-    // catch-up that started after the join was acknowledged, since a row
-    // inserted before the subscription stood reaches us only through that
-    // catch-up and must not be overtaken.
-    bool inStep_ = false;
-    int joins_ = 0;  // acknowledged joins, so a catch-up knows which one it follows
-    QList<QJsonObject> held_{};
+    CloudSessionKeeper keeper_;
+    CloudSendQueue queue_;
+    CloudChannel channel_;
+    CloudPairing pairing_;
 };

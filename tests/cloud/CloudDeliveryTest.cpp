@@ -3,12 +3,11 @@
 // failing in between. Every moment must arrive once, in order.
 #include "CloudHarness.h"
 
-#include "characters/CharacterStore.h"
-#include "moments/Surprise.h"
-#include "notes/OutItem.h"
 #include "platform/Json.h"
+#include "platform/Settings.h"
 #include "platform/RunLoop.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -76,7 +75,7 @@ TEST_F(CloudDelivery, MomentsQueuedWhileTheServerIsDownArriveInOrderAfterARestar
 
     const QByteArray photo = QByteArray("\xFF\xD8\xFF\xE0 a tiny jpeg ", 16).repeated(64);
     a->proxy->clear();
-    a->cloud->sendSurprise(Surprise{.text = "Sürpriz!", .photo = photo});
+    a->cloud->send("surprise", CloudPayload{.text = "Sürpriz!"}, photo);
     a->cloud->send("missYou");
     ASSERT_TRUE(until([&] { return !a->proxy->to("/rest/v1/rpc/my_couple").isEmpty(); }));
     ASSERT_EQ(a->cloud->pendingCount(), 2);
@@ -350,8 +349,7 @@ protected:
         return std::make_unique<CoupleCloud>(CloudBackend{"http://127.0.0.1:9", kKey}, profile);
     }
     void setPairedKnown(bool known) {
-        const Storage::Scope scope(profile.prefix);
-        CharacterStore::setPairedKnown(known);
+        Settings::set(profile.key(CoupleCloud::kPairedKnownKey), known);
     }
     void writeQueue(const QByteArray& text) {
         QFile file(profile.file("send-queue"));
@@ -380,6 +378,59 @@ TEST_F(CloudQueue, EventsAreKeptOnlyWhileThePairIsKnown) {
     struct stat info {};
     ASSERT_EQ(::stat(QFile::encodeName(profile.file("send-queue")).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);  // photos and recordings wait in it
+}
+
+TEST_F(CloudQueue, ADamagedFileIsKeptAsideAndItsReadableEntriesStay) {
+    setPairedKnown(true);
+    const double now = Json::fromDate(RunLoop::now());
+    const auto entry = [now](const char* kind) {
+        return QJsonObject{{"id", Json::uuidText(Json::newUuid())},
+                           {"kind", kind},
+                           {"payload", QJsonObject()},
+                           {"created", now}};
+    };
+    QJsonObject badPhoto = entry("voice");
+    badPhoto["photo"] = 5;
+    const QByteArray whole = Json::serialize(QJsonArray{entry("heart"), entry("note")});
+    const struct {
+        const char* name;
+        QByteArray file;
+        QStringList kinds;
+    } rows[] = {
+        {"truncated", whole.left(whole.size() / 2), {}},
+        {"invalid JSON", "not json at all", {}},
+        {"empty", "", {}},
+        {"an object, not a list", Json::serialize(entry("heart")), {}},
+        {"one entry unreadable",
+         Json::serialize(QJsonArray{entry("fine"), QJsonObject{{"kind", "broken"}}, badPhoto,
+                                    QJsonValue(7), entry("also")}),
+         {"fine", "also"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QDir(dir.path()).removeRecursively();
+        QDir().mkpath(dir.path());
+        writeQueue(row.file);
+        auto cloud = client();
+        cloud->loadQueue();
+        QStringList kinds;
+        for (const auto& p : cloud->queue()) kinds << p.kind;
+        EXPECT_EQ(kinds, row.kinds);
+
+        // The file as found is kept beside, under its own name.
+        const QStringList kept =
+            QDir(dir.path()).entryList({profile.prefix + "send-queue.damaged-*.json"});
+        ASSERT_EQ(kept.size(), 1);
+        QFile aside(dir.path() + "/" + kept[0]);
+        ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+        EXPECT_EQ(aside.readAll(), row.file);
+
+        // The readable entries are on disk again at once, and survive a restart.
+        auto again = client();
+        again->loadQueue();
+        EXPECT_EQ(again->pendingCount(), row.kinds.size());
+        EXPECT_EQ(QDir(dir.path()).entryList({profile.prefix + "send-queue.damaged-*"}).size(), 1);
+    }
 }
 
 TEST_F(CloudQueue, TheFileHoldsAttachmentsAndKeepsAWeek) {
@@ -419,10 +470,6 @@ TEST_F(CloudQueue, TheFileHoldsAttachmentsAndKeepsAWeek) {
         {"a week old is too old",
          Json::serialize(QJsonArray{entry("old", now - 604800 - 5), entry("recent", now - 604700)}),
          {"recent"}},
-        {"not JSON", "[{", {}},
-        {"one entry unreadable",
-         Json::serialize(QJsonArray{entry("fine", now), QJsonObject{{"kind", "broken"}}}),
-         {}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -436,39 +483,6 @@ TEST_F(CloudQueue, TheFileHoldsAttachmentsAndKeepsAWeek) {
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_EQ(Json::parse(file.readAll())->toArray().size(), row.kinds.size() + 1);
         file.close();
-    }
-}
-
-TEST_F(CloudQueue, SentItemsTravelAsTheirOwnKindWithTheirFields) {
-    setPairedKnown(true);
-    auto cloud = client();
-    const QList<Stroke> ink{Stroke{{QPointF(1, 2)}, {0.0}}};
-    const struct {
-        OutItem item;
-        std::optional<CloudPayload> sent;
-    } rows[] = {
-        {OutItem{.kind = OutItem::Kind::surprise, .text = "x"}, std::nullopt},
-        {OutItem{.kind = OutItem::Kind::onMyWay, .text = "yoldayım", .minutes = 20},
-         CloudPayload{.text = "yoldayım", .minutes = 20}},
-        {OutItem{.kind = OutItem::Kind::note,
-                 .text = "not",
-                 .strokes = ink,
-                 .canvas = QSizeF(320, 240),
-                 .minutes = 5},
-         CloudPayload{.text = "not", .strokes = ink, .canvas = QSizeF(320, 240)}},
-        {OutItem{.kind = OutItem::Kind::liked, .text = "♥", .minutes = 3, .reaction = "😍"},
-         CloudPayload{.text = "♥"}},
-        {OutItem{.kind = OutItem::Kind::missYou}, CloudPayload{}},
-    };
-    for (const auto& row : rows) {
-        const int before = cloud->pendingCount();
-        cloud->forward(row.item);
-        SCOPED_TRACE(OutItem::rawValue(row.item.kind).toStdString());
-        ASSERT_EQ(cloud->pendingCount(), before + (row.sent ? 1 : 0));
-        if (!row.sent) continue;
-        EXPECT_EQ(cloud->queue().last().kind, OutItem::rawValue(row.item.kind));
-        EXPECT_EQ(cloud->queue().last().payload, *row.sent);
-        EXPECT_FALSE(cloud->queue().last().photo || cloud->queue().last().audio);
     }
 }
 

@@ -2,7 +2,6 @@
 // the client holds is due for renewal (120 s or less left).
 #include "CloudHarness.h"
 
-#include "characters/CharacterStore.h"
 #include "platform/Storage.h"
 #include "platform/RunLoop.h"
 #include "platform/Settings.h"
@@ -146,7 +145,7 @@ TEST_F(CloudRenewal, RefusedRefreshAdoptsANewerSessionOrSignsUpAgain) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         Storage::prefix() = QStringLiteral("renewal-%1.").arg(&row - rows);
-        CharacterStore::setPairedKnown(row.pairedKnown);
+        Settings::set(Storage::key(CoupleCloud::kPairedKnownKey), row.pairedKnown);
 
         const DirectSession user = signUpDirectly(backendAddress());
         QString held = user.refresh;

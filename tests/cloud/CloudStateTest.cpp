@@ -1,13 +1,15 @@
 // The client's status, start-up and fallback timer against the real backend.
 #include "CloudHarness.h"
 
-#include "characters/CharacterStore.h"
 #include "platform/Storage.h"
 #include "platform/Json.h"
 #include "platform/NotificationHub.h"
 #include "platform/RunLoop.h"
 #include "platform/Settings.h"
 #include "support/TestEnv.h"
+
+#include <QDir>
+#include <QFile>
 
 using namespace cloudtest;
 using Status = CoupleCloud::Status;
@@ -63,7 +65,7 @@ TEST_F(CloudState, RefreshWalksFromUnpairedThroughWaitingToPaired) {
     ASSERT_TRUE(cloud->inviteExpires());
     EXPECT_NEAR(RunLoop::now().secsTo(*cloud->inviteExpires()), 24 * 3600, 60);
     EXPECT_EQ(cloud->isCreator(), true);
-    EXPECT_FALSE(CharacterStore::pairedKnown());
+    EXPECT_FALSE(cloud->pairedKnown());
 
     const DirectSession partner = signUpDirectly(backendAddress());
     const auto joined = callDirectly(backendAddress(), partner, "POST", "/rest/v1/rpc/join_couple",
@@ -77,7 +79,7 @@ TEST_F(CloudState, RefreshWalksFromUnpairedThroughWaitingToPaired) {
     EXPECT_EQ(cloud->partnerName(), "Bora");
     EXPECT_EQ(Settings::string("partnerName"), "Bora");
     EXPECT_EQ(Settings::string(Storage::key("dataCouple")), couple);
-    EXPECT_TRUE(CharacterStore::pairedKnown());
+    EXPECT_TRUE(cloud->pairedKnown());
     EXPECT_EQ(counts->connected, 1);
     EXPECT_EQ(counts->dataChanged, 1);
     EXPECT_EQ(counts->characterChanged, 1);
@@ -136,19 +138,19 @@ TEST_F(CloudState, TheCreatorFlagIsUnknownUntilReadAndKeptPerPair) {
 
 TEST_F(CloudState, StatusChangesKeepPairedKnownAndOnlyAnnounceRealChanges) {
     // offline never touches the flag; unpaired clears it once.
-    CharacterStore::setPairedKnown(true);
+    Settings::set(Storage::key(CoupleCloud::kPairedKnownKey), true);
     auto counts = count(*cloud);
     proxy->down();
     await(cloud->refresh());
     EXPECT_EQ(cloud->status(), Status::offline());
-    EXPECT_TRUE(CharacterStore::pairedKnown());
+    EXPECT_TRUE(cloud->pairedKnown());
     EXPECT_EQ(counts->characterChanged, 0);
 
     ASSERT_TRUE(proxy->up());
     Settings::set(Storage::key("accountReset"), true);
     await(cloud->refresh());
     EXPECT_EQ(cloud->status(), Status::unpaired());
-    EXPECT_FALSE(CharacterStore::pairedKnown());
+    EXPECT_FALSE(cloud->pairedKnown());
     EXPECT_EQ(counts->characterChanged, 1);
     EXPECT_TRUE(Settings::boolean(Storage::key("accountReset")));  // removed only when paired
 
@@ -229,6 +231,58 @@ TEST_F(CloudStartUp, EveryFifthTickChecksThePairAndRefreshesWhenItIsGone) {
     EXPECT_EQ(proxy->to("/rest/v1/rpc/my_couple").size(), 1);
     EXPECT_EQ(proxy->to("/rest/v1/members").size(), 1);
     EXPECT_EQ(cloud->status(), Status::paired());
+}
+
+TEST_F(CloudState, ADamagedSessionIsKeptAsideAndItsLossReportedAsAnAccountReset) {
+    const QByteArray whole = Json::serialize(
+        CloudSession{"access", "refresh", "user", RunLoop::now().addSecs(3600)}.toJson());
+    const struct {
+        const char* name;
+        QByteArray file;
+        bool pairedKnown;
+    } rows[] = {
+        {"truncated", whole.left(whole.size() - 7), true},
+        {"invalid JSON", "{accessToken: nope", true},
+        {"empty", "", true},
+        {"a list, not an object", "[]", true},
+        {"a token of the wrong type",
+         R"({"accessToken":5,"refreshToken":"r","userID":"u","expiresAt":1})", true},
+        {"damaged, never paired", "[]", false},
+    };
+    const QString path = SessionStore::file("session");
+    QDir folder(Storage::folder());
+    const QStringList damaged{Storage::key("session.damaged-*.json")};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const QString& name : folder.entryList(damaged)) folder.remove(name);
+        Settings::set(Storage::key(CoupleCloud::kPairedKnownKey), row.pairedKnown);
+        for (const char* key : {"accountReset", "partnerLeft"}) Settings::remove(Storage::key(key));
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(row.file);
+        }
+
+        auto client = newClient();
+        int partnerLeftCalls = 0;
+        client->onPartnerLeft = [&] { ++partnerLeftCalls; };
+        client->loadSession();
+        EXPECT_FALSE(client->session());
+        await(client->refresh());
+
+        EXPECT_EQ(client->status(), Status::unpaired());
+        EXPECT_EQ(CoupleCloud::accountWasReset(), row.pairedKnown);
+        EXPECT_FALSE(CoupleCloud::partnerLeft());
+        EXPECT_EQ(partnerLeftCalls, 0);
+        // The new account's session replaced the file; the old one is beside it.
+        ASSERT_TRUE(client->session());
+        EXPECT_EQ(SessionStore::load(), client->session());
+        const QStringList kept = folder.entryList(damaged);
+        ASSERT_EQ(kept.size(), 1);
+        QFile aside(folder.filePath(kept[0]));
+        ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+        EXPECT_EQ(aside.readAll(), row.file);
+    }
 }
 
 }  // namespace

@@ -1,13 +1,11 @@
-// Requests and the session: signing every call, one shared renewal, and the
-// recovery when the backend refuses a refresh.
-#include "cloud/CoupleCloud.h"
+#include "cloud/CloudSessionKeeper.h"
 
-#include "characters/CharacterStore.h"
-#include "platform/Storage.h"
 #include "platform/Json.h"
-#include "platform/Settings.h"
 #include "platform/Lang.h"
+#include "platform/Settings.h"
+#include "platform/Storage.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -15,7 +13,6 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTimeZone>
-#include <QWebSocket>
 
 namespace {
 
@@ -79,8 +76,32 @@ bool dueForRenewal(const CloudSession& session) {
 
 }  // namespace
 
-Task<CloudResult<QByteArray>> CoupleCloud::request(CloudRequest r) {
-    const auto ensured = co_await ensureSession();
+CloudSessionKeeper::CloudSessionKeeper(CloudBackend backend, CloudProfile profile, QObject* parent)
+    : QObject(parent), backend_(std::move(backend)), profile_(std::move(profile)) {}
+
+QNetworkAccessManager& CloudSessionKeeper::network() {
+    // The process's one HTTP session, shared by every client instance.
+    static QNetworkAccessManager* manager = new QNetworkAccessManager;
+    return *manager;
+}
+
+void CloudSessionKeeper::load() {
+    const QString path = profile_.file("session");
+    session_ = SessionStore::load(path);
+    // The file held the account's only key; the next request signs up anew.
+    if (!session_ && QFileInfo::exists(path)) {
+        SessionStore::keepAside(path);
+        lost_ = true;
+    }
+}
+
+void CloudSessionKeeper::clear() {
+    SessionStore::clear(profile_.file("session"));
+    session_.reset();
+}
+
+Task<CloudResult<QByteArray>> CloudSessionKeeper::request(CloudRequest r) {
+    const auto ensured = co_await ensure();
     if (!ensured) co_return ensured.error();
 
     const QUrl address(backend_.url + r.path, QUrl::StrictMode);
@@ -121,7 +142,7 @@ Task<CloudResult<QByteArray>> CoupleCloud::request(CloudRequest r) {
     co_return serverError(response.body, response.status);
 }
 
-Task<CloudResult<QJsonValue>> CoupleCloud::json(QString method, QString path) {
+Task<CloudResult<QJsonValue>> CloudSessionKeeper::json(QString method, QString path) {
     const CloudRequest call{.method = std::move(method), .path = std::move(path)};
     const auto body = co_await request(call);
     if (!body) co_return body.error();
@@ -131,7 +152,7 @@ Task<CloudResult<QJsonValue>> CoupleCloud::json(QString method, QString path) {
     co_return *value;
 }
 
-Task<CloudResult<QList<QJsonObject>>> CoupleCloud::jsonRows(QString method, QString path) {
+Task<CloudResult<QList<QJsonObject>>> CloudSessionKeeper::jsonRows(QString method, QString path) {
     const auto value = co_await json(std::move(method), std::move(path));
     if (!value) co_return value.error();
     if (!value->isArray()) co_return CloudError::server(T("Beklenmeyen yanıt"));
@@ -143,43 +164,29 @@ Task<CloudResult<QList<QJsonObject>>> CoupleCloud::jsonRows(QString method, QStr
     co_return rows;
 }
 
-std::optional<QDateTime> CoupleCloud::parseDate(const QString& text) {
-    static const QRegularExpression form(
-        R"(^(\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2}):(\d{2})(?:\.(\d+))?(Z|[+-]\d{2}:\d{2})$)");
-    const auto m = form.match(text);
-    if (!m.hasMatch()) return std::nullopt;
-    const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    const QString fraction = (m.captured(7) + "000").left(3);
-    const QTime time(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt(),
-                     fraction.toInt());
-    if (!date.isValid() || !time.isValid()) return std::nullopt;
-    int offset = 0;
-    if (const QString zone = m.captured(8); zone != "Z") {
-        const int hours = zone.mid(1, 2).toInt(), minutes = zone.mid(4, 2).toInt();
-        if (hours > 23 || minutes > 59) return std::nullopt;
-        offset = (hours * 3600 + minutes * 60) * (zone.startsWith('-') ? -1 : 1);
-    }
-    return QDateTime(date, time, QTimeZone(offset)).toUTC();
-}
-
-Task<CloudResult<void>> CoupleCloud::ensureSession() {
+Task<CloudResult<void>> CloudSessionKeeper::ensure() {
     if (session_ && !dueForRenewal(*session_)) co_return {};
-    if (sessionTask_) {
-        const Task<CloudResult<void>> running = *sessionTask_;
+    if (renewal_) {
+        const Task<CloudResult<void>> running = *renewal_;
         co_return co_await running;
     }
-    const Task<CloudResult<void>> renewal = renewSession();
-    sessionTask_ = renewal;
+    const Task<CloudResult<void>> renewal = renew();
+    renewal_ = renewal;
     const CloudResult<void> outcome = co_await renewal;
-    if (sessionTask_ && sessionTask_->sameAs(renewal)) sessionTask_.reset();
+    if (renewal_ && renewal_->sameAs(renewal)) renewal_.reset();
     co_return outcome;
 }
 
-Task<CloudResult<void>> CoupleCloud::renewSession() {
+Task<CloudResult<void>> CloudSessionKeeper::renew() {
     const auto signUp = [this]() { return authenticate(kSignUpPath, {}); };
     if (!session_) {
+        const bool reset = lost_ && believedPaired && believedPaired();
         const auto fresh = co_await signUp();
         if (!fresh) co_return fresh.error();
+        // The pair went with the lost account: the user is told the account
+        // was reset, not that the partner left.
+        if (reset) Settings::set(profile_.key("accountReset"), true);
+        lost_ = false;
         adopt(*fresh);
         co_return {};
     }
@@ -217,15 +224,15 @@ Task<CloudResult<void>> CoupleCloud::renewSession() {
         std::any_of(gone.begin(), gone.end(), [&](const QString& m) { return lower.contains(m); });
     if (!accountGone) co_return CloudError::server(T("Giriş yapılamadı"));
 
-    const bool believedPaired = pairedKnown();
+    const bool wasPaired = believedPaired && believedPaired();
     const auto fresh = co_await signUp();
     if (!fresh) co_return fresh.error();
-    if (believedPaired) Settings::set(profile_.key("accountReset"), true);
+    if (wasPaired) Settings::set(profile_.key("accountReset"), true);
     adopt(*fresh);
     co_return {};
 }
 
-Task<CloudResult<CloudSession>> CoupleCloud::authenticate(QString path, QJsonObject fields) {
+Task<CloudResult<CloudSession>> CloudSessionKeeper::authenticate(QString path, QJsonObject fields) {
     QUrl address(backend_.url, QUrl::StrictMode);
     const qsizetype mark = path.indexOf('?');
     address.setPath(address.path() + (mark < 0 ? path : path.left(mark)));
@@ -270,14 +277,8 @@ Task<CloudResult<CloudSession>> CoupleCloud::authenticate(QString path, QJsonObj
                            RunLoop::now().addMSecs(qint64(seconds * 1000))};
 }
 
-void CoupleCloud::adopt(const CloudSession& session) {
+void CloudSessionKeeper::adopt(const CloudSession& session) {
     session_ = session;
     SessionStore::save(session, profile_.file("session"));
-    // The counter advances with every adopted session, channel or not.
-    ++ref_;
-    const QJsonObject message{{"topic", "realtime:couple-" + coupleID_.value_or(QString())},
-                              {"event", "access_token"},
-                              {"payload", QJsonObject{{"access_token", session.accessToken}}},
-                              {"ref", QString::number(ref_)}};
-    if (socket_) sendFrame(message);
+    if (onAdopted) onAdopted(session);
 }

@@ -1,11 +1,10 @@
-// Pairing and membership calls: invites, joining, leaving and the partner's
-// leaving.
-#include "cloud/CoupleCloud.h"
+#include "cloud/CloudPairing.h"
 
+#include "cloud/CoupleCloud.h"
 #include "platform/Json.h"
+#include "platform/Lang.h"
 #include "platform/NotificationHub.h"
 #include "platform/Settings.h"
-#include "platform/Lang.h"
 
 namespace {
 
@@ -16,9 +15,11 @@ constexpr int kConfirmRounds = 5;
 
 }  // namespace
 
-Task<CloudResult<QString>> CoupleCloud::rpc(QString name, QJsonObject args) {
+CloudPairing::CloudPairing(CoupleCloud& cloud) : cloud_(cloud) {}
+
+Task<CloudResult<QString>> CloudPairing::rpc(QString name, QJsonObject args) {
     const CloudRequest call{.method = "POST", .path = "/rest/v1/rpc/" + name, .body = args};
-    const auto answer = co_await request(call);
+    const auto answer = co_await cloud_.request(call);
     if (!answer) co_return answer.error();
     const auto value = Json::parse(*answer);
     if (!value) co_return CloudError::json(QStringLiteral("invalid JSON"));
@@ -26,36 +27,36 @@ Task<CloudResult<QString>> CoupleCloud::rpc(QString name, QJsonObject args) {
     co_return value->toString();
 }
 
-Task<CloudResult<QString>> CoupleCloud::createInvite(QString name) {
-    const auto ensured = co_await ensureSession();
+Task<CloudResult<QString>> CloudPairing::createInvite(QString name) {
+    const auto ensured = co_await cloud_.ensureSession();
     if (!ensured) co_return ensured.error();
     const QJsonObject args{{"p_name", name}};
     const auto code = co_await rpc("create_couple", args);
     if (!code) co_return code.error();
-    co_await refresh();
+    co_await cloud_.refresh();
     co_return *code;
 }
 
-Task<CloudResult<void>> CoupleCloud::join(QString text, QString name) {
-    const auto ensured = co_await ensureSession();
+Task<CloudResult<void>> CloudPairing::join(QString text, QString name) {
+    const auto ensured = co_await cloud_.ensureSession();
     if (!ensured) co_return ensured.error();
     const QJsonObject args{{"p_code", code(text)}, {"p_name", name}};
     const auto joined = co_await rpc("join_couple", args);
     if (!joined) co_return joined.error();
     // The refresh then counts the pair as new and skips its history.
-    setLastEventID(0);
-    co_await refresh();
+    cloud_.setLastEventID(0);
+    co_await cloud_.refresh();
     co_return {};
 }
 
-Task<CloudResult<QString>> CoupleCloud::renewInvite() {
+Task<CloudResult<QString>> CloudPairing::renewInvite() {
     const auto code = co_await rpc("renew_invite", QJsonObject());
     if (!code) co_return code.error();
-    co_await refresh();
+    co_await cloud_.refresh();
     co_return *code;
 }
 
-QString CoupleCloud::code(const QString& from) {
+QString CloudPairing::code(const QString& from) {
     const QStringList pieces = from.split('/', Qt::SkipEmptyParts);
     const QString last = pieces.isEmpty() ? from : pieces.last();
     QString out;
@@ -65,75 +66,62 @@ QString CoupleCloud::code(const QString& from) {
     return out;
 }
 
-void CoupleCloud::startWaiting() {
+void CloudPairing::startWaiting() {
     if (waitTimer_.isActive()) return;
-    waitTimer_.start(kWaitPollSeconds, [this] { refresh(); });
+    waitTimer_.start(kWaitPollSeconds, [this] { cloud_.refresh(); });
 }
 
-Task<void> CoupleCloud::leave() {
-    leaving_ = true;
-    if (isPaired() && coupleID_ && session_) {
+Task<void> CloudPairing::leave() {
+    leaving = true;
+    if (cloud_.isPaired() && cloud_.coupleID() && cloud_.session()) {
         const CloudRequest left{.method = "POST",
                                 .path = "/rest/v1/events",
-                                .body = QJsonObject{{"couple_id", *coupleID_},
-                                                    {"sender", session_->userID},
+                                .body = QJsonObject{{"couple_id", *cloud_.coupleID()},
+                                                    {"sender", cloud_.session()->userID},
                                                     {"kind", "left"}},
                                 .headers = {{"Prefer", "return=minimal"}}};
-        co_await request(left);
+        co_await cloud_.request(left);
         // The partner's channel gets the row before the pair and its rows go.
-        co_await Delay(kLeftRowHeadStartSeconds, this);
+        co_await Delay(kLeftRowHeadStartSeconds, &cloud_);
     }
     const CloudRequest end{
         .method = "POST", .path = "/rest/v1/rpc/leave_couple", .body = QJsonObject()};
-    co_await request(end);
+    co_await cloud_.request(end);
 
-    emptyQueue();
-    Settings::remove(profile_.key("partnerLeft"));
-    disconnect();
-    coupleID_.reset();
-    setPartnerName(std::nullopt);
-    setLastEventID(0);
-    setStatus(Status::unpaired());
+    cloud_.queue_.clear();
+    Settings::remove(cloud_.profile_.key("partnerLeft"));
+    cloud_.disconnect();
+    cloud_.coupleID_.reset();
+    cloud_.setPartnerName(std::nullopt);
+    cloud_.setLastEventID(0);
+    cloud_.setStatus(CoupleCloud::Status::unpaired());
     emit NotificationHub::shared().vendrixDataChanged();
-    leaving_ = false;
+    leaving = false;
 }
 
-Task<void> CoupleCloud::confirmPartnerLeft() {
+Task<void> CloudPairing::confirmPartnerLeft() {
     for (int round = 0; round < kConfirmRounds; ++round) {
-        co_await Delay(kConfirmRoundSeconds, this);
-        co_await refresh();
-        if (!isPaired()) co_return;
+        co_await Delay(kConfirmRoundSeconds, &cloud_);
+        co_await cloud_.refresh();
+        if (!cloud_.isPaired()) co_return;
     }
 }
 
-void CoupleCloud::emptyQueue() {
-    queue_.clear();
-    saveQueue();
-}
-
-void CoupleCloud::partnerDidLeave() {
-    emptyQueue();
-    setPartnerName(std::nullopt);
-    setLastEventID(0);
+void CloudPairing::partnerDidLeave() {
+    cloud_.queue_.clear();
+    cloud_.setPartnerName(std::nullopt);
+    cloud_.setLastEventID(0);
     emit NotificationHub::shared().vendrixDataChanged();
-    if (Settings::boolean(profile_.key("accountReset"))) return;
-    Settings::set(profile_.key("partnerLeft"), true);
-    if (onPartnerLeft) onPartnerLeft();
+    if (Settings::boolean(cloud_.profile_.key("accountReset"))) return;
+    Settings::set(cloud_.profile_.key("partnerLeft"), true);
+    if (cloud_.onPartnerLeft) cloud_.onPartnerLeft();
 }
 
-void CoupleCloud::setMyName(const QString& name) {
-    if (!session_) return;
+void CloudPairing::setMyName(const QString& name) {
+    if (!cloud_.session()) return;
     const CloudRequest rename{
         .method = "PATCH",
-        .path = "/rest/v1/members?user_id=eq." + percentEncoded(session_->userID),
+        .path = "/rest/v1/members?user_id=eq." + percentEncoded(cloud_.session()->userID),
         .body = QJsonObject{{"name", name}}};
-    request(rename);
-}
-
-bool CoupleCloud::accountWasReset() {
-    return Settings::boolean(Storage::key("accountReset"));
-}
-
-bool CoupleCloud::partnerLeft() {
-    return Settings::boolean(Storage::key("partnerLeft"));
+    cloud_.request(rename);
 }
