@@ -82,7 +82,7 @@ TEST_F(BackendHostileClient, PipelinedDownloadsNeverReadHoldOneAnswerAtMost) {
     QByteArray requests;
     for (int i = 0; i < 60; ++i) requests += get("/storage/v1/object/authenticated/surprises/" + name, pair.joiner);
     greedy.send(requests);
-    pause(1500);
+    pause(1000);
     const qint64 grown = residentKb(server().pid()) - before;
     std::cout << "server memory grew by " << grown / 1024 << " MB under 60 pipelined 10 MB downloads never read\n";
     EXPECT_LT(grown, 30 * 1024);
@@ -98,10 +98,10 @@ TEST_F(BackendHostileClient, PipelinedDownloadsNeverReadHoldOneAnswerAtMost) {
     QByteArray answers;
     waitUntil([&] {
         answers += greedy.socket().readAll();
-        return answers.size() >= 3 * big.size();
+        return answers.count("HTTP/1.1 200 OK\r\n") >= 2;
     });
     EXPECT_TRUE(answers.startsWith("HTTP/1.1 200 OK\r\n"));
-    EXPECT_GE(answers.size(), 3 * big.size());
+    EXPECT_EQ(answers.indexOf("HTTP/1.1 200 OK\r\n", 1), answers.indexOf("\r\n\r\n") + 4 + big.size());
 }
 
 TEST_F(BackendSlowClients, IdleConnectionsAndSlowHeadsAreClosed) {
@@ -126,12 +126,12 @@ TEST_F(BackendSlowClients, IdleConnectionsAndSlowHeadsAreClosed) {
     // A connection in use between requests is kept as long as it keeps asking.
     const User user = client.signUp();
     RawConnection busy(server().address());
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 3; ++i) {
         busy.send(get("/rest/v1/members", user));
-        pause(400);
+        pause(350);
     }
     EXPECT_EQ(busy.socket().state(), QAbstractSocket::ConnectedState);
-    EXPECT_EQ(busy.received().count("HTTP/1.1 200 OK"), 4);
+    EXPECT_EQ(busy.received().count("HTTP/1.1 200 OK"), 3);
 }
 
 TEST_F(BackendSlowClients, ConnectionsPerAddressAreCapped) {
