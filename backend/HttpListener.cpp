@@ -27,26 +27,46 @@ constexpr qint64 kFeedChunk = 64 * 1024;
 
 QByteArray reason(int status) {
     switch (status) {
-        case 101: return "Switching Protocols";
-        case 200: return "OK";
-        case 201: return "Created";
-        case 204: return "No Content";
-        case 400: return "Bad Request";
-        case 401: return "Unauthorized";
-        case 403: return "Forbidden";
-        case 404: return "Not Found";
-        case 405: return "Method Not Allowed";
-        case 406: return "Not Acceptable";
-        case 408: return "Request Timeout";
-        case 409: return "Conflict";
-        case 411: return "Length Required";
-        case 413: return "Payload Too Large";
-        case 426: return "Upgrade Required";
-        case 429: return "Too Many Requests";
-        case 431: return "Request Header Fields Too Large";
-        case 500: return "Internal Server Error";
-        case 503: return "Service Unavailable";
-        default: return "Unknown";
+        case 101:
+            return "Switching Protocols";
+        case 200:
+            return "OK";
+        case 201:
+            return "Created";
+        case 204:
+            return "No Content";
+        case 400:
+            return "Bad Request";
+        case 401:
+            return "Unauthorized";
+        case 403:
+            return "Forbidden";
+        case 404:
+            return "Not Found";
+        case 405:
+            return "Method Not Allowed";
+        case 406:
+            return "Not Acceptable";
+        case 408:
+            return "Request Timeout";
+        case 409:
+            return "Conflict";
+        case 411:
+            return "Length Required";
+        case 413:
+            return "Payload Too Large";
+        case 426:
+            return "Upgrade Required";
+        case 429:
+            return "Too Many Requests";
+        case 431:
+            return "Request Header Fields Too Large";
+        case 500:
+            return "Internal Server Error";
+        case 503:
+            return "Service Unavailable";
+        default:
+            return "Unknown";
     }
 }
 
@@ -94,7 +114,8 @@ std::optional<Head> parseHead(const QByteArray& text) {
         const QByteArray value = line.mid(colon + 1).trimmed();
         if (name == "content-length") {
             bool ok = !value.isEmpty() && value.size() <= 18 &&
-                      std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
+                      std::all_of(value.begin(), value.end(),
+                                  [](char c) { return c >= '0' && c <= '9'; });
             const qint64 parsed = ok ? value.toLongLong(&ok) : -1;
             if (!ok || (head.length && *head.length != parsed)) return std::nullopt;
             head.length = parsed;
@@ -107,16 +128,20 @@ std::optional<Head> parseHead(const QByteArray& text) {
             }
         }
         auto& headers = head.request.headers;
-        if (headers.contains(name)) headers[name] += ", " + value;
-        else headers.insert(name, value);
+        if (headers.contains(name))
+            headers[name] += ", " + value;
+        else
+            headers.insert(name, value);
     }
     head.upgrade = connectionUpgrade && head.request.header("upgrade").toLower() == "websocket";
-    head.keepAlive = parts[2] == "HTTP/1.1" ? !connection.contains("close") : connection.contains("keep-alive");
+    head.keepAlive =
+        parts[2] == "HTTP/1.1" ? !connection.contains("close") : connection.contains("keep-alive");
     return head;
 }
 
 QByteArray replyHead(const HttpReply& reply, qint64 length, bool close) {
-    QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reason(reply.status) + "\r\n";
+    QByteArray head =
+        "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reason(reply.status) + "\r\n";
     for (const auto& [name, value] : reply.headers) head += name + ": " + value + "\r\n";
     if (!reply.contentType.isEmpty()) head += "Content-Type: " + reply.contentType + "\r\n";
     head += "Content-Length: " + QByteArray::number(length) + "\r\n";
@@ -128,7 +153,7 @@ QByteArray replyHead(const HttpReply& reply, qint64 length, bool close) {
 
 // One client connection, from its first byte to its close.
 class HttpConnection : public QObject {
-public:
+  public:
     HttpConnection(HttpListener& listener, QTcpSocket* socket, QString address)
         : QObject(socket), listener_(listener), socket_(socket), address_(std::move(address)) {
         socket_->setReadBufferSize(kReadBuffer);
@@ -142,7 +167,7 @@ public:
     }
     ~HttpConnection() override { release(); }
 
-private:
+  private:
     enum class State { Head, Body, Busy, Closing };
 
     void awaitRequest() {
@@ -178,9 +203,12 @@ private:
         // Blank lines between requests are allowed and skipped.
         while (socket_->bytesAvailable() > 0) {
             const QByteArray next = socket_->peek(2);
-            if (next.startsWith("\r\n")) socket_->skip(2);
-            else if (next.startsWith('\n')) socket_->skip(1);
-            else break;
+            if (next.startsWith("\r\n"))
+                socket_->skip(2);
+            else if (next.startsWith('\n'))
+                socket_->skip(1);
+            else
+                break;
         }
         if (socket_->bytesAvailable() <= 0) return false;
         if (!headStarted_) {
@@ -290,7 +318,8 @@ private:
         QTcpSocket* socket = socket_;
         disconnect(socket, &QIODevice::readyRead, this, nullptr);
         socket->skip(socket->bytesAvailable());
-        connect(socket, &QIODevice::readyRead, this, [socket] { socket->skip(socket->bytesAvailable()); });
+        connect(socket, &QIODevice::readyRead, this,
+                [socket] { socket->skip(socket->bytesAvailable()); });
         const HttpReply reply = HttpReply::error(status, message);
         socket->write(replyHead(reply, reply.body.size(), true) + reply.body);
         QTimer::singleShot(kDrainMs, socket, [socket] { socket->disconnectFromHost(); });
@@ -316,7 +345,8 @@ private:
         if (released_) return;
         released_ = true;
         auto count = listener_.perAddress_.find(address_);
-        if (count != listener_.perAddress_.end() && --*count <= 0) listener_.perAddress_.erase(count);
+        if (count != listener_.perAddress_.end() && --*count <= 0)
+            listener_.perAddress_.erase(count);
     }
 
     HttpListener& listener_;

@@ -18,7 +18,7 @@ struct HttpRequest;
 // kept; slow heads, idle connections and connections beyond a number per
 // address are closed.
 class HttpListener : public QTcpServer {
-public:
+  public:
     using Respond = std::function<void(const HttpReply&)>;
     // Answers through `respond`, at once or later.
     using Handler = std::function<void(const HttpRequest&, const Respond&)>;
@@ -40,10 +40,10 @@ public:
 
     static constexpr qsizetype kMaxHeadBytes = 64 * 1024;
 
-protected:
+  protected:
     void incomingConnection(qintptr descriptor) override;
 
-private:
+  private:
     friend class HttpConnection;
 
     Limits limits_;

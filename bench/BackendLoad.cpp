@@ -162,8 +162,11 @@ int main(int argc, char** argv) {
     // Every simulated user comes from 127.0.0.1: the limits per address are
     // raised to let them all in.
     const QString everyone = QString::number(pairs * 2 + 16);
+    // HTTP: a link per pair and the setup links, besides each socket's opening.
+    const QString connections = QString::number(pairs * 3 + 16);
     process.start(server, QStringList{"--listen", "127.0.0.1:0", "--data", data.path() + "/data",
                                       "--socket-idle", "600", "--sockets-per-address", everyone,
+                                      "--connections-per-address", connections,
                                       "--signups-per-minute", everyone} + serverArgs);
     if (!process.waitForStarted(5000) || !process.waitForReadyRead(5000)) {
         out << "cannot start " << server << "\n";

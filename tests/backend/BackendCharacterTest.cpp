@@ -260,7 +260,9 @@ TEST_F(BackendCharacter, PhotosOfManyScansAreRefusedAtOnce) {
     const Reply refused = client.call(user, "POST", "/functions/v1/character",
                                       QJsonObject{{"action", "create"}, {"photo", QString::fromLatin1(crafted.toBase64())}});
     EXPECT_EQ(refused.status, 400) << refused.body.constData();
-    EXPECT_LT(clock.elapsed(), 500);
+    // Sending the megabyte takes most of it; decoding these scans took minutes.
+    std::cout << "refused in " << clock.elapsed() << " ms\n";
+    EXPECT_LT(clock.elapsed(), 1000);
     EXPECT_FALSE(refused.message().isEmpty());
     EXPECT_TRUE(mine(user).isEmpty());
 

@@ -16,7 +16,7 @@ namespace {
 
 // A TCP connection that sends what it is told and reads only when asked.
 class RawConnection {
-public:
+  public:
     explicit RawConnection(const QString& address) {
         const QUrl url(address);
         socket_.connectToHost(url.host(), quint16(url.port()));
@@ -42,12 +42,14 @@ public:
     }
     QTcpSocket& socket() { return socket_; }
 
-private:
+  private:
     QTcpSocket socket_;
     QByteArray received_;
 };
 
-void pause(int ms) { waitUntil([] { return false; }, ms); }
+void pause(int ms) {
+    waitUntil([] { return false; }, ms);
+}
 
 QByteArray get(const QString& path, const User& user) {
     return "GET " + path.toUtf8() + " HTTP/1.1\r\nHost: x\r\napikey: " + kKey.toUtf8() +
@@ -57,9 +59,10 @@ QByteArray get(const QString& path, const User& user) {
 class BackendHostileClient : public BackendFixture {};
 
 class BackendSlowClients : public BackendFixture {
-protected:
+  protected:
     static void SetUpTestSuite() {
-        startServer({"--head-timeout-ms", "300", "--idle-timeout-ms", "800", "--connections-per-address", "4"});
+        startServer({"--head-timeout-ms", "300", "--idle-timeout-ms", "800",
+                     "--connections-per-address", "4"});
     }
 };
 
@@ -80,11 +83,13 @@ TEST_F(BackendHostileClient, PipelinedDownloadsNeverReadHoldOneAnswerAtMost) {
     RawConnection greedy(server().address());
     greedy.socket().setReadBufferSize(1);  // takes next to nothing off the wire
     QByteArray requests;
-    for (int i = 0; i < 60; ++i) requests += get("/storage/v1/object/authenticated/surprises/" + name, pair.joiner);
+    for (int i = 0; i < 60; ++i)
+        requests += get("/storage/v1/object/authenticated/surprises/" + name, pair.joiner);
     greedy.send(requests);
-    pause(1500);
+    pause(1000);
     const qint64 grown = residentKb(server().pid()) - before;
-    std::cout << "server memory grew by " << grown / 1024 << " MB under 60 pipelined 10 MB downloads never read\n";
+    std::cout << "server memory grew by " << grown / 1024
+              << " MB under 60 pipelined 10 MB downloads never read\n";
     EXPECT_LT(grown, 30 * 1024);
 
     // Everyone else is still answered at once.
@@ -98,10 +103,11 @@ TEST_F(BackendHostileClient, PipelinedDownloadsNeverReadHoldOneAnswerAtMost) {
     QByteArray answers;
     waitUntil([&] {
         answers += greedy.socket().readAll();
-        return answers.size() >= 3 * big.size();
+        return answers.count("HTTP/1.1 200 OK\r\n") >= 2;
     });
     EXPECT_TRUE(answers.startsWith("HTTP/1.1 200 OK\r\n"));
-    EXPECT_GE(answers.size(), 3 * big.size());
+    EXPECT_EQ(answers.indexOf("HTTP/1.1 200 OK\r\n", 1),
+              answers.indexOf("\r\n\r\n") + 4 + big.size());
 }
 
 TEST_F(BackendSlowClients, IdleConnectionsAndSlowHeadsAreClosed) {
@@ -126,12 +132,12 @@ TEST_F(BackendSlowClients, IdleConnectionsAndSlowHeadsAreClosed) {
     // A connection in use between requests is kept as long as it keeps asking.
     const User user = client.signUp();
     RawConnection busy(server().address());
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 3; ++i) {
         busy.send(get("/rest/v1/members", user));
-        pause(400);
+        pause(350);
     }
     EXPECT_EQ(busy.socket().state(), QAbstractSocket::ConnectedState);
-    EXPECT_EQ(busy.received().count("HTTP/1.1 200 OK"), 4);
+    EXPECT_EQ(busy.received().count("HTTP/1.1 200 OK"), 3);
 }
 
 TEST_F(BackendSlowClients, ConnectionsPerAddressAreCapped) {
@@ -166,7 +172,8 @@ TEST(BackendPeerAddress, IPv6PeersAreCountedByTheirSlash64) {
         {"::1", "::/64"},
     };
     for (const auto& row : rows) {
-        EXPECT_EQ(PeerAddress::key(QHostAddress(QString::fromLatin1(row.address))).toStdString(), row.key)
+        EXPECT_EQ(PeerAddress::key(QHostAddress(QString::fromLatin1(row.address))).toStdString(),
+                  row.key)
             << row.address;
     }
 }

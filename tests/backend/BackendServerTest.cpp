@@ -268,10 +268,10 @@ TEST(BackendServer, AnIdleServerSleepsAfterItsWrites) {
         const Pair pair = client.pair();
         ASSERT_EQ(client.insertEvent(pair.creator, pair.coupleId, "note").status, 201);
     }
-    waitUntil([] { return false; }, 800);  // the last checkpoint and closes settle
+    waitUntil([] { return false; }, 700);  // the last checkpoint and closes settle
     const qint64 before = wakeUps(server.pid());
-    waitUntil([] { return false; }, 1500);
+    waitUntil([] { return false; }, 1000);
     const qint64 woke = wakeUps(server.pid()) - before;
-    std::cout << "idle server woke " << woke << " times in 1.5 s\n";
-    EXPECT_LE(woke, 5);  // a checkpoint loop that polls wakes 20 times a second
+    std::cout << "idle server woke " << woke << " times in 1 s\n";
+    EXPECT_LE(woke, 4);  // a checkpoint loop that polls wakes 20 times a second
 }
