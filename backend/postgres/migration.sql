@@ -158,6 +158,21 @@ drop trigger if exists stamp on public.shared_state;
 create trigger stamp before insert or update on public.shared_state
     for each row execute function private.stamp_shared_state();
 
+-- Clients catch up with the events after the last id they saw, so the ids
+-- of one pair follow the order of commits: the pair's inserts queue on a
+-- lock held to the end of their transaction and take their id only then.
+create or replace function private.number_event() returns trigger
+language plpgsql security definer set search_path = '' as $$
+begin
+    perform pg_advisory_xact_lock(hashtextextended(new.couple_id::text, 1));
+    new.id := nextval(pg_get_serial_sequence('public.events', 'id'));
+    return new;
+end
+$$;
+drop trigger if exists number on public.events;
+create trigger number before insert on public.events
+    for each row execute function private.number_event();
+
 -- Privileges and row-level security ----------------------------------------
 -- Hosted stacks grant everything on new tables to anon and authenticated by
 -- default; start from nothing and grant what the client needs.

@@ -335,6 +335,35 @@ TEST_F(PostgresProcedures, DevicesAndCharactersChangeOnlyThroughTheProcedures) {
         0);
 }
 
+TEST_F(PostgresProcedures, EventIdsOfAPairFollowTheirCommits) {
+    const Pair p = pair();
+    const QString insert =
+        "INSERT INTO public.events (couple_id, sender, kind) VALUES (?, auth.uid(), 'note') "
+        "RETURNING id";
+    PgSession held;
+    ASSERT_TRUE(held.begin(p.creator));
+    const SqlResult first = held.exec(insert, {p.coupleId});
+    ASSERT_TRUE(first.ok) << first.message.toStdString();
+    std::atomic<bool> finished = false;
+    SqlResult second;
+    std::thread other([&] {
+        PgSession own;
+        second = own.as(p.joiner, insert, {p.coupleId});
+        finished = true;
+    });
+    // Another pair's insert does not wait.
+    const Pair elsewhere = pair();
+    EXPECT_TRUE(session.as(elsewhere.creator, insert, {elsewhere.coupleId}).ok);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(finished) << "the second insert of the pair did not wait for the first's commit";
+    ASSERT_TRUE(held.commit());
+    other.join();
+    ASSERT_TRUE(second.ok) << second.message.toStdString();
+    // Whoever caught up after the second id saw the first one already.
+    EXPECT_GT(second.rows.value(0).value(0).toLongLong(),
+              first.rows.value(0).value(0).toLongLong());
+}
+
 TEST_F(PostgresProcedures, NewEventsArePublishedForRealtime) {
     EXPECT_EQ(owner
                   .exec("SELECT tablename::text FROM pg_publication_tables WHERE pubname = "
