@@ -58,6 +58,9 @@ bool run(QStringList argv, bool asOwner, const QString& dir) {
 
 // A connection of its own, for the calling thread.
 QSqlDatabase openConnection(const QString& user) {
+    // The driver's set-up is not safe to run on several threads at once.
+    static std::mutex opening;
+    std::lock_guard guard(opening);
     const QString name = QUuid::createUuid().toString();
     QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", name);
     db.setHostName(gSocket);
@@ -140,7 +143,7 @@ int main(int argc, char** argv) {
         return 1;
     const QString options =
         QStringLiteral(
-            "-c listen_addresses='' -k %1 -c wal_level=logical -c max_connections=60 "
+            "-c listen_addresses='' -k %1 -c wal_level=logical -c max_connections=200 "
             "-c shared_buffers=256MB -c synchronous_commit=%2")
             .arg(dir.path(), asyncCommit ? "off" : "on");
     if (!run({bin + "/pg_ctl", "-D", data, "-w", "-l", dir.path() + "/log", "-o", options, "start"},

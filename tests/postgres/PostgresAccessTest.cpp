@@ -207,3 +207,20 @@ TEST_F(PostgresAccess, SharedAccessCasesHold) {
         EXPECT_GE(result.affected, 1) << allowed.value("name").toString().toStdString();
     }
 }
+
+TEST_F(PostgresAccess, WithoutSignInNothingIsReachable) {
+    ASSERT_TRUE(session.exec("BEGIN").ok);
+    ASSERT_TRUE(session.exec("SET LOCAL ROLE anon").ok);
+    for (const QString& name : kColumns.keys()) {
+        EXPECT_EQ(session.exec("SELECT 1 FROM " + table(name)).state, "42501")
+            << name.toStdString();
+        ASSERT_TRUE(session.exec("BEGIN").ok);  // the refusal ended the transaction
+        ASSERT_TRUE(session.exec("SET LOCAL ROLE anon").ok);
+    }
+    EXPECT_EQ(session.exec("SELECT public.my_couple()").state, "42501");
+    ASSERT_TRUE(session.exec("BEGIN").ok);
+    ASSERT_TRUE(session.exec("SET LOCAL ROLE anon").ok);
+    const SqlResult objects = session.exec("SELECT name FROM storage.objects");
+    EXPECT_TRUE(objects.ok && objects.rows.isEmpty()) << objects.message.toStdString();
+    session.rollback();
+}
