@@ -476,17 +476,18 @@ begin
 end
 $$;
 
-create or replace function public.activate_character(p_id uuid) returns void
+-- p_id is text: an id that is no character's is "not found", whatever its shape.
+create or replace function public.activate_character(p_id text) returns void
 language plpgsql volatile security definer set search_path = '' as $$
 declare
     me uuid := private.signed_in();
 begin
     perform 1 from public.characters c where c.user_id = me for update;
     if not exists (select 1 from public.characters c
-                   where c.id = p_id and c.user_id = me and c.status = 'ready') then
+                   where c.id::text = p_id and c.user_id = me and c.status = 'ready') then
         raise exception 'Karakter bulunamadı.' using errcode = 'PT404';
     end if;
-    update public.characters set active = (id = p_id) where user_id = me;
+    update public.characters set active = (id::text = p_id) where user_id = me;
 end
 $$;
 
@@ -501,11 +502,11 @@ $$;
 
 revoke all on function public.create_couple(text), public.join_couple(text, text),
     public.renew_invite(), public.leave_couple(), public.my_couple(), public.delete_my_account(),
-    public.register_device(text, boolean, text, text), public.activate_character(uuid),
+    public.register_device(text, boolean, text, text), public.activate_character(text),
     public.deactivate_character() from public, anon;
 grant execute on function public.create_couple(text), public.join_couple(text, text),
     public.renew_invite(), public.leave_couple(), public.my_couple(), public.delete_my_account(),
-    public.register_device(text, boolean, text, text), public.activate_character(uuid),
+    public.register_device(text, boolean, text, text), public.activate_character(text),
     public.deactivate_character() to authenticated;
 
 -- Policies run as the caller and need the helpers; nothing else of

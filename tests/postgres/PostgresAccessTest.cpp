@@ -206,6 +206,12 @@ TEST_F(PostgresAccess, SharedAccessCasesHold) {
                                << result.message.toStdString();
         EXPECT_GE(result.affected, 1) << allowed.value("name").toString().toStdString();
     }
+    // The writer of shared state is who wrote it, whatever the row claimed.
+    EXPECT_EQ(
+        session
+            .as(ids["ada"], "SELECT updated_by::text FROM public.shared_state WHERE key = 'games'")
+            .column(),
+        QStringList{ids["bora"]});
 }
 
 TEST_F(PostgresAccess, WithoutSignInNothingIsReachable) {

@@ -324,6 +324,7 @@ TEST_F(PostgresProcedures, DevicesAndCharactersChangeOnlyThroughTheProcedures) {
     EXPECT_EQ(rpc(session, p.creator, "activate_character", {{"p_id", made.rows[1][0]}}).status,
               404);
     EXPECT_EQ(rpc(session, p.joiner, "activate_character", {{"p_id", ready}}).status, 404);
+    EXPECT_EQ(rpc(session, p.creator, "activate_character", {{"p_id", "x"}}).status, 404);
     ASSERT_EQ(rpc(session, p.creator, "activate_character", {{"p_id", ready}}).status, 200);
     // The partner sees which one is active; an outsider sees none.
     EXPECT_EQ(session.as(p.joiner, "SELECT id::text FROM public.characters WHERE active").column(),
