@@ -162,7 +162,6 @@ TEST_F(PostgresAccess, SharedAccessCasesHold) {
             columns.append(c);
             values.append(kJsonColumns.contains(c) ? "?::jsonb" : "?");
             sets.append(c + " = " + values.last());
-            if (op != "upsert") continue;
         }
         if (op == "insert" || op == "upsert") {
             for (auto it = row.begin(); it != row.end(); ++it) binds.append(bind(it.value()));
