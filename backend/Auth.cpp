@@ -15,11 +15,11 @@ namespace {
 HttpReply unauthorized(const QString& message) { return HttpReply::error(401, message, "401"); }
 
 // The client renews its account when a refusal names one of these markers,
-// so the texts keep them verbatim.
+// so the messages keep them verbatim; the codes are the protocol's own.
 HttpReply refusedRefresh(const QString& marker) {
     return HttpReply::json(
         QJsonObject{{"error", "invalid_grant"},
-                    {"error_code", marker},
+                    {"error_code", "refresh_token_" + marker},
                     {"message", QStringLiteral("Invalid refresh token: %1").arg(marker)}},
         400);
 }
@@ -112,6 +112,15 @@ HttpReply Auth::token(const HttpRequest& request) {
     HttpReply reply = session(userId, row.at(2).toString());
     if (!reply.ok() || !tx.commit()) return HttpReply::error(500, "Could not renew the session");
     return reply;
+}
+
+HttpReply Auth::logout(const HttpRequest& request) {
+    if (request.method != "POST") return HttpReply::error(405, "Use POST");
+    const Result<Caller> signedIn = caller(request);
+    if (!signedIn) return signedIn.refusal();
+    // Sessions are not told apart, so signing out ends all of the account's.
+    if (!revokeTokens(signedIn->userId)) return HttpReply::error(500, "Could not sign out");
+    return HttpReply::empty(204);
 }
 
 bool Auth::revokeTokens(const QString& userId) {

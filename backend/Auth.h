@@ -24,6 +24,8 @@ public:
 
     HttpReply signup(const HttpRequest& request);
     HttpReply token(const HttpRequest& request);
+    // Revokes the caller's refresh tokens; access tokens run out on their own.
+    HttpReply logout(const HttpRequest& request);
 
     // The caller named by "Authorization: Bearer ..."; 401 when the token is
     // missing, forged, expired or names an account that no longer exists.

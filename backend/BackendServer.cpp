@@ -16,27 +16,16 @@
 
 #include <QDir>
 #include <QFile>
-#include <QHttpServer>
-#include <QHttpServerRequest>
-#include <QHttpServerResponder>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QPointer>
 #include <QTcpSocket>
 #include <QWebSocket>
+#include <QWebSocketServer>
+
+#include <algorithm>
 
 namespace {
 
 const QString kWebsocketPath = QStringLiteral("/realtime/v1/websocket");
-
-void write(QHttpServerResponder& responder, const HttpReply& reply) {
-    QList<QPair<QByteArray, QByteArray>> headers = reply.headers;
-    if (!reply.contentType.isEmpty()) headers.append({"Content-Type", reply.contentType});
-    responder.writeStatusLine(QHttpServerResponder::StatusCode(reply.status));
-    for (const auto& [name, value] : headers) responder.writeHeader(name, value);
-    responder.writeHeader("Content-Length", QByteArray::number(reply.body.size()));
-    responder.writeBody(reply.body);
-}
 
 }  // namespace
 
@@ -63,33 +52,38 @@ bool BackendServer::start(QString* error) {
               {Timestamps::text(clock_.now().addDays(-7))});
 
     auth_ = std::make_unique<Auth>(*db_, *signer_, clock_, settings_);
-    objects_ = std::make_unique<ObjectStore>(*db_, clock_);
+    objects_ = std::make_unique<ObjectStore>(*db_, clock_, settings_.storageQuotaBytes);
     if (!objects_->open(dir.filePath("objects"), error)) return false;
     realtime_ = std::make_unique<Realtime>(*auth_, clock_, settings_);
     procedures_ = std::make_unique<Procedures>(*db_, *auth_, *objects_, *realtime_, clock_, settings_);
     rest_ = std::make_unique<RestApi>(*db_, *realtime_, *procedures_, clock_);
     character_ = std::make_unique<CharacterFunction>(*db_, *objects_, clock_, settings_);
 
-    http_ = std::make_unique<QHttpServer>();
-    // Qt 6.4 hands an upgrade to the websocket side only when a route
-    // matches its path, and only after running that route: the handler must
-    // stay silent for an upgrade, or its answer would precede the handshake.
-    http_->route(kWebsocketPath, [](const QHttpServerRequest& request,
-                                    QHttpServerResponder&& responder) {
-        if (request.value("upgrade").toLower() == "websocket") return;
-        responder.write(QJsonDocument(QJsonObject{{"message", "This address takes websocket connections"}}),
-                        QHttpServerResponder::StatusCode::UpgradeRequired);
-    });
-    http_->setMissingHandler([this](const QHttpServerRequest& request,
-                                    QHttpServerResponder&& responder) {
-        respond(request, std::move(responder));
-    });
-    connect(http_.get(), &QHttpServer::newWebSocketConnection, this, [this] {
-        while (http_->hasPendingWebSocketConnections()) {
-            realtime_->accept(http_->nextPendingWebSocketConnection());
+    websockets_ = std::make_unique<QWebSocketServer>(QStringLiteral("zinvo-backend"),
+                                                      QWebSocketServer::NonSecureMode);
+    connect(websockets_.get(), &QWebSocketServer::newConnection, this, [this] {
+        while (websockets_->hasPendingConnections()) {
+            realtime_->accept(std::unique_ptr<QWebSocket>(websockets_->nextPendingConnection()));
         }
     });
-    auto listener = std::make_unique<HttpListener>(settings_.uploadLimitBytes);
+    // Uploads and photos for drawing are large; every other body is a
+    // small JSON document, parsed on this thread, so it is held small.
+    const qint64 uploadLimit = settings_.uploadLimitBytes;
+    HttpListener::Limits limits{
+        .bodyLimit =
+            [uploadLimit](const QString& path) {
+                const bool large = path.startsWith("/storage/v1/object/") || path.startsWith("/functions/v1/");
+                return large ? uploadLimit : std::min(uploadLimit, kMaxJsonBodyBytes);
+            },
+        .headTimeoutMs = settings_.headTimeoutMs,
+        .idleTimeoutMs = settings_.idleTimeoutMs,
+        .perAddress = settings_.connectionsPerAddress,
+    };
+    auto listener = std::make_unique<HttpListener>(
+        std::move(limits), [this](const HttpRequest& request, const HttpListener::Respond& respond) {
+            dispatch(request, respond);
+        });
+    listener->setUpgrade(kWebsocketPath, [this](QTcpSocket* socket) { websockets_->handleConnection(socket); });
     if (!listener->listen(settings_.host, settings_.port)) {
         *error = QStringLiteral("cannot listen on %1:%2")
                      .arg(settings_.host.toString())
@@ -97,13 +91,14 @@ bool BackendServer::start(QString* error) {
         return false;
     }
     port_ = listener->serverPort();
-    http_->bind(listener.release());  // the server takes it as its child
+    http_ = std::move(listener);
     return true;
 }
 
 void BackendServer::stop() {
     if (realtime_) realtime_->shutdown();
     http_.reset();
+    websockets_.reset();
     character_.reset();
     rest_.reset();
     procedures_.reset();
@@ -121,28 +116,22 @@ QString BackendServer::address() const {
     return QStringLiteral("http://%1:%2").arg(host).arg(port_);
 }
 
-void BackendServer::respond(const QHttpServerRequest& raw, QHttpServerResponder&& responder) {
-    // Kept for an answer that comes later; by then the client may have
-    // hung up and its socket be gone.
-    auto kept = std::make_shared<QHttpServerResponder>(std::move(responder));
-    QPointer<QTcpSocket> socket = kept->socket();
-    dispatch(HttpRequest::from(raw), [kept, socket](const HttpReply& reply) {
-        if (socket) write(*kept, reply);
-    });
-}
-
 void BackendServer::dispatch(const HttpRequest& request, const Done& done) {
     // The update feed is fetched by the updater, which sends no key.
     if (request.path == "/mac/version.json") return done(updateFeed());
+    if (request.path == kWebsocketPath) {
+        return done(HttpReply::error(426, "This address takes websocket connections"));
+    }
 
     if (!Secrets::equal(request.header("apikey"), settings_.publishableKey.toUtf8())) {
         return done(HttpReply::error(401, "Invalid API key", "invalid_api_key"));
     }
-    // Bodies beyond the upload limit never get here: HttpListener refuses
-    // them from their head.
+    // Bodies beyond their limit never get here: HttpListener refuses them
+    // from their head.
 
     if (request.path == "/auth/v1/signup") return done(auth_->signup(request));
     if (request.path == "/auth/v1/token") return done(auth_->token(request));
+    if (request.path == "/auth/v1/logout") return done(auth_->logout(request));
     if (settings_.testClock && request.path == "/test/v1/clock") return done(advanceClock(request));
 
     struct Area {

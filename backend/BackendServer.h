@@ -15,17 +15,16 @@ class CharacterFunction;
 class Database;
 class ObjectStore;
 class Procedures;
-class QHttpServer;
-class QHttpServerRequest;
-class QHttpServerResponder;
+class HttpListener;
+class QWebSocketServer;
 class Realtime;
 class RestApi;
 class TokenSigner;
 struct HttpReply;
 struct HttpRequest;
 
-// The whole server on one thread: HTTP routes, the realtime websocket and
-// the stores behind them.
+// The whole server on one thread (drawings aside): HTTP routes, the realtime
+// websocket and the stores behind them.
 class BackendServer : public QObject {
     Q_OBJECT
 public:
@@ -40,6 +39,9 @@ public:
     // "http://127.0.0.1:PORT"
     QString address() const;
 
+    // The largest body of a request other than an upload or a drawing.
+    static constexpr qint64 kMaxJsonBodyBytes = 1024 * 1024;
+
 private:
     using Done = std::function<void(const HttpReply&)>;
 
@@ -47,7 +49,6 @@ private:
     void dispatch(const HttpRequest& request, const Done& done);
     HttpReply updateFeed() const;
     HttpReply advanceClock(const HttpRequest& request);
-    void respond(const QHttpServerRequest& request, QHttpServerResponder&& responder);
 
     BackendSettings settings_;
     Clock clock_;
@@ -60,5 +61,6 @@ private:
     std::unique_ptr<Procedures> procedures_;
     std::unique_ptr<RestApi> rest_;
     std::unique_ptr<CharacterFunction> character_;
-    std::unique_ptr<QHttpServer> http_;
+    std::unique_ptr<QWebSocketServer> websockets_;
+    std::unique_ptr<HttpListener> http_;
 };

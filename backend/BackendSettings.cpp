@@ -72,6 +72,9 @@ bool apply(BackendSettings& s, const QString& name, const QString& value, QStrin
         {"socket-idle", &s.socketIdleSeconds},
         {"join-within", &s.joinWithinSeconds},
         {"sockets-per-address", &s.socketsPerAddress},
+        {"connections-per-address", &s.connectionsPerAddress},
+        {"head-timeout-ms", &s.headTimeoutMs},
+        {"idle-timeout-ms", &s.idleTimeoutMs},
         {"failed-joins-per-minute", &s.failedJoinsPerMinute},
         {"failed-joins-per-address", &s.failedJoinsPerAddress},
         {"signups-per-minute", &s.signupsPerMinute},
@@ -80,11 +83,16 @@ bool apply(BackendSettings& s, const QString& name, const QString& value, QStrin
     for (const auto& count : counts) {
         if (name == QLatin1String(count.name)) return positive(value, count.value, false) || bad();
     }
-    if (name == "upload-limit") {
+    const struct {
+        const char* name;
+        qint64* value;
+    } sizes[] = {{"upload-limit", &s.uploadLimitBytes}, {"storage-quota", &s.storageQuotaBytes}};
+    for (const auto& size : sizes) {
+        if (name != QLatin1String(size.name)) continue;
         bool ok = false;
         const qint64 bytes = value.toLongLong(&ok);
         if (!ok || bytes <= 0) return bad();
-        s.uploadLimitBytes = bytes;
+        *size.value = bytes;
         return true;
     }
     if (name == "test-clock") {
@@ -103,8 +111,10 @@ bool apply(BackendSettings& s, const QString& name, const QString& value, QStrin
 // What backend.ini may set: everything but the folder itself and the test clock.
 const QStringList kIniOptions{"listen", "key", "token-lifetime", "invite-lifetime",
                               "update-feed", "socket-idle", "join-within", "sockets-per-address",
+                              "connections-per-address", "head-timeout-ms", "idle-timeout-ms",
                               "failed-joins-per-minute", "failed-joins-per-address",
-                              "signups-per-minute", "drawings-per-minute", "upload-limit", "sync"};
+                              "signups-per-minute", "drawings-per-minute", "upload-limit",
+                              "storage-quota", "sync"};
 
 }  // namespace
 
@@ -120,11 +130,15 @@ QString BackendSettings::usage() {
         "  --socket-idle SECONDS       close realtime sockets silent this long (default 60)\n"
         "  --join-within SECONDS       close realtime sockets without a channel this long (default 10)\n"
         "  --sockets-per-address N     realtime sockets open at once from one address (default 32)\n"
+        "  --connections-per-address N HTTP connections open at once from one address (default 32)\n"
+        "  --head-timeout-ms MS        close a connection whose request head takes longer (default 10000)\n"
+        "  --idle-timeout-ms MS        close an idle or stalled HTTP connection (default 60000)\n"
         "  --failed-joins-per-minute N failed pairing attempts allowed per user (default 5)\n"
         "  --failed-joins-per-address N  ... and per address (default 10)\n"
         "  --signups-per-minute N      sign-ups allowed per address (default 30)\n"
         "  --drawings-per-minute N     character drawings allowed per user (default 10)\n"
         "  --upload-limit BYTES        largest accepted request body (default 15 MB)\n"
+        "  --storage-quota BYTES       what a pair's waiting attachments may hold (default 200 MB)\n"
         "  --sync normal|full          full: also survive a power cut, one fsync per commit\n"
         "                              (default normal: survives a killed server)\n"
         "Options may also be given as key=value lines in DIR/backend.ini.\n");

@@ -19,11 +19,18 @@ struct BackendSettings {
     int inviteSeconds = 24 * 3600;
     QString updateFeedFile;  // served at /mac/version.json; empty: none
     qint64 uploadLimitBytes = 15 * 1024 * 1024;
+    // What a pair's waiting attachments may take on disk together.
+    qint64 storageQuotaBytes = 200 * 1024 * 1024;
     int socketIdleSeconds = 60;
     // A socket must join its pair's channel this soon after opening (or
     // after its channel ended), or it is closed.
     int joinWithinSeconds = 10;
     int socketsPerAddress = 32;
+    // HTTP connections: open at once per address, the time a request head
+    // may take to arrive, and how long a connection may sit idle.
+    int connectionsPerAddress = 32;
+    int headTimeoutMs = 10'000;
+    int idleTimeoutMs = 60'000;
     // Sign-up is free, so limits per user alone would not hold: what one
     // address may do per minute is limited too.
     int failedJoinsPerMinute = 5;  // per user

@@ -1,7 +1,11 @@
 #include "HttpListener.h"
 
 #include "HttpReply.h"
+#include "HttpRequest.h"
+#include "PeerAddress.h"
 
+#include <QFile>
+#include <QPointer>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -15,156 +19,332 @@ namespace {
 // How long a refused connection is still read, and what it sends dropped:
 // a client busy sending its body gets to read the answer before the close.
 constexpr int kDrainMs = 1000;
+// What the socket takes from the kernel ahead of us: a whole head fits.
+constexpr qint64 kReadBuffer = HttpListener::kMaxHeadBytes + 16 * 1024;
+// A streamed file is fed out while less than this waits to be sent.
+constexpr qint64 kFeedBelow = 256 * 1024;
+constexpr qint64 kFeedChunk = 64 * 1024;
 
 QByteArray reason(int status) {
     switch (status) {
+        case 101: return "Switching Protocols";
+        case 200: return "OK";
+        case 201: return "Created";
+        case 204: return "No Content";
         case 400: return "Bad Request";
+        case 401: return "Unauthorized";
+        case 403: return "Forbidden";
+        case 404: return "Not Found";
         case 405: return "Method Not Allowed";
+        case 406: return "Not Acceptable";
+        case 408: return "Request Timeout";
+        case 409: return "Conflict";
         case 411: return "Length Required";
         case 413: return "Payload Too Large";
+        case 426: return "Upgrade Required";
+        case 429: return "Too Many Requests";
         case 431: return "Request Header Fields Too Large";
-        default: return "Error";
+        case 500: return "Internal Server Error";
+        case 503: return "Service Unavailable";
+        default: return "Unknown";
     }
 }
 
-// Follows one connection's byte stream request by request, head and body,
-// and refuses a request as soon as its head shows it is too large.
-class RequestScreen : public QObject {
-public:
-    RequestScreen(QTcpSocket* socket, qint64 bodyLimit)
-        : QObject(socket), socket_(socket), bodyLimit_(bodyLimit) {
-        // Connected before QHttpServer takes the socket, so this runs first
-        // on every read.
-        connect(socket, &QIODevice::readyRead, this, &RequestScreen::inspect);
-    }
+bool isToken(QByteArrayView text) {
+    static const QByteArrayView kMarks("!#$%&'*+-.^_`|~");
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               kMarks.contains(c);
+    });
+}
 
-private:
-    void inspect();
-    // False once the connection was refused or is no longer HTTP.
-    bool screen(const QByteArray& head);
-    void refuse(int status, const QString& message);
-
-    QTcpSocket* socket_;
-    qint64 bodyLimit_;
-    QByteArray head_;      // the current request's head, as far as it came
-    qint64 bodyLeft_ = 0;  // bytes of the current request's body still to come
+// What a head says beyond the request itself.
+struct Head {
+    HttpRequest request;
+    std::optional<qint64> length;
+    bool chunked = false;
+    bool keepAlive = true;
+    bool upgrade = false;
 };
 
-void RequestScreen::inspect() {
-    // QHttpServer reads all there is after every signal, so what is there
-    // now is exactly what arrived since the last call. Bodies are only
-    // counted, never copied: a refused one must not cost memory.
-    const qint64 available = socket_->bytesAvailable();
-    qint64 at = 0;
-    while (at < available) {
-        if (bodyLeft_ > 0) {
-            const qint64 skipped = std::min(bodyLeft_, available - at);
-            bodyLeft_ -= skipped;
-            at += skipped;
-            continue;
-        }
-        // No more than a head can hold is looked at.
-        const qint64 room = HttpListener::kMaxHeadBytes + 4 - head_.size();
-        const qint64 until = std::min(available, at + std::max<qint64>(room, 1));
-        const QByteArray window = socket_->peek(until);
-        const qsizetype before = head_.size();
-        head_.append(window.constData() + at, window.size() - at);
-        const qsizetype end = head_.indexOf("\r\n\r\n", std::max<qsizetype>(0, before - 3));
-        if (end < 0 || end + 4 > HttpListener::kMaxHeadBytes) {
-            if (head_.size() > HttpListener::kMaxHeadBytes) {
-                refuse(431, QStringLiteral("The request head is too large"));
-                return;
-            }
-            at = until;
-            continue;
-        }
-        at += end + 4 - before;
-        const QByteArray head = head_.left(end);
-        head_.clear();
-        if (!screen(head)) return;
+// Parses a request head (without its blank line); none when it is not
+// well-formed HTTP/1.x. A line break anywhere but between lines, folded
+// lines and odd names are refused, so no value carries a line break.
+std::optional<Head> parseHead(const QByteArray& text) {
+    const QList<QByteArray> lines = text.split('\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QByteArray& line = lines.at(i);
+        if (!line.endsWith('\r') && i + 1 < lines.size()) return std::nullopt;
+        if (line.count('\r') > (i + 1 < lines.size() ? 1 : 0)) return std::nullopt;
     }
-}
+    const QList<QByteArray> parts = lines.first().trimmed().split(' ');
+    if (parts.size() != 3 || !isToken(parts[0]) || !parts[1].startsWith('/')) return std::nullopt;
+    if (parts[2] != "HTTP/1.1" && parts[2] != "HTTP/1.0") return std::nullopt;
 
-bool RequestScreen::screen(const QByteArray& head) {
-    QList<QByteArray> lines = head.split('\n');
-    while (!lines.isEmpty() && lines.first().trimmed().isEmpty()) lines.removeFirst();
-    if (lines.isEmpty()) return true;  // stray line ends; the parser behind decides
-    const QByteArray method = lines.first().trimmed().split(' ').first().toUpper();
-
-    std::optional<qint64> length;
-    bool transferEncoding = false;
-    bool upgrade = false;
+    Head head;
+    head.request.method = QString::fromLatin1(parts[0]).toUpper();
+    head.request.setTarget(parts[1]);
+    QByteArray connection;
     bool connectionUpgrade = false;
     for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QByteArray& line = lines.at(i);
+        const QByteArray line = lines.at(i).chopped(lines.at(i).endsWith('\r') ? 1 : 0);
         const qsizetype colon = line.indexOf(':');
-        if (colon <= 0) continue;
-        const QByteArray name = line.left(colon).trimmed().toLower();
+        if (colon <= 0 || !isToken(line.first(colon))) return std::nullopt;
+        const QByteArray name = line.first(colon).toLower();
         const QByteArray value = line.mid(colon + 1).trimmed();
         if (name == "content-length") {
             bool ok = !value.isEmpty() && value.size() <= 18 &&
                       std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
             const qint64 parsed = ok ? value.toLongLong(&ok) : -1;
-            if (!ok || (length && *length != parsed)) {
-                refuse(400, QStringLiteral("Unreadable Content-Length"));
-                return false;
-            }
-            length = parsed;
+            if (!ok || (head.length && *head.length != parsed)) return std::nullopt;
+            head.length = parsed;
         } else if (name == "transfer-encoding") {
-            transferEncoding = true;
-        } else if (name == "upgrade") {
-            upgrade = true;
+            head.chunked = true;
         } else if (name == "connection") {
-            for (const QByteArray& token : value.split(',')) {
-                if (token.trimmed().toLower() == "upgrade") connectionUpgrade = true;
+            connection = value.toLower();
+            for (const QByteArray& token : connection.split(',')) {
+                if (token.trimmed() == "upgrade") connectionUpgrade = true;
             }
         }
+        auto& headers = head.request.headers;
+        if (headers.contains(name)) headers[name] += ", " + value;
+        else headers.insert(name, value);
     }
-    if (method == "CONNECT") {
-        refuse(405, QStringLiteral("CONNECT is not supported"));
-        return false;
-    }
-    // A chunked body has no size up front; our clients always send one.
-    if (transferEncoding) {
-        refuse(411, QStringLiteral("Send the body with a Content-Length"));
-        return false;
-    }
-    if (length.value_or(0) > bodyLimit_) {
-        refuse(413, QStringLiteral("The request body is too large"));
-        return false;
-    }
-    if (upgrade && connectionUpgrade) {
-        // What follows an upgrade is the websocket's, not HTTP.
-        disconnect(socket_, nullptr, this, nullptr);
-        return false;
-    }
-    bodyLeft_ = length.value_or(0);
-    return true;
+    head.upgrade = connectionUpgrade && head.request.header("upgrade").toLower() == "websocket";
+    head.keepAlive = parts[2] == "HTTP/1.1" ? !connection.contains("close") : connection.contains("keep-alive");
+    return head;
 }
 
-void RequestScreen::refuse(int status, const QString& message) {
-    QTcpSocket* socket = socket_;
-    // Cut QHttpServer's reader off before it takes these bytes; from here
-    // on whatever arrives is read and dropped.
-    QObject::disconnect(socket, &QIODevice::readyRead, nullptr, nullptr);
-    if (socket->isTransactionStarted()) socket->commitTransaction();
-    socket->skip(socket->bytesAvailable());
-    socket->setReadBufferSize(64 * 1024);  // drained in small pieces
-    connect(socket, &QIODevice::readyRead, socket, [socket] { socket->skip(socket->bytesAvailable()); });
-
-    const HttpReply reply = HttpReply::error(status, message);
-    socket->write("HTTP/1.1 " + QByteArray::number(status) + ' ' + reason(status) +
-                  "\r\nContent-Type: " + reply.contentType +
-                  "\r\nContent-Length: " + QByteArray::number(reply.body.size()) +
-                  "\r\nConnection: close\r\n\r\n" + reply.body);
-    QTimer::singleShot(kDrainMs, socket, [socket] { socket->disconnectFromHost(); });
-    deleteLater();
+QByteArray replyHead(const HttpReply& reply, qint64 length, bool close) {
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reason(reply.status) + "\r\n";
+    for (const auto& [name, value] : reply.headers) head += name + ": " + value + "\r\n";
+    if (!reply.contentType.isEmpty()) head += "Content-Type: " + reply.contentType + "\r\n";
+    head += "Content-Length: " + QByteArray::number(length) + "\r\n";
+    if (close) head += "Connection: close\r\n";
+    return head + "\r\n";
 }
 
 }  // namespace
 
-HttpListener::HttpListener(qint64 bodyLimit, QObject* parent)
-    : QTcpServer(parent), bodyLimit_(bodyLimit) {}
+// One client connection, from its first byte to its close.
+class HttpConnection : public QObject {
+public:
+    HttpConnection(HttpListener& listener, QTcpSocket* socket, QString address)
+        : QObject(socket), listener_(listener), socket_(socket), address_(std::move(address)) {
+        socket_->setReadBufferSize(kReadBuffer);
+        socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        timer_.setSingleShot(true);
+        connect(&timer_, &QTimer::timeout, this, &HttpConnection::timedOut);
+        connect(socket_, &QIODevice::readyRead, this, &HttpConnection::read);
+        connect(socket_, &QIODevice::bytesWritten, this, &HttpConnection::written);
+        connect(socket_, &QAbstractSocket::disconnected, socket_, &QObject::deleteLater);
+        awaitRequest();
+    }
+    ~HttpConnection() override { release(); }
+
+private:
+    enum class State { Head, Body, Busy, Closing };
+
+    void awaitRequest() {
+        state_ = State::Head;
+        headStarted_ = false;
+        timer_.start(listener_.limits_.idleTimeoutMs);
+        // What arrived while the last answer drained is read now; no signal
+        // comes for it.
+        if (socket_->bytesAvailable() > 0) {
+            QTimer::singleShot(0, this, &HttpConnection::read);
+        }
+    }
+
+    void read() {
+        while (state_ == State::Head || state_ == State::Body) {
+            const qint64 available = socket_->bytesAvailable();
+            if (available <= 0) return;
+            if (state_ == State::Body) {
+                const qint64 take = std::min(available, bodyLeft_);
+                head_->request.body.append(socket_->read(take));
+                bodyLeft_ -= take;
+                timer_.start(listener_.limits_.idleTimeoutMs);  // a stalled body times out
+                if (bodyLeft_ == 0) dispatch();
+                continue;
+            }
+            if (!readHead()) return;
+        }
+    }
+
+    // False when no whole head is there yet or the connection was refused
+    // or handed over.
+    bool readHead() {
+        // Blank lines between requests are allowed and skipped.
+        while (socket_->bytesAvailable() > 0) {
+            const QByteArray next = socket_->peek(2);
+            if (next.startsWith("\r\n")) socket_->skip(2);
+            else if (next.startsWith('\n')) socket_->skip(1);
+            else break;
+        }
+        if (socket_->bytesAvailable() <= 0) return false;
+        if (!headStarted_) {
+            headStarted_ = true;
+            timer_.start(listener_.limits_.headTimeoutMs);
+        }
+        const QByteArray window = socket_->peek(HttpListener::kMaxHeadBytes + 4);
+        const qsizetype end = window.indexOf("\r\n\r\n");
+        if (end < 0) {
+            if (window.size() >= HttpListener::kMaxHeadBytes + 4) {
+                refuse(431, QStringLiteral("The request head is too large"));
+            }
+            return false;
+        }
+        auto head = parseHead(window.first(end));
+        if (!head) {
+            refuse(400, QStringLiteral("Malformed request"));
+            return false;
+        }
+        head->request.remoteAddress = address_;
+        if (head->upgrade && head->request.path == listener_.upgradePath_ && listener_.upgrade_) {
+            handOver();
+            return false;
+        }
+        socket_->skip(end + 4);
+        if (head->request.method == "CONNECT") {
+            refuse(405, QStringLiteral("CONNECT is not supported"));
+            return false;
+        }
+        // A chunked body has no size up front; our clients always send one.
+        if (head->chunked) {
+            refuse(411, QStringLiteral("Send the body with a Content-Length"));
+            return false;
+        }
+        if (head->length.value_or(0) > listener_.limits_.bodyLimit(head->request.path)) {
+            refuse(413, QStringLiteral("The request body is too large"));
+            return false;
+        }
+        bodyLeft_ = head->length.value_or(0);
+        if (bodyLeft_ > 0 && head->request.header("expect").toLower() == "100-continue") {
+            socket_->write("HTTP/1.1 100 Continue\r\n\r\n");
+        }
+        head_ = std::move(head);
+        head_->request.body.reserve(bodyLeft_);
+        state_ = State::Body;
+        timer_.start(listener_.limits_.idleTimeoutMs);
+        if (bodyLeft_ == 0) dispatch();
+        return true;
+    }
+
+    void dispatch() {
+        state_ = State::Busy;
+        timer_.stop();  // a handler may take its time; the client waits for it
+        QPointer<HttpConnection> self(this);
+        const HttpRequest request = std::move(head_->request);
+        listener_.handler_(request, [self](const HttpReply& reply) {
+            if (self) self->answer(reply);
+        });
+    }
+
+    void answer(const HttpReply& reply) {
+        if (state_ != State::Busy) return;
+        const bool close = !head_->keepAlive;
+        file_ = reply.file;
+        const qint64 length = file_ ? file_->size() - file_->pos() : reply.body.size();
+        socket_->write(replyHead(reply, length, close) + reply.body);
+        closeAfter_ = close;
+        timer_.start(listener_.limits_.idleTimeoutMs);  // a peer that stops reading is let go
+        written();
+    }
+
+    void written() {
+        if (state_ != State::Busy) return;
+        timer_.start(listener_.limits_.idleTimeoutMs);
+        while (file_ && socket_->bytesToWrite() < kFeedBelow) {
+            const QByteArray chunk = file_->read(kFeedChunk);
+            if (chunk.isEmpty()) {
+                if (!file_->atEnd()) return socket_->abort();  // shorter than announced
+                file_.reset();
+                break;
+            }
+            socket_->write(chunk);
+        }
+        if (file_ || socket_->bytesToWrite() > 0) return;
+        if (closeAfter_) {
+            state_ = State::Closing;
+            socket_->disconnectFromHost();
+            return;
+        }
+        awaitRequest();
+    }
+
+    void timedOut() {
+        if (state_ == State::Head && headStarted_) {
+            refuse(408, QStringLiteral("The request head came too slowly"));
+            return;
+        }
+        // Idle between requests, a stalled body or a peer not reading.
+        state_ = State::Closing;
+        socket_->abort();
+    }
+
+    void refuse(int status, const QString& message) {
+        state_ = State::Closing;
+        timer_.stop();
+        // Whatever arrives from here on is read and dropped.
+        QTcpSocket* socket = socket_;
+        disconnect(socket, &QIODevice::readyRead, this, nullptr);
+        socket->skip(socket->bytesAvailable());
+        connect(socket, &QIODevice::readyRead, this, [socket] { socket->skip(socket->bytesAvailable()); });
+        const HttpReply reply = HttpReply::error(status, message);
+        socket->write(replyHead(reply, reply.body.size(), true) + reply.body);
+        QTimer::singleShot(kDrainMs, socket, [socket] { socket->disconnectFromHost(); });
+    }
+
+    void handOver() {
+        // The websocket side reads the head itself.
+        state_ = State::Closing;
+        timer_.stop();
+        QTcpSocket* socket = socket_;
+        disconnect(socket, nullptr, this, nullptr);
+        disconnect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
+        socket->setReadBufferSize(0);
+        release();
+        auto upgrade = listener_.upgrade_;
+        deleteLater();
+        setParent(nullptr);
+        upgrade(socket);
+    }
+
+    // Frees the connection's place among its address's.
+    void release() {
+        if (released_) return;
+        released_ = true;
+        auto count = listener_.perAddress_.find(address_);
+        if (count != listener_.perAddress_.end() && --*count <= 0) listener_.perAddress_.erase(count);
+    }
+
+    HttpListener& listener_;
+    QTcpSocket* socket_;
+    QString address_;
+    QTimer timer_;
+    State state_ = State::Head;
+    bool headStarted_ = false;
+    std::optional<Head> head_;
+    qint64 bodyLeft_ = 0;
+    std::shared_ptr<QFile> file_;
+    bool closeAfter_ = false;
+    bool released_ = false;
+};
+
+HttpListener::HttpListener(Limits limits, Handler handler, QObject* parent)
+    : QTcpServer(parent), limits_(std::move(limits)), handler_(std::move(handler)) {}
+
+HttpListener::~HttpListener() {
+    // The connections count themselves out here, so they go while this
+    // is still whole.
+    qDeleteAll(findChildren<QTcpSocket*>(Qt::FindDirectChildrenOnly));
+}
+
+void HttpListener::setUpgrade(const QString& path, std::function<void(QTcpSocket*)> upgrade) {
+    upgradePath_ = path;
+    upgrade_ = std::move(upgrade);
+}
 
 void HttpListener::incomingConnection(qintptr descriptor) {
     auto* socket = new QTcpSocket(this);
@@ -173,6 +353,16 @@ void HttpListener::incomingConnection(qintptr descriptor) {
         ::close(int(descriptor));
         return;
     }
-    new RequestScreen(socket, bodyLimit_);
-    addPendingConnection(socket);
+    const QString address = PeerAddress::key(socket->peerAddress());
+    if (perAddress_.value(address) >= limits_.perAddress) {
+        // Said in plain words, then closed; its requests are never read.
+        const HttpReply reply = HttpReply::error(503, "Too many connections from this address");
+        socket->write(replyHead(reply, reply.body.size(), true) + reply.body);
+        socket->disconnectFromHost();
+        connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
+        QTimer::singleShot(kDrainMs, socket, &QObject::deleteLater);
+        return;
+    }
+    ++perAddress_[address];
+    new HttpConnection(*this, socket, address);
 }

@@ -1,14 +1,42 @@
 #pragma once
 
+#include <QHash>
+#include <QString>
 #include <QTcpServer>
 
-// The listening socket behind QHttpServer. QHttpServer 6.4 buffers a whole
-// request body before any handler runs, so this looks at every request head
-// first and answers one that declares a body beyond the limit (or an
-// unbounded one) itself, before a byte of its body is kept.
+#include <functional>
+
+class QTcpSocket;
+struct HttpReply;
+struct HttpRequest;
+
+// The server's HTTP/1.1 side: reads requests off each connection one at a
+// time and writes their answers. A connection reads its next request only
+// once the previous answer has drained, so a client that pipelines requests
+// and never reads holds one answer at most, and files are fed out as the
+// peer takes them. Request heads are checked before a byte of their body is
+// kept; slow heads, idle connections and connections beyond a number per
+// address are closed.
 class HttpListener : public QTcpServer {
 public:
-    explicit HttpListener(qint64 bodyLimit, QObject* parent = nullptr);
+    using Respond = std::function<void(const HttpReply&)>;
+    // Answers through `respond`, at once or later.
+    using Handler = std::function<void(const HttpRequest&, const Respond&)>;
+
+    struct Limits {
+        // The largest body a request for `path` may declare.
+        std::function<qint64(const QString& path)> bodyLimit;
+        int headTimeoutMs = 10'000;  // from the first byte of a head to its end
+        int idleTimeoutMs = 60'000;  // between requests, and a stalled body or answer
+        int perAddress = 32;         // open HTTP connections per address
+    };
+
+    HttpListener(Limits limits, Handler handler, QObject* parent = nullptr);
+    ~HttpListener() override;
+
+    // Hands over connections whose head asks for a websocket on `path`,
+    // with the head still unread in the socket.
+    void setUpgrade(const QString& path, std::function<void(QTcpSocket*)> upgrade);
 
     static constexpr qsizetype kMaxHeadBytes = 64 * 1024;
 
@@ -16,5 +44,11 @@ protected:
     void incomingConnection(qintptr descriptor) override;
 
 private:
-    qint64 bodyLimit_;
+    friend class HttpConnection;
+
+    Limits limits_;
+    Handler handler_;
+    QString upgradePath_;
+    std::function<void(QTcpSocket*)> upgrade_;
+    QHash<QString, int> perAddress_;  // open connections by address key
 };

@@ -6,6 +6,10 @@
 #include <QPair>
 #include <QString>
 
+#include <memory>
+
+class QFile;
+
 // One HTTP answer, built by the handlers and written by the server. Errors are
 // always JSON objects with a "message", because the client shows that text.
 struct HttpReply {
@@ -13,6 +17,8 @@ struct HttpReply {
     QByteArray body;
     QByteArray contentType;
     QList<QPair<QByteArray, QByteArray>> headers;
+    // Instead of `body`: an open file whose rest is sent as it drains.
+    std::shared_ptr<QFile> file;
 
     static HttpReply json(const QJsonValue& value, int status = 200);
     static HttpReply empty(int status);

@@ -1,24 +1,10 @@
 #include "HttpRequest.h"
 
-#include <QHttpServerRequest>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QUrl>
 
 namespace {
-
-QString methodName(QHttpServerRequest::Method method) {
-    switch (method) {
-        case QHttpServerRequest::Method::Get: return "GET";
-        case QHttpServerRequest::Method::Put: return "PUT";
-        case QHttpServerRequest::Method::Delete: return "DELETE";
-        case QHttpServerRequest::Method::Post: return "POST";
-        case QHttpServerRequest::Method::Head: return "HEAD";
-        case QHttpServerRequest::Method::Options: return "OPTIONS";
-        case QHttpServerRequest::Method::Patch: return "PATCH";
-        default: return "OTHER";
-    }
-}
 
 QString decodeComponent(const QByteArray& raw) {
     QByteArray spaced = raw;
@@ -28,25 +14,22 @@ QString decodeComponent(const QByteArray& raw) {
 
 }  // namespace
 
-HttpRequest HttpRequest::from(const QHttpServerRequest& request) {
-    HttpRequest out;
-    out.method = methodName(request.method());
-    const QUrl url = request.url();
-    out.path = url.path(QUrl::FullyDecoded);
-    const QByteArray rawQuery = url.query(QUrl::FullyEncoded).toUtf8();
-    for (const QByteArray& part : rawQuery.split('&')) {
+void HttpRequest::setTarget(const QByteArray& target) {
+    QByteArray rest = target;
+    if (const qsizetype hash = rest.indexOf('#'); hash >= 0) rest.truncate(hash);
+    const qsizetype mark = rest.indexOf('?');
+    path = QUrl::fromPercentEncoding(mark < 0 ? rest : rest.first(mark));
+    query.clear();
+    if (mark < 0) return;
+    for (const QByteArray& part : rest.mid(mark + 1).split('&')) {
         if (part.isEmpty()) continue;
-        const int eq = part.indexOf('=');
+        const qsizetype eq = part.indexOf('=');
         if (eq < 0) {
-            out.query.append({decodeComponent(part), QString()});
+            query.append({decodeComponent(part), QString()});
         } else {
-            out.query.append({decodeComponent(part.left(eq)), decodeComponent(part.mid(eq + 1))});
+            query.append({decodeComponent(part.left(eq)), decodeComponent(part.mid(eq + 1))});
         }
     }
-    for (const auto& [name, value] : request.headers()) out.headers.insert(name.toLower(), value);
-    out.body = request.body();
-    out.remoteAddress = request.remoteAddress().toString();
-    return out;
 }
 
 std::optional<QString> HttpRequest::queryValue(const QString& key) const {

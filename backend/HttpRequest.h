@@ -9,10 +9,7 @@
 
 #include <optional>
 
-class QHttpServerRequest;
-
-// The parts of a request the handlers read, taken out of QHttpServerRequest
-// so they can be passed around and tested without a socket.
+// The parts of a request the handlers read, as HttpListener parsed them.
 struct HttpRequest {
     QString method;  // upper case: "GET", "POST", ...
     QString path;    // decoded, without the query
@@ -22,9 +19,11 @@ struct HttpRequest {
     QList<QPair<QString, QString>> query;
     QHash<QByteArray, QByteArray> headers;  // names in lower case
     QByteArray body;
-    QString remoteAddress;  // the peer's IP address, for limits per address
+    // The peer as limits per address count it (PeerAddress::key).
+    QString remoteAddress;
 
-    static HttpRequest from(const QHttpServerRequest& request);
+    // Sets path and query from a request line's target ("/a/b?x=1").
+    void setTarget(const QByteArray& target);
 
     QByteArray header(const QByteArray& lowerName) const { return headers.value(lowerName); }
     std::optional<QString> queryValue(const QString& key) const;

@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QUuid>
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -22,6 +23,14 @@ const QStringList kBuckets{"surprises", "characters"};
 HttpReply notFound() { return HttpReply::error(404, "Object not found", "not_found"); }
 HttpReply denied() { return HttpReply::error(403, "You may not touch this object", "unauthorized"); }
 HttpReply badName() { return HttpReply::error(400, "Invalid object name", "InvalidKey"); }
+
+bool tokenText(QByteArrayView text) {
+    static const QByteArrayView kMarks("!#$%&'*+-.^_`|~");
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               kMarks.contains(c);
+    });
+}
 
 // Names under `folder`, as a range: in byte order they are exactly those
 // from "folder/" up to "folder0" ('0' follows '/').
@@ -51,7 +60,8 @@ bool ObjectStore::Staged::publish() {
     return true;
 }
 
-ObjectStore::ObjectStore(Database& db, const Clock& clock) : db_(db), clock_(clock) {}
+ObjectStore::ObjectStore(Database& db, const Clock& clock, qint64 quotaBytes)
+    : db_(db), clock_(clock), quotaBytes_(quotaBytes) {}
 
 bool ObjectStore::open(const QString& root, QString* error) {
     root_ = root;
@@ -67,6 +77,18 @@ bool ObjectStore::open(const QString& root, QString* error) {
     }
     sweepOrphans();
     return true;
+}
+
+QByteArray ObjectStore::safeContentType(const QByteArray& given) {
+    // Written back into a download's reply head, so anything but a bare
+    // "type/subtype" (parameters dropped) could smuggle in a header.
+    const qsizetype semicolon = given.indexOf(';');
+    const QByteArray type = (semicolon < 0 ? given : given.first(semicolon)).trimmed();
+    const qsizetype slash = type.indexOf('/');
+    if (type.size() > 100 || slash < 0 || !tokenText(type.left(slash)) || !tokenText(type.mid(slash + 1))) {
+        return "application/octet-stream";
+    }
+    return type;
 }
 
 bool ObjectStore::validName(const QString& name) {
@@ -117,6 +139,8 @@ HttpReply ObjectStore::handle(const HttpRequest& request, const Caller& caller,
     if (!kBuckets.contains(bucket)) return HttpReply::error(404, "Bucket not found", "not_found");
     if (request.method == "DELETE" && name.isEmpty()) return remove(request, caller, bucket);
     if (request.method == "POST") return upload(request, caller, bucket, name);
+    // The official client downloads private objects on the bare path too.
+    if (request.method == "GET") return download(caller, bucket, name);
     return HttpReply::error(405, QStringLiteral("%1 is not supported here").arg(request.method));
 }
 
@@ -129,10 +153,25 @@ HttpReply ObjectStore::upload(const HttpRequest& request, const Caller& caller,
     if (existing && !upsert) return HttpReply::error(409, "The resource already exists", "Duplicate");
     if (auto refusal = collision(bucket, name)) return *refusal;
 
-    QString contentType = QString::fromLatin1(request.header("content-type")).trimmed();
-    if (contentType.isEmpty() || contentType.size() > 100) contentType = "application/octet-stream";
+    const QString contentType = QString::fromLatin1(safeContentType(request.header("content-type")));
     Transaction tx(db_);
-    auto staged = tx.started() ? stage(bucket, name, request.body, contentType) : std::nullopt;
+    if (!tx.started()) return HttpReply::error(500, "Could not store the object");
+    // A pair's attachments wait for the partner; their total is bounded so
+    // one account cannot fill the disk. A replaced object's old size is freed.
+    const QString owner = name.section('/', 0, 0);
+    const auto held = db_.value("SELECT COALESCE(SUM(size), 0) FROM objects WHERE bucket = ? AND name >= ? "
+                                "AND name < ? AND name <> ?",
+                                under(bucket, owner) << name);
+    if (!held) return HttpReply::error(500, "Could not store the object");
+    if (held->toLongLong() + request.body.size() > quotaBytes_) {
+        return HttpReply::error(
+            413,
+            QStringLiteral("Your pair's storage is full (%1 MB). Attachments are freed once they are "
+                           "fetched; try again later.")
+                .arg(quotaBytes_ / (1024 * 1024)),
+            "quota_exceeded");
+    }
+    auto staged = stage(bucket, name, request.body, contentType);
     if (!staged || !tx.commit() || !staged->publish()) {
         return HttpReply::error(500, "Could not store the object");
     }
@@ -188,9 +227,14 @@ HttpReply ObjectStore::download(const Caller& caller, const QString& bucket, con
     const auto type = db_.value("SELECT content_type FROM objects WHERE bucket = ? AND name = ?",
                                 {bucket, name});
     if (!type) return notFound();
-    QFile file(filePath(bucket, name));
-    if (!file.open(QIODevice::ReadOnly)) return notFound();
-    return HttpReply::bytes(file.readAll(), type->toString().toLatin1());
+    // Sent from the open file as the client reads, so a large object never
+    // sits whole in memory; a replacement meanwhile leaves this one intact.
+    auto file = std::make_shared<QFile>(filePath(bucket, name));
+    if (!file->open(QIODevice::ReadOnly)) return notFound();
+    // Rows stored before types were checked are cleaned on the way out.
+    HttpReply reply = HttpReply::bytes({}, safeContentType(type->toString().toLatin1()));
+    reply.file = std::move(file);
+    return reply;
 }
 
 HttpReply ObjectStore::remove(const HttpRequest& request, const Caller& caller,

@@ -39,7 +39,8 @@ public:
         QString target_;
     };
 
-    ObjectStore(Database& db, const Clock& clock);
+    // `quotaBytes`: what one owner's folder of a bucket users write may hold.
+    ObjectStore(Database& db, const Clock& clock, qint64 quotaBytes);
 
     // Also clears what unfinished writes left behind.
     bool open(const QString& root, QString* error);
@@ -58,6 +59,9 @@ public:
     // Non-empty segments of safe characters, each a valid file name: no "."
     // or "..", at most 255 bytes.
     static bool validName(const QString& name);
+    // `given` as a bare "type/subtype" of token characters, or
+    // "application/octet-stream".
+    static QByteArray safeContentType(const QByteArray& given);
 
 private:
     HttpReply upload(const HttpRequest& request, const Caller& caller, const QString& bucket,
@@ -76,6 +80,7 @@ private:
 
     Database& db_;
     const Clock& clock_;
+    qint64 quotaBytes_;
     QString root_;
     QString staging_;  // new contents wait here, on the same file system
 };

@@ -70,15 +70,26 @@ HttpReply Procedures::call(const QString& name, const HttpRequest& request, cons
         if (!known->arguments.contains(it.key())) {
             return HttpReply::error(400, QStringLiteral("Unknown argument '%1'").arg(it.key()));
         }
+        // A display name is shown on the partner's screen; nothing else we
+        // take is long either.
+        const int longest = it.key() == "p_name" ? kMaxNameLength : 512;
+        if (it.value().isString() && it.value().toString().size() > longest) {
+            return HttpReply::error(400, QStringLiteral("'%1' is too long").arg(it.key()), "22001");
+        }
     }
     return (this->*known->handler)(Call{args, caller, request.remoteAddress});
 }
 
 std::optional<QString> Procedures::newInviteCode() {
-    static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    // Codes are read aloud and typed off a screen: no 0/O, 1/I/L to mix up.
+    // Joining takes any stored code, also one made before this rule.
+    static constexpr char kAlphabet[] = "ABCDEFGHJKMNPQRSTUVWXYZ23456789";
+    constexpr int kLetters = int(sizeof(kAlphabet)) - 1;
     for (int attempt = 0; attempt < 20; ++attempt) {
         QString code;
-        for (int i = 0; i < 6; ++i) code += QLatin1Char(kAlphabet[QRandomGenerator::system()->bounded(36)]);
+        for (int i = 0; i < 6; ++i) {
+            code += QLatin1Char(kAlphabet[QRandomGenerator::system()->bounded(kLetters)]);
+        }
         const auto taken = db_.value("SELECT 1 FROM vendrix WHERE invite_code = ?", {code});
         if (!taken) return code;
     }

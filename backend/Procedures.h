@@ -26,6 +26,8 @@ public:
 
     HttpReply call(const QString& name, const HttpRequest& request, const Caller& caller);
 
+    static constexpr int kMaxNameLength = 100;
+
 private:
     // One call's arguments, its caller and where it came from.
     struct Call {

@@ -4,14 +4,18 @@
 #include "BackendSettings.h"
 #include "Clock.h"
 #include "HttpReply.h"
+#include "PeerAddress.h"
+#include "RestTable.h"
 #include "Secrets.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPointer>
 #include <QUrlQuery>
 #include <QWebSocket>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -19,6 +23,48 @@ const QString kTopicPrefix = QStringLiteral("realtime:couple-");
 
 QByteArray encode(const QJsonObject& message) {
     return QJsonDocument(message).toJson(QJsonDocument::Compact);
+}
+
+QJsonValue orNull(const QJsonValue& value) { return value.isUndefined() ? QJsonValue::Null : value; }
+
+// The five fields of a 2.0.0 frame, in their order.
+QByteArray encodeArray(const QJsonObject& message) {
+    return QJsonDocument(QJsonArray{orNull(message.value("join_ref")), orNull(message.value("ref")),
+                                    message.value("topic"), message.value("event"),
+                                    message.value("payload")})
+        .toJson(QJsonDocument::Compact);
+}
+
+std::optional<QJsonObject> decode(const QByteArray& text, bool arrays) {
+    const QJsonDocument doc = QJsonDocument::fromJson(text);
+    if (!arrays) return doc.isObject() ? std::optional(doc.object()) : std::nullopt;
+    const QJsonArray fields = doc.array();
+    if (!doc.isArray() || fields.size() != 5) return std::nullopt;
+    QJsonObject message{{"topic", fields[2]}, {"event", fields[3]}, {"payload", fields[4]},
+                        {"ref", fields[1]}};
+    if (!fields[0].isNull()) message.insert("join_ref", fields[0]);
+    return message;
+}
+
+// The events table's columns as the protocol names their types; the
+// official client converts a record's values by them.
+QJsonArray eventColumns() {
+    static const QJsonArray columns = [] {
+        QJsonArray out;
+        for (const RestColumn& column : RestTable::find("events")->columns) {
+            const char* type = "text";
+            switch (column.type) {
+                case RestColumn::Type::Integer: type = "int8"; break;
+                case RestColumn::Type::Boolean: type = "bool"; break;
+                case RestColumn::Type::Json: type = "jsonb"; break;
+                case RestColumn::Type::Timestamp: type = "timestamptz"; break;
+                case RestColumn::Type::Text: break;
+            }
+            out.append(QJsonObject{{"name", column.name}, {"type", type}});
+        }
+        return out;
+    }();
+    return columns;
 }
 
 }  // namespace
@@ -29,7 +75,6 @@ Realtime::Realtime(Auth& auth, const Clock& clock, const BackendSettings& settin
     const int shortest = std::min(settings_.socketIdleSeconds, settings_.joinWithinSeconds);
     sweepTimer_.setInterval(qBound(200, shortest * 1000 / 4, 5000));
     connect(&sweepTimer_, &QTimer::timeout, this, &Realtime::sweep);
-    sweepTimer_.start();
 }
 
 Realtime::~Realtime() { shutdown(); }
@@ -55,14 +100,22 @@ void Realtime::accept(std::unique_ptr<QWebSocket> owned) {
         refuse(socket, QWebSocketProtocol::CloseCodePolicyViolated, "Invalid API key");
         return;
     }
-    const QString address = socket->peerAddress().toString();
+    const QString version = query.queryItemValue("vsn");
+    if (!version.isEmpty() && version != "1.0.0" && version != "2.0.0") {
+        refuse(socket, QWebSocketProtocol::CloseCodePolicyViolated, "Unsupported protocol version");
+        return;
+    }
+    const QString address = PeerAddress::key(socket->peerAddress());
     if (perAddress_.value(address) >= settings_.socketsPerAddress) {
         refuse(socket, QWebSocketProtocol::CloseCodePolicyViolated, "Too many connections");
         return;
     }
     ++perAddress_[address];
     const qint64 now = clock_.elapsedMs();
-    sockets_.insert(socket, Connection{socket, address, {}, now, now});
+    Connection connection{socket, address, {}, now, now};
+    connection.arrays = version == "2.0.0";
+    sockets_.insert(socket, connection);
+    if (!sweepTimer_.isActive()) sweepTimer_.start();
     connect(socket, &QWebSocket::textMessageReceived, this,
             [this, socket](const QString& text) { onText(socket, text); });
     // Binary frames carry nothing for us, but they are not silence either.
@@ -72,7 +125,22 @@ void Realtime::accept(std::unique_ptr<QWebSocket> owned) {
     connect(socket, &QWebSocket::disconnected, this, [this, socket] { drop(socket); });
 }
 
-void Realtime::send(Connection& c, const QByteArray& text) {
+void Realtime::send(Connection& c, const QJsonObject& message) {
+    sendText(c, c.arrays ? encodeArray(message) : encode(message));
+}
+
+void Realtime::sendText(Connection& c, const QByteArray& text) {
+    if (c.overflowed) return;
+    if (c.socket->bytesToWrite() + text.size() > kMaxUnsentBytes) {
+        // A peer that stopped reading. Aborted from the event loop, since
+        // the callers still hold this connection.
+        c.overflowed = true;
+        QPointer<QWebSocket> socket = c.socket;
+        QTimer::singleShot(0, this, [socket] {
+            if (socket) socket->abort();
+        });
+        return;
+    }
     c.socket->sendTextMessage(QString::fromUtf8(text));
 }
 
@@ -85,7 +153,7 @@ void Realtime::reply(Connection& c, const QJsonObject& message, const QString& s
         {"ref", message.value("ref").isUndefined() ? QJsonValue::Null : message.value("ref")},
     };
     if (message.contains("join_ref")) out.insert("join_ref", message.value("join_ref"));
-    send(c, encode(out));
+    send(c, out);
 }
 
 void Realtime::onText(QWebSocket* socket, const QString& text) {
@@ -94,9 +162,9 @@ void Realtime::onText(QWebSocket* socket, const QString& text) {
     Connection& c = *it;
     c.lastHeard = clock_.elapsedMs();
 
-    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
-    if (!doc.isObject()) return;
-    const QJsonObject message = doc.object();
+    const auto decoded = decode(text.toUtf8(), c.arrays);
+    if (!decoded) return;
+    const QJsonObject& message = *decoded;
     const QString topic = message.value("topic").toString();
     const QString event = message.value("event").toString();
     if (event == "heartbeat" && topic == "phoenix") {
@@ -193,6 +261,7 @@ void Realtime::publishEvent(const QString& coupleId, const QJsonObject& record) 
         {"type", "INSERT"},
         {"new", record},
         {"record", record},
+        {"columns", eventColumns()},
         {"errors", QJsonValue::Null},
     };
     const QByteArray dataText = encode(data);
@@ -211,9 +280,14 @@ void Realtime::publishEvent(const QString& coupleId, const QJsonObject& record) 
             continue;
         }
         // Assembled by hand: the data part is the same for every subscriber.
-        send(c, "{\"topic\":\"" + topic + "\",\"event\":\"postgres_changes\",\"payload\":{\"data\":" +
-                    dataText + ",\"ids\":[" + QByteArray::number(channel->subscriptionId) +
-                    "]},\"ref\":null}");
+        const QByteArray payload = "{\"data\":" + dataText + ",\"ids\":[" +
+                                   QByteArray::number(channel->subscriptionId) + "]}";
+        if (c.arrays) {
+            sendText(c, "[null,null,\"" + topic + "\",\"postgres_changes\"," + payload + "]");
+        } else {
+            sendText(c, "{\"topic\":\"" + topic + "\",\"event\":\"postgres_changes\",\"payload\":" +
+                            payload + ",\"ref\":null}");
+        }
     }
 }
 
@@ -228,12 +302,12 @@ void Realtime::endChannel(Connection& c, QString topic, bool closeSocket) {
         list->removeOne(c.socket);
         if (list->isEmpty()) byCouple_.erase(list);
     }
-    send(c, encode(QJsonObject{{"topic", topic},
-                               {"event", "phx_close"},
-                               {"payload", QJsonObject()},
-                               {"ref", channel.joinRef.isUndefined() ? QJsonValue::Null : channel.joinRef},
-                               {"join_ref", channel.joinRef.isUndefined() ? QJsonValue::Null : channel.joinRef}}));
-    if (closeSocket) c.socket->close(QWebSocketProtocol::CloseCodeNormal, "The pair ended");
+    send(c, QJsonObject{{"topic", topic},
+                        {"event", "phx_close"},
+                        {"payload", QJsonObject()},
+                        {"ref", orNull(channel.joinRef)},
+                        {"join_ref", orNull(channel.joinRef)}});
+    if (closeSocket && !c.overflowed) c.socket->close(QWebSocketProtocol::CloseCodeNormal, "The pair ended");
 }
 
 void Realtime::closePair(const QString& coupleId) {
@@ -276,6 +350,8 @@ void Realtime::drop(QWebSocket* socket) {
     }
     sockets_.erase(it);
     socket->deleteLater();
+    // Nothing to sweep until the next socket comes.
+    if (sockets_.isEmpty()) sweepTimer_.stop();
 }
 
 void Realtime::sweep() {

@@ -16,8 +16,9 @@ class Clock;
 class QWebSocket;
 struct BackendSettings;
 
-// The realtime channel: Phoenix channel messages (JSON, v1.0.0), one per
-// text frame. A socket joins "realtime:couple-<id>" with a postgres_changes
+// The realtime channel: Phoenix channel messages, one per text frame, as
+// JSON objects (protocol 1.0.0) or as arrays [join_ref, ref, topic, event,
+// payload] (2.0.0), as the socket's "vsn" parameter chose. A socket joins "realtime:couple-<id>" with a postgres_changes
 // subscription on the pair's events and then receives every inserted event.
 class Realtime : public QObject {
     Q_OBJECT
@@ -45,6 +46,9 @@ public:
     // No message of ours comes near this; a larger one closes its socket
     // instead of being buffered.
     static constexpr qint64 kMaxMessageBytes = 64 * 1024;
+    // A socket whose peer leaves more than this unread is closed rather
+    // than buffered for.
+    static constexpr qint64 kMaxUnsentBytes = 1024 * 1024;
 
 private:
     struct Channel {
@@ -61,6 +65,8 @@ private:
         QHash<QString, Channel> channels;  // by topic
         qint64 lastHeard = 0;      // monotonic ms
         qint64 channelLess = 0;    // since when it has no channel; monotonic ms
+        bool arrays = false;       // protocol 2.0.0
+        bool overflowed = false;   // closing: sends nothing more
     };
 
     void onText(QWebSocket* socket, const QString& text);
@@ -69,7 +75,9 @@ private:
     void updateToken(Connection& c, const QJsonObject& message);
     void reply(Connection& c, const QJsonObject& message, const QString& status,
                const QJsonObject& response);
-    void send(Connection& c, const QByteArray& text);
+    void send(Connection& c, const QJsonObject& message);
+    // Frames that were encoded for the connection's protocol already.
+    void sendText(Connection& c, const QByteArray& text);
     // `topic` by value: the caller's copy often lives in the channel removed.
     void endChannel(Connection& c, QString topic, bool closeSocket);
     void refuse(QWebSocket* socket, QWebSocketProtocol::CloseCode code, const QString& reason);

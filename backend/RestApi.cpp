@@ -15,8 +15,27 @@ namespace {
 HttpReply forbidden(const QString& message) { return HttpReply::error(403, message, "42501"); }
 HttpReply bad(const QString& message) { return HttpReply::error(400, message, "PGRST204"); }
 
+// The pieces of shared state the client keeps in step.
+const QSet<QString> kSharedStateKeys{"games", "goals", "list", "countdown"};
+
+// Longest value a column takes: text in characters, JSON in bytes of its
+// text. Generous for what the client writes; they keep one account from
+// filling the database through a single row.
+qsizetype maxLength(const RestColumn& column) {
+    if (column.name == "name") return Procedures::kMaxNameLength;
+    if (column.name == "kind") return 64;
+    if (column.name == "payload") return 128 * 1024;
+    if (column.type == RestColumn::Type::Json) return 512 * 1024;
+    return 2048;
+}
+
+qsizetype length(const RestColumn& column, const QJsonValue& value) {
+    if (column.type == RestColumn::Type::Json) return jsonText(value).size();
+    return value.isString() ? value.toString().size() : 0;
+}
+
 // Checks a body row against the table: known columns of the right JSON
-// type, none that only the server sets.
+// type and length, none that only the server sets.
 std::optional<HttpReply> checkRow(const RestTable& table, const QJsonObject& row,
                                   const QSet<QString>& serverSet) {
     for (auto it = row.begin(); it != row.end(); ++it) {
@@ -27,6 +46,10 @@ std::optional<HttpReply> checkRow(const RestTable& table, const QJsonObject& row
         }
         if (!RestTable::fromJson(*column, it.value())) {
             return bad(QStringLiteral("Wrong type for column '%1'").arg(column->name));
+        }
+        if (length(*column, it.value()) > maxLength(*column)) {
+            return HttpReply::error(400, QStringLiteral("Value too long for column '%1'").arg(column->name),
+                                    "22001");
         }
     }
     return std::nullopt;
@@ -52,10 +75,31 @@ HttpReply RestApi::handle(const HttpRequest& request, const Caller& caller, cons
     const Result<RestQuery> query = RestQuery::parse(request.query);
     if (!query) return query.refusal();
 
-    if (request.method == "GET") return read(*table, query.value(), caller);
-    if (request.method == "POST") return insert(*table, request, query.value(), caller);
-    if (request.method == "PATCH") return update(*table, request, query.value(), caller);
-    return HttpReply::error(405, QStringLiteral("%1 is not supported here").arg(request.method));
+    HttpReply reply;
+    if (request.method == "GET") reply = read(*table, query.value(), caller);
+    else if (request.method == "POST") reply = insert(*table, request, query.value(), caller);
+    else if (request.method == "PATCH") reply = update(*table, request, query.value(), caller);
+    else return HttpReply::error(405, QStringLiteral("%1 is not supported here").arg(request.method));
+    if (request.header("accept").contains("application/vnd.pgrst.object+json")) return singleObject(reply);
+    return reply;
+}
+
+HttpReply RestApi::singleObject(const HttpReply& rows) {
+    // Only a list of rows becomes one object; refusals and empty answers
+    // pass as they are.
+    const auto parsed = rows.ok() ? parseJson(rows.body) : std::nullopt;
+    if (!parsed || !parsed->isArray()) return rows;
+    const QJsonArray list = parsed->toArray();
+    if (list.size() != 1) {
+        QJsonObject body{{"code", "PGRST116"},
+                         {"message", "JSON object requested, multiple (or no) rows returned"},
+                         {"details", QStringLiteral("The result contains %1 rows").arg(list.size())},
+                         {"hint", QJsonValue::Null}};
+        return HttpReply::json(body, 406);
+    }
+    HttpReply one = HttpReply::json(list.first(), rows.status);
+    one.headers = rows.headers;
+    return one;
 }
 
 std::optional<RestApi::Scope> RestApi::readScope(const RestTable& table,
@@ -229,7 +273,10 @@ HttpReply RestApi::upsertSharedState(const QJsonObject& row, const RestQuery& qu
         return bad("couple_id, key and value are required");
     }
     if (given.value("value").isNull()) return bad("value must not be null");
-    if (given.value("key").toString().isEmpty()) return bad("key must not be empty");
+    if (!kSharedStateKeys.contains(given.value("key").toString())) {
+        return HttpReply::error(400, QStringLiteral("Unknown shared state key '%1'").arg(given.value("key").toString()),
+                                "23514");
+    }
     if (!caller.inPair() || given.value("couple_id").toString() != caller.coupleId) {
         return forbidden("Shared state belongs to your own pair");
     }

@@ -33,6 +33,9 @@ private:
         QVariantList binds;
     };
 
+    // The answer for "Accept: application/vnd.pgrst.object+json": the one
+    // row as an object, 406 unless there is exactly one.
+    static HttpReply singleObject(const HttpReply& rows);
     HttpReply read(const RestTable& table, const RestQuery& query, const Caller& caller);
     HttpReply insert(const RestTable& table, const HttpRequest& request, const RestQuery& query,
                      const Caller& caller);

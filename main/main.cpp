@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 #include "app/DefaultsMigration.h"
+#include "app/LaunchProbes.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -9,6 +10,11 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
 
     DefaultsMigration::run();
+    // The probes print and end before a display is needed.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    if (LaunchProbes::run(LaunchArguments(arguments))) return 0;
+
     QApplication app(argc, argv);
     QApplication::setApplicationName("Zinvo");
     // A tray application: closing its last window does not end it.

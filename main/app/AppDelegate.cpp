@@ -2,6 +2,7 @@
 
 #include "app/AppMover.h"
 #include "app/DevMode.h"
+#include "app/LaunchProbes.h"
 #include "app/LoginItem.h"
 #include "app/Tips.h"
 #include "app/Updater.h"
@@ -15,10 +16,6 @@
 #include "notes/ComposerPanel.h"
 #include "notes/Handwriting.h"
 #include "notes/NotePaperPanel.h"
-#include "notes/Intent.h"
-#include "notes/SmartInput.h"
-#include "notes/TimeLabel.h"
-#include "notes/TimeParser.h"
 #include "platform/Log.h"
 #include "platform/RunLoop.h"
 #include "platform/Settings.h"
@@ -43,29 +40,9 @@ AppDelegate::AppDelegate(QStringList arguments, QObject* parent)
 AppDelegate::~AppDelegate() { delete developerMenu_; }
 
 void AppDelegate::applicationDidFinishLaunching() {
-    // 1. Time-parser probe.
-    if (QStringList values = args_.rest("--parse"); !values.isEmpty()) {
-        for (const QString& value : values) {
-            auto result = TimeParser::parse(value, RunLoop::now());
-            QString line = value + "  →  ";
-            if (!result) {
-                line += T("anlaşılmadı");
-            } else {
-                line += TimeLabel::repeatText(result->repeatEvery, result->repeatDaily, result->date) +
-                        "  |  " + result->remainder;
-            }
-            logLine(line);
-        }
-        std::exit(0);
-    }
-    // 2. Smart-input probe.
-    if (QStringList values = args_.rest("--guess"); !values.isEmpty()) {
-        for (const QString& value : values) {
-            auto intent = SmartInput::guess(value);
-            logLine(value + "  →  " + intent.title() + "  |  " + SmartInput::preview(value, intent));
-        }
-        std::exit(0);
-    }
+    // The time-parser and smart-input probes (main runs them before any
+    // display is needed; this covers a delegate started another way).
+    if (LaunchProbes::run(args_)) std::exit(0);
     // 3. The move offer ends this launch when accepted.
     if (!DevMode::on() && AppMover::offerIfNeeded()) return;
 

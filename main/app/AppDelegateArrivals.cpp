@@ -9,6 +9,7 @@
 #include "characters/CharacterStore.h"
 #include "characters/DefaultCharacter.h"
 #include "cloud/CloudSync.h"
+#include "platform/DataFile.h"
 #include "platform/Storage.h"
 #include "cloud/CoupleCloud.h"
 #include "platform/Task.h"
@@ -24,6 +25,7 @@
 #include "moments/SurpriseScene.h"
 #include "moments/VoiceFiles.h"
 #include "notes/NoteDeliveryScene.h"
+#include "notes/Outbox.h"
 #include "notes/PinBoard.h"
 #include "notes/ReminderStore.h"
 #include "notes/SealedTray.h"
@@ -38,7 +40,6 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QSet>
 
 namespace {
@@ -112,7 +113,7 @@ QString heldBackFile() { return Storage::file("held-back"); }
 
 void storeHeldBack(const QList<CloudEvent>& events) {
     if (events.isEmpty()) {
-        QFile::remove(heldBackFile());
+        DataFile::remove(heldBackFile());
         return;
     }
     QJsonArray array;
@@ -121,18 +122,20 @@ void storeHeldBack(const QList<CloudEvent>& events) {
         if (e.photoPath) o["photoPath"] = *e.photoPath;
         array.append(o);
     }
-    QSaveFile file(heldBackFile());
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(Json::serialize(array));
-        file.commit();
-    }
+    DataFile::write(heldBackFile(), Json::serialize(array));
 }
 
 QList<CloudEvent> loadHeldBack() {
-    QFile file(heldBackFile());
-    if (!file.open(QIODevice::ReadOnly)) return {};
+    const auto text = DataFile::read(heldBackFile());
+    if (!text) return {};
+    const auto json = Json::parse(*text);
+    // Kept for whoever can still read it; the next store would overwrite it.
+    if (!json || !json->isArray()) {
+        DataFile::keepAside(heldBackFile());
+        return {};
+    }
     QList<CloudEvent> events;
-    for (const QJsonValue& v : Json::parse(file.readAll()).value_or(QJsonValue()).toArray()) {
+    for (const QJsonValue& v : json->toArray()) {
         const QJsonObject o = v.toObject();
         if (!o.value("kind").isString()) continue;
         CloudEvent e{.id = o.value("id").toInteger(),
@@ -169,6 +172,7 @@ void AppDelegate::setupNotes(bool test) {
     store.holdDeliveries = &AppDelegate::holdDeliveries;
     store.expire = [](const QUuid& id) { PinBoard::shared().remove(id); };
     PinBoard::shared().onComplete = [](const QUuid& id) { ReminderStore::shared().markDone(id); };
+    Outbox::shared().forward = [](const OutItem& item) { CoupleCloud::shared().forward(item); };
 
     store.start();
 

@@ -385,7 +385,7 @@ void PairingView::build() {
                 [this](const QString& text) { state_.setName(text); });
     }
     connect(joinField_, &QLineEdit::textEdited, this,
-            [this](const QString& text) { state_.setJoinText(text); });
+            [this](const QString& text) { state_.setJoinText(Invitation::joinInput(text)); });
 }
 
 void PairingView::refresh() {

@@ -1,5 +1,6 @@
 #include "characters/CharacterStore.h"
 
+#include "platform/DataFile.h"
 #include "platform/Storage.h"
 #include "platform/NotificationHub.h"
 #include "platform/Settings.h"
@@ -65,13 +66,12 @@ std::optional<QString> CharacterStore::install(const Poses& poses, const QString
     const QString target = folder(owner);
     const QString staging = target + ".new";
     QDir(staging).removeRecursively();  // a leftover of a failed installation
-    if (!QDir().mkpath(staging)) return "cannot create " + staging;
+    DataFile::makeFolder(QFileInfo(staging).absolutePath());
+    if (!DataFile::makeFolder(staging)) return "cannot create " + staging;
     for (auto it = poses.begin(); it != poses.end(); ++it) {
         if (!isPlainName(it.key())) return "invalid pose name " + it.key();
-        QFile file(staging + "/" + it.key() + ".png");
-        if (!file.open(QIODevice::WriteOnly) || file.write(it.value()) != it.value().size()) {
-            return file.errorString();
-        }
+        const QString file = staging + "/" + it.key() + ".png";
+        if (!DataFile::write(file, it.value())) return "cannot write " + file;
     }
     // Only a complete set replaces the installed character, and the old one
     // is deleted only once the new one is in place.

@@ -11,6 +11,16 @@ QString message(const QString& code) {
     return T("💞 Zinvo davetim: %@\nKod: %@ (24 saat geçerli)", CloudConfig::inviteLink(code), code);
 }
 
+QString joinInput(const QString& text) {
+    const QString prefix = CloudConfig::inviteLink(QString());
+    const qsizetype at = text.indexOf(prefix, 0, Qt::CaseInsensitive);
+    if (at < 0) return text;
+    qsizetype end = at + prefix.size();
+    while (end < text.size() && text[end].isLetterOrNumber() && text[end].unicode() < 128) ++end;
+    const QString code = text.mid(at + prefix.size(), end - at - prefix.size());
+    return code.isEmpty() ? text : prefix + code;
+}
+
 void copy(const QString& code) {
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->clear();

@@ -10,6 +10,9 @@ namespace Invitation {
 
 // Two lines: the invite link, then the code and its 24 hours.
 QString message(const QString& code);
+// What a paste into the join field stands for: the first invite link inside
+// it (the whole message above is the likeliest paste), else the text itself.
+QString joinInput(const QString& text);
 // Replaces the clipboard's content with the message.
 void copy(const QString& code);
 // The backend's refusals named by the words they contain, else the error

@@ -2,6 +2,7 @@
 
 #include "platform/Storage.h"
 #include "cloud/CloudSync.h"
+#include "cloud/CoupleCloud.h"
 #include "platform/NotificationHub.h"
 #include "platform/RunLoop.h"
 #include "platform/Settings.h"
@@ -23,6 +24,17 @@ QList<ListItem> SharedList::open() const {
         if (!item.done) result.append(item);
     }
     return result;
+}
+
+ListItem SharedList::add(const QString& text, bool byPartner) {
+    ListItem item{.text = text, .byPartner = byPartner, .added = RunLoop::now()};
+    items_.prepend(item);
+    save(true);
+    if (!byPartner) {
+        CoupleCloud::shared().send("list",
+                                   CloudPayload{.text = text, .ref = Json::uuidText(item.id)});
+    }
+    return item;
 }
 
 ListItem SharedList::insertRemote(const QUuid& id, const QString& text) {

@@ -16,6 +16,9 @@ public:
     const QList<ListItem>& items() const { return items_; }
     QList<ListItem> open() const;
 
+    // Puts a new open entry on top, saves and synchronises it; an own entry
+    // also goes to the partner as a "list" event. The new entry.
+    ListItem add(const QString& text, bool byPartner);
     // Inserts the partner's entry under that id unless it is already there;
     // the entry the list now holds for that id.
     ListItem insertRemote(const QUuid& id, const QString& text);

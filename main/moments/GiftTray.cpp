@@ -1,9 +1,9 @@
 #include "moments/GiftTray.h"
 
+#include "platform/DataFile.h"
 #include "platform/Storage.h"
 #include "stage/Shelf.h"
 
-#include <QFile>
 #include <QJsonArray>
 
 GiftTray& GiftTray::shared() {
@@ -14,10 +14,13 @@ GiftTray& GiftTray::shared() {
 QString GiftTray::filePath() { return Storage::file("gifts"); }
 
 void GiftTray::restore() {
-    QFile file(filePath());
-    if (!file.open(QIODevice::ReadOnly)) return;
-    auto json = Json::parse(file.readAll());
-    if (!json || !json->isArray()) return;
+    const auto text = DataFile::read(filePath());
+    if (!text) return;
+    auto json = Json::parse(*text);
+    if (!json || !json->isArray()) {
+        DataFile::keepAside(filePath());
+        return;
+    }
     QList<Surprise> gifts;
     for (const QJsonValue& v : json->toArray()) {
         auto gift = Surprise::fromJson(v);

@@ -1,25 +1,21 @@
 #include "moments/VoiceFiles.h"
 
+#include "platform/DataFile.h"
 #include "platform/Storage.h"
 #include "platform/Json.h"
 
-#include <QDir>
-#include <QSaveFile>
 
 #include <cmath>
 
 QString VoiceFiles::folder() {
     const QString path = Storage::folder() + "/" + Storage::key("voices");
-    QDir().mkpath(path);
+    DataFile::makeFolder(path);
     return path;
 }
 
 std::optional<QString> VoiceFiles::save(const QByteArray& data) {
     const QString name = Json::uuidText(Json::newUuid()) + ".m4a";
-    QSaveFile file(folder() + "/" + name);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
-        return std::nullopt;
-    }
+    if (!DataFile::write(folder() + "/" + name, data)) return std::nullopt;
     return name;
 }
 

@@ -1,7 +1,5 @@
 #include "notes/Intent.h"
 
-#include "platform/Lang.h"
-
 const QList<Intent>& Intent::all() {
     static const QList<Intent> intents{partner, remind, list, mine};
     return intents;
@@ -24,12 +22,13 @@ std::optional<Intent> Intent::fromRaw(const QString& raw) {
     return std::nullopt;
 }
 
+// Chip titles are shown as they stand, in every language.
 QString Intent::title() const {
     switch (value_) {
-        case partner: return T("💌 Ona");
-        case remind: return T("⏰ Hatırlat");
-        case list: return T("🛒 Liste");
-        case mine: return T("📝 Kendime");
+        case partner: return "💌 Ona";
+        case remind: return "⏰ Hatırlat";
+        case list: return "🛒 Liste";
+        case mine: return "📝 Kendime";
     }
     return {};
 }

@@ -16,6 +16,7 @@ public:
 
     static const QList<Intent>& all();
     QString rawValue() const;
+    QString id() const { return rawValue(); }
     static std::optional<Intent> fromRaw(const QString& raw);
     // The chip's title.
     QString title() const;

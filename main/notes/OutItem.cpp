@@ -1,8 +1,49 @@
 #include "notes/OutItem.h"
 
+#include "platform/Lang.h"
+
+#include <cmath>
+
 namespace {
+qint64 wholeMinutes(double minutes) {
+    const double whole = std::trunc(minutes);
+    return std::isfinite(whole) && std::abs(whole) < 1e15 ? qint64(whole) : 0;
+}
 bool isAbsent(const QJsonValue& v) { return v.isUndefined() || v.isNull(); }
 }  // namespace
+
+QString OutItem::title() const {
+    switch (kind) {
+        case Kind::heart: return T("❤️ Kalp gönderdin");
+        case Kind::note: return T("💌 Not gönderdin");
+        case Kind::onMyWay:
+            // Whole minutes, the fraction dropped (a stored absurdity shows 0).
+            return T("🏠 Yoldayım dedin · %@ dk", wholeMinutes(minutes.value_or(0)));
+        case Kind::clip: return T("✈️ Panondakini paylaştın");
+        case Kind::reply: return T("✍️ Notuna cevap yazdın");
+        case Kind::liked: return T("❤️ Notunu sevdin");
+        case Kind::missYou: return T("🥺 Özledim dedin");
+        case Kind::goodnight: return T("🌙 İyi geceler dedin");
+        case Kind::knock: return T("✊ Camına vurdun");
+        case Kind::peek: return T("👀 Alttan baktın");
+        case Kind::window: return T("🪟 Penceresinde oturdun");
+        case Kind::notch: return T("👋 Notch'tan sarktın");
+        case Kind::surprise: return T("🎁 Sürpriz gönderdin");
+    }
+    return {};
+}
+
+bool OutItem::canReact() const {
+    switch (kind) {
+        case Kind::note:
+        case Kind::onMyWay:
+        case Kind::clip:
+        case Kind::reply:
+        case Kind::knock:
+        case Kind::surprise: return true;
+        default: return false;
+    }
+}
 
 const QList<OutItem::Kind>& OutItem::allKinds() {
     static const QList<Kind> kinds{Kind::heart,   Kind::note,      Kind::onMyWay, Kind::clip,

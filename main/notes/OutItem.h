@@ -30,6 +30,11 @@ struct OutItem {
 
     bool operator==(const OutItem&) const = default;
 
+    // The translated history line.
+    QString title() const;
+    // Whether the partner can react to it: note, onMyWay, clip, reply, knock, surprise.
+    bool canReact() const;
+
     static const QList<Kind>& allKinds();
     static QString rawValue(Kind kind);
     static std::optional<Kind> fromRaw(const QString& raw);

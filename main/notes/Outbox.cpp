@@ -1,9 +1,8 @@
 #include "notes/Outbox.h"
 
-#include "platform/Storage.h"
-#include "cloud/CoupleCloud.h"
 #include "platform/RunLoop.h"
 #include "platform/Settings.h"
+#include "platform/Storage.h"
 
 #include <QJsonArray>
 
@@ -15,13 +14,11 @@ Outbox& Outbox::shared() {
 Outbox::Outbox() : key_(Storage::key("outbox")) {
     auto stored = Json::parse(Settings::bytes(key_));
     if (!stored || !stored->isArray()) return;
-    QList<OutItem> loaded;
+    // An element this build cannot read (damaged, or a kind from a newer
+    // build) is left out; the rest of the history stays.
     for (const QJsonValue& v : stored->toArray()) {
-        auto item = OutItem::fromJson(v);
-        if (!item) return;  // a damaged history reads as empty
-        loaded.append(*item);
+        if (auto item = OutItem::fromJson(v)) items_.append(*item);
     }
-    items_ = loaded;
 }
 
 void Outbox::add(OutItem::Kind kind, std::optional<QString> text,
@@ -40,12 +37,32 @@ void Outbox::add(OutItem::Kind kind, std::optional<QString> text,
                            .minutes = minutes});
     while (items_.size() > kMaxItems) items_.removeLast();
     save();
-    CoupleCloud::shared().forward(items_.first());
+    // Saved first: a send the cloud client drops still leaves the item here.
+    const OutItem added = items_.first();
+    emit itemsChanged();
+    if (forward) forward(added);
+}
+
+void Outbox::react(const QUuid& id, const QString& reaction) {
+    for (OutItem& item : items_) {
+        if (item.id != id) continue;
+        item.reaction = reaction;
+        save();
+        emit itemsChanged();
+        return;
+    }
 }
 
 void Outbox::clear() {
     items_.clear();
     save();
+    emit itemsChanged();
+}
+
+int Outbox::waiting() const {
+    return int(std::count_if(items_.begin(), items_.end(), [](const OutItem& item) {
+        return item.canReact() && !item.reaction;
+    }));
 }
 
 void Outbox::save() {

@@ -3,20 +3,27 @@
 #include "notes/OutItem.h"
 
 #include <QList>
+#include <QObject>
 #include <QSizeF>
 #include <QString>
+#include <QUuid>
 
+#include <functional>
 #include <optional>
 
 // The history of sent items, newest first, and the gateway through which
 // hearts, notes, replies and scene moments reach the cloud client.
-class Outbox {
+class Outbox : public QObject {
+    Q_OBJECT
 public:
     static constexpr int kMaxItems = 60;
 
     static Outbox& shared();
     // Loads the history stored under Storage::key("outbox").
     Outbox();
+
+    // Hands every added item on to be sent; app connects it to the cloud client.
+    std::function<void(const OutItem&)> forward;
 
     const QList<OutItem>& items() const { return items_; }
 
@@ -26,7 +33,14 @@ public:
              std::optional<QList<Stroke>> strokes = std::nullopt,
              std::optional<QSizeF> canvas = std::nullopt,
              std::optional<double> minutes = std::nullopt);
+    // Sets the partner's reaction on that item; nothing when the id is unknown.
+    void react(const QUuid& id, const QString& reaction);
     void clear();
+    // Items of a reactable kind still without a reaction.
+    int waiting() const;
+
+signals:
+    void itemsChanged();
 
 private:
     void save();

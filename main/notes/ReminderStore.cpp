@@ -1,13 +1,11 @@
 #include "notes/ReminderStore.h"
 
+#include "platform/DataFile.h"
 #include "platform/Storage.h"
 #include "platform/Log.h"
 #include "platform/NotificationHub.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -22,17 +20,13 @@ QString ReminderStore::filePath() const { return Storage::folder() + "/" + fileN
 
 void ReminderStore::useTestStore() {
     fileName_ = "reminders-test.json";
-    QFile::remove(filePath());
+    DataFile::remove(filePath());
 }
 
 void ReminderStore::start() {
-    QFile file(filePath());
-    if (file.exists()) {
+    if (auto text = DataFile::read(filePath())) {
         std::optional<QList<Reminder>> loaded;
-        if (file.open(QIODevice::ReadOnly)) {
-            if (auto json = Json::parse(file.readAll())) loaded = Reminder::listFromJson(*json);
-            file.close();
-        }
+        if (auto json = Json::parse(*text)) loaded = Reminder::listFromJson(*json);
         if (loaded) {
             items_ = *loaded;
         } else {
@@ -45,19 +39,11 @@ void ReminderStore::start() {
 void ReminderStore::keepDamagedFile() {
     // The next save would replace the file with an empty list and every letter
     // in it would be gone; keep it where someone can still recover it.
-    const QFileInfo info(filePath());
-    const QString stamp = RunLoop::now().toUTC().toString("yyyyMMdd-HHmmss");
-    QString kept;
-    for (int n = 1; kept.isEmpty() || QFile::exists(kept); ++n) {
-        kept =
-            info.dir().filePath(info.completeBaseName() + ".damaged-" + stamp +
-                                (n > 1 ? QString("-%1").arg(n) : QString()) + "." + info.suffix());
-    }
-    if (QFile::rename(info.filePath(), kept)) {
-        logLine("REMINDERS unreadable " + info.fileName() + " kept as " +
-                QFileInfo(kept).fileName());
+    const QString name = QFileInfo(filePath()).fileName();
+    if (auto kept = DataFile::keepAside(filePath())) {
+        logLine("REMINDERS unreadable " + name + " kept as " + QFileInfo(*kept).fileName());
     } else {
-        logLine("REMINDERS unreadable " + info.fileName() + " could not be moved aside");
+        logLine("REMINDERS unreadable " + name + " could not be moved aside");
     }
 }
 
@@ -116,11 +102,7 @@ QList<Reminder> ReminderStore::letters() const {
 
 void ReminderStore::save() {
     // Written whole through a temporary file, so a crash never leaves half a list.
-    QSaveFile file(filePath());
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(Json::serialize(Reminder::toJson(items_)));
-        file.commit();
-    }
+    DataFile::write(filePath(), Json::serialize(Reminder::toJson(items_)));
     emit NotificationHub::shared().vendrixDataChanged();
 }
 

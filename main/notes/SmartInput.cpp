@@ -1,9 +1,18 @@
 #include "notes/SmartInput.h"
 
+#include "keepsakes/SharedList.h"
+#include "moments/HandoffSession.h"
+#include "moments/SharedDrawer.h"
+#include "notes/Outbox.h"
+#include "notes/PinBoard.h"
+#include "notes/Portal.h"
+#include "notes/ReminderStore.h"
 #include "notes/TimeLabel.h"
 #include "notes/TimeParser.h"
 #include "platform/RunLoop.h"
-#include "platform/Lang.h"
+#include "stage/Geo.h"
+#include "stage/Sfx.h"
+#include "stage/Toast.h"
 
 #include <QLocale>
 #include <QSet>
@@ -49,13 +58,14 @@ const QSet<QString>& listVerbs() {
     return words;
 }
 
-// Words are maximal runs of letters; everything else separates them.
+// Words are maximal runs of letters (with their combining marks); everything
+// else separates them.
 QStringList words(const QString& text) {
     QStringList result;
     QString current;
-    for (QChar c : text) {
-        if (c.isLetter() || c.isMark()) {
-            current += c;
+    for (char32_t c : text.toUcs4()) {
+        if (QChar::isLetter(c) || QChar::isMark(c)) {
+            current += QString::fromUcs4(&c, 1);
         } else if (!current.isEmpty()) {
             result.append(current);
             current.clear();
@@ -64,6 +74,18 @@ QStringList words(const QString& text) {
     if (!current.isEmpty()) result.append(current);
     return result;
 }
+
+QString trimSpacesAndTabs(const QString& text) {
+    qsizetype from = 0;
+    qsizetype to = text.size();
+    auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
+    while (from < to && blank(text[from])) ++from;
+    while (to > from && blank(text[to - 1])) --to;
+    return text.mid(from, to - from);
+}
+
+// The note lands on the board as its flight to the slot ends.
+constexpr double kPinDelay = 0.52;
 
 bool hasDigit(const QString& text) {
     for (QChar c : text) {
@@ -101,19 +123,74 @@ Intent SmartInput::guess(const QString& text) {
 QString SmartInput::preview(const QString& text, Intent intent) {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty()) {
-        return T("Ne yazarsan yaz; ne olduğunu ben anlarım. Enter: gönder · Tab: değiştir");
+        return "Ne yazarsan yaz; ne olduğunu ben anlarım. Enter: gönder · Tab: değiştir";
     }
     switch (intent) {
-        case Intent::partner: return T("💌 Ona not olarak gider");
-        case Intent::list: return T("🛒 Ortak listeye eklenir (ona da görünür)");
-        case Intent::mine: return T("📌 Panona iğnelenir");
+        case Intent::partner: return "💌 Ona not olarak gider";
+        case Intent::list: return "🛒 Ortak listeye eklenir (ona da görünür)";
+        case Intent::mine: return "📌 Panona iğnelenir";
         case Intent::remind: break;
     }
     auto parsed = TimeParser::parse(trimmed, RunLoop::now());
-    if (!parsed) return T("⏰ Zaman yazmadın: 1 saat sonra hatırlatırım");
+    if (!parsed) return "⏰ Zaman yazmadın: 1 saat sonra hatırlatırım";
     const bool repeats = parsed->repeatEvery || parsed->repeatDaily;
     QString line = QString(repeats ? "🔁 " : "⏰ ") +
                    TimeLabel::repeatText(parsed->repeatEvery, parsed->repeatDaily, parsed->date);
     if (!parsed->remainder.isEmpty()) line += " · “" + parsed->remainder + "”";
     return line;
+}
+
+void SmartInput::perform(const QString& text, Intent intent, QPointF from) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) return;
+    const Screen primary = Geo::primary();
+    const QDateTime now = RunLoop::now();
+
+    switch (intent) {
+        case Intent::partner: {
+            SharedDrawer::shared().add(SharedItem{.sent = true, .text = trimmed, .date = now});
+            Outbox::shared().add(OutItem::Kind::note, trimmed);
+            Portal::send(HandoffSession::card("envelope.fill", 54), from,
+                         Screens::qtScreen(primary), "Notun ona gitti 💌");
+            break;
+        }
+        case Intent::remind: {
+            const auto parsed = TimeParser::parse(trimmed, now);
+            const bool hasRemainder = parsed && !parsed->remainder.isEmpty();
+            Reminder reminder{.kind = Reminder::Kind::mine,
+                              .text = hasRemainder ? parsed->remainder : trimmed,
+                              .due = parsed ? parsed->date : now.addSecs(3600)};
+            if (parsed) {
+                reminder.repeatEvery = parsed->repeatEvery;
+                if (parsed->repeatDaily) reminder.repeatDaily = true;
+            }
+            ReminderStore::shared().add(reminder);
+            const QString when = TimeLabel::repeatText(parsed ? parsed->repeatEvery : std::nullopt,
+                                                       parsed && parsed->repeatDaily, reminder.due);
+            Toast::show("⏰ " + when + " için kuruldu", from, primary);
+            break;
+        }
+        case Intent::list: {
+            // Each marker once, in this order, so "liste: + süt" is "süt".
+            QString entry = trimmed;
+            for (const char* prefix : {"liste:", "Liste:", "+"}) {
+                if (!entry.startsWith(QLatin1String(prefix))) continue;
+                entry = trimSpacesAndTabs(entry.mid(qsizetype(qstrlen(prefix))));
+            }
+            // A marker alone is no entry: nothing is added or sent.
+            if (entry.isEmpty()) return;
+            SharedList::shared().add(entry, false);
+            Sfx::play("Pop", 0.3f);
+            Toast::show("🛒 Listeye eklendi, ona da gitti", from, primary);
+            break;
+        }
+        case Intent::mine: {
+            const Reminder reminder{
+                .kind = Reminder::Kind::mine, .text = trimmed, .due = now, .delivered = true};
+            ReminderStore::shared().add(reminder);
+            Sfx::play("Pop", 0.3f);
+            wait(kPinDelay, [reminder] { PinBoard::shared().pin(reminder); });
+            break;
+        }
+    }
 }

@@ -2,13 +2,19 @@
 
 #include "notes/Intent.h"
 
+#include <QPointF>
 #include <QString>
 
-// Classifies one free line of Turkish text by fixed word lists and the time parser.
+// One free line of Turkish text turned into a partner note, a reminder, a
+// shared-list entry or a note pinned on the user's own screen. Its previews
+// and toasts are fixed Turkish texts, shown as they stand in every language.
 class SmartInput {
 public:
     // Never `mine`: a note to self is only ever picked by hand.
     static Intent guess(const QString& text);
     // One line telling what sending the text under the intent will do.
     static QString preview(const QString& text, Intent intent);
+    // Carries the text out under the intent; animations and toasts start at
+    // `from` (global coordinates) on the primary screen. A blank text does nothing.
+    static void perform(const QString& text, Intent intent, QPointF from);
 };

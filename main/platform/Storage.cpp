@@ -1,6 +1,7 @@
 #include "platform/Storage.h"
 
-#include <QDir>
+#include "platform/DataFile.h"
+
 #include <QStandardPaths>
 
 namespace Storage {
@@ -13,7 +14,7 @@ QString& prefix() {
 QString folder() {
     QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     QString path = base + "/VendrixPrototype";
-    QDir().mkpath(path);
+    DataFile::makeFolder(path);
     return path;
 }
 

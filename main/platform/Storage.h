@@ -12,8 +12,8 @@ QString& prefix();
 // The prefixed name of a profile entry or file.
 inline QString key(const QString& name) { return prefix() + name; }
 
-// The application-support folder "VendrixPrototype", created on demand
-// (a failure to create it shows up at the following read or write).
+// The application-support folder "VendrixPrototype", created on demand and
+// kept private (0700) (a failure to create it shows up at the following read or write).
 QString folder();
 // `folder()` + "/" + key(name) + ".json".
 QString file(const QString& name);

@@ -101,6 +101,8 @@ TEST_F(PairingPanelTest, KatilIsEnabledOnlyForASixCharacterCode) {
         {"vendrix://join/abc123", true},  {"ABC123", true}, {"  abc-123 ", true},
         {"vendrix://join/ABC123/", true}, {"ABC12", false}, {"ABC1234", false},
         {"vendrix://join/", false},       {"", false},
+        // The message the inviting side copies, pasted whole.
+        {"💞 Zinvo davetim: vendrix://join/K7WQ3P\nKod: K7WQ3P (24 saat geçerli)", true},
     };
     for (const Row& r : rows) {
         w.type("joinField", r.text);

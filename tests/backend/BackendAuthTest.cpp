@@ -43,7 +43,8 @@ TEST_F(BackendAuth, RefreshTokensRotateAndAreSingleUse) {
     Reply reused;
     EXPECT_FALSE(client.refresh(user.refresh, &reused));
     EXPECT_EQ(reused.status, 400);
-    EXPECT_TRUE(reused.body.contains("already_used")) << reused.body.constData();
+    EXPECT_EQ(reused.object().value("error_code").toString(), "refresh_token_already_used");
+    EXPECT_TRUE(reused.message().contains("already_used")) << reused.body.constData();
 
     // The rotated token still works once, then it is spent as well.
     const auto again = client.refresh(renewed->refresh);
@@ -53,8 +54,22 @@ TEST_F(BackendAuth, RefreshTokensRotateAndAreSingleUse) {
     Reply unknown;
     EXPECT_FALSE(client.refresh("no-such-token", &unknown));
     EXPECT_EQ(unknown.status, 400);
-    EXPECT_TRUE(unknown.body.contains("not_found")) << unknown.body.constData();
+    EXPECT_EQ(unknown.object().value("error_code").toString(), "refresh_token_not_found");
+    EXPECT_TRUE(unknown.message().contains("not_found")) << unknown.body.constData();
     EXPECT_FALSE(unknown.body.contains("already_used"));
+}
+
+TEST_F(BackendAuth, SigningOutRevokesTheRefreshTokens) {
+    const User user = client.signUp();
+    const auto renewed = client.refresh(user.refresh);
+    ASSERT_TRUE(renewed);
+    const Headers key{{"apikey", kKey.toUtf8()}};
+    EXPECT_EQ(client.send("POST", "/auth/v1/logout", {}, key).status, 401);
+    EXPECT_EQ(client.call(*renewed, "POST", "/auth/v1/logout").status, 204);
+
+    Reply refused;
+    EXPECT_FALSE(client.refresh(renewed->refresh, &refused));
+    EXPECT_EQ(refused.object().value("error_code").toString(), "refresh_token_not_found");
 }
 
 TEST_F(BackendAuth, DeletedAccountLosesBothTokens) {

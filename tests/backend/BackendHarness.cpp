@@ -86,7 +86,8 @@ int ServerProcess::terminate() {
 
 void BackendFixture::startServer(const QStringList& args) {
     server_ = std::make_unique<ServerProcess>(
-        QStringList{"--signups-per-minute", "1000", "--failed-joins-per-address", "1000"} + args);
+        QStringList{"--signups-per-minute", "1000", "--failed-joins-per-address", "1000",
+                    "--connections-per-address", "1000"} + args);
     ASSERT_TRUE(server_->start()) << "zinvo-backend did not start";
 }
 
@@ -302,6 +303,15 @@ QList<QVariantList> storedRows(const QString& dataDir, const QString& sql, const
     }
     QSqlDatabase::removeDatabase(name);
     return rows;
+}
+
+qint64 residentKb(qint64 pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
 }
 
 QByteArray portrait(const QColor& shirt, QSize size, const char* format) {

@@ -161,6 +161,9 @@ QByteArray signToken(const QString& dataDir, const QJsonObject& claims);
 QList<QVariantList> storedRows(const QString& dataDir, const QString& sql,
                                const QVariantList& binds = {});
 
+// The process's resident memory now, in KiB; -1 when it cannot be read.
+qint64 residentKb(qint64 pid);
+
 // A portrait photo (JPEG unless told): hair on top and down the sides, a
 // face, a shirt.
 QByteArray portrait(const QColor& shirt, QSize size = {300, 400}, const char* format = "JPEG");

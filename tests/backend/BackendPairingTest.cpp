@@ -170,6 +170,15 @@ TEST_F(BackendPairing, LeavingOrDeletingTheAccountDissolvesThePair) {
     }
 }
 
+TEST_F(BackendPairing, CodesLeaveOutCharactersEasilyMistakenForOthers) {
+    const User ada = client.signUp();
+    QString all = client.createInvite(ada);
+    for (int i = 0; i < 120; ++i) all += client.rpc(ada, "renew_invite").json()->toString();
+    ASSERT_EQ(all.size(), 121 * 6);
+    for (const QChar c : QStringLiteral("0O1IL")) EXPECT_FALSE(all.contains(c)) << c.toLatin1();
+    EXPECT_TRUE(QRegularExpression("^[A-Z2-9]+$").match(all).hasMatch()) << all.toStdString();
+}
+
 TEST_F(BackendPairing, RenewingReplacesTheCodeAndJoiningDropsOwnWaitingInvite) {
     const User ada = client.signUp();
     const QString first = client.createInvite(ada);

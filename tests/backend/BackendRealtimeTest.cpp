@@ -1,7 +1,11 @@
 #include "BackendHarness.h"
 
 #include <QDateTime>
+#include <QJsonDocument>
+#include <QTcpSocket>
+#include <QUrl>
 
+#include <iostream>
 #include <memory>
 
 using namespace backendtest;
@@ -15,7 +19,157 @@ QJsonObject recordOf(const QJsonObject& m) {
     return m.value("payload").toObject().value("data").toObject().value("record").toObject();
 }
 
+QJsonObject joinPayload(const QString& coupleId, const QString& token) {
+    return joinMessage(coupleId, token, coupleId, 1).value("payload").toObject();
+}
+
+// A websocket client written by hand on a TCP socket, so the test decides
+// when (if ever) it reads.
+class RawSocket {
+public:
+    explicit RawSocket(const QString& address) {
+        const QUrl url(address);
+        socket_.connectToHost(url.host(), quint16(url.port()));
+        socket_.waitForConnected(kWaitMs);
+        socket_.write("GET /realtime/v1/websocket?apikey=" + kKey.toUtf8() +
+                      "&vsn=1.0.0 HTTP/1.1\r\nHost: " + url.host().toUtf8() +
+                      "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                      "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+        QByteArray head;
+        waitUntil([&] {
+            head += socket_.read(1);  // byte by byte: nothing after the head is taken
+            return head.endsWith("\r\n\r\n") || socket_.state() != QAbstractSocket::ConnectedState;
+        });
+        upgraded_ = head.startsWith("HTTP/1.1 101");
+    }
+    bool upgraded() const { return upgraded_; }
+    // One masked text frame, as clients must send them.
+    void sendText(const QByteArray& text) {
+        QByteArray frame("\x81", 1);
+        if (text.size() < 126) {
+            frame += char(0x80 | text.size());
+        } else {
+            frame += char(0x80 | 126);
+            frame += char(text.size() >> 8);
+            frame += char(text.size() & 0xff);
+        }
+        const char mask[4] = {0x11, 0x22, 0x33, 0x44};
+        frame += QByteArray(mask, 4);
+        for (qsizetype i = 0; i < text.size(); ++i) frame += char(text[i] ^ mask[i % 4]);
+        socket_.write(frame);
+        socket_.flush();
+    }
+    // Reads whatever the server still sends until it hangs up.
+    qint64 drain() {
+        qint64 total = 0;
+        waitUntil([&] {
+            total += socket_.readAll().size();
+            return socket_.state() != QAbstractSocket::ConnectedState;
+        }, 10000);
+        return total + socket_.readAll().size();
+    }
+    QTcpSocket& socket() { return socket_; }
+
+private:
+    QTcpSocket socket_;
+    bool upgraded_ = false;
+};
+
 }  // namespace
+
+TEST_F(BackendRealtime, Version2FramesAreArraysBothWaysAndPushesCarryColumns) {
+    const Pair pair = client.pair();
+    QWebSocket socket;
+    QList<QJsonArray> received;
+    QObject::connect(&socket, &QWebSocket::textMessageReceived, [&](const QString& text) {
+        received.append(QJsonDocument::fromJson(text.toUtf8()).array());
+    });
+    QString url = server().address();
+    url.replace("http://", "ws://");
+    socket.open(QUrl(url + "/realtime/v1/websocket?apikey=" + kKey + "&vsn=2.0.0"));
+    ASSERT_TRUE(waitUntil([&] { return socket.state() == QAbstractSocket::ConnectedState; }));
+    auto sendFrame = [&](const QJsonArray& frame) {
+        socket.sendTextMessage(QString::fromUtf8(QJsonDocument(frame).toJson(QJsonDocument::Compact)));
+    };
+    auto take = [&](const QString& event) -> QJsonArray {
+        QJsonArray found;
+        waitUntil([&] {
+            for (int i = 0; i < received.size(); ++i) {
+                if (received[i].at(3).toString() == event) {
+                    found = received.takeAt(i);
+                    return true;
+                }
+            }
+            return false;
+        });
+        return found;
+    };
+    const QString topic = "realtime:couple-" + pair.coupleId;
+    sendFrame({"1", "1", topic, "phx_join", joinPayload(pair.coupleId, pair.joiner.access)});
+    const QJsonArray joined = take("phx_reply");
+    ASSERT_EQ(joined.size(), 5);
+    EXPECT_EQ(joined[0].toString(), "1");
+    EXPECT_EQ(joined[1].toString(), "1");
+    EXPECT_EQ(joined[2].toString(), topic);
+    EXPECT_EQ(joined[4].toObject().value("status").toString(), "ok");
+
+    sendFrame({QJsonValue::Null, "2", "phoenix", "heartbeat", QJsonObject()});
+    const QJsonArray beat = take("phx_reply");
+    EXPECT_EQ(beat[1].toString(), "2");
+    EXPECT_TRUE(beat[0].isNull());
+
+    ASSERT_EQ(client.insertEvent(pair.creator, pair.coupleId, "heart", {{"text", "hi"}}).status, 201);
+    const QJsonArray push = take("postgres_changes");
+    ASSERT_EQ(push.size(), 5);
+    EXPECT_EQ(push[2].toString(), topic);
+    const QJsonObject data = push[4].toObject().value("data").toObject();
+    EXPECT_EQ(data.value("record").toObject().value("kind").toString(), "heart");
+    QStringList columns;
+    for (const QJsonValue& column : data.value("columns").toArray()) {
+        columns.append(column.toObject().value("name").toString() + ":" + column.toObject().value("type").toString());
+    }
+    EXPECT_EQ(columns, (QStringList{"id:int8", "couple_id:text", "sender:text", "kind:text", "payload:jsonb",
+                                    "photo_path:text", "created_at:timestamptz"}));
+
+    // The object frames of 1.0.0 carry the same columns.
+    RealtimeClient v1(server().address());
+    ASSERT_EQ(v1.join(pair.coupleId, pair.creator.access).value("status").toString(), "ok");
+    ASSERT_EQ(client.insertEvent(pair.creator, pair.coupleId, "heart").status, 201);
+    const auto change = v1.next(isChange);
+    ASSERT_TRUE(change);
+    EXPECT_EQ(change->value("payload").toObject().value("data").toObject().value("columns").toArray().size(), 7);
+}
+
+TEST_F(BackendRealtime, AnUnknownProtocolVersionIsRefused) {
+    QWebSocket socket;
+    QString url = server().address();
+    url.replace("http://", "ws://");
+    bool closed = false;
+    QObject::connect(&socket, &QWebSocket::disconnected, [&] { closed = true; });
+    socket.open(QUrl(url + "/realtime/v1/websocket?apikey=" + kKey + "&vsn=9.9.9"));
+    EXPECT_TRUE(waitUntil([&] { return closed; }));
+}
+
+TEST_F(BackendRealtime, ASubscriberThatNeverReadsIsClosedNotBufferedFor) {
+    const Pair pair = client.pair();
+    RawSocket silent(server().address());
+    ASSERT_TRUE(silent.upgraded());
+    silent.sendText(QJsonDocument(joinMessage(pair.coupleId, pair.joiner.access, pair.coupleId, 1))
+                        .toJson(QJsonDocument::Compact));
+    // From here on it reads nothing: what the kernel holds for it fills up.
+    silent.socket().setReadBufferSize(1);
+    const qint64 before = residentKb(server().pid());
+    const QJsonObject big{{"text", QString(100 * 1024, 'x')}};
+    constexpr int kInserts = 150;  // about 30 MB of pushes in all
+    for (int i = 0; i < kInserts; ++i) {
+        ASSERT_EQ(client.insertEvent(pair.creator, pair.coupleId, "note", big).status, 201) << i;
+    }
+    const qint64 grown = residentKb(server().pid()) - before;
+    std::cout << "server memory grew by " << grown / 1024 << " MB over " << kInserts << " pushes of 200 KB\n";
+    EXPECT_LT(grown, 12 * 1024);
+    silent.socket().setReadBufferSize(0);
+    EXPECT_LT(silent.drain(), qint64(kInserts) * 100 * 1024) << "the server kept writing to it";
+}
 
 TEST_F(BackendRealtime, JoinsAreCheckedAndAnswered) {
     const Pair pair = client.pair();

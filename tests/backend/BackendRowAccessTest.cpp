@@ -164,6 +164,53 @@ TEST_F(BackendRowAccess, MalformedWritesAreRefusedAndChangeNothing) {
     EXPECT_EQ(snapshot(pair.joiner, pair.coupleId), before);
 }
 
+// Sizes and keys only this server bounds: a single account cannot fill or stall it.
+TEST_F(BackendRowAccess, OversizedOrUnknownWritesAreRefusedAndChangeNothing) {
+    const Pair pair = client.pair();
+    const User outsider = client.signUp();
+    ASSERT_EQ(client.insertEvent(pair.creator, pair.coupleId, "heart", {{"text", "hi"}}).status, 201);
+    const QJsonObject before = snapshot(pair.joiner, pair.coupleId);
+    auto withExtra = [&](const QString& key, const QJsonValue& value) {
+        QJsonObject row{{"couple_id", pair.coupleId}, {"sender", pair.creator.id}, {"kind", "heart"}};
+        row.insert(key, value);
+        return row;
+    };
+    const QString p = pair.coupleId;
+    struct Row {
+        const char* name;
+        User user;
+        QByteArray method;
+        QString path;
+        QJsonValue body;
+        int status;
+    };
+    const QList<Row> rows{
+        {"state under a key the client never uses", pair.creator, "POST", "/rest/v1/shared_state?on_conflict=couple_id,key",
+         QJsonObject{{"couple_id", p}, {"key", "hoard-1"}, {"value", QJsonArray{}}}, 400},
+        {"state of half a megabyte", pair.creator, "POST", "/rest/v1/shared_state?on_conflict=couple_id,key",
+         QJsonObject{{"couple_id", p}, {"key", "list"}, {"value", QJsonArray{QString(600 * 1024, 'x')}}}, 400},
+        {"payload beyond its limit", pair.creator, "POST", "/rest/v1/events",
+         withExtra("payload", QJsonObject{{"text", QString(130 * 1024, 'x')}}), 400},
+        {"kind of a kilobyte", pair.creator, "POST", "/rest/v1/events", withExtra("kind", QString(1024, 'k')), 400},
+        {"name of a kilobyte", pair.creator, "PATCH", "/rest/v1/members?user_id=eq." + pair.creator.id,
+         QJsonObject{{"name", QString(1024, 'n')}}, 400},
+        {"report reason of 100 KB", pair.creator, "POST", "/rest/v1/reports",
+         QJsonObject{{"reporter", pair.creator.id}, {"kind", "block"}, {"reason", QString(100 * 1024, 'r')}}, 400},
+        {"body beyond a megabyte", pair.creator, "POST", "/rest/v1/reports",
+         QJsonObject{{"reporter", pair.creator.id}, {"kind", "block"}, {"reason", QString(1100 * 1024, 'r')}}, 413},
+        {"pair name of a kilobyte", outsider, "POST", "/rest/v1/rpc/create_couple",
+         QJsonObject{{"p_name", QString(1024, 'n')}}, 400},
+        {"delete events", pair.creator, "DELETE", "/rest/v1/events?couple_id=eq." + p, QJsonValue::Undefined, 405},
+    };
+    for (const Row& row : rows) {
+        const Reply reply = client.call(row.user, row.method, row.path, row.body,
+                                        {{"Prefer", "resolution=merge-duplicates,return=minimal"}});
+        EXPECT_EQ(reply.status, row.status) << row.name << ": " << reply.body.constData();
+        EXPECT_FALSE(reply.message().isEmpty()) << row.name;
+    }
+    EXPECT_EQ(snapshot(pair.joiner, pair.coupleId), before);
+}
+
 TEST_F(BackendRowAccess, AllowedWritesLandAsTheServerRecordsThem) {
     const Pair pair = client.pair();
     // An event without payload gets the empty object; the partner reads it back.

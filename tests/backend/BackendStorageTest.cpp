@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QTcpSocket>
+#include <QUrl>
 
 using namespace backendtest;
 
@@ -35,6 +37,37 @@ protected:
         all.sort();
         return all;
     }
+};
+
+// Sends one request as bytes and returns the answer's head and body as they
+// came, to see headers exactly as written.
+QByteArray rawExchange(const QString& address, const QByteArray& request) {
+    const QUrl url(address);
+    QTcpSocket socket;
+    socket.connectToHost(url.host(), quint16(url.port()));
+    if (!socket.waitForConnected(kWaitMs)) return {};
+    socket.write(request);
+    QByteArray answer;
+    waitUntil([&] {
+        answer += socket.readAll();
+        const qsizetype end = answer.indexOf("\r\n\r\n");
+        const qsizetype at = answer.toLower().indexOf("content-length:");
+        if (end < 0 || at < 0) return socket.state() != QAbstractSocket::ConnectedState;
+        return answer.size() >= end + 4 + answer.mid(at + 15, answer.indexOf("\r\n", at) - at - 15).trimmed().toInt();
+    });
+    return answer;
+}
+
+QByteArray rawRequest(const QByteArray& method, const QString& path, const User& user,
+                      const QByteArray& extraHeaders, const QByteArray& body = {}) {
+    return method + ' ' + path.toUtf8() + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\napikey: " +
+           kKey.toUtf8() + "\r\nAuthorization: Bearer " + user.access.toUtf8() +
+           "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n" + extraHeaders + "\r\n" + body;
+}
+
+class BackendStorageQuota : public BackendStorage {
+protected:
+    static void SetUpTestSuite() { startServer({"--storage-quota", "100000"}); }
 };
 
 }  // namespace
@@ -170,4 +203,68 @@ TEST_F(BackendStorage, NamesThatCannotBeFilesAreRefused) {
     ASSERT_EQ(remove(pair.creator, {p + "/dir/f.jpg"}).status, 200);
     EXPECT_EQ(upload(pair.creator, p + "/dir", "now a file").status, 200);
     EXPECT_EQ(download(pair.joiner, p + "/dir").body, "now a file");
+}
+
+TEST_F(BackendStorage, TheBarePathServesObjectsAsTheAuthenticatedOneDoes) {
+    const Pair pair = client.pair();
+    const Pair other = client.pair();
+    const QString name = pair.coupleId + "/voice.m4a";
+    ASSERT_EQ(upload(pair.creator, name, "voice").status, 200);
+    const Reply bare = client.call(pair.joiner, "GET", "/storage/v1/object/surprises/" + name);
+    EXPECT_EQ(bare.status, 200);
+    EXPECT_EQ(bare.body, "voice");
+    EXPECT_EQ(client.call(other.joiner, "GET", "/storage/v1/object/surprises/" + name).status, 403);
+    EXPECT_EQ(client.call(pair.joiner, "GET", "/storage/v1/object/surprises/" + pair.coupleId + "/none").status,
+              404);
+}
+
+TEST_F(BackendStorage, StoredContentTypesAreBareTypesAndInjectNothing) {
+    const Pair pair = client.pair();
+    const struct {
+        const char* name;
+        QByteArray given;
+        QByteArray served;
+    } rows[] = {
+        {"plain", "image/jpeg", "image/jpeg"},
+        {"parameters dropped", "audio/mp4; codecs=mp4a", "audio/mp4"},
+        {"no subtype", "image", "application/octet-stream"},
+        {"spaces inside", "image/ jpeg", "application/octet-stream"},
+        {"bare carriage return", "text/plain\rX-Injected: yes", "application/octet-stream"},
+        {"quote", "text/\"x\"", "application/octet-stream"},
+    };
+    for (const auto& row : rows) {
+        const QString name = pair.coupleId + "/typed-" + QString::number(qHash(row.given));
+        const QByteArray stored = rawExchange(
+            client.address(), rawRequest("POST", "/storage/v1/object/surprises/" + name, pair.creator,
+                                         "x-upsert: true\r\nContent-Type: " + row.given + "\r\n", "data"));
+        if (!stored.startsWith("HTTP/1.1 200")) {
+            // Refusing such a head outright is as good as storing it clean.
+            EXPECT_TRUE(stored.startsWith("HTTP/1.1 400")) << row.name << ": " << stored.constData();
+            continue;
+        }
+        const QByteArray fetched = rawExchange(
+            client.address(), rawRequest("GET", "/storage/v1/object/authenticated/surprises/" + name, pair.joiner, {}));
+        const QByteArray head = fetched.left(fetched.indexOf("\r\n\r\n"));
+        EXPECT_FALSE(head.contains("X-Injected")) << row.name << ": " << head.constData();
+        EXPECT_FALSE(head.contains('\r' + QByteArray("X"))) << row.name;
+        EXPECT_TRUE(head.contains("\r\nContent-Type: " + row.served + "\r\n")) << row.name << ": " << head.constData();
+    }
+}
+
+TEST_F(BackendStorageQuota, APairsAttachmentsShareAQuota) {
+    const Pair pair = client.pair();
+    const Pair other = client.pair();
+    const QByteArray part(40000, 'q');
+    ASSERT_EQ(upload(pair.creator, pair.coupleId + "/a", part).status, 200);
+    ASSERT_EQ(upload(pair.joiner, pair.coupleId + "/b", part).status, 200);
+    const Reply full = upload(pair.creator, pair.coupleId + "/c", part);
+    EXPECT_EQ(full.status, 413);
+    EXPECT_TRUE(full.message().contains("storage is full")) << full.body.constData();
+    EXPECT_EQ(download(pair.joiner, pair.coupleId + "/c").status, 404);
+    // Replacing an object counts its new size only; another pair has its own room.
+    EXPECT_EQ(upload(pair.creator, pair.coupleId + "/b", part).status, 200);
+    EXPECT_EQ(upload(other.creator, other.coupleId + "/a", part + part).status, 200);
+    // What the partner fetched and deleted is room again.
+    ASSERT_EQ(remove(pair.joiner, {pair.coupleId + "/a"}).status, 200);
+    EXPECT_EQ(upload(pair.creator, pair.coupleId + "/c", part).status, 200);
 }

@@ -1,6 +1,7 @@
 #include "platform/Storage.h"
 #include "notes/ReminderStore.h"
 #include "platform/RunLoop.h"
+#include "support/DamagedFiles.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
@@ -154,6 +155,34 @@ TEST(ReminderStore, StartReadsTheSavedListAndAnUnreadableFileLeavesItEmpty) {
     ReminderStore broken;
     broken.start();
     EXPECT_TRUE(broken.items().isEmpty());
+}
+
+TEST(ReminderStore, ADamagedFileIsKeptAsideAndTheNextSaveWritesAPrivateFile) {
+    using namespace DamagedFiles;
+    VirtualTime vt;
+    const QByteArray valid =
+        Json::serialize(Reminder::toJson({Reminder{.kind = Reminder::Kind::partner,
+                                                   .text = "Mektup",
+                                                   .due = RunLoop::now()}}));
+    clear(ReminderStore().filePath());
+    for (const Case& c : kCases) {
+        ReminderStore store;
+        plant(store.filePath(), c.damage, valid);
+        store.start();
+        EXPECT_EQ(store.items().size(), c.keepsData ? 1 : 0) << c.name;
+        // Whatever could not be read is still there for someone to recover.
+        EXPECT_EQ(keptAside(store.filePath()).size(), c.keepsData ? 0 : 1) << c.name;
+        store.add(Reminder{.kind = Reminder::Kind::mine, .text = "Yeni", .due = RunLoop::now()});
+        EXPECT_TRUE(isRegular(store.filePath())) << c.name;
+        EXPECT_EQ(mode(store.filePath()), 0600) << c.name;
+        EXPECT_EQ(mode(Storage::folder()), 0700) << c.name;
+        if (c.damage == Damage::symlink) {
+            QFile outside(outsideFile());
+            ASSERT_TRUE(outside.open(QIODevice::ReadOnly));
+            EXPECT_EQ(outside.readAll(), kOutsideText) << "nothing outside the folder is written";
+        }
+        clear(store.filePath());
+    }
 }
 
 TEST(ReminderStore, NextCheckStaysBetweenHalfASecondAndAMinute) {

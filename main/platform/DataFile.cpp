@@ -1,0 +1,134 @@
+#include "platform/DataFile.h"
+
+#include "platform/Log.h"
+#include "platform/RunLoop.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace DataFile {
+
+namespace {
+
+constexpr mode_t kFileMode = S_IRUSR | S_IWUSR;
+constexpr mode_t kFolderMode = S_IRWXU;
+
+bool writeAll(int fd, const QByteArray& data) {
+    qsizetype written = 0;
+    while (written < data.size()) {
+        const ssize_t n = ::write(fd, data.constData() + written, size_t(data.size() - written));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        written += n;
+    }
+    return true;
+}
+
+bool isFolder(const QByteArray& path) {
+    struct stat st {};
+    return ::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+bool makeFolder(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    if (!isFolder(name)) {
+        QDir().mkpath(path);
+        if (!isFolder(name)) return false;
+    }
+    struct stat st {};
+    if (::stat(name.constData(), &st) != 0) return false;
+    if ((st.st_mode & 07777) != kFolderMode) ::chmod(name.constData(), kFolderMode);
+    return true;
+}
+
+bool write(const QString& path, const QByteArray& data) {
+    const QFileInfo info(path);
+    if (!makeFolder(info.absolutePath())) return false;
+    const QByteArray target = QFile::encodeName(path);
+    // rename() cannot replace a folder; keep it rather than lose what is in it.
+    if (isFolder(target) && !keepAside(path)) return false;
+
+    QByteArray temp = target + ".XXXXXX";
+    // mkstemp creates the file 0600 whatever the umask, before a byte is written.
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) return false;
+    bool ok = ::fchmod(fd, kFileMode) == 0 && writeAll(fd, data) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    // Readers see the old file or the new one, never half of it.
+    ok = ok && ::rename(temp.constData(), target.constData()) == 0;
+    if (!ok) ::unlink(temp.constData());
+    return ok;
+}
+
+std::optional<QByteArray> read(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    // O_NONBLOCK: opening a FIFO must not wait for a writer.
+    const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) return std::nullopt;
+    struct stat st {};
+    const bool regular = fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (!regular) {
+        if (fd >= 0) ::close(fd);
+        struct stat lst {};
+        // ELOOP: a symlink; anything else that is not a regular file goes too.
+        if (::lstat(name.constData(), &lst) == 0 && !S_ISREG(lst.st_mode)) {
+            const auto kept = keepAside(path);
+            logLine("DATA not a file " + QFileInfo(path).fileName() +
+                    (kept ? " kept as " + QFileInfo(*kept).fileName() : " left in place"));
+        }
+        return std::nullopt;
+    }
+    if ((st.st_mode & 07777) != kFileMode && st.st_uid == ::geteuid()) ::fchmod(fd, kFileMode);
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    QByteArray data;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        data.append(buffer, n);
+    }
+    ::close(fd);
+    return data;
+}
+
+std::optional<QString> keepAside(const QString& path) {
+    const QFileInfo info(path);
+    const QString stamp = RunLoop::now().toUTC().toString("yyyyMMdd-HHmmss");
+    const QString suffix = info.suffix().isEmpty() ? QString() : "." + info.suffix();
+    for (int n = 1; n < 100; ++n) {
+        const QString kept = info.dir().filePath(info.completeBaseName() + ".damaged-" + stamp +
+                                                 (n > 1 ? QString("-%1").arg(n) : QString()) +
+                                                 suffix);
+        struct stat st {};
+        if (::lstat(QFile::encodeName(kept).constData(), &st) == 0) continue;
+        if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(kept).constData()) ==
+            0) {
+            return kept;
+        }
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+bool remove(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    if (::unlink(name.constData()) == 0 || errno == ENOENT) return true;
+    // A folder in the file's place is not ours to delete.
+    return isFolder(name) && keepAside(path).has_value();
+}
+
+}  // namespace DataFile
