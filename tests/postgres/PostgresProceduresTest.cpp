@@ -365,6 +365,56 @@ TEST_F(PostgresProcedures, EventIdsOfAPairFollowTheirCommits) {
               first.rows.value(0).value(0).toLongLong());
 }
 
+// The local backend's bounds, so one account cannot fill the database.
+TEST_F(PostgresProcedures, OversizedOrUnknownWritesAreRefused) {
+    const Pair p = pair();
+    struct Row {
+        const char* name;
+        QString sql;
+        QVariantList binds;
+    };
+    const QString event =
+        "INSERT INTO public.events (couple_id, sender, kind, payload) VALUES (?, auth.uid(), ?, "
+        "?::jsonb)";
+    const QString state =
+        "INSERT INTO public.shared_state (couple_id, key, value) VALUES (?, ?, ?::jsonb)";
+    const QList<Row> rows{
+        {"state under a key the client never uses", state, {p.coupleId, "hoard-1", "[]"}},
+        {"state of half a megabyte",
+         state,
+         {p.coupleId, "list", "[\"" + QString(600 * 1024, 'x') + "\"]"}},
+        {"payload beyond its limit",
+         event,
+         {p.coupleId, "heart", "{\"text\":\"" + QString(130 * 1024, 'x') + "\"}"}},
+        {"kind of a kilobyte", event, {p.coupleId, QString(1024, 'k'), "{}"}},
+        {"empty kind", event, {p.coupleId, "", "{}"}},
+        {"name of a kilobyte",
+         "UPDATE public.members SET name = ? WHERE user_id = auth.uid()",
+         {QString(1024, 'n')}},
+        {"report reason of 100 KB",
+         "INSERT INTO public.reports (reporter, kind, reason) VALUES (auth.uid(), 'block', ?)",
+         {QString(100 * 1024, 'r')}},
+    };
+    for (const Row& row : rows) {
+        const SqlResult result = session.as(p.creator, row.sql, row.binds);
+        EXPECT_EQ(result.state, "23514") << row.name << ": " << result.message.toStdString();
+    }
+    EXPECT_EQ(rpc(session, user(), "create_couple", {{"p_name", QString(1024, 'n')}}).status, 400);
+    EXPECT_EQ(rpc(session, user(), "register_device",
+                  {{"p_token", QString(1024, 't')}, {"p_sandbox", true}})
+                  .status,
+              400);
+    EXPECT_EQ(count("SELECT count(*) FROM public.events WHERE couple_id = ?", {p.coupleId}), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM public.shared_state WHERE couple_id = ?", {p.coupleId}),
+              0);
+    // Codes avoid the characters people mix up.
+    for (int i = 0; i < 20; ++i) {
+        const QString code = invite(user());
+        EXPECT_TRUE(QRegularExpression("^[A-HJKMNP-Z2-9]{6}$").match(code).hasMatch())
+            << code.toStdString();
+    }
+}
+
 TEST_F(PostgresProcedures, NewEventsArePublishedForRealtime) {
     EXPECT_EQ(owner
                   .exec("SELECT tablename::text FROM pg_publication_tables WHERE pubname = "
