@@ -162,7 +162,6 @@ TEST_F(PostgresAccess, SharedAccessCasesHold) {
             columns.append(c);
             values.append(kJsonColumns.contains(c) ? "?::jsonb" : "?");
             sets.append(c + " = " + values.last());
-            if (op != "upsert") continue;
         }
         if (op == "insert" || op == "upsert") {
             for (auto it = row.begin(); it != row.end(); ++it) binds.append(bind(it.value()));
@@ -206,4 +205,27 @@ TEST_F(PostgresAccess, SharedAccessCasesHold) {
                                << result.message.toStdString();
         EXPECT_GE(result.affected, 1) << allowed.value("name").toString().toStdString();
     }
+    // The writer of shared state is who wrote it, whatever the row claimed.
+    EXPECT_EQ(
+        session
+            .as(ids["ada"], "SELECT updated_by::text FROM public.shared_state WHERE key = 'games'")
+            .column(),
+        QStringList{ids["bora"]});
+}
+
+TEST_F(PostgresAccess, WithoutSignInNothingIsReachable) {
+    ASSERT_TRUE(session.exec("BEGIN").ok);
+    ASSERT_TRUE(session.exec("SET LOCAL ROLE anon").ok);
+    for (const QString& name : kColumns.keys()) {
+        EXPECT_EQ(session.exec("SELECT 1 FROM " + table(name)).state, "42501")
+            << name.toStdString();
+        ASSERT_TRUE(session.exec("BEGIN").ok);  // the refusal ended the transaction
+        ASSERT_TRUE(session.exec("SET LOCAL ROLE anon").ok);
+    }
+    EXPECT_EQ(session.exec("SELECT public.my_couple()").state, "42501");
+    ASSERT_TRUE(session.exec("BEGIN").ok);
+    ASSERT_TRUE(session.exec("SET LOCAL ROLE anon").ok);
+    const SqlResult objects = session.exec("SELECT name FROM storage.objects");
+    EXPECT_TRUE(objects.ok && objects.rows.isEmpty()) << objects.message.toStdString();
+    session.rollback();
 }

@@ -156,7 +156,8 @@ PgSession::PgSession(Login login)
     db.setDatabaseName(PostgresCluster::database());
     db.setUserName(login == Login::Owner ? "postgres" : "authenticator");
     open_ = PostgresCluster::shared().ready() && db.open();
-    if (open_) exec("SET client_min_messages = error");
+    // A stuck lock fails its test instead of hanging the run.
+    if (open_) exec("SET client_min_messages = error; SET statement_timeout = 10000");
     if (!open_) ADD_FAILURE() << "cannot connect: " << db.lastError().text().toStdString();
 }
 

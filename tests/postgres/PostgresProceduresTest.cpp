@@ -324,6 +324,7 @@ TEST_F(PostgresProcedures, DevicesAndCharactersChangeOnlyThroughTheProcedures) {
     EXPECT_EQ(rpc(session, p.creator, "activate_character", {{"p_id", made.rows[1][0]}}).status,
               404);
     EXPECT_EQ(rpc(session, p.joiner, "activate_character", {{"p_id", ready}}).status, 404);
+    EXPECT_EQ(rpc(session, p.creator, "activate_character", {{"p_id", "x"}}).status, 404);
     ASSERT_EQ(rpc(session, p.creator, "activate_character", {{"p_id", ready}}).status, 200);
     // The partner sees which one is active; an outsider sees none.
     EXPECT_EQ(session.as(p.joiner, "SELECT id::text FROM public.characters WHERE active").column(),
@@ -333,6 +334,85 @@ TEST_F(PostgresProcedures, DevicesAndCharactersChangeOnlyThroughTheProcedures) {
     EXPECT_EQ(
         count("SELECT count(*) FROM public.characters WHERE user_id = ? AND active", {p.creator}),
         0);
+}
+
+TEST_F(PostgresProcedures, EventIdsOfAPairFollowTheirCommits) {
+    const Pair p = pair();
+    const QString insert =
+        "INSERT INTO public.events (couple_id, sender, kind) VALUES (?, auth.uid(), 'note') "
+        "RETURNING id";
+    PgSession held;
+    ASSERT_TRUE(held.begin(p.creator));
+    const SqlResult first = held.exec(insert, {p.coupleId});
+    ASSERT_TRUE(first.ok) << first.message.toStdString();
+    std::atomic<bool> finished = false;
+    SqlResult second;
+    std::thread other([&] {
+        PgSession own;
+        second = own.as(p.joiner, insert, {p.coupleId});
+        finished = true;
+    });
+    // Another pair's insert does not wait.
+    const Pair elsewhere = pair();
+    EXPECT_TRUE(session.as(elsewhere.creator, insert, {elsewhere.coupleId}).ok);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(finished) << "the second insert of the pair did not wait for the first's commit";
+    ASSERT_TRUE(held.commit());
+    other.join();
+    ASSERT_TRUE(second.ok) << second.message.toStdString();
+    // Whoever caught up after the second id saw the first one already.
+    EXPECT_GT(second.rows.value(0).value(0).toLongLong(),
+              first.rows.value(0).value(0).toLongLong());
+}
+
+// The local backend's bounds, so one account cannot fill the database.
+TEST_F(PostgresProcedures, OversizedOrUnknownWritesAreRefused) {
+    const Pair p = pair();
+    struct Row {
+        const char* name;
+        QString sql;
+        QVariantList binds;
+    };
+    const QString event =
+        "INSERT INTO public.events (couple_id, sender, kind, payload) VALUES (?, auth.uid(), ?, "
+        "?::jsonb)";
+    const QString state =
+        "INSERT INTO public.shared_state (couple_id, key, value) VALUES (?, ?, ?::jsonb)";
+    const QList<Row> rows{
+        {"state under a key the client never uses", state, {p.coupleId, "hoard-1", "[]"}},
+        {"state of half a megabyte",
+         state,
+         {p.coupleId, "list", "[\"" + QString(600 * 1024, 'x') + "\"]"}},
+        {"payload beyond its limit",
+         event,
+         {p.coupleId, "heart", "{\"text\":\"" + QString(130 * 1024, 'x') + "\"}"}},
+        {"kind of a kilobyte", event, {p.coupleId, QString(1024, 'k'), "{}"}},
+        {"empty kind", event, {p.coupleId, "", "{}"}},
+        {"name of a kilobyte",
+         "UPDATE public.members SET name = ? WHERE user_id = auth.uid()",
+         {QString(1024, 'n')}},
+        {"report reason of 100 KB",
+         "INSERT INTO public.reports (reporter, kind, reason) VALUES (auth.uid(), 'block', ?)",
+         {QString(100 * 1024, 'r')}},
+    };
+    for (const Row& row : rows) {
+        const SqlResult result = session.as(p.creator, row.sql, row.binds);
+        EXPECT_EQ(result.state, "23514") << row.name << ": " << result.message.toStdString();
+    }
+    EXPECT_EQ(rpc(session, user(), "create_couple", {{"p_name", QString(1024, 'n')}}).status, 400);
+    EXPECT_EQ(rpc(session, user(), "register_device",
+                  {{"p_token", QString(1024, 't')}, {"p_sandbox", true}})
+                  .status,
+              400);
+    EXPECT_EQ(count("SELECT count(*) FROM public.events WHERE couple_id = ?", {p.coupleId}), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM public.shared_state WHERE couple_id = ?", {p.coupleId}),
+              0);
+    // Codes avoid the characters people mix up.
+    for (int i = 0; i < 20; ++i) {
+        const QString code = invite(user());
+        EXPECT_TRUE(QRegularExpression("^[A-HJKMNP-Z2-9]{6}$").match(code).hasMatch())
+            << code.toStdString();
+    }
 }
 
 TEST_F(PostgresProcedures, NewEventsArePublishedForRealtime) {
