@@ -9,6 +9,7 @@
 #include "platform/Settings.h"
 #include "stage/AppIcon.h"
 #include "stage/AppIcons.h"
+#include "stage/PanelBackground.h"
 #include "platform/Lang.h"
 
 #include <QDesktopServices>
@@ -552,6 +553,9 @@ void PairingPanel::show(std::optional<QString> prefill, CoupleCloud* cloud) {
     };
     o = Opened{window, view, state};
     window->adjustSize();
+    // Ready before the window maps, so its first frame is drawn at once
+    // rather than showing through until the photograph is prepared.
+    PanelBackground::prepare(window->size(), window->devicePixelRatioF(), window->dark());
     window->centre();
     window->bringForward();
 }
