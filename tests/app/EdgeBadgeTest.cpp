@@ -39,6 +39,8 @@ struct Badge {
         b.unseen = [this] { return unseen; };
         b.onOpen = [this] { ++opened; };
         b.start();
+        // A pulse left by an arrival in an earlier test of this process.
+        b.circle()->removeAllAnimations();
         // Hidden and shown again: placed afresh from the stored position.
         b.panelVisibility(true);
         b.panelVisibility(false);
