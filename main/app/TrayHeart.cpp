@@ -7,7 +7,9 @@
 
 #include <algorithm>
 
-QIcon TrayHeart::icon(const QColor& color, double fill) { return QIcon(new TrayHeart(color, fill)); }
+QIcon TrayHeart::icon(const QColor& color, double fill) {
+    return QIcon(new TrayHeart(color, fill));
+}
 
 void TrayHeart::paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) {
     const double side = std::min(rect.width(), rect.height());

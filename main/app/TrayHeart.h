@@ -9,7 +9,7 @@
 // it is sharp at the tray's real pixel size rather than scaled from the
 // nearest prepared one.
 class TrayHeart : public QIconEngine {
-public:
+  public:
     // `fill` is the share of the icon the heart covers.
     static QIcon icon(const QColor& color, double fill);
 
@@ -22,7 +22,7 @@ public:
     QIconEngine* clone() const override { return new TrayHeart(color_, fill_); }
     QString key() const override { return "TrayHeart"; }
 
-private:
+  private:
     QColor color_;
     double fill_;
 };
