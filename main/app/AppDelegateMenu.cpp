@@ -1,4 +1,5 @@
 #include "app/AppDelegate.h"
+#include "app/TrayHeart.h"
 
 #include "app/CalendarWatcher.h"
 #include "app/DevMode.h"
@@ -51,26 +52,9 @@ constexpr double kPulseTintSeconds = 4;
 
 const QColor kSystemPink = QColor::fromRgbF(1.0f, 0.176f, 0.333f);
 
-// The tray heart: the symbol "heart.fill" on a white rim, so it reads on dark
-// and light panels alike. `fill` is the share of the icon it covers; the big
-// variant of the pulse covers it all.
-QIcon heartIcon(const QColor& color, double fill) {
-    QIcon icon;
-    for (int side : {16, 22, 24, 32, 48, 64}) {
-        QPixmap pixmap(side, side);
-        pixmap.fill(Qt::transparent);
-        QPainter p(&pixmap);
-        p.setRenderHint(QPainter::Antialiasing);
-        const double outer = side * fill;
-        const QRectF rim((side - outer) / 2, (side - outer) / 2, outer, outer);
-        const double inset = std::max(1.0, side / 14.0);
-        AppIcons::paint(p, rim, "heart.fill", Qt::white, Qt::white);
-        AppIcons::paint(p, rim.adjusted(inset, inset, -inset, -inset), "heart.fill", color, color);
-        p.end();
-        icon.addPixmap(pixmap);
-    }
-    return icon;
-}
+// The tray heart, covering 82 % of the icon; the big variant of the pulse
+// covers it all.
+QIcon heartIcon(const QColor& color, double fill) { return TrayHeart::icon(color, fill); }
 
 QIcon baseHeart(bool tinted) {
     return heartIcon(tinted ? kSystemPink : Palette::accent().light, 0.82);

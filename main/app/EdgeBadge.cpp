@@ -105,9 +105,14 @@ void EdgeBadge::start() {
     circle_->setFrame(QRectF(kMargin, kMargin, kSize, kSize));
     circle_->setCornerRadius(kSize / 2);
     circle_->setBackgroundColor(kRose);
-    circle_->setBorderColor(Qt::white);
-    circle_->setBorderWidth(2);
     circle_->setShadow(Qt::black, 0.25, 5, QSizeF(0, -1));
+    // The white ring is a layer of its own under the count bubble: a layer's
+    // border is stroked over its sublayers and cut through the count.
+    LayerPtr ring = plain();
+    ring->setFrame(QRectF(0, 0, kSize, kSize));
+    ring->setCornerRadius(kSize / 2);
+    ring->setBorderColor(Qt::white);
+    ring->setBorderWidth(2);
 
     logo_->setFrame(QRectF(2, 10, 22, 22));
     logo_->setContentsGravity(ContentsGravity::ResizeAspect);
@@ -115,15 +120,14 @@ void EdgeBadge::start() {
     // Drawn at the screen's pixel size, so the logo stays crisp.
     logo_->setContents(AppIcons::image("app_logo", int(std::ceil(22 * scale))));
 
-    countBubble_->setFrame(QRectF(0, 28, 16, 16));
     countBubble_->setCornerRadius(8);
     countBubble_->setBackgroundColor(Qt::white);
 
-    count_->setFrame(QRectF(0, 1, 16, 14));
     count_->setAlignmentMode(Qt::AlignHCenter);
     count_->setContentsScale(scale);
 
     countBubble_->addSublayer(count_);
+    circle_->addSublayer(ring);
     circle_->addSublayer(logo_);
     circle_->addSublayer(countBubble_);
     window_->root()->addSublayer(circle_);
@@ -173,6 +177,10 @@ void EdgeBadge::panelVisibility(bool open) {
 void EdgeBadge::updateCount() {
     const int n = unseen ? unseen() : 0;
     countBubble_->setHidden(n == 0);
+    // "9+" gets a pill wide enough for both characters.
+    const double width = n >= 10 ? 21 : 16;
+    countBubble_->setFrame(QRectF(0, 28, width, 16));
+    count_->setFrame(QRectF(0, 1, width, 14));
     QFont font;
     font.setBold(true);
     count_->setFont(font);

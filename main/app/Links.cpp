@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QFile>
 #include <QSaveFile>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -73,6 +74,15 @@ QString desktopEntry(const QString& program) {
            "Terminal=false\n"
            "NoDisplay=true\n"
            "MimeType=" + kMimeType + ";\n";
+}
+
+bool hasHandler(const QString& scheme) {
+    const QString tool = QStandardPaths::findExecutable("xdg-mime");
+    if (tool.isEmpty()) return true;
+    QProcess query;
+    query.start(tool, {"query", "default", "x-scheme-handler/" + scheme});
+    if (!query.waitForFinished(3000) || query.exitStatus() != QProcess::NormalExit) return true;
+    return !query.readAllStandardOutput().trimmed().isEmpty();
 }
 
 void registerHandler(const QString& program) {

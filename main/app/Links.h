@@ -23,6 +23,10 @@ std::function<void(const QString& prefill)>& pairingWindow();
 // Hands each invitation link, in order and as written, to `openPairing`.
 void open(const QStringList& links, const std::function<void(const QString&)>& openPairing);
 
+// Whether some program on this computer opens links of `scheme`, as
+// xdg-mime tells; true when that cannot be asked, so opening the link decides.
+bool hasHandler(const QString& scheme);
+
 // Registers the program as the handler of the scheme for this user: a
 // desktop entry with "MimeType=x-scheme-handler/vendrix" under the XDG data
 // folder and the default in mimeapps.list. Rewrites only what changed.

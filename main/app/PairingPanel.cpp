@@ -9,6 +9,7 @@
 #include "platform/Settings.h"
 #include "stage/AppIcon.h"
 #include "stage/AppIcons.h"
+#include "stage/PanelBackground.h"
 #include "platform/Lang.h"
 
 #include <QDesktopServices>
@@ -273,7 +274,9 @@ void PairingView::build() {
         copyButton_ = copyButton;
         row->addWidget(copyButton, 0, Qt::AlignVCenter);
         auto* shareButton = new PanelKit::SymbolButton("square.and.arrow.up", T("Paylaş…"));
-        shareButton->setFixedSize(96, 32);
+        // As wide as its title needs: "Condividi…" is longer than "Paylaş…".
+        shareButton->setFixedHeight(32);
+        shareButton->setMinimumWidth(96);
         shareButton->setObjectName("share");
         connect(shareButton, &QAbstractButton::clicked, this, [this] { share(); });
         shareButton_ = shareButton;
@@ -454,9 +457,21 @@ void PairingView::share() {
     menu->setAttribute(Qt::WA_DeleteOnClose);
     for (const auto& [title, url] : shareTargets(code())) {
         const QUrl target = url;
-        menu->addAction(title, menu, [target] { QDesktopServices::openUrl(target); });
+        menu->addAction(title, menu, [this, target] { send(target); });
     }
     menu->popup(shareButton_->mapToGlobal(QPoint(0, shareButton_->height())));
+}
+
+void PairingView::send(const QUrl& target) {
+    const bool mail = target.scheme() == "mailto";
+    state_.setError(std::nullopt);
+    // Without a mail program the click would do nothing at all.
+    if (mail && (!Links::hasHandler("mailto") || !QDesktopServices::openUrl(target))) {
+        state_.setError(T("Bu bilgisayarda e-posta programı bulunamadı. Daveti kopyalayıp "
+                          "kendin gönderebilirsin."));
+        return;
+    }
+    if (!mail) QDesktopServices::openUrl(target);
 }
 
 void PairingView::createInvite() {
@@ -552,6 +567,9 @@ void PairingPanel::show(std::optional<QString> prefill, CoupleCloud* cloud) {
     };
     o = Opened{window, view, state};
     window->adjustSize();
+    // Ready before the window maps, so its first frame is drawn at once
+    // rather than showing through until the photograph is prepared.
+    PanelBackground::prepare(window->size(), window->devicePixelRatioF(), window->dark());
     window->centre();
     window->bringForward();
 }

@@ -66,6 +66,8 @@ class PairingView : public QWidget {
     void createInvite();
     void renew();
     void joinNow();
+    // Opens a share target; for an e-mail with no mail program, says so.
+    void send(const QUrl& target);
 
     // Where the invitation message can be sent from, by title.
     static QList<QPair<QString, QUrl>> shareTargets(const QString& code);

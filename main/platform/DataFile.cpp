@@ -7,11 +7,11 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cerrno>
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdlib>
 
 namespace DataFile {
 
@@ -110,9 +110,9 @@ std::optional<QString> keepAside(const QString& path) {
     const QString stamp = RunLoop::now().toUTC().toString("yyyyMMdd-HHmmss");
     const QString suffix = info.suffix().isEmpty() ? QString() : "." + info.suffix();
     for (int n = 1; n < 100; ++n) {
-        const QString kept = info.dir().filePath(info.completeBaseName() + ".damaged-" + stamp +
-                                                 (n > 1 ? QString("-%1").arg(n) : QString()) +
-                                                 suffix);
+        const QString kept =
+            info.dir().filePath(info.completeBaseName() + ".damaged-" + stamp +
+                                (n > 1 ? QString("-%1").arg(n) : QString()) + suffix);
         struct stat st {};
         if (::lstat(QFile::encodeName(kept).constData(), &st) == 0) continue;
         if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(kept).constData()) ==

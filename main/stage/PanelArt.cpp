@@ -72,6 +72,27 @@ std::optional<QImage> image(bool dark) {
     return result;
 }
 
+std::optional<QImage> image(bool dark, const QSize& pixels) {
+    if (pixels.isEmpty()) return std::nullopt;
+    QImageReader reader(folder() + (dark ? "/panel_dark.jpg" : "/panel_light.jpg"));
+    const QSize full = reader.size();
+    if (!full.isValid() || full.isEmpty()) return std::nullopt;
+    const QSize filled = full.scaled(pixels, Qt::KeepAspectRatioByExpanding);
+    const double factor = double(filled.width()) / full.width();
+    // The decoder scales as it reads: the whole photograph never sits in memory.
+    reader.setScaledSize(filled);
+    const QImage photo = reader.read();
+    if (photo.isNull()) return std::nullopt;
+    const QRect centre((photo.width() - pixels.width()) / 2, (photo.height() - pixels.height()) / 2,
+                       pixels.width(), pixels.height());
+    Look scaled = look(dark);
+    scaled.blurRadius *= factor;
+    QImage result = process(photo.copy(centre), scaled);
+    ++processed();
+    if (result.isNull()) return std::nullopt;
+    return result;
+}
+
 void setFolderForTesting(const QString& path) {
     folder() = path;
     cache().clear();

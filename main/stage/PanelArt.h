@@ -23,6 +23,11 @@ Look look(bool dark);
 // cached then, so the next call looks again).
 std::optional<QImage> image(bool dark);
 
+// The processed photograph for the theme already scaled to fill `pixels`
+// (its centre kept, its overflow cut), decoded at about that size rather than
+// whole, the blur scaled with it. Not cached; none as above.
+std::optional<QImage> image(bool dark, const QSize& pixels);
+
 // Colour controls, then a blur over the image clamped to its extent (edge
 // pixels repeated outward, so borders do not darken), cropped back to size.
 QImage process(const QImage& photo, const Look& look);

@@ -3,6 +3,7 @@
 #include "stage/PanelArt.h"
 #include "stage/Palette.h"
 
+#include <QList>
 #include <QPainter>
 
 PanelBackground::PanelBackground(bool dark, QWidget* parent) : QWidget(parent), dark_(dark) {
@@ -15,19 +16,55 @@ void PanelBackground::setDark(bool dark) {
     update();
 }
 
+namespace {
+
+struct Prepared {
+    QSize pixels;
+    bool dark;
+    QImage image;
+};
+
+// The few sizes in use (the pairing window, the home panel, a page), newest first.
+QList<Prepared>& prepared() {
+    static QList<Prepared> list;
+    return list;
+}
+
+const QImage& preparedImage(const QSize& pixels, double scale, bool dark) {
+    QList<Prepared>& list = prepared();
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (list[i].pixels == pixels && list[i].dark == dark &&
+            list[i].image.devicePixelRatio() == scale) {
+            list.move(i, 0);
+            return list.front().image;
+        }
+    }
+    QImage image(pixels, QImage::Format_RGB32);
+    image.fill(Palette::background().resolve(dark));
+    // Without the photograph: the plain colour, no veil.
+    if (const auto photo = PanelArt::image(dark, pixels)) {
+        QPainter p(&image);
+        p.drawImage(0, 0, *photo);
+        p.fillRect(image.rect(), Palette::veil().resolve(dark));
+    }
+    image.setDevicePixelRatio(scale);
+    list.prepend(Prepared{pixels, dark, std::move(image)});
+    while (list.size() > 4) list.removeLast();
+    return list.front().image;
+}
+
+}  // namespace
+
+void PanelBackground::prepare(const QSize& size, double scale, bool dark) {
+    preparedImage((QSizeF(size) * scale).toSize(), scale, dark);
+}
+
 void PanelBackground::paint(QPainter& painter, const QRectF& rect, bool dark) {
-    painter.fillRect(rect, Palette::background().resolve(dark));
-    const auto photo = PanelArt::image(dark);
-    if (!photo) return;
-    // Scaled to fill: the photograph's centre stays in view, its overflow is cut.
-    const QSizeF filled = QSizeF(photo->size()).scaled(rect.size(), Qt::KeepAspectRatioByExpanding);
-    const QRectF target(rect.center() - QPointF(filled.width() / 2, filled.height() / 2), filled);
-    painter.save();
-    painter.setClipRect(rect, Qt::IntersectClip);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(target, *photo);
-    painter.restore();
-    painter.fillRect(rect, Palette::veil().resolve(dark));
+    const double scale = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QSize pixels = (rect.size() * scale).toSize();
+    if (pixels.isEmpty()) return;
+    // One pixel for one pixel: a copy, with no scaling on any repaint.
+    painter.drawImage(rect.topLeft(), preparedImage(pixels, scale, dark));
 }
 
 void PanelBackground::paintEvent(QPaintEvent*) {

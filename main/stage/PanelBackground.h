@@ -6,7 +6,8 @@ class QPainter;
 
 // The shared panel background: the palette's background colour and, when
 // the photograph is there, the processed photograph stretched to fill and
-// the veil over it.
+// the veil over it. Prepared once per size and theme and then only copied,
+// so a repaint (a blinking caret) costs a blit.
 class PanelBackground : public QWidget {
     Q_OBJECT
 public:
@@ -16,6 +17,9 @@ public:
     void setDark(bool dark);
 
     static void paint(QPainter& painter, const QRectF& rect, bool dark);
+    // Prepares the background for a window of `size` points at `scale` device
+    // pixels per point ahead of its first paint.
+    static void prepare(const QSize& size, double scale, bool dark);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,10 +1,15 @@
 #include "app/EdgeBadge.h"
+#include "platform/LayerRenderer.h"
 #include "platform/NotificationHub.h"
 #include "platform/RunLoop.h"
 #include "platform/Screens.h"
 #include "platform/Settings.h"
+#include "stage/Anim.h"
 #include "stage/StageWindow.h"
 #include "support/TestEnv.h"
+
+#include <QImage>
+#include <QPainterPath>
 
 #include <gtest/gtest.h>
 
@@ -34,6 +39,8 @@ struct Badge {
         b.unseen = [this] { return unseen; };
         b.onOpen = [this] { ++opened; };
         b.start();
+        // A pulse left by an arrival in an earlier test of this process.
+        b.circle()->removeAllAnimations();
         // Hidden and shown again: placed afresh from the stored position.
         b.panelVisibility(true);
         b.panelVisibility(false);
@@ -79,21 +86,83 @@ TEST(EdgeBadge, LayersAndTheCountBubble) {
     EXPECT_EQ(badge->circle()->frame(), QRectF(12, 12, 42, 42));
     EXPECT_EQ(badge->logo()->frame(), QRectF(2, 10, 22, 22));
     EXPECT_FALSE(badge->logo()->contents().isNull()) << "the app_logo icon";
-    EXPECT_EQ(badge->countBubble()->frame(), QRectF(0, 28, 16, 16));
-    EXPECT_EQ(badge->count()->frame(), QRectF(0, 1, 16, 14));
 
     struct Row {
         int unseen;
         bool bubble;
         const char* text;
-    } rows[] = {{0, false, "0"}, {1, true, "1"}, {9, true, "9"}, {10, true, "9+"}, {120, true, "9+"}};
+        double width;
+    } rows[] = {{0, false, "0", 16},
+                {1, true, "1", 16},
+                {9, true, "9", 16},
+                {10, true, "9+", 21},
+                {120, true, "9+", 21}};
     for (const Row& r : rows) {
         badge.unseen = r.unseen;
         emit NotificationHub::shared().vendrixDataChanged();
         EXPECT_EQ(!badge->countBubble()->hidden(), r.bubble) << r.unseen;
         if (r.bubble) EXPECT_EQ(badge->count()->string(), r.text) << r.unseen;
+        EXPECT_EQ(badge->countBubble()->frame(), QRectF(0, 28, r.width, 16)) << r.unseen;
+        EXPECT_EQ(badge->count()->frame(), QRectF(0, 1, r.width, 14)) << r.unseen;
     }
     EXPECT_FALSE(badge->circle()->animation("transform")) << "a data change does not pulse";
+}
+
+// How much rose ink an image holds inside `shape`: the sum of green taken
+// away from white.
+static double inkIn(const QImage& image, const QPainterPath& shape) {
+    double ink = 0;
+    const QRect box = shape.boundingRect().toAlignedRect() & image.rect();
+    for (int x = box.left(); x <= box.right(); ++x) {
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+            if (shape.contains(QPointF(x + 0.5, y + 0.5))) ink += 255 - image.pixelColor(x, y).green();
+        }
+    }
+    return ink;
+}
+
+// Each count drawn on the badge, at 1x and 2x, shows whole on the white
+// bubble: it holds as much ink as the same text drawn alone on white, so
+// nothing is drawn over it and no part of it lies outside.
+TEST(EdgeBadge, EveryCountIsDrawnWholeInsideItsBubble) {
+    Badge badge;
+    const QString shots = qEnvironmentVariable("ZINVO_SHOTS_DIR");
+    for (const double scale : {1.0, 2.0}) {
+        for (int n = 1; n <= 10; ++n) {
+            badge.unseen = n;
+            emit NotificationHub::shared().vendrixDataChanged();
+            const QString text = EdgeBadge::countText(n);
+            const QString what = QString("%1 at %2x").arg(text).arg(scale);
+            const QImage image = LayerRenderer::renderImage(*badge->window()->root(),
+                                                            QSize(66, 66), scale, 1e9);
+            if (!shots.isEmpty()) {
+                image.save(QString("%1/badge-%2-%3x.png").arg(shots, text).arg(int(scale)));
+            }
+            // The bubble in the image (y down) from its frame on the circle.
+            const QRectF f = badge->countBubble()->frame();
+            const QRectF bubble((12 + f.x()) * scale, (66 - 12 - f.bottom()) * scale,
+                                f.width() * scale, f.height() * scale);
+            QPainterPath inside;
+            inside.addRoundedRect(bubble.adjusted(1, 1, -1, -1), 7 * scale, 7 * scale);
+
+            // The same text alone, on a white field with room around it.
+            LayerPtr field = plain();
+            field->setFrame(QRectF(0, 0, 60, 40));
+            field->setBackgroundColor(Qt::white);
+            LayerPtr alone = plain(LayerKind::Text);
+            alone->setFrame(QRectF(10, 10, 40, 20));
+            alone->setFont(badge->count()->font());
+            alone->setFontSize(badge->count()->fontSize());
+            alone->setForegroundColor(badge->count()->foregroundColor());
+            alone->setString(text);
+            field->addSublayer(alone);
+            QPainterPath all;
+            all.addRect(0, 0, 60 * scale, 40 * scale);
+            const double expected =
+                inkIn(LayerRenderer::renderImage(*field, QSize(60, 40), scale, 1e9), all);
+            EXPECT_NEAR(inkIn(image, inside), expected, expected * 0.05) << what.toStdString();
+        }
+    }
 }
 
 TEST(EdgeBadge, HiddenWhilePanelOpenFullScreenOrSwitchedOff) {

@@ -1,15 +1,21 @@
 #include "LocalBackend.h"
 #include "app/PairingPanel.h"
+#include "app/PanelKit.h"
 #include "cloud/CoupleCloud.h"
 #include "platform/Storage.h"
+#include "platform/Lang.h"
 #include "platform/Settings.h"
+#include "stage/PanelTheme.h"
 #include "support/TestEnv.h"
 
 #include <QAbstractButton>
 #include <QClipboard>
+#include <QCoreApplication>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QUrlQuery>
 
@@ -264,4 +270,135 @@ TEST(PairingView, ShareTargetsCarryTheWholeMessageAndNamesAreTrimmedOfBlanksOnly
     EXPECT_EQ(PairingView::trimmedName(" \tAda Nur \t"), "Ada Nur");
     EXPECT_EQ(PairingView::trimmedName("   "), "");
     EXPECT_EQ(PairingView::trimmedName("\nAda\n"), "\nAda\n") << "line breaks stay";
+}
+
+namespace {
+
+// What of a window's visible text does not fit where it is drawn: a label
+// cut short, a field's text or placeholder running past its box, a button
+// title wider than the button, a widget reaching outside the window.
+QStringList clippedTexts(QWidget* window) {
+    QStringList found;
+    const QRect inside = window->rect();
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(window) || w->width() <= 0) continue;
+        const QString name = w->objectName().isEmpty() ? w->metaObject()->className() : w->objectName();
+        const QRect frame(w->mapTo(window, QPoint(0, 0)), w->size());
+        if (!inside.contains(frame)) found << name + " outside the window";
+        const QFontMetricsF m(w->font());
+        if (auto* l = qobject_cast<QLabel*>(w); l && !l->text().isEmpty()) {
+            const QRect box = l->contentsRect();
+            const bool cut = l->wordWrap() ? l->heightForWidth(box.width()) > box.height() + 1
+                                           : m.horizontalAdvance(l->text()) > box.width() + 0.5;
+            if (cut) found << name + ": " + l->text();
+        } else if (auto* f = qobject_cast<QLineEdit*>(w)) {
+            // Border, padding and the field's own margin on both sides.
+            const double room = f->width() - 2 * (1 + 7 + 2);
+            for (const QString& t : {f->text(), f->placeholderText()}) {
+                if (m.horizontalAdvance(t) > room) found << name + ": " + t;
+            }
+        } else if (auto* b = qobject_cast<PanelKit::BigButton*>(w)) {
+            if (26 + 10 + m.horizontalAdvance(b->text()) > b->width() - 16) found << name + ": " + b->text();
+        } else if (auto* b = qobject_cast<QAbstractButton*>(w); b && !b->text().isEmpty()) {
+            if (b->sizeHint().width() > b->width()) found << name + ": " + b->text();
+        }
+    }
+    return found;
+}
+
+}  // namespace
+
+// Every screen of the pairing window in every language, light and dark, fits
+// its texts, also with the notes and the longest refusals on show. With
+// $ZINVO_SHOTS_DIR set, a picture of each goes there.
+TEST_F(PairingPanelTest, EveryScreenFitsItsTextsInEveryLanguageAndTheme) {
+    auto waiting = client(), inviter = client(), paired = client();
+    {
+        Window w(*waiting);
+        ASSERT_EQ(invite(w).size(), 6);
+        Window a(*inviter), b(*paired);
+        const QString code = invite(a);
+        b.click("haveInvite");
+        b.type("joinField", code);
+        b.click("join");
+        settle(b);
+        ASSERT_EQ(b.view.screen(), "paired");
+    }
+    const QString shots = qEnvironmentVariable("ZINVO_SHOTS_DIR");
+    const QString previous = Lang::code();
+    struct Screen {
+        const char* name;
+        CoupleCloud* cloud;
+        PairingState::Step step;
+        const char* setting;  // a note shown on the first screen
+        const char* error;
+    };
+    const Screen screens[] = {
+        {"choose", waiting.get(), PairingState::Step::choose, nullptr, nullptr},
+        {"choose-reset", waiting.get(), PairingState::Step::choose, "accountReset", nullptr},
+        {"choose-left", waiting.get(), PairingState::Step::choose, "partnerLeft", nullptr},
+        {"invite", waiting.get(), PairingState::Step::invite, nullptr,
+         "Bu bilgisayarda e-posta programı bulunamadı. Daveti kopyalayıp kendin gönderebilirsin."},
+        {"join", waiting.get(), PairingState::Step::join, nullptr,
+         "Bu kod bulunamadı. Linki tekrar kopyalayıp dene."},
+        {"join-paired-elsewhere", waiting.get(), PairingState::Step::join, nullptr,
+         "Zaten bir çifte bağlısın. Ayarlar'dan ayrılabilirsin."},
+        {"paired", paired.get(), PairingState::Step::choose, nullptr, nullptr},
+    };
+    for (const Lang::Language& language : Lang::supported()) {
+        Lang::setCode(language.code);
+        for (const bool dark : {false, true}) {
+            PanelThemes::override() = dark ? PanelTheme::dark : PanelTheme::light;
+            for (const Screen& s : screens) {
+                if (s.setting) Settings::set(Storage::key(s.setting), true);
+                PairingPanel::show(std::nullopt, s.cloud);
+                PairingView* view = PairingPanel::view();
+                view->state().setStep(s.step);
+                if (s.error) view->state().setError(T(s.error));
+                QWidget* window = PairingPanel::current();
+                QCoreApplication::processEvents();
+                const QString what = QString("%1 %2 %3").arg(language.code, dark ? "dark" : "light",
+                                                             s.name);
+                const QStringList clipped = clippedTexts(window);
+                EXPECT_TRUE(clipped.isEmpty())
+                    << what.toStdString() << ": " << clipped.join(" | ").toStdString();
+                if (!shots.isEmpty()) {
+                    window->grab().save(QString("%1/pairing-%2-%3-%4.png")
+                                            .arg(shots, language.code, dark ? "dark" : "light",
+                                                 s.name));
+                }
+                PairingPanel::close();
+                if (s.setting) Settings::remove(Storage::key(s.setting));
+            }
+        }
+    }
+    PanelThemes::override().reset();
+    Lang::setCode(previous);
+}
+
+// "Send by e-mail" with no mail program on the computer says so.
+TEST_F(PairingPanelTest, SendingByMailWithoutAMailProgramSaysSo) {
+    const QTemporaryDir empty;
+    // Only this process's own folders are looked in: none has a mail program.
+    struct Lent {
+        const char* name;
+        std::optional<QByteArray> saved;
+    } lent[] = {{"XDG_DATA_DIRS", {}}, {"XDG_CONFIG_DIRS", {}}};
+    for (Lent& l : lent) {
+        if (qEnvironmentVariableIsSet(l.name)) l.saved = qgetenv(l.name);
+        qputenv(l.name, empty.path().toUtf8());
+    }
+    auto cloud = client();
+    Window w(*cloud);
+    const QString code = invite(w);
+    const QUrl mail = PairingView::shareTargets(code).front().second;
+    ASSERT_EQ(mail.scheme(), "mailto");
+    w.view.send(mail);
+    EXPECT_EQ(w.error(),
+              "Bu bilgisayarda e-posta programı bulunamadı. Daveti kopyalayıp kendin "
+              "gönderebilirsin.");
+    EXPECT_TRUE(w.text("error").startsWith("Bu bilgisayarda")) << "shown in the window";
+    for (const Lent& l : lent) {
+        if (l.saved) qputenv(l.name, *l.saved); else qunsetenv(l.name);
+    }
 }

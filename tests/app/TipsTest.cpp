@@ -55,14 +55,25 @@ TEST(Tips, BubblesStayInsideTheScreenWithTheTailTowardsTheTarget) {
     EXPECT_DOUBLE_EQ(narrow.frame.right(), 92);
 }
 
+// The stage windows opened since `before`: earlier tests of this process
+// leave windows of their own (the shared edge badge).
+static QList<StageWindow*> opened(const QList<StageWindow*>& before) {
+    QList<StageWindow*> fresh;
+    for (StageWindow* w : StageWindow::live()) {
+        if (!before.contains(w)) fresh.append(w);
+    }
+    return fresh;
+}
+
 TEST(Tips, TheFirstLaunchShowsTwoBubblesOnceThatFadeAndGo) {
     VirtualTime vt;
     FakeDesktop desktop({laptop()});
     Settings::remove("introShown");
     StampMoment::menuBarAnchor() = QPointF(1300, 888);
 
+    const QList<StageWindow*> before = StageWindow::live();
     Tips::showIntroIfNeeded();
-    QList<StageWindow*> shown = StageWindow::live();
+    QList<StageWindow*> shown = opened(before);
     ASSERT_EQ(shown.size(), 1);
     StageWindow* first = shown[0];
     const QString heart = "Kalbe tıkla: ona kalp, not ya da \"yoldayım\" gönder ❤️";
@@ -78,32 +89,33 @@ TEST(Tips, TheFirstLaunchShowsTwoBubblesOnceThatFadeAndGo) {
     EXPECT_FALSE(StageWindow::live().contains(first)) << "gone 5.4 s after it came";
 
     RunLoop::advance(Tips::kSecondAfter - Tips::kGoneAfter);
-    shown = StageWindow::live();
+    shown = opened(before);
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(texts(*shown[0]->root()),
               QStringList{
                   "Ondan bir şey gelince karakteri getirir: ❤️ Sevdim ya da ✍️ Cevapla"});
     EXPECT_DOUBLE_EQ(shown[0]->frame().center().x(), 720) << "centred";
     RunLoop::advance(Tips::kGoneAfter + 0.01);
-    EXPECT_TRUE(StageWindow::live().isEmpty());
+    EXPECT_TRUE(opened(before).isEmpty());
 
     EXPECT_TRUE(Settings::boolean("introShown"));
     Tips::showIntroIfNeeded();
-    EXPECT_TRUE(StageWindow::live().isEmpty()) << "the next launch shows none";
+    EXPECT_TRUE(opened(before).isEmpty()) << "the next launch shows none";
 }
 
 TEST(Tips, OnlyTheBodyTakesClicksAndAClickClosesTheBubble) {
     VirtualTime vt;
     FakeDesktop desktop({laptop()});
+    const QList<StageWindow*> before = StageWindow::live();
     Tips::bubble("Merhaba", QPointF(700, 888), laptop());
-    ASSERT_EQ(StageWindow::live().size(), 1);
-    StageWindow* bubble = StageWindow::live()[0];
+    ASSERT_EQ(opened(before).size(), 1);
+    StageWindow* bubble = opened(before)[0];
     StageView& view = bubble->stageView();
     const double w = bubble->frame().width();
     EXPECT_TRUE(view.hitTest(QPointF(w / 2, 25)));
     EXPECT_FALSE(view.hitTest(QPointF(w / 2, 55))) << "the tail lets clicks through";
     ASSERT_TRUE(view.onClick);
     view.onClick(QPointF(w / 2, 25));
-    EXPECT_TRUE(StageWindow::live().isEmpty());
+    EXPECT_TRUE(opened(before).isEmpty());
     RunLoop::advance(6);
 }

@@ -10,7 +10,8 @@ TEST(Invitation, APastedInvitationMessageYieldsTheCodeOfItsLink) {
     for (const Lang::Language& language : Lang::supported()) {
         Lang::setCode(language.code);
         const QString pasted = Invitation::message("K7WQ3P");
-        EXPECT_EQ(CoupleCloud::code(Invitation::joinInput(pasted)), "K7WQ3P") << language.code.toStdString();
+        EXPECT_EQ(CoupleCloud::code(Invitation::joinInput(pasted)), "K7WQ3P")
+            << language.code.toStdString();
     }
     Lang::setCode(previous);
 

@@ -40,7 +40,8 @@ TEST(DataFile, TheFolderIsPrivateAndAFileIsReplacedNeverWrittenThrough) {
         EXPECT_EQ(keptAside(path).size(), c.damage == Damage::directory ? 1 : 0) << c.name;
         clear(path);
     }
-    EXPECT_TRUE(QDir(folder).entryList({"target.json.*"}, QDir::AllEntries | QDir::Hidden).isEmpty())
+    EXPECT_TRUE(
+        QDir(folder).entryList({"target.json.*"}, QDir::AllEntries | QDir::Hidden).isEmpty())
         << "no temporary file is left behind";
 }
 

@@ -117,3 +117,35 @@ TEST(PanelArt, TheShippedPhotographsLoadAndTheBackgroundLayersVeilOverThem) {
     EXPECT_EQ(QColor(plain.pixel(5, 5)).rgb(), Palette::background().dark.rgb())
         << "without the photograph: the plain colour, no veil";
 }
+
+// The background is prepared once per size and theme from a photograph
+// decoded at about that size, so repaints (a blinking caret) only copy it.
+TEST(PanelArt, TheBackgroundIsPreparedOncePerSizeAtThatSize) {
+    for (const QSize pixels : {QSize(440, 493), QSize(900, 200), QSize(33, 700)}) {
+        const auto art = PanelArt::image(false, pixels);
+        ASSERT_TRUE(art);
+        EXPECT_EQ(art->size(), pixels);
+    }
+
+    auto paintAt = [](const QSize& size) {
+        QImage drawn(size, QImage::Format_ARGB32_Premultiplied);
+        QPainter p(&drawn);
+        PanelBackground::paint(p, QRectF(drawn.rect()), false);
+        return drawn;
+    };
+    const int before = PanelArt::processedCount();
+    const QImage first = paintAt(QSize(301, 207));
+    const QImage again = paintAt(QSize(301, 207));
+    EXPECT_EQ(PanelArt::processedCount(), before + 1) << "a repaint prepares nothing";
+    EXPECT_EQ(first, again);
+    EXPECT_GT(QColor(first.pixel(150, 100)).lightness(), 200) << "light theme, veiled";
+    PanelBackground::prepare(QSize(120, 80), 2.0, true);
+    EXPECT_EQ(PanelArt::processedCount(), before + 2);
+    QImage hidpi(240, 160, QImage::Format_ARGB32_Premultiplied);
+    hidpi.setDevicePixelRatio(2.0);
+    QPainter p(&hidpi);
+    PanelBackground::paint(p, QRectF(0, 0, 120, 80), true);
+    p.end();
+    EXPECT_EQ(PanelArt::processedCount(), before + 2) << "prepared ahead of the paint";
+    EXPECT_LT(QColor(hidpi.pixel(120, 80)).lightness(), 90);
+}

@@ -23,14 +23,19 @@ struct Case {
 };
 
 inline const Case kCases[] = {
-    {"truncated", Damage::truncated, false},      {"invalid", Damage::invalid, false},
-    {"wrong type", Damage::wrongType, false},     {"symlink out", Damage::symlink, false},
-    {"FIFO", Damage::fifo, false},                {"directory", Damage::directory, false},
+    {"truncated", Damage::truncated, false},
+    {"invalid", Damage::invalid, false},
+    {"wrong type", Damage::wrongType, false},
+    {"symlink out", Damage::symlink, false},
+    {"FIFO", Damage::fifo, false},
+    {"directory", Damage::directory, false},
     {"loose mode", Damage::looseMode, true},
 };
 
 // The file outside the data folder a planted symlink points at.
-inline QString outsideFile() { return QDir::tempPath() + "/zinvo-outside-" + QString::number(::getpid()); }
+inline QString outsideFile() {
+    return QDir::tempPath() + "/zinvo-outside-" + QString::number(::getpid());
+}
 inline const QByteArray kOutsideText = "not yours";
 
 inline int mode(const QString& path) {
@@ -57,10 +62,18 @@ inline void plant(const QString& path, Damage damage, const QByteArray& valid) {
         ::chmod(name.constData(), mode_t(fileMode));
     };
     switch (damage) {
-        case Damage::truncated: put(valid.left(valid.size() / 2), 0600); break;
-        case Damage::invalid: put(QByteArray("\x00\xff garbage {", 12), 0600); break;
-        case Damage::wrongType: put(R"({"unexpected": 12})", 0600); break;
-        case Damage::looseMode: put(valid, 0644); break;
+        case Damage::truncated:
+            put(valid.left(valid.size() / 2), 0600);
+            break;
+        case Damage::invalid:
+            put(QByteArray("\x00\xff garbage {", 12), 0600);
+            break;
+        case Damage::wrongType:
+            put(R"({"unexpected": 12})", 0600);
+            break;
+        case Damage::looseMode:
+            put(valid, 0644);
+            break;
         case Damage::symlink: {
             QFile outside(outsideFile());
             outside.open(QIODevice::WriteOnly);
@@ -69,8 +82,12 @@ inline void plant(const QString& path, Damage damage, const QByteArray& valid) {
             ::symlink(QFile::encodeName(outsideFile()).constData(), name.constData());
             break;
         }
-        case Damage::fifo: ::mkfifo(name.constData(), 0600); break;
-        case Damage::directory: QDir().mkpath(path + "/inside"); break;
+        case Damage::fifo:
+            ::mkfifo(name.constData(), 0600);
+            break;
+        case Damage::directory:
+            QDir().mkpath(path + "/inside");
+            break;
     }
 }
 
