@@ -249,6 +249,118 @@ void drawLayer(const Layer& layer, QPainter& painter, double time) {
     painter.restore();
 }
 
+// ---- damage ----
+
+// What a layer draws itself, without its sublayers, in its own coordinates.
+QRectF visualRect(const Layer& layer, const LayerProps& p) {
+    QRectF r;
+    auto add = [&r](const QRectF& x) { r = r.isNull() ? x : r.united(x); };
+    const bool fillsBounds = (p.backgroundColor.isValid() && p.backgroundColor.alpha() > 0) ||
+                             p.borderWidth > 0 ||
+                             (layer.kind() == LayerKind::Gradient && !p.colors.isEmpty()) ||
+                             (layer.kind() == LayerKind::Text && !p.string.isEmpty());
+    if (fillsBounds) add(p.bounds);
+    if (!p.contents.isNull()) add(contentsRect(p));
+    if (layer.kind() == LayerKind::Shape && !p.path.isEmpty()) {
+        // Round and miter joins reach at most a line width out.
+        const double w = p.strokeColor.isValid() ? p.lineWidth : 0;
+        add(p.path.boundingRect().adjusted(-w, -w, w, w));
+    }
+    if (p.shadowOpacity > 0 && p.shadowColor.isValid() && p.shadowColor.alpha() > 0 && !r.isNull()) {
+        const double pad = 1.5 * p.shadowRadius + 1;
+        add(r.adjusted(-pad, -pad, pad, pad).translated(p.shadowOffset.width(), p.shadowOffset.height()));
+    }
+    return r;
+}
+
+// The model's values, or a copy with the animations applied.
+struct Props {
+    Props(const Layer& layer, double time) {
+        if (layer.hasAnimations()) {
+            copy = layer.presentation(time);
+            p = &copy;
+        } else {
+            p = &layer.model();
+        }
+    }
+    const LayerProps* p;
+    LayerProps copy;
+};
+
+QTransform placement(const LayerProps& p, const QTransform& parent) {
+    QTransform m;
+    m.translate(-(p.bounds.x() + p.anchorPoint.x() * p.bounds.width()),
+                -(p.bounds.y() + p.anchorPoint.y() * p.bounds.height()));
+    if (p.transform != LayerTransform{}) m = m * p.transform.matrix();
+    QTransform t;
+    t.translate(p.position.x(), p.position.y());
+    return m * t * parent;
+}
+
+QRect deviceRect(const QTransform& m, const QRectF& r) {
+    if (r.isNull()) return {};
+    // Antialiased edges reach a pixel further.
+    return m.mapRect(r).adjusted(-2, -2, 2, 2).toAlignedRect();
+}
+
+bool changedSince(const Layer& layer, double time) {
+    const auto& d = layer.damage();
+    return d.dirty || d.animated || layer.animatesAt(time);
+}
+
+// True when something in the subtree changed; forgets that it did.
+bool settle(const Layer& layer, double time) {
+    auto& d = layer.damage();
+    bool changed = changedSince(layer, time) || !d.lost.isEmpty();
+    d.dirty = false;
+    d.animated = layer.animatesAt(time);
+    d.lost = QRegion();
+    if (layer.mask() && settle(*layer.mask(), time)) changed = true;
+    for (const auto& sub : layer.sublayers()) {
+        if (settle(*sub, time)) changed = true;
+    }
+    return changed;
+}
+
+void collect(const Layer& layer, const QTransform& parent, bool forced, bool shown, double time,
+             QRegion& region) {
+    auto& d = layer.damage();
+    if (!d.lost.isEmpty()) {
+        region += d.lost;
+        d.lost = QRegion();
+    }
+    const bool self = forced || changedSince(layer, time);
+    const bool animating = layer.animatesAt(time);
+    d.dirty = false;
+    d.animated = animating;
+    const Props props(layer, time);
+    const LayerProps& p = *props.p;
+    const QTransform m = placement(p, parent);
+    shown = shown && !p.hidden && p.opacity > 0.001;
+    if (layer.mask()) {
+        // Everything below is drawn inside the bounds.
+        bool inside = self;
+        if (settle(*layer.mask(), time)) inside = true;
+        for (const auto& sub : layer.sublayers()) {
+            if (settle(*sub, time)) inside = true;
+        }
+        if (inside) {
+            const QRect now = shown ? deviceRect(m, p.bounds) : QRect();
+            region += d.drawn;
+            region += now;
+            d.drawn = now;
+        }
+        return;
+    }
+    if (self) {
+        const QRect now = shown ? deviceRect(m, visualRect(layer, p)) : QRect();
+        region += d.drawn;
+        region += now;
+        d.drawn = now;
+    }
+    for (const auto& sub : layer.sublayers()) collect(*sub, m, self, shown, time, region);
+}
+
 }  // namespace
 
 namespace LayerRenderer {
@@ -272,6 +384,15 @@ QImage renderImage(const Layer& root, const QSize& size, double scale, double ti
     render(root, painter, size.height(), time);
     painter.end();
     return image;
+}
+
+QRegion damage(const Layer& root, double height, double time) {
+    QTransform flip;
+    flip.translate(0, height);
+    flip.scale(1, -1);
+    QRegion region;
+    collect(root, flip, false, true, time, region);
+    return region;
 }
 
 }  // namespace LayerRenderer
