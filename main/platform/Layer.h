@@ -229,12 +229,18 @@ public:
     LayerProps presentation(double time) const;
     LayerValue presentationValue(const QString& keyPath, double time) const;
 
-    // Renderer data kept between frames: the blurred shadow.
+    // Renderer data kept between frames.
     struct RenderCache {
-        qint64 contentsKey = 0;
-        QSize size;
-        double radius = 0;
-        QImage shadow;
+        // An image drawn at another pixel size, prepared once per size.
+        struct Prepared {
+            qint64 key = 0;
+            QSize size;
+            QImage image;
+            QSize lastSize;  // asked for at the last frame
+        };
+        quint64 shadowKey = 0;
+        QImage shadow;  // blurred and tinted
+        Prepared contents, shadowPrepared, shape;
     };
     RenderCache& renderCache() const;
 
