@@ -332,10 +332,15 @@ void forgetDrawn(Layer& layer, QRegion& into) {
     for (const auto& sub : layer.sublayers()) forgetDrawn(*sub, into);
 }
 
+// The top of the tree, where removed layers' rects are kept. A masked layer
+// on the way draws its sublayers itself: it repaints as a whole.
 Layer& topOf(Layer& layer) {
     Layer* top = &layer;
-    while (top->superlayer()) top = top->superlayer();
-    return *top;
+    for (;;) {
+        if (top->mask()) top->damage().dirty = true;
+        if (!top->superlayer()) return *top;
+        top = top->superlayer();
+    }
 }
 
 }  // namespace
