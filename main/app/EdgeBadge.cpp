@@ -54,7 +54,8 @@ EdgeBadge& EdgeBadge::shared() {
 
 EdgeBadge::EdgeBadge()
     : visibleFrame([] { return Geo::primary().visibleFrame; }),
-      frontIsFullScreen(Shield::frontWindowIsFullScreen) {
+      frontIsFullScreen(Shield::frontWindowIsFullScreen),
+      watchFrontWindow(Shield::watchFrontWindow) {
     circle_ = plain();
     logo_ = plain();
     count_ = plain(LayerKind::Text);
@@ -146,7 +147,7 @@ void EdgeBadge::start() {
     updateCount();
     refresh();
 
-    timer_.start(kRefreshSeconds, [this] { refresh(); });
+    if (watchFrontWindow) watchFrontWindow([this] { refresh(); });
     connect(&NotificationHub::shared(), &NotificationHub::vendrixDataChanged, this,
             [this] { updateCount(); });
     connect(&NotificationHub::shared(), &NotificationHub::vendrixArrived, this,

@@ -25,7 +25,6 @@ public:
     static constexpr double kSize = 42;        // the disc's diameter
     static constexpr double kMargin = 12;      // around the disc, for its shadow
     static constexpr double kSide = kSize + 2 * kMargin;  // the window: 66 x 66
-    static constexpr double kRefreshSeconds = 1.5;
     static constexpr double kDragSlop = 3;     // points a click may move
 
     static EdgeBadge& shared();
@@ -40,6 +39,8 @@ public:
     // window is full screen; replaceable for tests.
     std::function<QRectF()> visibleFrame;
     std::function<bool()> frontIsFullScreen;
+    // Calls its argument whenever the answer of frontIsFullScreen may change.
+    std::function<void(std::function<void()>)> watchFrontWindow;
 
     // Stored under "edgeBadge"; true when absent or not a Bool. Setting it
     // stores it and refreshes the shared badge at once.
@@ -54,7 +55,7 @@ public:
     // "1"…"9", then "9+".
     static QString countText(int count);
 
-    // Builds the window and layers and starts the refresh; once only.
+    // Builds the window and layers and follows the front window; once only.
     void start();
     bool started() const { return window_ != nullptr; }
     // Shows or hides the window by the rules; nothing before start().
@@ -93,5 +94,4 @@ private:
     };
     std::optional<DragStart> dragStart_;
     bool dragged_ = false;
-    Timer timer_;
 };

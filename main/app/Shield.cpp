@@ -36,4 +36,8 @@ bool frontWindowIsFullScreen() {
     return FrontWindow::current().isFullScreen();
 }
 
+void watchFrontWindow(std::function<void()> changed) {
+    FrontWindow::current().watch(std::move(changed));
+}
+
 }  // namespace Shield

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 // Whether the user is busy: a simulated meeting, a camera or the default
 // microphone running, or another application's front window in full screen.
 // Also keeps the setting that always brings partner letters sealed.
@@ -19,5 +21,7 @@ bool isActive();
 bool cameraInUse();
 bool microphoneInUse();
 bool frontWindowIsFullScreen();
+// Calls `changed` whenever frontWindowIsFullScreen() changes.
+void watchFrontWindow(std::function<void()> changed);
 
 }  // namespace Shield

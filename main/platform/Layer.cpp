@@ -314,11 +314,42 @@ Layer::RenderCache& Layer::renderCache() const {
     return *renderCache_;
 }
 
-void Layer::changed() { LayerClock::shared().markDirty(); }
+void Layer::changed() {
+    damage_.dirty = true;
+    LayerClock::shared().markDirty();
+}
+
+namespace {
+
+// Hands the rects a subtree covered to the top of the tree it leaves, so that
+// its view clears them, and forgets them.
+void forgetDrawn(Layer& layer, QRegion& into) {
+    auto& d = layer.damage();
+    if (!d.drawn.isEmpty()) into += d.drawn;
+    d.drawn = QRect();
+    d.dirty = true;
+    if (layer.mask()) forgetDrawn(*layer.mask(), into);
+    for (const auto& sub : layer.sublayers()) forgetDrawn(*sub, into);
+}
+
+// The top of the tree, where removed layers' rects are kept. A masked layer
+// on the way draws its sublayers itself: it repaints as a whole.
+Layer& topOf(Layer& layer) {
+    Layer* top = &layer;
+    for (;;) {
+        if (top->mask()) top->damage().dirty = true;
+        if (!top->superlayer()) return *top;
+        top = top->superlayer();
+    }
+}
+
+}  // namespace
 
 bool Layer::setValue(const QString& keyPath, const LayerValue& value) {
+    const LayerValue before = props_.value(keyPath);
     bool ok = props_.setValue(keyPath, value);
-    if (ok) changed();
+    if (ok && (std::holds_alternative<std::monostate>(before) || props_.value(keyPath) != before))
+        changed();
     return ok;
 }
 
@@ -329,13 +360,19 @@ QRectF Layer::frame() const {
 }
 
 void Layer::setFrame(const QRectF& f) {
-    props_.bounds.setSize(f.size());
-    props_.position = QPointF(f.x() + props_.anchorPoint.x() * f.width(),
-                              f.y() + props_.anchorPoint.y() * f.height());
+    const QRectF bounds(props_.bounds.topLeft(), f.size());
+    const QPointF position(f.x() + props_.anchorPoint.x() * f.width(),
+                           f.y() + props_.anchorPoint.y() * f.height());
+    if (bounds == props_.bounds && position == props_.position) return;
+    props_.bounds = bounds;
+    props_.position = position;
     changed();
 }
 
 void Layer::setShadow(const QColor& color, double opacity, double radius, const QSizeF& offset) {
+    if (props_.shadowColor == color && props_.shadowOpacity == opacity &&
+        props_.shadowRadius == radius && props_.shadowOffset == offset)
+        return;
     props_.shadowColor = color;
     props_.shadowOpacity = opacity;
     props_.shadowRadius = radius;
@@ -352,12 +389,14 @@ void Layer::insertSublayer(const LayerPtr& layer, int index) {
     index = std::clamp(index, 0, int(sublayers_.size()));
     sublayers_.insert(sublayers_.begin() + index, keep);
     keep->superlayer_ = this;
-    changed();
+    keep->damage_.lost = QRegion();  // kept only by the top of a shown tree
+    keep->changed();
 }
 
 void Layer::removeFromSuperlayer() {
     Layer* parent = superlayer_;
     if (!parent) return;
+    forgetDrawn(*this, topOf(*parent).damage_.lost);
     superlayer_ = nullptr;
     auto& subs = parent->sublayers_;
     auto it = std::find_if(subs.begin(), subs.end(), [&](const LayerPtr& l) { return l.get() == this; });
@@ -366,13 +405,19 @@ void Layer::removeFromSuperlayer() {
 }
 
 void Layer::removeAllSublayers() {
+    if (sublayers_.empty()) return;
     auto subs = std::move(sublayers_);
     sublayers_.clear();
-    for (auto& l : subs) l->superlayer_ = nullptr;
-    changed();
+    QRegion& lost = topOf(*this).damage_.lost;
+    for (auto& l : subs) {
+        forgetDrawn(*l, lost);
+        l->superlayer_ = nullptr;
+    }
+    LayerClock::shared().markDirty();
 }
 
 void Layer::setMask(const LayerPtr& mask) {
+    if (mask_ == mask) return;
     mask_ = mask;
     changed();
 }
@@ -412,10 +457,15 @@ QStringList Layer::animationKeys() const {
 }
 
 bool Layer::pruneFinished(double time) {
-    std::erase_if(animations_, [&](const auto& entry) {
+    const auto removed = std::erase_if(animations_, [&](const auto& entry) {
         const LayerAnimation& a = entry.second;
         return a.removedOnCompletion && time - a.beginTime >= a.activeDuration();
     });
+    if (removed) damage_.dirty = true;  // the model value shows again
+    return animatesAt(time);
+}
+
+bool Layer::animatesAt(double time) const {
     return std::any_of(animations_.begin(), animations_.end(), [&](const auto& entry) {
         return time - entry.second.beginTime < entry.second.activeDuration();
     });

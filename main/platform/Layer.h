@@ -7,6 +7,7 @@
 #include <QPainterPath>
 #include <QPointF>
 #include <QRectF>
+#include <QRegion>
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
@@ -145,6 +146,7 @@ public:
 #define LAYER_PROPERTY(Type, name, setter)               \
     const Type& name() const { return props_.name; }     \
     void setter(const Type& v) {                         \
+        if (props_.name == v) return;                    \
         props_.name = v;                                 \
         changed();                                       \
     }
@@ -217,6 +219,9 @@ public:
     const LayerAnimation* animation(const QString& key) const;
     QStringList animationKeys() const;
     bool hasAnimations() const { return !animations_.empty(); }
+    // True while some animation has not yet run its course at `time`
+    // (those still to begin included).
+    bool animatesAt(double time) const;
     // Drops animations that are over at `time`; true when some still run.
     bool pruneFinished(double time);
 
@@ -224,14 +229,30 @@ public:
     LayerProps presentation(double time) const;
     LayerValue presentationValue(const QString& keyPath, double time) const;
 
-    // Renderer data kept between frames: the blurred shadow.
+    // Renderer data kept between frames.
     struct RenderCache {
-        qint64 contentsKey = 0;
-        QSize size;
-        double radius = 0;
-        QImage shadow;
+        // An image drawn at another pixel size, prepared once per size.
+        struct Prepared {
+            qint64 key = 0;
+            QSize size;
+            QImage image;
+            QSize lastSize;  // asked for at the last frame
+        };
+        quint64 shadowKey = 0;
+        QImage shadow;  // blurred and tinted
+        Prepared contents, shadowPrepared, shape;
     };
     RenderCache& renderCache() const;
+
+    // What the view showing this tree last drew of this layer, kept by the
+    // renderer's damage pass so that a view repaints only what changed.
+    struct Damage {
+        bool dirty = true;      // a model value changed since the last pass
+        bool animated = false;  // it animated at the last pass
+        QRect drawn;            // the device rect it covered at the last pass
+        QRegion lost;           // a tree's top layer: where removed layers were
+    };
+    Damage& damage() const { return damage_; }
 
 private:
     void changed();
@@ -244,4 +265,5 @@ private:
     LayerPtr mask_;
     std::vector<std::pair<QString, LayerAnimation>> animations_;
     mutable std::shared_ptr<RenderCache> renderCache_;
+    mutable Damage damage_;
 };

@@ -3,11 +3,13 @@
 #include "platform/ImageEffects.h"
 #include "platform/LayerClock.h"
 
+#include <QCache>
 #include <QPainterPathStroker>
 #include <QTextOption>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -45,8 +47,38 @@ QRectF contentsRect(const LayerProps& p) {
     return b;
 }
 
-// Draws an image upright into a rect given in y-up coordinates.
-void drawUpright(QPainter& painter, const QRectF& r, const QImage& image) {
+// Draws an image upright into a rect given in y-up coordinates. An image the
+// painter only moves is copied at whole device pixels: smooth transformed
+// drawing hands its work to threads and costs more than it draws. One drawn
+// at another size is scaled once, when the size holds for a second frame.
+void drawUpright(QPainter& painter, const QRectF& r, const QImage& image,
+                 Layer::RenderCache::Prepared* prepared = nullptr) {
+    const QTransform& m = painter.worldTransform();
+    if (m.type() <= QTransform::TxScale && m.m11() > 0 && m.m22() < 0 &&
+        painter.device()->devicePixelRatio() == 1) {
+        const QRectF d = m.mapRect(r);
+        const QSize px(int(std::lround(d.width())), int(std::lround(d.height())));
+        if (px.isEmpty()) return;
+        const QImage* source = image.size() == px ? &image : nullptr;
+        if (!source && prepared) {
+            if (prepared->key != image.cacheKey() || prepared->size != px) {
+                if (prepared->lastSize == px) {
+                    prepared->image = image.scaled(px, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+                    prepared->key = image.cacheKey();
+                    prepared->size = px;
+                }
+                prepared->lastSize = px;
+            }
+            if (prepared->key == image.cacheKey() && prepared->size == px) source = &prepared->image;
+        }
+        if (source) {
+            painter.save();
+            painter.resetTransform();
+            painter.drawImage(QPoint(int(std::lround(d.x())), int(std::lround(d.y()))), *source);
+            painter.restore();
+            return;
+        }
+    }
     painter.save();
     painter.translate(r.x(), r.y() + r.height());
     painter.scale(1, -1);
@@ -94,6 +126,35 @@ QImage silhouette(const LayerProps& p, double deviceScale, QPointF& origin) {
     return img;
 }
 
+quint64 pathHash(const QPainterPath& path) {
+    size_t h = qHash(path.elementCount());
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const auto& e = path.elementAt(i);
+        h = qHashMulti(h, e.x, e.y, int(e.type));
+    }
+    return h;
+}
+
+// Blurred shadows and shape outlines are shared by every layer that casts or
+// draws the same one: a burst of hearts blurs and strokes each size once.
+QCache<quint64, QImage>& sharedImages() {
+    static QCache<quint64, QImage> cache(32 * 1024 * 1024);  // bytes
+    return cache;
+}
+
+const QImage& shared(quint64 key, const std::function<QImage()>& make) {
+    auto& cache = sharedImages();
+    if (QImage* image = cache.object(key)) return *image;
+    auto* image = new QImage(make());
+    const qsizetype bytes = std::max<qsizetype>(1, image->sizeInBytes());
+    if (!cache.insert(key, image, bytes)) {
+        static QImage last;
+        last = make();
+        return last;
+    }
+    return *cache.object(key);
+}
+
 void drawShadow(const Layer& layer, const LayerProps& p, QPainter& painter) {
     if (p.shadowOpacity <= 0 || !p.shadowColor.isValid() || p.shadowColor.alpha() == 0) return;
     // The density the shadow is made at: the scale of the x axis, which a
@@ -103,31 +164,28 @@ void drawShadow(const Layer& layer, const LayerProps& p, QPainter& painter) {
     const QTransform& m = painter.deviceTransform();
     const double deviceScale = std::max(1.0, std::round(std::hypot(m.m11(), m.m12()) * 4) / 4);
     auto& cache = layer.renderCache();
-    QSize size = (p.bounds.size() * deviceScale).toSize();
-    qint64 key = p.contents.cacheKey() ^ qHash(p.path.boundingRect().width()) ^ p.fillColor.rgba();
-    QPointF origin = p.bounds.topLeft();
-    if (cache.shadow.isNull() || cache.contentsKey != key || cache.size != size ||
-        cache.radius != p.shadowRadius) {
-        QImage shape = silhouette(p, deviceScale, origin);
-        // The shadow radius spreads like a blur of about half its size.
-        cache.shadow = ImageEffects::shadow(shape, Qt::black, p.shadowRadius * deviceScale / 2);
-        cache.contentsKey = key;
-        cache.size = size;
-        cache.radius = p.shadowRadius;
+    const QSize size = (p.bounds.size() * deviceScale).toSize();
+    const QColor tint(p.shadowColor.rgb());
+    const quint64 key = qHashMulti(p.contents.cacheKey(), pathHash(p.path), p.fillColor.rgba(),
+                                   p.strokeColor.isValid() ? p.lineWidth : 0.0,
+                                   p.backgroundColor.rgba(), p.cornerRadius, size.width(),
+                                   size.height(), p.shadowRadius, deviceScale, tint.rgba());
+    if (cache.shadow.isNull() || cache.shadowKey != key) {
+        cache.shadow = shared(key, [&] {
+            QPointF origin;
+            const QImage shape = silhouette(p, deviceScale, origin);
+            // The shadow radius spreads like a blur of about half its size.
+            return ImageEffects::shadow(shape, tint, p.shadowRadius * deviceScale / 2);
+        });
+        cache.shadowKey = key;
     }
-    QImage tinted = cache.shadow;
     double pad = std::ceil(p.shadowRadius * deviceScale / 2 * 3) / deviceScale;
     QRectF base = p.bounds;
     if (!p.path.isEmpty()) base = base.united(p.path.boundingRect().adjusted(-p.lineWidth, -p.lineWidth, p.lineWidth, p.lineWidth));
     QRectF target = base.adjusted(-pad, -pad, pad, pad).translated(p.shadowOffset.width(), p.shadowOffset.height());
     painter.save();
     painter.setOpacity(painter.opacity() * p.shadowOpacity * p.shadowColor.alphaF());
-    if (p.shadowColor.rgb() != QColor(Qt::black).rgb()) {
-        QPainter tp(&tinted);
-        tp.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        tp.fillRect(tinted.rect(), QColor(p.shadowColor.rgb()));
-    }
-    drawUpright(painter, target, tinted);
+    drawUpright(painter, target, cache.shadow, &cache.shadowPrepared);
     painter.restore();
 }
 
@@ -160,8 +218,44 @@ void drawGradient(const LayerProps& p, QPainter& painter) {
     painter.fillPath(roundedRect(b, p.cornerRadius), g);
 }
 
-void drawShape(const LayerProps& p, QPainter& painter) {
+// A filled and stroked outline drawn once per size, colours and density.
+bool drawShapeImage(const Layer& layer, const LayerProps& p, QPainter& painter) {
+    if (!p.lineDashPattern.isEmpty() || p.strokeStart > 0 || p.strokeEnd < 1) return false;
+    const QTransform& m = painter.deviceTransform();
+    if (m.type() > QTransform::TxScale) return false;  // turning: drawn as a path
+    // Drawn at the next quarter of density up, so that a growing heart is
+    // scaled down rather than up.
+    const double scale = std::max(1.0, std::ceil(std::abs(m.m11()) * 4 - 1e-6) / 4);
+    const bool stroked = p.strokeColor.isValid() && p.lineWidth > 0;
+    // An outline without a stroke fills faster than a scaled image draws.
+    if (!stroked && std::abs(std::abs(m.m11()) - scale) > 1e-6) return false;
+    const double w = stroked ? p.lineWidth : 0;
+    QRectF area = p.path.boundingRect().adjusted(-w, -w, w, w);
+    const QSize px = (area.size() * scale).toSize() + QSize(1, 1);
+    area.setSize(QSizeF(px) / scale);
+    const quint64 key = qHashMulti(pathHash(p.path), p.fillColor.rgba(),
+                                   stroked ? p.strokeColor.rgba() : 0u, w, int(p.lineJoin),
+                                   int(p.lineCap), scale, 1);
+    const QImage& image = shared(key, [&] {
+        QImage img(px, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        QPainter ip(&img);
+        ip.setRenderHint(QPainter::Antialiasing);
+        ip.translate(0, px.height());
+        ip.scale(scale, -scale);
+        ip.translate(-area.x(), -area.y());
+        if (p.fillColor.isValid() && p.fillColor.alpha() > 0) ip.fillPath(p.path, p.fillColor);
+        if (stroked)
+            ip.strokePath(p.path, QPen(p.strokeColor, p.lineWidth, Qt::SolidLine, p.lineCap, p.lineJoin));
+        return img;
+    });
+    drawUpright(painter, area, image, &layer.renderCache().shape);
+    return true;
+}
+
+void drawShape(const Layer& layer, const LayerProps& p, QPainter& painter) {
     if (p.path.isEmpty()) return;
+    if (drawShapeImage(layer, p, painter)) return;
     if (p.fillColor.isValid() && p.fillColor.alpha() > 0) painter.fillPath(p.path, p.fillColor);
     if (p.strokeColor.isValid() && p.lineWidth > 0 && p.strokeEnd > p.strokeStart) {
         QPen pen(p.strokeColor, p.lineWidth, Qt::SolidLine, p.lineCap, p.lineJoin);
@@ -184,8 +278,9 @@ void drawContent(const Layer& layer, const LayerProps& p, QPainter& painter, dou
     if (p.backgroundColor.isValid() && p.backgroundColor.alpha() > 0)
         painter.fillPath(roundedRect(p.bounds, p.cornerRadius), p.backgroundColor);
     if (layer.kind() == LayerKind::Gradient) drawGradient(p, painter);
-    if (!p.contents.isNull()) drawUpright(painter, contentsRect(p), p.contents);
-    if (layer.kind() == LayerKind::Shape) drawShape(p, painter);
+    if (!p.contents.isNull())
+        drawUpright(painter, contentsRect(p), p.contents, &layer.renderCache().contents);
+    if (layer.kind() == LayerKind::Shape) drawShape(layer, p, painter);
     if (layer.kind() == LayerKind::Text) drawText(p, painter);
     if (p.masksToBounds) painter.setClipPath(roundedRect(p.bounds, p.cornerRadius), Qt::IntersectClip);
 
@@ -249,6 +344,118 @@ void drawLayer(const Layer& layer, QPainter& painter, double time) {
     painter.restore();
 }
 
+// ---- damage ----
+
+// What a layer draws itself, without its sublayers, in its own coordinates.
+QRectF visualRect(const Layer& layer, const LayerProps& p) {
+    QRectF r;
+    auto add = [&r](const QRectF& x) { r = r.isNull() ? x : r.united(x); };
+    const bool fillsBounds = (p.backgroundColor.isValid() && p.backgroundColor.alpha() > 0) ||
+                             p.borderWidth > 0 ||
+                             (layer.kind() == LayerKind::Gradient && !p.colors.isEmpty()) ||
+                             (layer.kind() == LayerKind::Text && !p.string.isEmpty());
+    if (fillsBounds) add(p.bounds);
+    if (!p.contents.isNull()) add(contentsRect(p));
+    if (layer.kind() == LayerKind::Shape && !p.path.isEmpty()) {
+        // Round and miter joins reach at most a line width out.
+        const double w = p.strokeColor.isValid() ? p.lineWidth : 0;
+        add(p.path.boundingRect().adjusted(-w, -w, w, w));
+    }
+    if (p.shadowOpacity > 0 && p.shadowColor.isValid() && p.shadowColor.alpha() > 0 && !r.isNull()) {
+        const double pad = 1.5 * p.shadowRadius + 1;
+        add(r.adjusted(-pad, -pad, pad, pad).translated(p.shadowOffset.width(), p.shadowOffset.height()));
+    }
+    return r;
+}
+
+// The model's values, or a copy with the animations applied.
+struct Props {
+    Props(const Layer& layer, double time) {
+        if (layer.hasAnimations()) {
+            copy = layer.presentation(time);
+            p = &copy;
+        } else {
+            p = &layer.model();
+        }
+    }
+    const LayerProps* p;
+    LayerProps copy;
+};
+
+QTransform placement(const LayerProps& p, const QTransform& parent) {
+    QTransform m;
+    m.translate(-(p.bounds.x() + p.anchorPoint.x() * p.bounds.width()),
+                -(p.bounds.y() + p.anchorPoint.y() * p.bounds.height()));
+    if (p.transform != LayerTransform{}) m = m * p.transform.matrix();
+    QTransform t;
+    t.translate(p.position.x(), p.position.y());
+    return m * t * parent;
+}
+
+QRect deviceRect(const QTransform& m, const QRectF& r) {
+    if (r.isNull()) return {};
+    // Antialiased edges reach a pixel further.
+    return m.mapRect(r).adjusted(-2, -2, 2, 2).toAlignedRect();
+}
+
+bool changedSince(const Layer& layer, double time) {
+    const auto& d = layer.damage();
+    return d.dirty || d.animated || layer.animatesAt(time);
+}
+
+// True when something in the subtree changed; forgets that it did.
+bool settle(const Layer& layer, double time) {
+    auto& d = layer.damage();
+    bool changed = changedSince(layer, time) || !d.lost.isEmpty();
+    d.dirty = false;
+    d.animated = layer.animatesAt(time);
+    d.lost = QRegion();
+    if (layer.mask() && settle(*layer.mask(), time)) changed = true;
+    for (const auto& sub : layer.sublayers()) {
+        if (settle(*sub, time)) changed = true;
+    }
+    return changed;
+}
+
+void collect(const Layer& layer, const QTransform& parent, bool forced, bool shown, double time,
+             QRegion& region) {
+    auto& d = layer.damage();
+    if (!d.lost.isEmpty()) {
+        region += d.lost;
+        d.lost = QRegion();
+    }
+    const bool self = forced || changedSince(layer, time);
+    const bool animating = layer.animatesAt(time);
+    d.dirty = false;
+    d.animated = animating;
+    const Props props(layer, time);
+    const LayerProps& p = *props.p;
+    const QTransform m = placement(p, parent);
+    shown = shown && !p.hidden && p.opacity > 0.001;
+    if (layer.mask()) {
+        // Everything below is drawn inside the bounds.
+        bool inside = self;
+        if (settle(*layer.mask(), time)) inside = true;
+        for (const auto& sub : layer.sublayers()) {
+            if (settle(*sub, time)) inside = true;
+        }
+        if (inside) {
+            const QRect now = shown ? deviceRect(m, p.bounds) : QRect();
+            region += d.drawn;
+            region += now;
+            d.drawn = now;
+        }
+        return;
+    }
+    if (self) {
+        const QRect now = shown ? deviceRect(m, visualRect(layer, p)) : QRect();
+        region += d.drawn;
+        region += now;
+        d.drawn = now;
+    }
+    for (const auto& sub : layer.sublayers()) collect(*sub, m, self, shown, time, region);
+}
+
 }  // namespace
 
 namespace LayerRenderer {
@@ -272,6 +479,15 @@ QImage renderImage(const Layer& root, const QSize& size, double scale, double ti
     render(root, painter, size.height(), time);
     painter.end();
     return image;
+}
+
+QRegion damage(const Layer& root, double height, double time) {
+    QTransform flip;
+    flip.translate(0, height);
+    flip.scale(1, -1);
+    QRegion region;
+    collect(root, flip, false, true, time, region);
+    return region;
 }
 
 }  // namespace LayerRenderer

@@ -17,4 +17,10 @@ void render(const Layer& root, QPainter& painter, double height, double time);
 // `scale` device pixels per point, transparent where nothing is drawn.
 QImage renderImage(const Layer& root, const QSize& size, double scale = 1.0, double time = -1);
 
+// Where the tree drawn by render() with these arguments differs from what it
+// drew at the last call, in device pixels: layers whose model values changed,
+// that animate or just stopped animating, and removed ones. Records what each
+// layer covers now; the first call covers everything.
+QRegion damage(const Layer& root, double height, double time);
+
 }  // namespace LayerRenderer

@@ -5,37 +5,20 @@
 
 #include <QPainter>
 
-#include <algorithm>
-
 LayerView::LayerView(QWidget* parent) : QWidget(parent), root_(Layer::make()) {
     root_->setAnchorPoint(QPointF(0, 0));
     setAttribute(Qt::WA_TranslucentBackground);
     connect(&LayerClock::shared(), &LayerClock::frame, this, &LayerView::frame);
 }
 
-namespace {
-
-bool animates(const Layer& layer) {
-    if (layer.hasAnimations()) return true;
-    if (layer.mask() && animates(*layer.mask())) return true;
-    return std::any_of(layer.sublayers().begin(), layer.sublayers().end(),
-                       [](const LayerPtr& l) { return animates(*l); });
-}
-
-}  // namespace
-
 void LayerView::frame() {
+    // Only what changed in this view's own tree: a large overlay that stands
+    // still is not redrawn because something else animates, and a moving
+    // heart repaints its own few rectangles.
+    const QRegion damage = LayerRenderer::damage(*root_, height(), LayerClock::shared().time());
     if (!isVisible()) return;
-    if (!LayerClock::shared().inTick()) {
-        update();
-        return;
-    }
-    // A large overlay that stands still must not be redrawn 60 times a second
-    // because something else animates; the tick after its last animation
-    // ended still draws the final state.
-    const bool now = animates(*root_);
-    if (now || animated_) update();
-    animated_ = now;
+    const QRegion dirty = damage.intersected(rect());
+    if (!dirty.isEmpty()) update(dirty);
 }
 
 QImage LayerView::snapshot(double scale) const {
@@ -44,9 +27,6 @@ QImage LayerView::snapshot(double scale) const {
 
 void LayerView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.fillRect(rect(), Qt::transparent);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     LayerRenderer::render(*root_, painter, height(), LayerClock::shared().time());
 }
 

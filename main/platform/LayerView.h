@@ -4,9 +4,10 @@
 
 #include <QWidget>
 
-// A widget that shows a layer tree: its root layer spans the widget, and it
-// repaints on the layer clock's frames while it is visible: after every model
-// change, and on every animation tick while its own tree animates.
+// A widget that shows a layer tree: its root layer spans the widget. On the
+// layer clock's frames it repaints, while visible, only the rectangles where
+// its own tree changed. It draws on a transparent window: the backing store
+// clears what is repainted, so the view never clears it a second time.
 class LayerView : public QWidget {
     Q_OBJECT
 public:
@@ -24,5 +25,4 @@ private:
     void frame();
 
     LayerPtr root_;
-    bool animated_ = false;  // at the last tick
 };

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <optional>
 #include <vector>
 
@@ -65,41 +66,122 @@ bool LinuxFrontWindow::connect() {
     return true;
 }
 
-bool LinuxFrontWindow::isFullScreen() {
-    if (!connect()) return false;
-    xcb_connection_t* c = connection_;
-    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+uint32_t LinuxFrontWindow::root() const {
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection_));
     for (int i = 0; i < screen_ && it.rem; ++i) xcb_screen_next(&it);
-    if (!it.rem) return false;
-    const xcb_window_t root = it.data->root;
+    return it.rem ? it.data->root : XCB_WINDOW_NONE;
+}
 
+std::optional<uint32_t> LinuxFrontWindow::front() {
+    xcb_connection_t* c = connection_;
+    const xcb_window_t top = root();
+    if (top == XCB_WINDOW_NONE) return std::nullopt;
     const Atoms& a = *atoms_;
-    const xcb_atom_t active = a.active, stacking = a.stacking, state = a.state,
-                     fullScreen = a.fullScreen, hidden = a.hidden, pidAtom = a.pid;
     const uint32_t self = uint32_t(getpid());
 
     auto ours = [&](xcb_window_t w) {
-        auto pid = property(c, w, pidAtom, XCB_ATOM_CARDINAL);
+        auto pid = property(c, w, a.pid, XCB_ATOM_CARDINAL);
         return !pid.empty() && pid[0] == self;
     };
 
-    std::optional<xcb_window_t> front;
-    auto focused = property(c, root, active, XCB_ATOM_WINDOW);
-    if (!focused.empty() && focused[0] != XCB_WINDOW_NONE && !ours(focused[0])) {
-        front = focused[0];
-    } else {
-        // Our own panel has the focus, or nothing has: take the top-most
-        // visible window of another program.
-        auto windows = property(c, root, stacking, XCB_ATOM_WINDOW);
-        for (auto w = windows.rbegin(); w != windows.rend(); ++w) {
-            if (ours(*w)) continue;
-            auto states = property(c, *w, state, XCB_ATOM_ATOM);
-            if (std::find(states.begin(), states.end(), hidden) != states.end()) continue;
-            front = *w;
-            break;
-        }
+    auto focused = property(c, top, a.active, XCB_ATOM_WINDOW);
+    if (!focused.empty() && focused[0] != XCB_WINDOW_NONE && !ours(focused[0])) return focused[0];
+    // Our own panel has the focus, or nothing has: take the top-most
+    // visible window of another program.
+    auto windows = property(c, top, a.stacking, XCB_ATOM_WINDOW);
+    for (auto w = windows.rbegin(); w != windows.rend(); ++w) {
+        if (ours(*w)) continue;
+        auto states = property(c, *w, a.state, XCB_ATOM_ATOM);
+        if (std::find(states.begin(), states.end(), a.hidden) != states.end()) continue;
+        return *w;
     }
-    if (!front || fullScreen == XCB_ATOM_NONE) return false;
-    auto states = property(c, *front, state, XCB_ATOM_ATOM);
-    return std::find(states.begin(), states.end(), fullScreen) != states.end();
+    return std::nullopt;
+}
+
+bool LinuxFrontWindow::fullScreen(uint32_t window) {
+    if (atoms_->fullScreen == XCB_ATOM_NONE) return false;
+    auto states = property(connection_, window, atoms_->state, XCB_ATOM_ATOM);
+    return std::find(states.begin(), states.end(), atoms_->fullScreen) != states.end();
+}
+
+bool LinuxFrontWindow::isFullScreen() {
+    if (notifier_ && connection_ && !xcb_connection_has_error(connection_)) return fullScreen_;
+    if (!connect()) return false;
+    const auto window = front();
+    return window && fullScreen(*window);
+}
+
+bool LinuxFrontWindow::watch(std::function<void()> changed) {
+    if (!connect() || root() == XCB_WINDOW_NONE) return false;
+    watchers_.push_back(std::move(changed));
+    if (notifier_) return true;
+    // The root tells when the active window or the stacking changes.
+    const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(connection_, root(), XCB_CW_EVENT_MASK, &mask);
+    notifier_ = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(connection_),
+                                                  QSocketNotifier::Read);
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { readEvents(); });
+    watched_.reset();
+    fullScreen_ = false;
+    update();
+    return true;
+}
+
+namespace {
+
+// Takes the events xcb holds; true when one of `atoms` changed (the title
+// of a busy terminal changes often and tells nothing).
+template <typename Next>
+bool drain(Next next, std::initializer_list<xcb_atom_t> atoms) {
+    bool changed = false;
+    while (xcb_generic_event_t* e = next()) {
+        if ((e->response_type & ~0x80) == XCB_PROPERTY_NOTIFY) {
+            const auto* p = reinterpret_cast<xcb_property_notify_event_t*>(e);
+            if (std::find(atoms.begin(), atoms.end(), p->atom) != atoms.end()) changed = true;
+        }
+        free(e);
+    }
+    return changed;
+}
+
+}  // namespace
+
+void LinuxFrontWindow::readEvents() {
+    xcb_connection_t* c = connection_;
+    const Atoms& a = *atoms_;
+    const bool changed =
+        drain([c] { return xcb_poll_for_event(c); }, {a.active, a.stacking, a.state});
+    if (xcb_connection_has_error(c)) {
+        notifier_->setEnabled(false);  // the server is gone: nothing is full screen
+        if (fullScreen_) {
+            fullScreen_ = false;
+            for (const auto& w : watchers_) w();
+        }
+        return;
+    }
+    if (changed) update();
+}
+
+void LinuxFrontWindow::update() {
+    xcb_connection_t* c = connection_;
+    const bool before = fullScreen_;
+    // Replies read here may bring events along; they are read again until
+    // none arrive, since the socket will not signal them a second time.
+    for (int round = 0; round < 8; ++round) {
+        const auto window = front();
+        if (window != watched_) {
+            const uint32_t none = XCB_EVENT_MASK_NO_EVENT, changes = XCB_EVENT_MASK_PROPERTY_CHANGE;
+            if (watched_) xcb_change_window_attributes(c, *watched_, XCB_CW_EVENT_MASK, &none);
+            if (window) xcb_change_window_attributes(c, *window, XCB_CW_EVENT_MASK, &changes);
+            watched_ = window;
+        }
+        fullScreen_ = window && fullScreen(*window);
+        xcb_flush(c);
+        const Atoms& a = *atoms_;
+        if (!drain([c] { return xcb_poll_for_queued_event(c); }, {a.active, a.stacking, a.state}))
+            break;
+    }
+    if (fullScreen_ != before) {
+        for (const auto& w : watchers_) w();
+    }
 }

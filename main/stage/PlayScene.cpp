@@ -90,9 +90,39 @@ void PlayScene::play(std::function<void()> done) {
     sceneStep(self, kLetGoAt, [](PlayScene& s) {
         if (s.mode_ == Mode::hanging) s.letGo();
     });
+    stepOrigin_ = RunLoop::uptime();
     timer_.start(kStep, [self] {
         if (auto s = self.lock()) s->step();
     });
+}
+
+void PlayScene::resumeAfter(double time) {
+    const double now = RunLoop::uptime();
+    const double n = std::floor((std::max(time, now) - stepOrigin_) / kStep + 1e-6) + 1;
+    const std::weak_ptr<PlayScene> self = weak_from_this();
+    alarm_.startOnce(stepOrigin_ + n * kStep - now, [self] {
+        auto s = self.lock();
+        if (!s || !s->window_) return;
+        s->timer_.start(kStep, [self] {
+            if (auto s = self.lock()) s->step();
+        });
+        s->step();
+    });
+}
+
+void PlayScene::wake() {
+    if (!window_ || timer_.isActive()) return;
+    resumeAfter(RunLoop::uptime());
+}
+
+void PlayScene::restIfStill() {
+    // Standing still on the floor: nothing moves until a touch, the end of a
+    // pose held for a while, or the time to leave.
+    if (mode_ != Mode::idle || angle_ != 0 || !timer_.isActive()) return;
+    double next = std::min(lastTouch_ + idleTimeout, startedAt_ + kTotalLimit);
+    if (backToIdleAt_) next = std::min(next, *backToIdleAt_);
+    timer_.stop();
+    resumeAfter(next - kStep / 2);
 }
 
 void PlayScene::letGo() {
@@ -131,6 +161,7 @@ void PlayScene::step() {
         }
         case Mode::idle:
             angle_ = std::atan2(std::sin(angle_), std::cos(angle_)) * 0.8;
+            if (std::abs(angle_) < 1e-3) angle_ = 0;
             if (backToIdleAt_ && now >= *backToIdleAt_) {
                 backToIdleAt_.reset();
                 setPose(Pose::wave);
@@ -200,10 +231,12 @@ void PlayScene::step() {
     // behind the simulation's back.
     window_->setFrame(QRectF(pos_ - QPointF(box_ / 2, box_ / 2), QSizeF(box_, box_)));
     puppet_->holder()->setTransform(LayerTransform::rotationZ(angle_));
+    restIfStill();
 }
 
 void PlayScene::end() {
     timer_.stop();
+    alarm_.stop();
     if (lip_) lip_->close();
     if (window_) {
         window_->stageView().setHoverCursor(QCursor(Qt::ArrowCursor));
@@ -217,6 +250,7 @@ void PlayScene::mouseDown(QPointF p) {
     if (mode_ == Mode::leaving) return;
     downPoint_ = p;
     downTime_ = lastTouch_ = RunLoop::uptime();
+    wake();
 }
 
 void PlayScene::mouseDragged(QPointF p) {
@@ -241,6 +275,7 @@ void PlayScene::mouseUp(QPointF p) {
         tap();
     }
     downPoint_.reset();
+    wake();
 }
 
 void PlayScene::startDrag() {
@@ -347,4 +382,5 @@ void PlayScene::flyForTesting(QPointF pos, QPointF vel, double spin) {
     maxImpact_ = 0;
     escaping_ = false;
     mode_ = Mode::flying;
+    wake();
 }

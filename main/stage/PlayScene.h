@@ -19,8 +19,9 @@ class Puppet;
 // bottom edge; then it can be tapped, grabbed, swung and thrown until it is
 // left alone for 12 s or 90 s have passed, and jumps off the screen. A small
 // rigid-body simulation on a 1/60 s step moves its own square window with
-// the character's centre. Create it with std::make_shared: its timer and
-// handlers refer to it weakly.
+// the character's centre; while the character rests on the floor the
+// simulation sleeps until a touch or its next deadline. Create it with
+// std::make_shared: its timer and handlers refer to it weakly.
 class PlayScene : public StageScene, public std::enable_shared_from_this<PlayScene> {
   public:
     enum class Mode { hanging, dragging, flying, idle, leaving };
@@ -56,6 +57,9 @@ class PlayScene : public StageScene, public std::enable_shared_from_this<PlaySce
     StageWindow* window() const { return window_.get(); }
     NotchLip* lip() const { return lip_.get(); }
     Puppet* puppet() const { return puppet_.get(); }
+    // False while the simulation sleeps: no step is scheduled before a touch
+    // or the next thing it has to do.
+    bool isStepping() const { return timer_.isActive(); }
 
     // Tests: the character in flight at `pos` with `vel` and `spin`, as
     // right after a throw that is not an escape.
@@ -63,6 +67,10 @@ class PlayScene : public StageScene, public std::enable_shared_from_this<PlaySce
 
   private:
     void step();
+    // Steps again from the first step time after `time`, on the grid of the first step.
+    void resumeAfter(double time);
+    void wake();
+    void restIfStill();
     void letGo();
     void mouseDown(QPointF p);
     void mouseDragged(QPointF p);
@@ -81,6 +89,8 @@ class PlayScene : public StageScene, public std::enable_shared_from_this<PlaySce
     std::unique_ptr<Puppet> puppet_;
     std::unique_ptr<NotchLip> lip_;
     Timer timer_;
+    Timer alarm_;  // ends a sleep
+    double stepOrigin_ = 0;
     std::function<void()> done_;
     Mode mode_ = Mode::hanging;
     double box_ = 0;

@@ -20,6 +20,12 @@ const QRectF kVisible(0, 0, 1440, 876);
 
 // The shared badge, started once on a fake screen, with what the shell
 // would give it replaced by the test's own.
+// What the badge asked to be called with when the front window changes.
+std::function<void()>& frontChanged() {
+    static std::function<void()> changed;
+    return changed;
+}
+
 struct Badge {
     int unseen = 0;
     bool fullScreen = false;
@@ -36,6 +42,9 @@ struct Badge {
         EdgeBadge& b = EdgeBadge::shared();
         b.visibleFrame = [] { return kVisible; };
         b.frontIsFullScreen = [this] { return fullScreen; };
+        b.watchFrontWindow = [](std::function<void()> changed) {
+            frontChanged() = std::move(changed);
+        };
         b.unseen = [this] { return unseen; };
         b.onOpen = [this] { ++opened; };
         b.start();
@@ -179,11 +188,13 @@ TEST(EdgeBadge, HiddenWhilePanelOpenFullScreenOrSwitchedOff) {
     EXPECT_TRUE(badge->isShown()) << "the panel's closing brings it back";
     EXPECT_TRUE(badge->circle()->animation("opacity")) << "with a fade-in";
 
+    // Told by the front window's changes, not by polling it.
+    ASSERT_TRUE(frontChanged());
     badge.fullScreen = true;
-    badge->refresh();
+    frontChanged()();
     EXPECT_FALSE(badge->isShown()) << "another program's full-screen window";
     badge.fullScreen = false;
-    badge->refresh();
+    frontChanged()();
     EXPECT_TRUE(badge->isShown());
 
     EdgeBadge::setEnabled(false);

@@ -220,6 +220,17 @@ TEST(ShieldOnX11, FullScreenFollowsTheWindowManagerAndIdleTimeTheServer) {
 
     LinuxFrontWindow front;
     EXPECT_FALSE(front.isFullScreen());
+    // A watched one learns of changes from the window manager's property
+    // events and answers from them; its answers move only as events arrive.
+    LinuxFrontWindow watched;
+    int changes = 0;
+    ASSERT_TRUE(watched.watch([&] { ++changes; }));
+    auto watchedIs = [&](bool on) {
+        return eventually([&] {
+            QCoreApplication::processEvents();
+            return watched.isFullScreen() == on;
+        });
+    };
 
     // Another application's window, made the active one.
     QProcess probe;
@@ -230,11 +241,15 @@ TEST(ShieldOnX11, FullScreenFollowsTheWindowManagerAndIdleTimeTheServer) {
 
     ASSERT_EQ(run("wmctrl", {"-r", "zinvo-probe", "-b", "add,fullscreen"}), 0);
     EXPECT_TRUE(eventually([&] { return front.isFullScreen(); }));
+    EXPECT_TRUE(watchedIs(true));
+    EXPECT_EQ(changes, 1);
     FrontWindow::use(std::make_shared<LinuxFrontWindow>());
     EXPECT_TRUE(eventually([] { return Shield::isActive(); }));
 
     ASSERT_EQ(run("wmctrl", {"-r", "zinvo-probe", "-b", "remove,fullscreen"}), 0);
     EXPECT_TRUE(eventually([&] { return !front.isFullScreen(); }));
+    EXPECT_TRUE(watchedIs(false));
+    EXPECT_EQ(changes, 2);
     EXPECT_FALSE(Shield::frontWindowIsFullScreen());
     FrontWindow::use(nullptr);
 

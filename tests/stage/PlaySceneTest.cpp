@@ -1,4 +1,5 @@
 #include "SceneRun.h"
+#include "platform/LayerRenderer.h"
 #include "stage/Geo.h"
 #include "stage/NotchLip.h"
 #include "stage/PlayScene.h"
@@ -315,4 +316,39 @@ TEST(PlayScene, ItLeavesNinetySecondsAfterItStartedEvenWhileTheUserKeepsTouching
     EXPECT_EQ(p.run.completions, 1);
     // Presses while leaving are ignored.
     EXPECT_EQ(p.scene.taps(), 0);
+}
+
+TEST(PlayScene, AtRestItSchedulesNoFramesUntilTouchedOrDue) {
+    Play p;
+    p.landIdle();
+    p.run.runUntil(p.run.elapsed() + 0.5);  // the landing squash is over
+    EXPECT_FALSE(p.scene.isStepping());
+    // Its window neither moves nor has anything to repaint.
+    const Layer& root = *p.scene.window()->root();
+    LayerRenderer::damage(root, root.bounds().height(), LayerClock::shared().time());
+    const QRectF frame = p.scene.window()->frame();
+    p.run.runUntil(p.run.elapsed() + 5);
+    EXPECT_TRUE(LayerRenderer::damage(root, root.bounds().height(), LayerClock::shared().time())
+                    .isEmpty());
+    EXPECT_FALSE(p.scene.isStepping());
+    EXPECT_EQ(p.scene.window()->frame(), frame);
+
+    // A grab wakes it; dropped, it lands, sleeps again and still leaves on time.
+    const QPointF at = p.scene.position();
+    p.press(at);
+    Screens::setFakeCursor(at + QPointF(0, 40));
+    p.drag(at + QPointF(0, 40));
+    ASSERT_EQ(p.scene.mode(), Mode::dragging);
+    p.steps(3);
+    EXPECT_TRUE(p.scene.isStepping());
+    p.release(at + QPointF(0, 40));
+    ASSERT_TRUE(p.stepUntil(Mode::idle, 3));
+    const double landed = p.run.elapsed();
+    p.run.runUntil(landed + 0.5);
+    EXPECT_FALSE(p.scene.isStepping());
+    p.run.runUntil(landed + 11.95);
+    EXPECT_EQ(p.scene.mode(), Mode::idle);
+    p.run.runUntil(landed + 12.05);
+    EXPECT_EQ(p.scene.mode(), Mode::leaving);
+    EXPECT_TRUE(p.scene.isStepping());
 }

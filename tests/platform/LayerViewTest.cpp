@@ -1,0 +1,145 @@
+#include "platform/LayerClock.h"
+#include "platform/LayerView.h"
+#include "platform/RunLoop.h"
+#include "support/TestEnv.h"
+
+#include <QApplication>
+#include <QPaintEvent>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+constexpr double kFrame = LayerClock::kFrameInterval;
+
+// A shown view that counts its paints and keeps the region of each.
+class CountingView : public LayerView {
+  public:
+    CountingView() {
+        resize(400, 300);
+        show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(this));
+    }
+    int paints = 0;
+    QRegion painted;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override {
+        ++paints;
+        painted += event->region();
+        LayerView::paintEvent(event);
+    }
+};
+
+// Runs what is due, then lets Qt deliver the repaints it asked for.
+void settle(double seconds = 0) {
+    if (seconds > 0) RunLoop::advance(seconds);
+    RunLoop::runPending();
+    QApplication::processEvents();
+    QApplication::sendPostedEvents();
+    QApplication::processEvents();
+}
+
+LayerPtr box(const QRectF& frame) {
+    LayerPtr layer = Layer::make();
+    layer->setFrame(frame);
+    layer->setBackgroundColor(Qt::red);
+    return layer;
+}
+
+// y-up layer coordinates of a 300 pt tall view to Qt's widget coordinates.
+QRect qtRect(const QRectF& r) {
+    return QRectF(r.x(), 300 - r.y() - r.height(), r.width(), r.height()).toAlignedRect();
+}
+
+}  // namespace
+
+TEST(LayerView, SettingAnUnchangedValueRepaintsNothing) {
+    VirtualTime vt;
+    CountingView view;
+    LayerPtr layer = box(QRectF(20, 30, 40, 50));
+    layer->setShadow(Qt::black, 0.3, 4, QSizeF(0, -2));
+    QImage image(8, 8, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::blue);
+    layer->setContents(image);
+    view.root()->addSublayer(layer);
+    settle();
+    ASSERT_GT(view.paints, 0);
+
+    const struct {
+        const char* what;
+        std::function<void(Layer&)> set;
+    } rows[] = {
+        {"position", [](Layer& l) { l.setPosition(l.position()); }},
+        {"frame", [](Layer& l) { l.setFrame(l.frame()); }},
+        {"opacity", [](Layer& l) { l.setOpacity(1); }},
+        {"hidden", [](Layer& l) { l.setHidden(false); }},
+        {"background", [](Layer& l) { l.setBackgroundColor(Qt::red); }},
+        {"transform", [](Layer& l) { l.setTransform(LayerTransform::identity()); }},
+        {"contents", [](Layer& l) { l.setContents(l.contents()); }},
+        {"shadow", [](Layer& l) { l.setShadow(Qt::black, 0.3, 4, QSizeF(0, -2)); }},
+        {"key path", [](Layer& l) { l.setValue("position", l.position()); }},
+        {"key path part", [](Layer& l) { l.setValue("position.x", l.position().x()); }},
+        {"root frame", [&](Layer&) { view.root()->setFrame(QRectF(0, 0, 400, 300)); }},
+    };
+    for (const auto& row : rows) {
+        view.paints = 0;
+        row.set(*layer);
+        settle(1);
+        EXPECT_EQ(view.paints, 0) << row.what;
+    }
+
+    // A real change repaints where the layer was and where it is, not the view.
+    view.paints = 0;
+    view.painted = QRegion();
+    layer->setPosition(layer->position() + QPointF(100, 0));
+    settle();
+    EXPECT_EQ(view.paints, 1);
+    const QRect bound = view.painted.boundingRect();
+    EXPECT_TRUE(bound.contains(qtRect(QRectF(20, 30, 140, 50))));
+    EXPECT_LT(bound.width(), 180) << "the two positions and the shadow, not 400 pt";
+    EXPECT_LT(bound.height(), 80);
+
+    // A removed layer's place is cleared, nothing else.
+    view.paints = 0;
+    view.painted = QRegion();
+    layer->removeFromSuperlayer();
+    settle();
+    EXPECT_EQ(view.paints, 1);
+    EXPECT_TRUE(view.painted.boundingRect().contains(qtRect(QRectF(120, 30, 40, 50))));
+    EXPECT_LT(view.painted.boundingRect().width(), 80);
+}
+
+TEST(LayerView, AStillViewIsNotRepaintedWhileAnotherAnimates) {
+    VirtualTime vt;
+    CountingView still, moving;
+    still.root()->addSublayer(box(QRectF(10, 10, 30, 30)));
+    LayerPtr dot = box(QRectF(300, 200, 20, 20));
+    moving.root()->addSublayer(dot);
+    settle();
+
+    still.paints = moving.paints = 0;
+    moving.painted = QRegion();
+    LayerAnimation fade;
+    fade.keyPath = "opacity";
+    fade.from = 1.0;
+    fade.to = 0.2;
+    fade.duration = 0.5;
+    dot->addAnimation(fade, "fade");
+    for (int i = 0; i < 40; ++i) settle(kFrame);
+
+    EXPECT_EQ(still.paints, 0);
+    EXPECT_GE(moving.paints, 25) << "every tick of the half second";
+    EXPECT_TRUE(qtRect(QRectF(296, 196, 28, 28)).contains(moving.painted.boundingRect()))
+        << "only the animated layer's rectangle";
+
+    // Once the animation is over, neither view wakes again.
+    still.paints = moving.paints = 0;
+    settle(5);
+    EXPECT_EQ(still.paints, 0);
+    EXPECT_EQ(moving.paints, 0);
+    EXPECT_FALSE(LayerClock::shared().isTicking());
+}
