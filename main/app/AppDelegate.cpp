@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 
+#include "app/Announcer.h"
 #include "app/AppMover.h"
 #include "app/DevMode.h"
 #include "app/LoginItem.h"
@@ -11,6 +12,9 @@
 #include "devtools/Debug.h"
 #include "devtools/GameDebug.h"
 #include "devtools/PartnerPanel.h"
+#include "games/GameStore.h"
+#include "keepsakes/StampBook.h"
+#include "keepsakes/StampMoment.h"
 #include "moments/HandoffController.h"
 #include "notes/ComposerPanel.h"
 #include "notes/Handwriting.h"
@@ -72,6 +76,9 @@ void AppDelegate::applicationDidFinishLaunching() {
     // 4. Profile.
     const bool test = args_.isTestRun();
     if (args_.usesTestProfile()) Storage::prefix() = "test.";
+    // Stores announce and show new stamps through the stage.
+    GameStore::announcer() = Announcer::show;
+    StampBook::shared().onEarned = StampMoment::show;
 
     // 5. A drawn character from two sheet files, for the partner.
     if (auto files = args_.values("--character-test", 2)) {

@@ -1,152 +1,104 @@
 #include "games/GamesState.h"
 
+#include "games/GameNumbers.h"
+#include "platform/Json.h"
 #include "platform/RunLoop.h"
 
-#include <QJsonArray>
-#include <QRandomGenerator>
-
 #include <algorithm>
+#include <cmath>
+
+GamesState::Rev GamesState::rev(GameKind kind) const {
+    return revs ? revs->value(GameKinds::rawValue(kind)) : Rev{};
+}
+
+void GamesState::bump(GameKind kind) {
+    const double at = RunLoop::now().toMSecsSinceEpoch() / 1000.0;
+    const Rev next{GameNumbers::plusOne(rev(kind).n), at};
+    if (!revs) revs.emplace();
+    (*revs)[GameKinds::rawValue(kind)] = next;
+}
 
 namespace {
 
-const QString kMe = "me";
-const QString kPartner = "partner";
-
-QJsonArray nulls(int count) {
-    QJsonArray array;
-    for (int i = 0; i < count; ++i) array.append(QJsonValue::Null);
-    return array;
+// The same text on both computers, whichever point of view the record is in.
+template <typename Record>
+QByteArray sideless(const Record& r) {
+    return std::min(Json::serialize(r.toJson()), Json::serialize(r.swapped().toJson()));
 }
 
-QJsonArray dealtCards() {
-    QList<int> cards;
-    for (int face = 0; face < 6; ++face) cards << face << face;
-    std::shuffle(cards.begin(), cards.end(), *QRandomGenerator::global());
-    QJsonArray array;
-    for (int c : cards) array.append(c);
-    return array;
-}
-
-QJsonValue swapSide(const QJsonValue& v) {
-    if (v.toString() == kMe) return kPartner;
-    if (v.toString() == kPartner) return kMe;
-    return v;
-}
-
-QJsonObject swapKeys(QJsonObject o, const QString& a, const QString& b) {
-    const QJsonValue va = o.take(a), vb = o.take(b);
-    if (!vb.isUndefined()) o[a] = vb;
-    if (!va.isUndefined()) o[b] = va;
-    return o;
-}
-
-// Sides named in single members and in the cells of one array member.
-QJsonObject swapSides(QJsonObject o, const QStringList& members, const QString& cells) {
-    for (const QString& m : members) {
-        if (o.contains(m)) o[m] = swapSide(o[m]);
+QByteArray sideless(const GamesState& s, GameKind kind) {
+    switch (kind) {
+        case GameKind::xox:
+            return sideless(s.xox);
+        case GameKind::daily:
+            return sideless(s.daily);
+        case GameKind::quiz:
+            return sideless(s.quiz);
+        case GameKind::draw:
+            return sideless(s.draw);
+        case GameKind::memory:
+            return sideless(s.memory);
     }
-    QJsonArray array = o.value(cells).toArray();
-    for (qsizetype i = 0; i < array.size(); ++i) array[i] = swapSide(array[i]);
-    if (o.contains(cells)) o[cells] = array;
-    return swapKeys(o, "scoreMe", "scorePartner");
-}
-
-bool isAbsent(const QJsonValue& v) { return v.isUndefined() || v.isNull(); }
-
-bool allTaken(const QJsonArray& cells) {
-    return std::all_of(cells.begin(), cells.end(), [](const QJsonValue& v) { return !v.isNull(); });
+    return {};
 }
 
 }  // namespace
 
-GamesState::GamesState() {
-    games_["xox"] = QJsonObject{{"board", nulls(9)}, {"turn", kMe},        {"starter", kMe},
-                                {"scoreMe", 0},     {"scorePartner", 0}};
-    games_["daily"] = QJsonObject{{"index", 0}};
-    games_["quiz"] = QJsonObject{{"index", 0}, {"matches", 0}, {"rounds", 0}};
-    games_["draw"] = QJsonObject{{"index", 0}};
-    games_["memory"] = QJsonObject{{"cards", dealtCards()}, {"owner", nulls(12)},
-                                   {"open", QJsonArray{}},  {"turn", kMe},
-                                   {"starter", kMe},        {"scoreMe", 0},
-                                   {"scorePartner", 0}};
-}
-
-void GamesState::setGame(GameKind kind, const QJsonObject& record) {
-    games_[GameKinds::rawValue(kind)] = record;
-}
-
-GamesState::Rev GamesState::rev(GameKind kind) const {
-    return revs_ ? revs_->value(GameKinds::rawValue(kind)) : Rev{};
-}
-
-void GamesState::bump(GameKind kind) {
-    if (!revs_) revs_.emplace();
-    const double at = RunLoop::now().toMSecsSinceEpoch() / 1000.0;
-    (*revs_)[GameKinds::rawValue(kind)] = Rev{rev(kind).n + 1, at};
-}
-
 bool GamesState::merge(const GamesState& received) {
     bool localNewer = false;
-    QMap<QString, Rev> merged = revs_.value_or(QMap<QString, Rev>{});
+    QMap<QString, Rev> merged = revs.value_or(QMap<QString, Rev>{});
     for (GameKind kind : GameKinds::all()) {
         const Rev mine = rev(kind), theirs = received.rev(kind);
-        const QString key = GameKinds::rawValue(kind);
-        // A tie goes to the received copy.
-        if (theirs.n > mine.n || (theirs.n == mine.n && theirs.at >= mine.at)) {
-            games_[key] = received.games_.value(key);
-            merged[key] = theirs;
-        } else {
+        if (theirs.n < mine.n || (theirs.n == mine.n && theirs.at < mine.at)) {
             localNewer = true;
+            continue;
+        }
+        // Two different games under one revision (two fresh deals, or moves
+        // in the same millisecond): both computers keep the same one, instead
+        // of each taking the other's.
+        if (theirs == mine && sideless(received, kind) < sideless(*this, kind)) {
+            merged[GameKinds::rawValue(kind)] = mine;
+            continue;
+        }
+        merged[GameKinds::rawValue(kind)] = theirs;
+        switch (kind) {
+            case GameKind::xox:
+                xox = received.xox;
+                break;
+            case GameKind::daily:
+                daily = received.daily;
+                break;
+            case GameKind::quiz:
+                quiz = received.quiz;
+                break;
+            case GameKind::draw:
+                draw = received.draw;
+                break;
+            case GameKind::memory:
+                memory = received.memory;
+                break;
         }
     }
-    revs_ = merged;
+    revs = merged;
     return localNewer;
 }
 
 GamesState GamesState::swapped() const {
-    GamesState copy = *this;
-    copy.games_["xox"] =
-        swapSides(games_.value("xox"), {"turn", "starter", "winner", "lastMover"}, "board");
-    copy.games_["memory"] =
-        swapSides(games_.value("memory"), {"turn", "starter", "lastMover"}, "owner");
-    for (const char* game : {"daily", "quiz", "draw"}) {
-        copy.games_[game] = swapKeys(games_.value(game), kMe, kPartner);
-    }
-    return copy;
-}
-
-bool GamesState::waitsFor(GameKind kind, Side side) const {
-    const QJsonObject g = game(kind);
-    const QString self = Sides::rawValue(side);
-    const QString other = Sides::rawValue(Sides::other(side));
-    const bool myTurnAfterOther =
-        g.value("turn").toString() == self && g.value("lastMover").toString() == other;
-    switch (kind) {
-        case GameKind::xox: {
-            const bool finished = !isAbsent(g.value("winner")) || allTaken(g.value("board").toArray());
-            return !finished && myTurnAfterOther;
-        }
-        case GameKind::memory: {
-            const bool finished = allTaken(g.value("owner").toArray());
-            return !finished && myTurnAfterOther && g.value("open").toArray().isEmpty();
-        }
-        case GameKind::daily:
-        case GameKind::quiz:
-        case GameKind::draw:
-            return isAbsent(g.value(self)) && !isAbsent(g.value(other));
-    }
-    return false;
+    return {xox.swapped(), daily.swapped(), quiz.swapped(), draw.swapped(), memory.swapped(), revs};
 }
 
 QJsonObject GamesState::toJson() const {
-    QJsonObject o;
-    for (auto it = games_.begin(); it != games_.end(); ++it) o[it.key()] = it.value();
-    if (revs_) {
-        QJsonObject revs;
-        for (auto it = revs_->begin(); it != revs_->end(); ++it) {
-            revs[it.key()] = QJsonObject{{"n", it.value().n}, {"at", it.value().at}};
+    QJsonObject o{{"xox", xox.toJson()},
+                  {"daily", daily.toJson()},
+                  {"quiz", quiz.toJson()},
+                  {"draw", draw.toJson()},
+                  {"memory", memory.toJson()}};
+    if (revs) {
+        QJsonObject map;
+        for (auto it = revs->begin(); it != revs->end(); ++it) {
+            map[it.key()] = QJsonObject{{"n", it.value().n}, {"at", it.value().at}};
         }
-        o["revs"] = revs;
+        o["revs"] = map;
     }
     return o;
 }
@@ -154,23 +106,28 @@ QJsonObject GamesState::toJson() const {
 std::optional<GamesState> GamesState::fromJson(const QJsonValue& value) {
     if (!value.isObject()) return std::nullopt;
     const QJsonObject o = value.toObject();
-    GamesState state;
-    for (GameKind kind : GameKinds::all()) {
-        const QJsonValue g = o.value(GameKinds::rawValue(kind));
-        if (!g.isObject()) return std::nullopt;
-        state.setGame(kind, g.toObject());
-    }
+    auto xox = XOXGame::fromJson(o.value("xox"));
+    auto daily = DailyQuestion::fromJson(o.value("daily"));
+    auto quiz = QuizGame::fromJson(o.value("quiz"));
+    auto draw = DrawGame::fromJson(o.value("draw"));
+    auto memory = MemoryGame::fromJson(o.value("memory"));
+    if (!xox || !daily || !quiz || !draw || !memory) return std::nullopt;
+    GamesState state{*xox, *daily, *quiz, *draw, *memory, std::nullopt};
+
     const QJsonValue revs = o.value("revs");
-    if (!isAbsent(revs)) {
-        if (!revs.isObject()) return std::nullopt;
-        QMap<QString, Rev> map;
-        const QJsonObject r = revs.toObject();
-        for (auto it = r.begin(); it != r.end(); ++it) {
-            const QJsonObject rev = it.value().toObject();
-            if (!rev.value("n").isDouble() || !rev.value("at").isDouble()) return std::nullopt;
-            map[it.key()] = Rev{qint64(rev.value("n").toDouble()), rev.value("at").toDouble()};
-        }
-        state.revs_ = map;
+    if (revs.isUndefined() || revs.isNull()) return state;
+    if (!revs.isObject()) return std::nullopt;
+    QMap<QString, Rev> map;
+    const QJsonObject r = revs.toObject();
+    for (auto it = r.begin(); it != r.end(); ++it) {
+        const QJsonObject rev = it.value().toObject();
+        const auto n = Json::integer(rev.value("n"));
+        if (!it.value().isObject() || !n || !rev.value("at").isDouble()) return std::nullopt;
+        // Only the five games take part in a merge; other names are not kept.
+        if (!GameKinds::fromRaw(it.key())) continue;
+        const double at = rev.value("at").toDouble();
+        map[it.key()] = Rev{*n, std::isfinite(at) ? at : 0};
     }
+    state.revs = map;
     return state;
 }

@@ -1,7 +1,12 @@
 #pragma once
 
+#include "games/DailyQuestion.h"
+#include "games/DrawGame.h"
 #include "games/GameKind.h"
+#include "games/MemoryGame.h"
+#include "games/QuizGame.h"
 #include "games/Side.h"
+#include "games/XOXGame.h"
 
 #include <QJsonObject>
 #include <QMap>
@@ -9,10 +14,9 @@
 
 #include <optional>
 
-// The five games, each kept as its own JSON record, with one revision per
-// game. Records are exchanged whole: a merge never mixes their fields.
-class GamesState {
-public:
+// The five games with one revision per game. Two computers change it apart
+// and merge it game by game: a game is always taken whole from one copy.
+struct GamesState {
     struct Rev {
         qint64 n = 0;   // changes seen on either computer
         double at = 0;  // seconds since 1970, when that revision was made
@@ -20,13 +24,18 @@ public:
         bool operator==(const Rev&) const = default;
     };
 
-    // A fresh state: new games, no revision map.
-    GamesState();
+    XOXGame xox{};
+    DailyQuestion daily{};
+    QuizGame quiz{};
+    DrawGame draw{};
+    MemoryGame memory{};
+    // Keyed by the games' raw values; absent until something changed.
+    std::optional<QMap<QString, Rev>> revs{};
 
-    QJsonObject game(GameKind kind) const { return games_.value(GameKinds::rawValue(kind)); }
-    void setGame(GameKind kind, const QJsonObject& record);
-    const std::optional<QMap<QString, Rev>>& revs() const { return revs_; }
+    bool operator==(const GamesState&) const = default;
 
+    // A missing revision counts as n 0, at 0.
+    Rev rev(GameKind kind) const;
     // Records one change of a game.
     void bump(GameKind kind);
     // Takes each game from `received` when its revision is higher, or equal
@@ -34,18 +43,9 @@ public:
     bool merge(const GamesState& received);
     // The same state as the other partner sees it.
     GamesState swapped() const;
-    // Whether the game waits for `side`'s move.
-    bool waitsFor(GameKind kind, Side side) const;
 
     QJsonObject toJson() const;
-    // None when a game record or a revision is missing or of the wrong type.
+    // None when a game record or a revision is missing or of the wrong type;
+    // records that break a game's rules are repaired so play can go on.
     static std::optional<GamesState> fromJson(const QJsonValue& value);
-
-    bool operator==(const GamesState&) const = default;
-
-private:
-    Rev rev(GameKind kind) const;
-
-    QMap<QString, QJsonObject> games_;
-    std::optional<QMap<QString, Rev>> revs_;
 };
