@@ -67,7 +67,7 @@ QImage image(const Stamp& stamp, double size, bool earned) {
     LayerPtr stampLayer = layer(stamp, size, earned, kScale);
     LayerPtr canvas = plain();
     const QSizeF points(size + 2 * kMargin, 1.2 * size + 2 * kMargin);
-    canvas->setBounds(QRectF(QPointF(), points));
+    canvas->setFrame(QRectF(QPointF(), points));
     stampLayer->setPosition(QPointF(points.width() / 2, points.height() / 2));
     canvas->addSublayer(stampLayer);
     QImage image = LayerRenderer::renderImage(*canvas, points.toSize(), kScale);
