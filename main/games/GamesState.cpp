@@ -54,10 +54,11 @@ bool GamesState::merge(const GamesState& received) {
             continue;
         }
         // Two different games under one revision (two fresh deals, or moves
-        // in the same millisecond): both computers keep the same one, instead
-        // of each taking the other's.
+        // in the same millisecond): both computers keep the same one instead
+        // of each taking the other's, and the keeper sends it again.
         if (theirs == mine && sideless(received, kind) < sideless(*this, kind)) {
             merged[GameKinds::rawValue(kind)] = mine;
+            localNewer = true;
             continue;
         }
         merged[GameKinds::rawValue(kind)] = theirs;

@@ -39,7 +39,9 @@ struct GamesState {
     // Records one change of a game.
     void bump(GameKind kind);
     // Takes each game from `received` when its revision is higher, or equal
-    // with a time not earlier; true when some local game was newer.
+    // with a time not earlier; true when some local game was newer. Two
+    // different games under the same revision are settled alike on both
+    // computers, whichever side holds which.
     bool merge(const GamesState& received);
     // The same state as the other partner sees it.
     GamesState swapped() const;

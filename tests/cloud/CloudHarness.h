@@ -193,8 +193,14 @@ struct FakeStores : SharedStores {
     CountdownState countdownState;
     QStringList announced;
 
-    GamesState games() const override { return gamesState; }
-    bool applyGames(const GamesState& state) override { return gamesState.merge(state); }
+    // A test that plays through a real game store routes the games there.
+    std::function<GamesState()> gamesFrom;
+    std::function<bool(const GamesState&)> gamesTo;
+
+    GamesState games() const override { return gamesFrom ? gamesFrom() : gamesState; }
+    bool applyGames(const GamesState& state) override {
+        return gamesTo ? gamesTo(state) : gamesState.merge(state);
+    }
     QList<Goal> goals() const override { return goalList; }
     void applyGoals(const QList<Goal>& goals) override { goalList = goals; }
     QList<ListItem> list() const override { return items; }
