@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 
+#include "app/Announcer.h"
 #include "app/AppMover.h"
 #include "app/DevMode.h"
 #include "app/LaunchProbes.h"
@@ -12,6 +13,9 @@
 #include "devtools/Debug.h"
 #include "devtools/GameDebug.h"
 #include "devtools/PartnerPanel.h"
+#include "games/GameStore.h"
+#include "keepsakes/StampBook.h"
+#include "keepsakes/StampMoment.h"
 #include "moments/HandoffController.h"
 #include "notes/ComposerPanel.h"
 #include "notes/Handwriting.h"
@@ -49,6 +53,9 @@ void AppDelegate::applicationDidFinishLaunching() {
     // Test runs keep their settings apart from the user's.
     const bool test = args_.isTestRun();
     if (args_.usesTestProfile()) Storage::prefix() = "test.";
+    // Stores announce and show new stamps through the stage.
+    GameStore::announcer() = Announcer::show;
+    StampBook::shared().onEarned = StampMoment::show;
 
     // A drawn character from two sheet files, installed as the partner's.
     if (auto files = args_.values("--character-test", 2)) {

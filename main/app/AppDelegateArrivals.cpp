@@ -244,6 +244,7 @@ void AppDelegate::startCloud() {
         DefaultCharacters::setPartner(std::nullopt);
     };
     CountdownStore::shared().onLocalChange = [] { CloudSync::shared().push("countdown"); };
+    GameStore::shared().onLocalChange = [] { CloudSync::shared().push("games"); };
 
     cloud.start();
 

@@ -15,7 +15,7 @@
 #include "keepsakes/BoxPanel.h"
 #include "keepsakes/KeepsakeReplay.h"
 #include "keepsakes/StampBook.h"
-#include "stage/StampMoment.h"
+#include "keepsakes/StampMoment.h"
 #include "moments/ClipShare.h"
 #include "moments/HandoffSession.h"
 #include "moments/JourneyScene.h"

@@ -11,7 +11,7 @@
 #include "devtools/PartnerPanel.h"
 #include "keepsakes/BoxPanel.h"
 #include "keepsakes/SharedList.h"
-#include "stage/StampMoment.h"
+#include "keepsakes/StampMoment.h"
 #include "moments/ClipShare.h"
 #include "moments/HotKeys.h"
 #include "moments/JourneyScene.h"

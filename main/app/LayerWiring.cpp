@@ -27,9 +27,14 @@ namespace {
 // The shared-state synchronisation reads and writes the program's own stores.
 class LiveStores final : public SharedStores {
 public:
-    GamesState games() const override { return GameStore::shared().state(); }
-    bool applyGames(const GamesState& state) override {
-        return GameStore::shared().applyRemote(state);
+    QJsonValue games(bool asCreator) const override {
+        const GamesState state = GameStore::shared().state();
+        return (asCreator ? state : state.swapped()).toJson();
+    }
+    std::optional<bool> applyGames(const QJsonValue& value, bool asCreator) override {
+        const auto state = GamesState::fromJson(value);
+        if (!state) return std::nullopt;
+        return GameStore::shared().applyRemote(asCreator ? *state : state->swapped());
     }
     QList<Goal> goals() const override { return GoalStore::shared().goals(); }
     void applyGoals(const QList<Goal>& goals) override { GoalStore::shared().applyRemote(goals); }

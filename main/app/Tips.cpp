@@ -1,6 +1,6 @@
 #include "app/Tips.h"
 
-#include "stage/StampMoment.h"
+#include "keepsakes/StampMoment.h"
 #include "platform/RunLoop.h"
 #include "platform/Settings.h"
 #include "stage/Anim.h"

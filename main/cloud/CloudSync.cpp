@@ -74,8 +74,7 @@ std::optional<QByteArray> CloudSync::encode(const QString& key) const {
     const std::optional<bool> creator = cloud_.isCreator();
     if (!creator) return std::nullopt;
     if (key == "games") {
-        const GamesState state = stores_.games();
-        return Json::serialize((*creator ? state : state.swapped()).toJson());
+        return Json::serialize(stores_.games(*creator));
     }
     if (key == "goals") {
         QList<Goal> goals = stores_.goals();
@@ -145,9 +144,7 @@ void CloudSync::apply(const QString& key, const QByteArray& value, const QDateTi
     if (!parsed) return;
     const bool creator = cloud_.isCreator().value_or(false);
     if (key == "games") {
-        auto state = GamesState::fromJson(*parsed);
-        if (!state) return;
-        if (stores_.applyGames(creator ? *state : state->swapped())) markDirty("games");
+        if (stores_.applyGames(*parsed, creator).value_or(false)) markDirty("games");
     } else if (key == "goals") {
         auto pulled = Goal::listFromJson(*parsed);
         if (!pulled) return;

@@ -31,6 +31,19 @@ QString title(GameKind kind) {
     return {};
 }
 
+QString subtitle(GameKind kind) {
+    switch (kind) {
+        case GameKind::xox: return T("Klasik üçte üç, sırayla");
+        case GameKind::daily: return T("İkiniz de cevaplayınca açılır");
+        case GameKind::quiz: return T("Cevaplar tutarsa karakter kutlar");
+        case GameKind::draw: return T("5 saniyede çiz, çizimler yan yana");
+        case GameKind::memory: return T("Karakter kartlarını eşleştir");
+    }
+    return {};
+}
+
+QString icon(GameKind kind) { return "game_" + rawValue(kind); }
+
 QString emoji(GameKind kind) {
     switch (kind) {
         case GameKind::xox: return QString::fromUtf8("\u2B55\uFE0F");

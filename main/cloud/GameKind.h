@@ -12,9 +12,15 @@ namespace GameKinds {
 
 const QList<GameKind>& all();
 QString rawValue(GameKind kind);
+inline QString id(GameKind kind) {
+    return rawValue(kind);
+}
 std::optional<GameKind> fromRaw(const QString& raw);
 // Translated, except the noughts-and-crosses title "XOX".
 QString title(GameKind kind);
+QString subtitle(GameKind kind);
+// "game_" and the raw value: an icon among the resources.
+QString icon(GameKind kind);
 QString emoji(GameKind kind);
 
 }  // namespace GameKinds

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "cloud/GamesState.h"
 #include "cloud/CountdownState.h"
 #include "cloud/Goal.h"
 #include "cloud/ListItem.h"
 
+#include <QJsonValue>
 #include <QList>
 #include <QString>
 
@@ -21,9 +21,12 @@ public:
     static SharedStores& live();
     static void setLive(SharedStores* stores);
 
-    virtual GamesState games() const = 0;
-    // Merges per game; true when some local game was newer.
-    virtual bool applyGames(const GamesState& state) = 0;
+    // The games travel as their own document, seen from the pair's creator:
+    // the games' rules belong to the games, not to the synchronisation.
+    virtual QJsonValue games(bool asCreator) const = 0;
+    // Merges per game; nullopt when the document is unreadable, else true
+    // when some local game was newer.
+    virtual std::optional<bool> applyGames(const QJsonValue& value, bool asCreator) = 0;
     virtual QList<Goal> goals() const = 0;
     virtual void applyGoals(const QList<Goal>& goals) = 0;
     virtual QList<ListItem> list() const = 0;

@@ -2,7 +2,9 @@
 
 namespace Sides {
 
-QString rawValue(Side side) { return side == Side::me ? "me" : "partner"; }
+QString rawValue(Side side) {
+    return side == Side::me ? "me" : "partner";
+}
 
 std::optional<Side> fromRaw(const QString& raw) {
     if (raw == "me") return Side::me;

@@ -1,24 +1,27 @@
 #include "keepsakes/StampBook.h"
 
-#include "platform/Storage.h"
+#include "games/GameNumbers.h"
 #include "notes/ReminderStore.h"
 #include "platform/Json.h"
 #include "platform/NotificationHub.h"
 #include "platform/RunLoop.h"
 #include "platform/Settings.h"
+#include "platform/Storage.h"
 
 #include <QJsonObject>
+
+#include <cmath>
+
+namespace {
+
+// Beyond this a date is not one the program wrote (seconds since 2001).
+constexpr double kLatestSeconds = 1e11;
+
+}  // namespace
 
 StampBook& StampBook::shared() {
     static StampBook* book = new StampBook;
     return *book;
-}
-
-const QStringList& StampBook::catalogue() {
-    static const QStringList ids{"first_letter", "first_reply", "handwriting", "hearts_10",
-                                 "hearts_100",   "night_owl",   "sharer",      "list_master",
-                                 "on_my_way",    "anniversary"};
-    return ids;
 }
 
 StampBook::StampBook() : key_(Storage::key("stampBook")) {
@@ -27,32 +30,39 @@ StampBook::StampBook() : key_(Storage::key("stampBook")) {
     const QJsonObject o = stored->toObject();
     if (!o.value("earned").isObject() || !o.value("counters").isObject()) return;
     QMap<QString, QDateTime> earned;
-    QMap<QString, int> counters;
+    QMap<QString, qint64> counters;
     const QJsonObject e = o.value("earned").toObject();
     for (auto it = e.begin(); it != e.end(); ++it) {
-        auto date = Json::toDate(it.value());
-        if (!date) return;
-        earned.insert(it.key(), *date);
+        const double seconds = it.value().toDouble(NAN);
+        if (!it.value().isDouble() || !std::isfinite(seconds) ||
+            std::abs(seconds) > kLatestSeconds) {
+            return;
+        }
+        earned.insert(it.key(), Json::toDate(seconds));
     }
     const QJsonObject c = o.value("counters").toObject();
     for (auto it = c.begin(); it != c.end(); ++it) {
-        if (!it.value().isDouble()) return;
-        counters.insert(it.key(), it.value().toInt());
+        const auto n = Json::integer(it.value());
+        if (!n) return;
+        counters.insert(it.key(), *n);
     }
     earned_ = earned;
     counters_ = counters;
 }
 
 bool StampBook::award(const QString& id, std::optional<QUuid> letter) {
-    if (earned_.contains(id) || !catalogue().contains(id)) return false;
+    if (earned_.contains(id)) return false;
+    const auto stamp = Stamp::find(id);
+    if (!stamp) return false;
     earned_.insert(id, RunLoop::now());
     save();
     if (letter) ReminderStore::shared().update(*letter, [&](Reminder& r) { r.stamp = id; });
+    if (onEarned) wait(kMomentDelay, [show = onEarned, stamp = *stamp] { show(stamp); });
     return true;
 }
 
 void StampBook::count(const QString& name) {
-    const int n = counters_.value(name) + 1;
+    const qint64 n = GameNumbers::plusOne(counters_.value(name));
     counters_.insert(name, n);
     save();
     if (name == "hearts") {

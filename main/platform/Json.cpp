@@ -70,4 +70,13 @@ std::optional<QUuid> uuid(const QJsonValue& value) {
 
 QUuid newUuid() { return QUuid::createUuid(); }
 
+std::optional<qint64> integer(const QJsonValue& value) {
+    if (!value.isDouble()) return std::nullopt;
+    // toInteger answers its fallback for anything that is not a whole qint64,
+    // so two different fallbacks tell a real value from a refusal.
+    const qint64 a = value.toInteger(0), b = value.toInteger(1);
+    if (a != b) return std::nullopt;
+    return a;
+}
+
 }  // namespace Json

@@ -30,4 +30,8 @@ QString uuidText(const QUuid& id);
 std::optional<QUuid> uuid(const QJsonValue& value);
 QUuid newUuid();
 
+// A whole number that fits in 64 bits; none for text, fractions, values out
+// of range and everything else.
+std::optional<qint64> integer(const QJsonValue& value);
+
 }  // namespace Json

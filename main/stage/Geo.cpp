@@ -1,6 +1,5 @@
 #include "stage/Geo.h"
 
-#include "stage/StampMoment.h"
 #include "platform/WindowList.h"
 
 #include <algorithm>
@@ -67,8 +66,13 @@ double bottomEdge(const Screen& s) {
     return bottom(s.visibleFrame) > bottom(s.frame) + 1 ? bottom(s.visibleFrame) : bottom(s.frame);
 }
 
+std::optional<QPointF>& menuBarAnchor() {
+    static std::optional<QPointF> anchor;
+    return anchor;
+}
+
 QPointF heartAnchor(const Screen& s) {
-    if (const auto& anchor = StampMoment::menuBarAnchor()) return *anchor;
+    if (const auto& anchor = Geo::menuBarAnchor()) return *anchor;
     const double x = s.visibleFrame.x() + s.visibleFrame.width() - 200;
     const double h = top(s.frame) - top(s.visibleFrame);
     return QPointF(x, h > 0 ? top(s.frame) - h / 2 : top(s.frame) - 12);

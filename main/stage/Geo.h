@@ -12,6 +12,11 @@
 // global coordinates (y up). Reads the screens on every call; caches nothing.
 namespace Geo {
 
+// The centre of the status item in global coordinates, recorded by the shell
+// shortly after launch; what flies "into the menu bar" flies there.
+std::optional<QPointF>& menuBarAnchor();
+
+
 // The first screen; a 1440 x 900 stand-in when the system reports none.
 Screen primary();
 // The first screen with a camera notch (none on Linux).

@@ -1,6 +1,5 @@
 #include "stage/SendGate.h"
 
-#include "stage/StampMoment.h"
 #include "platform/RunLoop.h"
 #include "stage/Geo.h"
 #include "platform/Lang.h"
@@ -46,7 +45,7 @@ bool allow(const QString& kind) {
             const QString seconds = QString::number(qint64(std::floor(left)) + 1);
             const Screen primary = Geo::primary();
             QPointF above;
-            if (const auto& anchor = StampMoment::menuBarAnchor()) {
+            if (const auto& anchor = Geo::menuBarAnchor()) {
                 above = QPointF(anchor->x(), anchor->y() - 70);
             } else {
                 above = QPointF(primary.frame.center().x(),

@@ -3,7 +3,7 @@
 #include "app/Quiet.h"
 #include "home/HomeModel.h"
 #include "home/HomeView.h"
-#include "stage/StampMoment.h"
+#include "keepsakes/StampMoment.h"
 #include "notes/Outbox.h"
 #include "platform/NotificationHub.h"
 #include "platform/RunLoop.h"

@@ -1,5 +1,5 @@
 #include "app/Tips.h"
-#include "stage/StampMoment.h"
+#include "keepsakes/StampMoment.h"
 #include "platform/RunLoop.h"
 #include "platform/Settings.h"
 #include "stage/StageFakes.h"

@@ -3,6 +3,7 @@
 #include "cloud/CloudSync.h"
 #include "cloud/CoupleCloud.h"
 #include "cloud/SharedStores.h"
+#include "games/GamesState.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -193,8 +194,20 @@ struct FakeStores : SharedStores {
     CountdownState countdownState;
     QStringList announced;
 
-    GamesState games() const override { return gamesState; }
-    bool applyGames(const GamesState& state) override { return gamesState.merge(state); }
+    // A test that plays through a real game store routes the games there.
+    std::function<GamesState()> gamesFrom;
+    std::function<bool(const GamesState&)> gamesTo;
+
+    QJsonValue games(bool asCreator) const override {
+        const GamesState state = gamesFrom ? gamesFrom() : gamesState;
+        return (asCreator ? state : state.swapped()).toJson();
+    }
+    std::optional<bool> applyGames(const QJsonValue& value, bool asCreator) override {
+        const auto received = GamesState::fromJson(value);
+        if (!received) return std::nullopt;
+        const GamesState state = asCreator ? *received : received->swapped();
+        return gamesTo ? gamesTo(state) : gamesState.merge(state);
+    }
     QList<Goal> goals() const override { return goalList; }
     void applyGoals(const QList<Goal>& goals) override { goalList = goals; }
     QList<ListItem> list() const override { return items; }

@@ -37,7 +37,7 @@ TEST(Geo, HeartAnchorFallsBackToTheMenuBarOrTwelveBelowTheTop) {
     for (const Row& r : rows) {
         EXPECT_EQ(Geo::heartAnchor(makeScreen({0, 0, 1440, 900}, r.visible)), r.anchor) << r.name;
     }
-    StampMoment::menuBarAnchor() = QPointF(1300, 890);
+    Geo::menuBarAnchor() = QPointF(1300, 890);
     EXPECT_EQ(Geo::heartAnchor(laptop()), QPointF(1300, 890)) << "a recorded anchor wins";
 }
 
@@ -96,9 +96,9 @@ TEST(Geo, ReadingPointCentresTheCardUnderTheAnchorWithinTheVisibleFrame) {
     };
     for (const Row& r : rows) {
         if (r.anchor)
-            StampMoment::menuBarAnchor() = *r.anchor;
+            Geo::menuBarAnchor() = *r.anchor;
         else
-            StampMoment::menuBarAnchor().reset();
+            Geo::menuBarAnchor().reset();
         EXPECT_EQ(Geo::readingPoint(r.screen, NoteCardView::size()), r.point) << r.name;
     }
 }

@@ -106,7 +106,7 @@ TEST_F(GateTest, WarningStandsUnderTheMenuBarAnchorOrTheTopMiddle) {
     EXPECT_DOUBLE_EQ(noAnchor.y(), 810);
 
     RunLoop::advance(2.5);
-    StampMoment::menuBarAnchor() = QPointF(1000, 700);
+    Geo::menuBarAnchor() = QPointF(1000, 700);
     SendGate::allow("knock");
     const QRectF anchored = Toast::current()->frame();
     EXPECT_DOUBLE_EQ(anchored.center().x(), 1000);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "stage/StampMoment.h"
+#include "stage/Geo.h"
 #include "platform/Screens.h"
 #include "platform/WindowList.h"
 
@@ -10,13 +10,13 @@
 struct FakeDesktop {
     explicit FakeDesktop(QList<Screen> screens) {
         Screens::setFake(std::move(screens));
-        StampMoment::menuBarAnchor().reset();
+        Geo::menuBarAnchor().reset();
     }
     ~FakeDesktop() {
         Screens::setFake(std::nullopt);
         Screens::setFakeCursor(std::nullopt);
         WindowList::setFake(std::nullopt);
-        StampMoment::menuBarAnchor().reset();
+        Geo::menuBarAnchor().reset();
     }
 };
 

@@ -1,6 +1,0 @@
-#include "stage/StampMoment.h"
-
-std::optional<QPointF>& StampMoment::menuBarAnchor() {
-    static std::optional<QPointF> anchor;
-    return anchor;
-}

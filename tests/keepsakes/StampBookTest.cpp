@@ -1,0 +1,174 @@
+#include "keepsakes/StampArt.h"
+#include "keepsakes/StampBook.h"
+#include "keepsakes/StampMoment.h"
+#include "notes/ReminderStore.h"
+#include "platform/Json.h"
+#include "platform/NotificationHub.h"
+#include "platform/RunLoop.h"
+#include "platform/Settings.h"
+#include "platform/Storage.h"
+#include "stage/Geo.h"
+#include "stage/StageWindow.h"
+#include "support/TestEnv.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A fresh book on an empty entry, its earning moments recorded.
+class StampBookFixture : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Settings::remove(Storage::key("stampBook"));
+        book = std::make_unique<StampBook>();
+        book->onEarned = [this](const Stamp& s) { shown << s.id; };
+    }
+    void TearDown() override { Settings::remove(Storage::key("stampBook")); }
+
+    VirtualTime vt;
+    std::unique_ptr<StampBook> book;
+    QStringList shown;
+};
+
+}  // namespace
+
+TEST(Stamp, CatalogueOfTenInOrder) {
+    QStringList ids;
+    for (const Stamp& s : Stamp::all()) ids << s.id;
+    EXPECT_EQ(ids,
+              (QStringList{"first_letter", "first_reply", "handwriting", "hearts_10", "hearts_100",
+                           "night_owl", "sharer", "list_master", "on_my_way", "anniversary"}));
+    EXPECT_EQ(Stamp::find("on_my_way")->hint, "İlk kez \"Çıktım\" de");
+    EXPECT_EQ(Stamp::find("handwriting")->emoji, QString::fromUtf8("\U0001F58B\uFE0F"));
+    EXPECT_EQ(Stamp::find("nope"), std::nullopt);
+}
+
+TEST_F(StampBookFixture, AStampIsEarnedOnceAndStampsItsLetter) {
+    ReminderStore::shared().useTestStore();
+    Reminder letter;
+    letter.kind = Reminder::Kind::partner;
+    letter.text = "merhaba";
+    letter.due = RunLoop::now().addDays(1);
+    ReminderStore::shared().add(letter);
+    Reminder other = letter;
+    other.id = Json::newUuid();
+    ReminderStore::shared().add(other);
+
+    QSignalSpy changed(&NotificationHub::shared(), &NotificationHub::vendrixDataChanged);
+    EXPECT_TRUE(book->award("first_letter", letter.id));
+    EXPECT_TRUE(book->has("first_letter"));
+    EXPECT_EQ(book->earned().value("first_letter"), RunLoop::now());
+    EXPECT_EQ(ReminderStore::shared().reminder(letter.id)->stamp, "first_letter");
+    EXPECT_GE(changed.count(), 1);
+    RunLoop::advance(StampBook::kMomentDelay - 0.01);
+    EXPECT_TRUE(shown.isEmpty());
+    RunLoop::advance(0.01);
+    EXPECT_EQ(shown, QStringList{"first_letter"});
+
+    EXPECT_FALSE(book->award("first_letter", other.id));
+    EXPECT_EQ(ReminderStore::shared().reminder(other.id)->stamp, std::nullopt);
+    EXPECT_FALSE(book->award("birthday"));
+    EXPECT_FALSE(book->has("birthday"));
+    // A letter the store does not hold: the stamp is still earned.
+    EXPECT_TRUE(book->award("night_owl", Json::newUuid()));
+    RunLoop::advance(1);
+    EXPECT_EQ(shown, (QStringList{"first_letter", "night_owl"}));
+
+    // The book comes back as it was saved.
+    StampBook again;
+    EXPECT_EQ(again.earned(), book->earned());
+}
+
+TEST_F(StampBookFixture, CountersEarnAtTheirThresholdsOnce) {
+    struct Row {
+        const char* counter;
+        int counts;
+        QStringList earned;
+    } rows[] = {
+        {"hearts", 9, {}},
+        {"hearts", 1, {"hearts_10"}},
+        {"hearts", 89, {"hearts_10"}},
+        {"hearts", 1, {"hearts_10", "hearts_100"}},
+        {"shares", 10, {"hearts_10", "hearts_100", "sharer"}},
+        {"listDone", 10, {"hearts_10", "hearts_100", "list_master", "sharer"}},
+        {"kisses", 50, {"hearts_10", "hearts_100", "list_master", "sharer"}},
+    };
+    for (const Row& row : rows) {
+        for (int i = 0; i < row.counts; ++i) book->count(row.counter);
+        EXPECT_EQ(book->earned().keys(), row.earned) << row.counter;
+    }
+    EXPECT_EQ(book->counter("hearts"), 100);
+    EXPECT_EQ(book->counter("kisses"), 50);
+    RunLoop::advance(1);
+    EXPECT_EQ(shown, (QStringList{"hearts_10", "hearts_100", "sharer", "list_master"}));
+}
+
+TEST_F(StampBookFixture, StoredBooksAreReadOrDroppedWhole) {
+    const QString key = Storage::key("stampBook");
+    const qint64 max = std::numeric_limits<qint64>::max();
+    struct Row {
+        const char* name;
+        QByteArray stored;
+        qint64 hearts;  // after one more count
+        bool earnedKept;
+    } rows[] = {
+        {"a good book", R"({"earned":{"sharer":800000000.5},"counters":{"hearts":4}})", 5, true},
+        {"without counters", R"({"earned":{"sharer":800000000.5}})", 1, false},
+        {"a counter with a fraction", R"({"earned":{"sharer":1},"counters":{"hearts":4.5}})", 1,
+         false},
+        {"a counter as text", R"({"earned":{},"counters":{"hearts":"4"}})", 1, false},
+        {"a date far beyond any clock", R"({"earned":{"sharer":1e300},"counters":{}})", 1, false},
+        {"a counter at the limit stays there",
+         R"({"earned":{"sharer":1},"counters":{"hearts":9223372036854775807}})", max, true},
+    };
+    for (const Row& row : rows) {
+        Settings::set(key, row.stored);
+        StampBook b;
+        b.count("hearts");
+        EXPECT_EQ(b.counter("hearts"), row.hearts) << row.name;
+        EXPECT_EQ(b.has("sharer"), row.earnedKept) << row.name;
+    }
+}
+
+TEST(StampArt, ALockedStampShowsAPadlockOnGreyAndKeepsItsTitle) {
+    const Stamp stamp = *Stamp::find("anniversary");
+    for (bool earned : {true, false}) {
+        LayerPtr root = StampArt::layer(stamp, 100, earned, 2);
+        EXPECT_EQ(root->bounds(), QRectF(0, 0, 100, 120));
+        const LayerPtr& picture = root->sublayers().at(1);
+        EXPECT_EQ(picture->frame(), QRectF(10, 10, 80, 100));
+        EXPECT_EQ(picture->backgroundColor(),
+                  earned ? stamp.color : QColor::fromRgbF(0.78, 0.78, 0.78));
+        EXPECT_EQ(picture->sublayers().at(0)->string(),
+                  earned ? stamp.emoji : QString::fromUtf8("\U0001F512"));
+        EXPECT_EQ(picture->sublayers().at(1)->string(), stamp.title);
+    }
+    const QImage image = StampArt::image(stamp, 100, true);
+    EXPECT_EQ(image.size(), QSize(224, 264));
+    EXPECT_EQ(image.pixelColor(0, 0).alpha(), 0);      // the margin
+    EXPECT_GT(image.pixelColor(112, 132).alpha(), 0);  // the picture
+}
+
+TEST(StampMoment, FliesToTheMenuBarAnchorOrTheTopRightCorner) {
+    for (const std::optional<QPointF>& anchor :
+         {std::optional<QPointF>{}, std::optional<QPointF>(QPointF(700, 880))}) {
+        VirtualTime vt;
+        StampMoment::menuBarAnchor() = anchor;
+        const Screen screen = Geo::primary();
+        const int before = StageWindow::live().size();
+        StampMoment::show(*Stamp::find("sharer"));
+        ASSERT_EQ(StageWindow::live().size(), before + 1);
+        StageWindow* window = StageWindow::live().last();
+        const LayerPtr art = window->root()->sublayers().back();
+        RunLoop::advance(StampMoment::kFlies + 0.1);
+        const QPointF expected =
+            anchor ? *anchor - screen.frame.topLeft()
+                   : QPointF(screen.frame.width() - 60, screen.frame.height() - 12);
+        EXPECT_EQ(art->position(), expected);
+        RunLoop::advance(StampMoment::kGone - StampMoment::kFlies);
+        EXPECT_EQ(StageWindow::live().size(), before);
+    }
+    StampMoment::menuBarAnchor().reset();
+}
