@@ -1,5 +1,6 @@
 #include "games/GameStore.h"
 
+#include "platform/Services.h"
 #include "platform/Storage.h"
 #include "cloud/CloudSync.h"
 #include "platform/Json.h"
@@ -8,8 +9,7 @@
 #include "platform/Lang.h"
 
 GameStore& GameStore::shared() {
-    static GameStore* store = new GameStore;
-    return *store;
+    return Services::get<GameStore>([] { return new GameStore; });
 }
 
 GameStore::GameStore() : key_(Storage::key("games")) {

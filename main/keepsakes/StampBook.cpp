@@ -1,5 +1,6 @@
 #include "keepsakes/StampBook.h"
 
+#include "platform/Services.h"
 #include "platform/Storage.h"
 #include "notes/ReminderStore.h"
 #include "platform/Json.h"
@@ -10,8 +11,7 @@
 #include <QJsonObject>
 
 StampBook& StampBook::shared() {
-    static StampBook* book = new StampBook;
-    return *book;
+    return Services::get<StampBook>([] { return new StampBook; });
 }
 
 const QStringList& StampBook::catalogue() {

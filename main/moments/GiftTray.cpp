@@ -1,5 +1,6 @@
 #include "moments/GiftTray.h"
 
+#include "platform/Services.h"
 #include "platform/Storage.h"
 #include "stage/Shelf.h"
 
@@ -7,8 +8,7 @@
 #include <QJsonArray>
 
 GiftTray& GiftTray::shared() {
-    static GiftTray* tray = new GiftTray;
-    return *tray;
+    return Services::get<GiftTray>([] { return new GiftTray; });
 }
 
 QString GiftTray::filePath() { return Storage::file("gifts"); }

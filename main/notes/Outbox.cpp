@@ -1,5 +1,6 @@
 #include "notes/Outbox.h"
 
+#include "platform/Services.h"
 #include "platform/Storage.h"
 #include "cloud/CoupleCloud.h"
 #include "platform/RunLoop.h"
@@ -8,8 +9,7 @@
 #include <QJsonArray>
 
 Outbox& Outbox::shared() {
-    static Outbox* outbox = new Outbox;
-    return *outbox;
+    return Services::get<Outbox>([] { return new Outbox; });
 }
 
 Outbox::Outbox() : key_(Storage::key("outbox")) {

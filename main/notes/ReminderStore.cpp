@@ -1,5 +1,6 @@
 #include "notes/ReminderStore.h"
 
+#include "platform/Services.h"
 #include "platform/Storage.h"
 #include "platform/Log.h"
 #include "platform/NotificationHub.h"
@@ -12,8 +13,7 @@
 #include <algorithm>
 
 ReminderStore& ReminderStore::shared() {
-    static ReminderStore* store = new ReminderStore;
-    return *store;
+    return Services::get<ReminderStore>([] { return new ReminderStore; });
 }
 
 ReminderStore::ReminderStore() = default;
