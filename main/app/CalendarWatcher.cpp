@@ -3,6 +3,7 @@
 #include "notes/Reminder.h"
 #include "notes/ReminderStore.h"
 #include "notes/TimeLabel.h"
+#include "platform/Services.h"
 #include "platform/Settings.h"
 #include "platform/Lang.h"
 
@@ -37,8 +38,7 @@ void addNote(const QString& text, const QDateTime& start, const QDateTime& now) 
 }  // namespace
 
 CalendarWatcher& CalendarWatcher::shared() {
-    static CalendarWatcher watcher;
-    return watcher;
+    return Services::get<CalendarWatcher>([] { return new CalendarWatcher; });
 }
 
 QString CalendarWatcher::key(const CalendarEvent& event) {

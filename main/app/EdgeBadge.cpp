@@ -3,6 +3,7 @@
 #include "app/Shield.h"
 #include "platform/NotificationHub.h"
 #include "platform/Screens.h"
+#include "platform/Services.h"
 #include "platform/Settings.h"
 #include "stage/Anim.h"
 #include "stage/AppIcons.h"
@@ -48,8 +49,7 @@ private:
 }  // namespace
 
 EdgeBadge& EdgeBadge::shared() {
-    static EdgeBadge* badge = new EdgeBadge;
-    return *badge;
+    return Services::get<EdgeBadge>([] { return new EdgeBadge; });
 }
 
 EdgeBadge::EdgeBadge()

@@ -1,8 +1,9 @@
 #include "app/PanelDock.h"
 
+#include "platform/Services.h"
+
 PanelDock& PanelDock::shared() {
-    static PanelDock* dock = new PanelDock;
-    return *dock;
+    return Services::get<PanelDock>([] { return new PanelDock; });
 }
 
 void PanelDock::setPresented(bool presented) {

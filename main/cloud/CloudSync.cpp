@@ -3,6 +3,7 @@
 #include "cloud/CoupleCloud.h"
 #include "cloud/SharedStores.h"
 #include "platform/Json.h"
+#include "platform/Services.h"
 #include "platform/Settings.h"
 
 #include <QJsonArray>
@@ -18,8 +19,7 @@ constexpr double kDebounceSeconds = 1;
 }  // namespace
 
 CloudSync& CloudSync::shared() {
-    static CloudSync* sync = new CloudSync(CoupleCloud::shared(), SharedStores::live());
-    return *sync;
+    return Services::get<CloudSync>([] { return new CloudSync(CoupleCloud::shared(), SharedStores::live()); });
 }
 
 const QStringList& CloudSync::keys() {

@@ -1,5 +1,6 @@
 #include "games/GameStore.h"
 
+#include "platform/Services.h"
 #include "platform/Json.h"
 #include "platform/Lang.h"
 #include "platform/NotificationHub.h"
@@ -51,8 +52,7 @@ std::optional<QString> partnerLine(const GamesState& s, GameKind kind) {
 }  // namespace
 
 GameStore& GameStore::shared() {
-    static GameStore* store = new GameStore(Storage::key("games"));
-    return *store;
+    return Services::get<GameStore>([] { return new GameStore(Storage::key("games")); });
 }
 
 GameStore::GameStore(const QString& key) : key_(key) {

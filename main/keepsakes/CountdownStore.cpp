@@ -1,5 +1,6 @@
 #include "keepsakes/CountdownStore.h"
 
+#include "platform/Services.h"
 #include "platform/Storage.h"
 #include "platform/Json.h"
 #include "platform/NotificationHub.h"
@@ -24,8 +25,7 @@ QDateTime startOfToday() { return RunLoop::now().toLocalTime().date().startOfDay
 }  // namespace
 
 CountdownStore& CountdownStore::shared() {
-    static CountdownStore* store = new CountdownStore;
-    return *store;
+    return Services::get<CountdownStore>([] { return new CountdownStore; });
 }
 
 CountdownStore::CountdownStore()

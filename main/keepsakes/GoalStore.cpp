@@ -1,5 +1,6 @@
 #include "keepsakes/GoalStore.h"
 
+#include "platform/Services.h"
 #include "platform/Storage.h"
 #include "cloud/CloudSync.h"
 #include "platform/RunLoop.h"
@@ -27,8 +28,7 @@ QString trimSpacesAndTabs(const QString& text) {
 }  // namespace
 
 GoalStore& GoalStore::shared() {
-    static GoalStore* store = new GoalStore;
-    return *store;
+    return Services::get<GoalStore>([] { return new GoalStore; });
 }
 
 GoalStore::GoalStore() : key_(Storage::key("goals")) {

@@ -1,5 +1,6 @@
 #include "keepsakes/SharedList.h"
 
+#include "platform/Services.h"
 #include "platform/Storage.h"
 #include "cloud/CloudSync.h"
 #include "cloud/CoupleCloud.h"
@@ -8,8 +9,7 @@
 #include "platform/Settings.h"
 
 SharedList& SharedList::shared() {
-    static SharedList* list = new SharedList;
-    return *list;
+    return Services::get<SharedList>([] { return new SharedList; });
 }
 
 SharedList::SharedList() : key_(Storage::key("sharedList")) {

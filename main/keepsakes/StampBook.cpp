@@ -1,6 +1,7 @@
 #include "keepsakes/StampBook.h"
 
 #include "games/GameNumbers.h"
+#include "platform/Services.h"
 #include "notes/ReminderStore.h"
 #include "platform/Json.h"
 #include "platform/NotificationHub.h"
@@ -20,8 +21,7 @@ constexpr double kLatestSeconds = 1e11;
 }  // namespace
 
 StampBook& StampBook::shared() {
-    static StampBook* book = new StampBook;
-    return *book;
+    return Services::get<StampBook>([] { return new StampBook; });
 }
 
 StampBook::StampBook() : key_(Storage::key("stampBook")) {

@@ -1,14 +1,14 @@
 #include "moments/GiftTray.h"
 
 #include "platform/DataFile.h"
+#include "platform/Services.h"
 #include "platform/Storage.h"
 #include "stage/Shelf.h"
 
 #include <QJsonArray>
 
 GiftTray& GiftTray::shared() {
-    static GiftTray* tray = new GiftTray;
-    return *tray;
+    return Services::get<GiftTray>([] { return new GiftTray; });
 }
 
 QString GiftTray::filePath() { return Storage::file("gifts"); }

@@ -1,8 +1,9 @@
 #include "moments/HandoffController.h"
 
+#include "platform/Services.h"
+
 HandoffController& HandoffController::shared() {
-    static HandoffController* controller = new HandoffController;
-    return *controller;
+    return Services::get<HandoffController>([] { return new HandoffController; });
 }
 
 void HandoffController::debugTrigger(HandoffSession::Origin, const QString&) {}

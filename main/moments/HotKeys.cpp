@@ -1,8 +1,9 @@
 #include "moments/HotKeys.h"
 
+#include "platform/Services.h"
+
 HotKeys& HotKeys::shared() {
-    static HotKeys* keys = new HotKeys;
-    return *keys;
+    return Services::get<HotKeys>([] { return new HotKeys; });
 }
 
 void HotKeys::registerKey(quint32 keyCode, quint32 modifiers, std::function<void()> callback) {

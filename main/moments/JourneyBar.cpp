@@ -1,6 +1,7 @@
 #include "moments/JourneyBar.h"
 
+#include "platform/Services.h"
+
 JourneyBar& JourneyBar::shared() {
-    static JourneyBar* bar = new JourneyBar;
-    return *bar;
+    return Services::get<JourneyBar>([] { return new JourneyBar; });
 }

@@ -1,5 +1,6 @@
 #include "moments/SharedDrawer.h"
 
+#include "platform/Services.h"
 #include "platform/Storage.h"
 #include "platform/NotificationHub.h"
 #include "platform/Settings.h"
@@ -7,8 +8,7 @@
 #include <QJsonArray>
 
 SharedDrawer& SharedDrawer::shared() {
-    static SharedDrawer* drawer = new SharedDrawer;
-    return *drawer;
+    return Services::get<SharedDrawer>([] { return new SharedDrawer; });
 }
 
 SharedDrawer::SharedDrawer() : key_(Storage::key("sharedDrawer")) {

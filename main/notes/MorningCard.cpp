@@ -1,8 +1,9 @@
 #include "notes/MorningCard.h"
 
+#include "platform/Services.h"
+
 MorningCard& MorningCard::shared() {
-    static MorningCard* card = new MorningCard;
-    return *card;
+    return Services::get<MorningCard>([] { return new MorningCard; });
 }
 
 void MorningCard::show() {}

@@ -1,5 +1,6 @@
 #include "notes/Outbox.h"
 
+#include "platform/Services.h"
 #include "platform/RunLoop.h"
 #include "platform/Settings.h"
 #include "platform/Storage.h"
@@ -7,8 +8,7 @@
 #include <QJsonArray>
 
 Outbox& Outbox::shared() {
-    static Outbox* outbox = new Outbox;
-    return *outbox;
+    return Services::get<Outbox>([] { return new Outbox; });
 }
 
 Outbox::Outbox() : key_(Storage::key("outbox")) {

@@ -1,8 +1,9 @@
 #include "notes/PinBoard.h"
 
+#include "platform/Services.h"
+
 PinBoard& PinBoard::shared() {
-    static PinBoard* board = new PinBoard;
-    return *board;
+    return Services::get<PinBoard>([] { return new PinBoard; });
 }
 
 void PinBoard::pin(const Reminder& reminder) {

@@ -1,6 +1,7 @@
 #include "notes/ReminderStore.h"
 
 #include "platform/DataFile.h"
+#include "platform/Services.h"
 #include "platform/Storage.h"
 #include "platform/Log.h"
 #include "platform/NotificationHub.h"
@@ -10,8 +11,7 @@
 #include <algorithm>
 
 ReminderStore& ReminderStore::shared() {
-    static ReminderStore* store = new ReminderStore;
-    return *store;
+    return Services::get<ReminderStore>([] { return new ReminderStore; });
 }
 
 ReminderStore::ReminderStore() = default;

@@ -2,11 +2,11 @@
 
 #include "notes/ReminderStore.h"
 #include "platform/NotificationHub.h"
+#include "platform/Services.h"
 #include "stage/Shelf.h"
 
 SealedTray& SealedTray::shared() {
-    static SealedTray* tray = new SealedTray;
-    return *tray;
+    return Services::get<SealedTray>([] { return new SealedTray; });
 }
 
 void SealedTray::add(const Reminder& reminder) {

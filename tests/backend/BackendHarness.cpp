@@ -26,64 +26,6 @@
 
 namespace backendtest {
 
-bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QEventLoop loop;
-        QTimer::singleShot(5, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
-
-ServerProcess::ServerProcess(QStringList extraArgs, QString dataDir)
-    : args_(std::move(extraArgs)), dataDir_(std::move(dataDir)) {
-    if (dataDir_.isEmpty()) {
-        temp_ = std::make_unique<QTemporaryDir>();
-        dataDir_ = temp_->path() + "/data";
-    }
-    // The address comes on standard output; errors go straight to the test log.
-    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    // A test that crashes must not leave its server holding ctest's output pipe.
-    process_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-}
-
-ServerProcess::~ServerProcess() {
-    if (process_.state() != QProcess::NotRunning) {
-        process_.kill();
-        process_.waitForFinished(kWaitMs);
-    }
-}
-
-bool ServerProcess::start() {
-    process_.start(QStringLiteral(ZINVO_BUILD_DIR "/backend/zinvo-backend"),
-                   QStringList{"--listen", "127.0.0.1:0", "--data", dataDir_} + args_);
-    if (!process_.waitForStarted(kWaitMs)) return false;
-    QByteArray line;
-    QDeadlineTimer deadline(kWaitMs);
-    while (!line.contains('\n')) {
-        if (deadline.hasExpired() || !process_.waitForReadyRead(int(deadline.remainingTime()))) {
-            return false;
-        }
-        line += process_.readAllStandardOutput();
-    }
-    // "zinvo-backend listening on http://127.0.0.1:PORT"
-    address_ = QString::fromUtf8(line.left(line.indexOf('\n'))).section(' ', -1);
-    return address_.startsWith("http://127.0.0.1:");
-}
-
-void ServerProcess::kill() {
-    process_.kill();
-    process_.waitForFinished(kWaitMs);
-}
-
-int ServerProcess::terminate() {
-    ::kill(pid_t(process_.processId()), SIGTERM);
-    if (!process_.waitForFinished(kWaitMs)) return -1;
-    return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
-}
-
 void BackendFixture::startServer(const QStringList& args) {
     server_ = std::make_unique<ServerProcess>(
         QStringList{"--signups-per-minute", "1000", "--failed-joins-per-address", "1000",

@@ -15,6 +15,8 @@
 #include <QVariant>
 #include <QWebSocket>
 
+#include "support/LocalBackend.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -25,32 +27,13 @@
 // loopback port, and small HTTP and websocket clients that talk to it.
 namespace backendtest {
 
-inline const QString kKey = QStringLiteral("zinvo_local_pk_DevelopmentOnlyKeyForLoopback01");
+inline const QString kKey = kBackendKey;
 constexpr int kWaitMs = 5000;
 
 // Runs the event loop until `done` holds or `timeoutMs` passed.
-bool waitUntil(const std::function<bool()>& done, int timeoutMs = kWaitMs);
+using ::waitUntil;
 
-class ServerProcess {
-public:
-    // `dataDir` empty: a fresh temporary folder.
-    explicit ServerProcess(QStringList extraArgs = {}, QString dataDir = {});
-    ~ServerProcess();
-
-    bool start();
-    void kill();        // SIGKILL
-    int terminate();    // SIGTERM; the exit code, or -1 when it did not stop
-    QString address() const { return address_; }
-    QString dataDir() const { return dataDir_; }
-    qint64 pid() const { return process_.processId(); }
-
-private:
-    QStringList args_;
-    QString dataDir_;
-    std::unique_ptr<QTemporaryDir> temp_;
-    QProcess process_;
-    QString address_;
-};
+using ServerProcess = LocalBackend;
 
 struct Reply {
     int status = 0;

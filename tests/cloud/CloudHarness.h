@@ -4,6 +4,7 @@
 #include "cloud/CoupleCloud.h"
 #include "cloud/SharedStores.h"
 #include "games/GamesState.h"
+#include "support/LocalBackend.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -31,7 +32,7 @@ inline const QString kKey = QString::fromLatin1(CloudConfig::kDefaultKey);
 constexpr int kWaitMs = 8000;
 
 // Runs the event loop until `done` holds or the time is up.
-bool waitUntil(const std::function<bool()>& done, int timeoutMs = kWaitMs);
+using ::waitUntil;
 
 // Runs the event loop until the task has finished; its result.
 template <typename T>
@@ -45,26 +46,7 @@ inline void await(const Task<void>& task) {
     EXPECT_TRUE(waitUntil([&] { return task.done(); })) << "task did not finish";
 }
 
-class BackendProcess {
-public:
-    explicit BackendProcess(QStringList extraArgs = {});
-    ~BackendProcess();
-    bool start();
-    // Kills the server (it keeps what it acknowledged) and brings it back on
-    // the same port with the same data.
-    void kill();
-    bool restart();
-    QString address() const { return address_; }
-    quint16 port() const;
-
-private:
-    bool launch(const QString& listen);
-
-    QStringList args_;
-    QTemporaryDir data_;
-    QProcess process_;
-    QString address_;
-};
+using BackendProcess = LocalBackend;
 
 // One HTTP request as it arrived.
 struct Seen {

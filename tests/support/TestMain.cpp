@@ -1,14 +1,31 @@
 #include "app/LayerWiring.h"
+#include "platform/Services.h"
+#include "stage/StageWindow.h"
 #include "support/TestEnv.h"
 
 #include <QApplication>
 
 #include <gtest/gtest.h>
 
+namespace {
+
+// Every test starts with a fresh set of services and no stage window left on
+// screen (a toast whose virtual seconds never ran out), as it would in a
+// process of its own: a whole test executable then runs like ctest runs it.
+class FreshServices : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        Services::reset();
+        for (StageWindow* window : StageWindow::live()) window->dismiss();
+    }
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
     TestEnv::prepare();
     QApplication app(argc, argv);
     LayerWiring::connect();
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshServices);
     return RUN_ALL_TESTS();
 }
