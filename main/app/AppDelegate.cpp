@@ -13,6 +13,7 @@
 #include "devtools/GameDebug.h"
 #include "devtools/PartnerPanel.h"
 #include "moments/HandoffController.h"
+#include "notes/CardProbe.h"
 #include "notes/ComposerPanel.h"
 #include "notes/Handwriting.h"
 #include "notes/NotePaperPanel.h"
@@ -93,6 +94,8 @@ void AppDelegate::applicationDidFinishLaunching() {
     // 14. Launch mode.
     if (args_.has("--stage-test")) {
         StageProbe::run();  // whole-program tests of the stage
+    } else if (args_.has("--card-test")) {
+        CardProbe::run(Debug::snapshotDir());
     } else {
         runLaunchMode(chooseLaunchMode(args_));
     }
