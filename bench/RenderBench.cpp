@@ -1,5 +1,6 @@
 // Frame cost of a typical stage: a 600x600 window with a 355-pixel sprite and
 // its shadow and ten animating hearts, drawn at 1x.
+#include "notes/NoteCardView.h"
 #include "platform/LayerRenderer.h"
 #include "platform/RunLoop.h"
 #include "stage/Anim.h"
@@ -70,6 +71,53 @@ void BM_StageFrame(benchmark::State& state) {
     RunLoop::useRealTime();
 }
 BENCHMARK(BM_StageFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// A note card writing itself at the reading point: masked lines of
+// handwriting uncovered one after the other, or ink strokes drawn along, in
+// a 600x400 window at 1x. The reveal starts again once it is over.
+Reminder writingCard(bool ink) {
+    Reminder r{.kind = Reminder::Kind::partner,
+               .text = "Akşam eve gelince sana sürprizim var, erken gel olur mu? Seni çok "
+                       "özledim, bugün hep seni düşündüm.",
+               .due = QDateTime(QDate(2026, 3, 2), QTime(18, 30))};
+    if (!ink) return r;
+    QList<Stroke> strokes;
+    for (int s = 0; s < 6; ++s) {
+        Stroke stroke;
+        for (int i = 0; i <= 40; ++i) {
+            const double u = i / 40.0;
+            stroke.points << QPointF(20 + 280 * u, 30 * s + 12 * std::sin(u * 30 + s));
+            stroke.times << s * 0.7 + u * 0.6;
+        }
+        strokes << stroke;
+    }
+    r.strokes = strokes;
+    return r;
+}
+
+void BM_CardWriting(benchmark::State& state) {
+    RunLoop::useVirtualTime();
+    auto root = plain();
+    root->setFrame(QRectF(0, 0, 600, 400));
+    NoteCardView card(writingCard(state.range(0) == 1), 1);
+    card.layer()->setPosition(QPointF(300, 200));
+    card.layer()->setTransform(LayerTransform::rotationZ(0.024));
+    root->addSublayer(card.layer());
+    double ends = 0;
+    QImage frame(600, 400, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        if (RunLoop::uptime() >= ends) ends = RunLoop::uptime() + card.writeOn() + 0.1;
+        RunLoop::advance(1.0 / 60.0);
+        frame.fill(Qt::transparent);
+        QPainter painter(&frame);
+        LayerRenderer::render(*root, painter, 400, RunLoop::uptime());
+        painter.end();
+        benchmark::DoNotOptimize(frame.constBits());
+    }
+    state.SetLabel(state.range(0) == 1 ? "ink, one 600x400 frame" : "text, one 600x400 frame");
+    RunLoop::useRealTime();
+}
+BENCHMARK(BM_CardWriting)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 

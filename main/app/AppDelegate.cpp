@@ -17,6 +17,7 @@
 #include "keepsakes/StampBook.h"
 #include "keepsakes/StampMoment.h"
 #include "moments/HandoffController.h"
+#include "notes/CardProbe.h"
 #include "notes/ComposerPanel.h"
 #include "notes/Handwriting.h"
 #include "notes/NotePaperPanel.h"
@@ -97,6 +98,8 @@ void AppDelegate::applicationDidFinishLaunching() {
 
     if (args_.has("--stage-test")) {
         StageProbe::run();  // whole-program tests of the stage
+    } else if (args_.has("--card-test")) {
+        CardProbe::run(Debug::snapshotDir());
     } else {
         runLaunchMode(chooseLaunchMode(args_));
     }

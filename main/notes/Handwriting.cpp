@@ -3,9 +3,39 @@
 #include <QFile>
 #include <QFontDatabase>
 
+#include <cmath>
+
+namespace {
+
+struct State {
+    bool tried = false;
+    bool registered = false;
+};
+
+State& state() {
+    static State s;
+    return s;
+}
+
+}  // namespace
+
 void Handwriting::registerFont() {
-    static bool registered = false;
+    State& s = state();
+    if (s.tried) return;
+    s.tried = true;
     const QString path = ":/Fonts/Caveat.ttf";
-    if (registered || !QFile::exists(path)) return;
-    registered = QFontDatabase::addApplicationFont(path) >= 0;
+    if (!QFile::exists(path)) return;
+    s.registered = QFontDatabase::addApplicationFont(path) >= 0;
+}
+
+bool Handwriting::isRegistered() {
+    return state().registered;
+}
+
+QFont Handwriting::font(double size) {
+    registerFont();
+    QFont font;
+    if (isRegistered()) font.setFamilies(families());
+    font.setPixelSize(std::max(1, int(std::lround(size))));
+    return font;
 }

@@ -476,7 +476,7 @@ LayerProps Layer::presentation(double time) const {
     LayerProps p = props_;
     for (const auto& [key, a] : animations_) {
         double elapsed = time - a.beginTime;
-        if (elapsed < 0) continue;
+        if (elapsed < 0 && !a.fillsBackwards) continue;
         if (a.removedOnCompletion && elapsed >= a.activeDuration()) continue;
         LayerValue v = a.valueAt(elapsed);
         if (!std::holds_alternative<std::monostate>(v)) p.setValue(a.keyPath, v);

@@ -65,6 +65,7 @@ struct LayerAnimation {
     float repeatCount = 0;          // 0 plays once; infinity repeats until removed
     bool autoreverses = false;
     bool removedOnCompletion = true;
+    bool fillsBackwards = false;    // before beginTime, shows its first value
     double mass = 1, stiffness = 100, damping = 10, initialVelocity = 0;
 
     static constexpr float kForever = std::numeric_limits<float>::infinity();

@@ -4,12 +4,14 @@
 #include "platform/LayerClock.h"
 
 #include <QCache>
+#include <QLineF>
 #include <QPainterPathStroker>
 #include <QTextOption>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -86,17 +88,34 @@ void drawUpright(QPainter& painter, const QRectF& r, const QImage& image,
     painter.restore();
 }
 
-// The part of a path between two fractions of its length.
+// The part of a path between two fractions of its length, measured along
+// the path flattened once: sampling it point by point costs the whole
+// path's length again for every sample.
 QPainterPath trimmed(const QPainterPath& path, double start, double end) {
     if (start <= 0 && end >= 1) return path;
     QPainterPath out;
     if (end <= start) return out;
-    const int steps = std::max(8, int(path.length() / 2));
-    for (int i = 0; i <= steps; ++i) {
-        double f = start + (end - start) * i / steps;
-        QPointF pt = path.pointAtPercent(std::clamp(f, 0.0, 1.0));
-        if (i == 0) out.moveTo(pt);
-        else out.lineTo(pt);
+    const QList<QPolygonF> polygons = path.toSubpathPolygons();
+    double total = 0;
+    for (const QPolygonF& poly : polygons) {
+        for (qsizetype i = 1; i < poly.size(); ++i) total += QLineF(poly[i - 1], poly[i]).length();
+    }
+    const double from = std::max(start, 0.0) * total, to = std::min(end, 1.0) * total;
+    double walked = 0;
+    for (const QPolygonF& poly : polygons) {
+        bool open = false;
+        for (qsizetype i = 1; i < poly.size(); ++i) {
+            const QLineF segment(poly[i - 1], poly[i]);
+            const double length = segment.length();
+            const double segmentStart = walked;
+            walked += length;
+            if (length <= 0 || walked < from || segmentStart > to) continue;
+            const double t0 = std::max(0.0, (from - segmentStart) / length);
+            const double t1 = std::min(1.0, (to - segmentStart) / length);
+            if (!open) out.moveTo(segment.pointAt(t0));
+            open = true;
+            out.lineTo(segment.pointAt(t1));
+        }
     }
     return out;
 }
@@ -184,6 +203,9 @@ void drawShadow(const Layer& layer, const LayerProps& p, QPainter& painter) {
     if (!p.path.isEmpty()) base = base.united(p.path.boundingRect().adjusted(-p.lineWidth, -p.lineWidth, p.lineWidth, p.lineWidth));
     QRectF target = base.adjusted(-pad, -pad, pad, pad).translated(p.shadowOffset.width(), p.shadowOffset.height());
     painter.save();
+    // A blur has no edges to smooth: plain sampling looks the same and keeps
+    // a turned shadow off QPainter's thread pool.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     painter.setOpacity(painter.opacity() * p.shadowOpacity * p.shadowColor.alphaF());
     drawUpright(painter, target, cache.shadow, &cache.shadowPrepared);
     painter.restore();
@@ -306,6 +328,20 @@ void drawContent(const Layer& layer, const LayerProps& p, QPainter& painter, dou
     }
 }
 
+// The rectangle a mask keeps when it is a plain opaque rectangle that is
+// neither turned nor scaled, in the masked layer's coordinates.
+std::optional<QRectF> clipOfMask(const Layer& mask, double time) {
+    if (mask.kind() != LayerKind::Plain || !mask.sublayers().empty() || mask.mask()) return {};
+    const LayerProps m = mask.presentation(time);
+    if (m.hidden || m.opacity < 1 || !m.contents.isNull() || m.cornerRadius > 0 ||
+        m.transform != LayerTransform{} || !m.backgroundColor.isValid() ||
+        m.backgroundColor.alpha() < 255)
+        return {};
+    return QRectF(m.position.x() - m.anchorPoint.x() * m.bounds.width(),
+                  m.position.y() - m.anchorPoint.y() * m.bounds.height(), m.bounds.width(),
+                  m.bounds.height());
+}
+
 void drawLayer(const Layer& layer, QPainter& painter, double time) {
     LayerProps p = layer.presentation(time);
     if (p.hidden || p.opacity <= 0.001) return;
@@ -318,6 +354,13 @@ void drawLayer(const Layer& layer, QPainter& painter, double time) {
 
     if (!layer.mask()) {
         drawContent(layer, p, painter, time);
+    } else if (auto clip = clipOfMask(*layer.mask(), time)) {
+        // An opaque, unturned rectangle masks exactly like a clip, without
+        // drawing the layer and its mask into images on every frame.
+        painter.save();
+        painter.setClipRect(clip->intersected(p.bounds), Qt::IntersectClip);
+        drawContent(layer, p, painter, time);
+        painter.restore();
     } else {
         // Draw the layer into an offscreen image of its bounds, keep it where the mask is opaque.
         const double scale = std::max(1.0, std::hypot(painter.deviceTransform().m11(), painter.deviceTransform().m12()));
