@@ -143,7 +143,7 @@ void run(const QString& dir) {
 
     // A partner card writing itself at the reading point.
     const Screen screen = Geo::primary();
-    const QPointF reading = Geo::readingPoint(screen);
+    const QPointF reading = Geo::readingPoint(screen, NoteCardView::size());
     auto stage = StageWindow::make(screen.frame, WindowLevel::status, false);
     wait(4.0, [stage, reading, cards] {
         stage->show();
