@@ -4,6 +4,7 @@
 #include "cloud/CoupleCloud.h"
 #include "platform/Storage.h"
 #include "platform/Lang.h"
+#include "platform/RunLoop.h"
 #include "platform/Settings.h"
 #include "stage/PanelTheme.h"
 #include "support/TestEnv.h"
@@ -16,7 +17,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
@@ -57,8 +57,9 @@ class PairingPanelTest : public ::testing::Test {
     static void SetUpTestSuite() {
         if (!LocalBackend::built()) return;
         backend_ = new LocalBackend;
-        // Invitations that expire in a second, for the renewal and refusal.
-        shortLived_ = new LocalBackend({"--invite-lifetime", "1"});
+        // Invitations that expire in a second, for the renewal and refusal;
+        // its clock is moved past them instead of waited for.
+        shortLived_ = new LocalBackend({"--invite-lifetime", "1", "--test-clock", "on"});
         if (!backend_->start() || !shortLived_->start()) TearDownTestSuite();
     }
     static void TearDownTestSuite() {
@@ -158,7 +159,7 @@ TEST_F(PairingPanelTest, EachRefusalOfTheBackendShowsItsText) {
 
     // An invitation whose day has passed.
     const QString lateCode = invite(l);
-    QThread::msleep(1200);
+    ASSERT_TRUE(shortLived_->advanceClock(2));
     EXPECT_EQ(join(lj, lateCode), "Davetin süresi dolmuş. Sevgilinden yeni link iste.");
 
     // No backend at all: the system's own words after "Bağlanılamadı:".
@@ -206,7 +207,12 @@ TEST_F(PairingPanelTest, AnExpiredInvitationIsRenewedWithANewLinkOnTheClipboard)
     auto ada = client(shortLived_);
     Window a(*ada);
     const QString first = invite(a);
-    QThread::msleep(1200);
+    // The window reads the expiry against the program's own clock.
+    ASSERT_TRUE(ada->inviteExpires());
+    struct Later {
+        explicit Later(const QDateTime& start) { RunLoop::useVirtualTime(start); }
+        ~Later() { RunLoop::useRealTime(); }
+    } later(ada->inviteExpires()->addSecs(1));
     a.state.setError(std::nullopt);  // any change looks at the expiry again
     ASSERT_TRUE(a.shows("renew"));
     EXPECT_EQ(a.find("renew")->text(), "Süresi doldu · Yeni link oluştur");
