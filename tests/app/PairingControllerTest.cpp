@@ -7,6 +7,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QUrlQuery>
 
 #include <gtest/gtest.h>
 
@@ -180,4 +181,21 @@ TEST_F(PairingControllerTest, ALinkFromOutsideOpensJoiningAndSkippingIsRemembere
     EXPECT_TRUE(PairingController::partnerLeft());
     Settings::remove(Storage::key("partnerLeft"));
     EXPECT_FALSE(PairingController::partnerLeft());
+}
+
+TEST(PairingController, ShareTargetsCarryTheWholeMessageAndNamesAreTrimmedOfBlanksOnly) {
+    const auto targets = PairingController::shareTargets("ABC123");
+    ASSERT_EQ(targets.size(), 3);
+    const QString message = "💞 Zinvo davetim: vendrix://join/ABC123\nKod: ABC123 (24 saat geçerli)";
+    for (const auto& [title, url] : targets) {
+        EXPECT_TRUE(url.scheme() == "mailto" || url.scheme() == "https") << title.toStdString();
+        const QUrlQuery query(url);
+        const QString text = query.hasQueryItem("body")
+                                 ? query.queryItemValue("body", QUrl::FullyDecoded)
+                                 : query.queryItemValue("text", QUrl::FullyDecoded);
+        EXPECT_EQ(text, message) << title.toStdString();
+    }
+    EXPECT_EQ(PairingController::trimmedName(" \tAda Nur \t"), "Ada Nur");
+    EXPECT_EQ(PairingController::trimmedName("   "), "");
+    EXPECT_EQ(PairingController::trimmedName("\nAda\n"), "\nAda\n") << "line breaks stay";
 }
