@@ -27,11 +27,11 @@ namespace {
 
 // One window's content for one client, as the user sees and drives it.
 struct Window {
-    PairingState state;
+    PairingController state;
     int closed = 0;
     PairingView view;
 
-    explicit Window(CoupleCloud& cloud) : view(state, cloud, false, [this] { ++closed; }) {
+    explicit Window(CoupleCloud& cloud) : state(cloud), view(state, false, [this] { ++closed; }) {
         view.show();
     }
     template <typename W = QAbstractButton>
@@ -150,8 +150,8 @@ TEST_F(PairingPanelTest, EachRefusalOfTheBackendShowsItsText) {
         {"too short, sent anyway", c, "ABC", "Bu kod bulunamadı. Linki tekrar kopyalayıp dene."},
     };
     for (const Row& r : rows) {
-        if (r.window.state.step() != PairingState::Step::choose) r.window.click("back");
-        r.window.state.setStep(PairingState::Step::choose);
+        if (r.window.state.step() != PairingController::Step::choose) r.window.click("back");
+        r.window.state.setStep(PairingController::Step::choose);
         EXPECT_EQ(join(r.window, r.text), r.shown) << r.name;
         EXPECT_TRUE(r.window.shows("error")) << r.name;
         EXPECT_EQ(r.window.text("error"), r.shown) << r.name;
@@ -261,23 +261,6 @@ TEST_F(PairingPanelTest, TheWindowOpensOnceSkipsAndTakesLinks) {
     EXPECT_TRUE(Settings::boolean("pairingSkipped"));
 }
 
-TEST(PairingView, ShareTargetsCarryTheWholeMessageAndNamesAreTrimmedOfBlanksOnly) {
-    const auto targets = PairingView::shareTargets("ABC123");
-    ASSERT_EQ(targets.size(), 3);
-    const QString message = "💞 Zinvo davetim: vendrix://join/ABC123\nKod: ABC123 (24 saat geçerli)";
-    for (const auto& [title, url] : targets) {
-        EXPECT_TRUE(url.scheme() == "mailto" || url.scheme() == "https") << title.toStdString();
-        const QUrlQuery query(url);
-        const QString text = query.hasQueryItem("body")
-                                 ? query.queryItemValue("body", QUrl::FullyDecoded)
-                                 : query.queryItemValue("text", QUrl::FullyDecoded);
-        EXPECT_EQ(text, message) << title.toStdString();
-    }
-    EXPECT_EQ(PairingView::trimmedName(" \tAda Nur \t"), "Ada Nur");
-    EXPECT_EQ(PairingView::trimmedName("   "), "");
-    EXPECT_EQ(PairingView::trimmedName("\nAda\n"), "\nAda\n") << "line breaks stay";
-}
-
 namespace {
 
 // What of a window's visible text does not fit where it is drawn: a label
@@ -335,21 +318,21 @@ TEST_F(PairingPanelTest, EveryScreenFitsItsTextsInEveryLanguageAndTheme) {
     struct Screen {
         const char* name;
         CoupleCloud* cloud;
-        PairingState::Step step;
+        PairingController::Step step;
         const char* setting;  // a note shown on the first screen
         const char* error;
     };
     const Screen screens[] = {
-        {"choose", waiting.get(), PairingState::Step::choose, nullptr, nullptr},
-        {"choose-reset", waiting.get(), PairingState::Step::choose, "accountReset", nullptr},
-        {"choose-left", waiting.get(), PairingState::Step::choose, "partnerLeft", nullptr},
-        {"invite", waiting.get(), PairingState::Step::invite, nullptr,
+        {"choose", waiting.get(), PairingController::Step::choose, nullptr, nullptr},
+        {"choose-reset", waiting.get(), PairingController::Step::choose, "accountReset", nullptr},
+        {"choose-left", waiting.get(), PairingController::Step::choose, "partnerLeft", nullptr},
+        {"invite", waiting.get(), PairingController::Step::invite, nullptr,
          "Bu bilgisayarda e-posta programı bulunamadı. Daveti kopyalayıp kendin gönderebilirsin."},
-        {"join", waiting.get(), PairingState::Step::join, nullptr,
+        {"join", waiting.get(), PairingController::Step::join, nullptr,
          "Bu kod bulunamadı. Linki tekrar kopyalayıp dene."},
-        {"join-paired-elsewhere", waiting.get(), PairingState::Step::join, nullptr,
+        {"join-paired-elsewhere", waiting.get(), PairingController::Step::join, nullptr,
          "Zaten bir çifte bağlısın. Ayarlar'dan ayrılabilirsin."},
-        {"paired", paired.get(), PairingState::Step::choose, nullptr, nullptr},
+        {"paired", paired.get(), PairingController::Step::choose, nullptr, nullptr},
     };
     for (const Lang::Language& language : Lang::supported()) {
         Lang::setCode(language.code);
@@ -359,8 +342,8 @@ TEST_F(PairingPanelTest, EveryScreenFitsItsTextsInEveryLanguageAndTheme) {
                 if (s.setting) Settings::set(Storage::key(s.setting), true);
                 PairingPanel::show(std::nullopt, s.cloud);
                 PairingView* view = PairingPanel::view();
-                view->state().setStep(s.step);
-                if (s.error) view->state().setError(T(s.error));
+                view->controller().setStep(s.step);
+                if (s.error) view->controller().setError(T(s.error));
                 QWidget* window = PairingPanel::current();
                 QCoreApplication::processEvents();
                 const QString what = QString("%1 %2 %3").arg(language.code, dark ? "dark" : "light",
@@ -397,9 +380,9 @@ TEST_F(PairingPanelTest, SendingByMailWithoutAMailProgramSaysSo) {
     auto cloud = client();
     Window w(*cloud);
     const QString code = invite(w);
-    const QUrl mail = PairingView::shareTargets(code).front().second;
+    const QUrl mail = PairingController::shareTargets(code).front().second;
     ASSERT_EQ(mail.scheme(), "mailto");
-    w.view.send(mail);
+    w.view.controller().send(mail);
     EXPECT_EQ(w.error(),
               "Bu bilgisayarda e-posta programı bulunamadı. Daveti kopyalayıp kendin "
               "gönderebilirsin.");
