@@ -322,20 +322,23 @@ const std::map<EventKind, Player>& players() {
              // The scene keeps the note: opened on a click, else sealed after 10 s.
              const QString note = event.payload.text.value_or(QString());
              self.director().enqueue(
-                 0, note.isEmpty() ? std::optional<QString>(EventKinds::wire(K::knock)) : std::nullopt,
+                 0,
+                 note.isEmpty() ? std::optional<QString>(EventKinds::wire(K::knock)) : std::nullopt,
                  [note] { return std::make_shared<KnockScene>(note, KnockedNote::handOff); });
          }},
         {K::onMyWay,
          [](AppDelegate& self, const CloudEvent& event) {
              const CloudPayload& p = event.payload;
-             self.director().enqueue(0, EventKinds::wire(K::onMyWay),
-                                     [minutes = p.minutes.value_or(30), note = p.text.value_or(QString())] {
-                                         return std::make_shared<JourneyScene>(minutes, note);
-                                     });
+             self.director().enqueue(
+                 0, EventKinds::wire(K::onMyWay),
+                 [minutes = p.minutes.value_or(30), note = p.text.value_or(QString())] {
+                     return std::make_shared<JourneyScene>(minutes, note);
+                 });
          }},
         {K::clip,
          [](AppDelegate& self, const CloudEvent& event) {
-             const SharedItem item{.sent = false, .text = event.payload.text, .date = RunLoop::now()};
+             const SharedItem item{
+                 .sent = false, .text = event.payload.text, .date = RunLoop::now()};
              SharedDrawer::shared().add(item);
              self.director().enqueue(0, std::nullopt,
                                      [item] { return std::make_shared<ReceivedClipScene>(item); });

@@ -278,7 +278,8 @@ HomeActions AppDelegate::makeHomeActions() {
         if (!weak) return;
         QuickNotePanel::show(T("✊ Cama vur"), T("Not ekle (ör. Kapıyı aç, geldim 😄)"), T("Vur"),
                              [weak](const QString& text) {
-                                 if (!weak || !SendGate::allow(EventKinds::coolDownKey(EventKind::knock)))
+                                 if (!weak ||
+                                     !SendGate::allow(EventKinds::coolDownKey(EventKind::knock)))
                                      return;
                                  flyCard("hand.raised.fill", Screens::cursor(),
                                          T("Karakterin onun camına vuracak ✊"));
@@ -288,8 +289,8 @@ HomeActions AppDelegate::makeHomeActions() {
     a.peek = scene(EventKind::peek, "eyes", T("Karakterin onun ekranının altından bakacak 👀"));
     a.windowSit =
         scene(EventKind::window, "macwindow", T("Karakterin onun penceresine oturacak 🪟"));
-    a.notch = scene(EventKind::notch, "arrow.down.to.line",
-                    T("Karakterin onun notch'undan sarkacak 👋"));
+    a.notch =
+        scene(EventKind::notch, "arrow.down.to.line", T("Karakterin onun notch'undan sarkacak 👋"));
     a.surprise = [weak] {
         if (weak) SurprisePanel::show();
     };
@@ -347,12 +348,11 @@ PartnerActions AppDelegate::partnerActions() {
     p.knock = [weak, gate = partnerGate(EventKind::knock)](const QString& note) {
         if (!weak || !SendGate::allow(gate)) return;
         // An empty knock keeps one waiting request at most.
-        weak->director_.enqueue(0,
-                                note.isEmpty() ? std::optional<QString>(EventKinds::wire(EventKind::knock))
-                                               : std::nullopt,
-                                [note] {
-                                    return std::make_shared<KnockScene>(note, KnockedNote::handOff);
-                                });
+        weak->director_.enqueue(
+            0,
+            note.isEmpty() ? std::optional<QString>(EventKinds::wire(EventKind::knock))
+                           : std::nullopt,
+            [note] { return std::make_shared<KnockScene>(note, KnockedNote::handOff); });
     };
     p.visit = [weak](SceneKind kind) {
         if (!weak || !SendGate::allow("partner." + SceneKinds::rawValue(kind))) return;
