@@ -12,7 +12,9 @@
 
 namespace {
 
-HttpReply unauthorized(const QString& message) { return HttpReply::error(401, message, "401"); }
+HttpReply unauthorized(const QString& message) {
+    return HttpReply::error(401, message, "401");
+}
 
 // The client renews its account when a refusal names one of these markers,
 // so the messages keep them verbatim; the codes are the protocol's own.
@@ -43,11 +45,8 @@ HttpReply Auth::session(const QString& userId, const QString& createdAt) {
         return HttpReply::error(500, "Could not store the session");
     }
     const QJsonObject user{
-        {"id", userId},
-        {"aud", "authenticated"},
-        {"role", "authenticated"},
-        {"is_anonymous", true},
-        {"created_at", createdAt},
+        {"id", userId},         {"aud", "authenticated"},  {"role", "authenticated"},
+        {"is_anonymous", true}, {"created_at", createdAt},
     };
     return HttpReply::json(QJsonObject{
         {"access_token", QString::fromLatin1(signer_.sign(userId, now, expires))},
@@ -63,7 +62,8 @@ HttpReply Auth::signup(const HttpRequest& request) {
     if (request.method != "POST") return HttpReply::error(405, "Use POST");
     if (!request.body.trimmed().isEmpty()) {
         const auto body = request.jsonBody();
-        if (!body || !body->isObject()) return HttpReply::error(400, "The body must be a JSON object");
+        if (!body || !body->isObject())
+            return HttpReply::error(400, "The body must be a JSON object");
     }
     if (signups_.exhausted(request.remoteAddress)) {
         return HttpReply::error(429, "Too many sign-ups from this address; try again in a minute",
@@ -73,7 +73,8 @@ HttpReply Auth::signup(const HttpRequest& request) {
     const QString userId = QUuid::createUuid().toString(QUuid::WithoutBraces);
     const QString now = clock_.timestamp();
     Transaction tx(db_);
-    if (!tx.started() || !db_.exec("INSERT INTO users (id, created_at) VALUES (?, ?)", {userId, now})) {
+    if (!tx.started() ||
+        !db_.exec("INSERT INTO users (id, created_at) VALUES (?, ?)", {userId, now})) {
         return HttpReply::error(500, "Could not create the account");
     }
     HttpReply reply = session(userId, now);
@@ -87,8 +88,8 @@ HttpReply Auth::token(const HttpRequest& request) {
         return HttpReply::error(400, "Unsupported grant_type", "unsupported_grant_type");
     }
     const auto body = request.jsonBody();
-    const QJsonValue refresh = body && body->isObject() ? body->toObject().value("refresh_token")
-                                                        : QJsonValue();
+    const QJsonValue refresh =
+        body && body->isObject() ? body->toObject().value("refresh_token") : QJsonValue();
     if (!refresh.isString() || refresh.toString().isEmpty()) {
         return HttpReply::error(400, "A refresh_token is required", "validation_failed");
     }

@@ -18,7 +18,7 @@ struct BackendSettings;
 // Anonymous accounts: sign-up, single-use rotating refresh tokens, and the
 // check of the access token on every other call.
 class Auth {
-public:
+  public:
     Auth(Database& db, const TokenSigner& signer, const Clock& clock,
          const BackendSettings& settings);
 
@@ -35,7 +35,7 @@ public:
     // Drops every refresh token of a user, inside the caller's transaction.
     bool revokeTokens(const QString& userId);
 
-private:
+  private:
     HttpReply session(const QString& userId, const QString& createdAt);
     // The current pair of a user; none when the account is gone.
     std::optional<Caller> lookup(const QString& userId);

@@ -32,7 +32,9 @@ const QString kWebsocketPath = QStringLiteral("/realtime/v1/websocket");
 BackendServer::BackendServer(BackendSettings settings, QObject* parent)
     : QObject(parent), settings_(std::move(settings)) {}
 
-BackendServer::~BackendServer() { stop(); }
+BackendServer::~BackendServer() {
+    stop();
+}
 
 bool BackendServer::start(QString* error) {
     // Created under the process's 077 umask; an existing folder keeps the
@@ -55,12 +57,13 @@ bool BackendServer::start(QString* error) {
     objects_ = std::make_unique<ObjectStore>(*db_, clock_, settings_.storageQuotaBytes);
     if (!objects_->open(dir.filePath("objects"), error)) return false;
     realtime_ = std::make_unique<Realtime>(*auth_, clock_, settings_);
-    procedures_ = std::make_unique<Procedures>(*db_, *auth_, *objects_, *realtime_, clock_, settings_);
+    procedures_ =
+        std::make_unique<Procedures>(*db_, *auth_, *objects_, *realtime_, clock_, settings_);
     rest_ = std::make_unique<RestApi>(*db_, *realtime_, *procedures_, clock_);
     character_ = std::make_unique<CharacterFunction>(*db_, *objects_, clock_, settings_);
 
     websockets_ = std::make_unique<QWebSocketServer>(QStringLiteral("zinvo-backend"),
-                                                      QWebSocketServer::NonSecureMode);
+                                                     QWebSocketServer::NonSecureMode);
     connect(websockets_.get(), &QWebSocketServer::newConnection, this, [this] {
         while (websockets_->hasPendingConnections()) {
             realtime_->accept(std::unique_ptr<QWebSocket>(websockets_->nextPendingConnection()));
@@ -72,7 +75,8 @@ bool BackendServer::start(QString* error) {
     HttpListener::Limits limits{
         .bodyLimit =
             [uploadLimit](const QString& path) {
-                const bool large = path.startsWith("/storage/v1/object/") || path.startsWith("/functions/v1/");
+                const bool large =
+                    path.startsWith("/storage/v1/object/") || path.startsWith("/functions/v1/");
                 return large ? uploadLimit : std::min(uploadLimit, kMaxJsonBodyBytes);
             },
         .headTimeoutMs = settings_.headTimeoutMs,
@@ -80,10 +84,12 @@ bool BackendServer::start(QString* error) {
         .perAddress = settings_.connectionsPerAddress,
     };
     auto listener = std::make_unique<HttpListener>(
-        std::move(limits), [this](const HttpRequest& request, const HttpListener::Respond& respond) {
+        std::move(limits),
+        [this](const HttpRequest& request, const HttpListener::Respond& respond) {
             dispatch(request, respond);
         });
-    listener->setUpgrade(kWebsocketPath, [this](QTcpSocket* socket) { websockets_->handleConnection(socket); });
+    listener->setUpgrade(kWebsocketPath,
+                         [this](QTcpSocket* socket) { websockets_->handleConnection(socket); });
     if (!listener->listen(settings_.host, settings_.port)) {
         *error = QStringLiteral("cannot listen on %1:%2")
                      .arg(settings_.host.toString())

@@ -27,7 +27,7 @@ struct HttpRequest;
 // websocket and the stores behind them.
 class BackendServer : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit BackendServer(BackendSettings settings, QObject* parent = nullptr);
     ~BackendServer() override;
 
@@ -42,7 +42,7 @@ public:
     // The largest body of a request other than an upload or a drawing.
     static constexpr qint64 kMaxJsonBodyBytes = 1024 * 1024;
 
-private:
+  private:
     using Done = std::function<void(const HttpReply&)>;
 
     // Answers through `done`, at once or, for the character function, later.

@@ -109,36 +109,54 @@ bool apply(BackendSettings& s, const QString& name, const QString& value, QStrin
 }
 
 // What backend.ini may set: everything but the folder itself and the test clock.
-const QStringList kIniOptions{"listen", "key", "token-lifetime", "invite-lifetime",
-                              "update-feed", "socket-idle", "join-within", "sockets-per-address",
-                              "connections-per-address", "head-timeout-ms", "idle-timeout-ms",
-                              "failed-joins-per-minute", "failed-joins-per-address",
-                              "signups-per-minute", "drawings-per-minute", "upload-limit",
-                              "storage-quota", "sync"};
+const QStringList kIniOptions{"listen",
+                              "key",
+                              "token-lifetime",
+                              "invite-lifetime",
+                              "update-feed",
+                              "socket-idle",
+                              "join-within",
+                              "sockets-per-address",
+                              "connections-per-address",
+                              "head-timeout-ms",
+                              "idle-timeout-ms",
+                              "failed-joins-per-minute",
+                              "failed-joins-per-address",
+                              "signups-per-minute",
+                              "drawings-per-minute",
+                              "upload-limit",
+                              "storage-quota",
+                              "sync"};
 
 }  // namespace
 
 QString BackendSettings::usage() {
     return QStringLiteral(
         "usage: zinvo-backend --data DIR [options]\n"
-        "  --listen HOST:PORT          address to listen on (default 127.0.0.1:8741; port 0 picks one)\n"
+        "  --listen HOST:PORT          address to listen on (default 127.0.0.1:8741; port 0 picks "
+        "one)\n"
         "  --data DIR                  folder for the database, objects and the signing secret\n"
         "  --key KEY                   publishable key clients send as \"apikey\"\n"
         "  --token-lifetime SECONDS    access-token lifetime (default 3600)\n"
         "  --invite-lifetime SECONDS   invite-code lifetime (default 86400)\n"
         "  --update-feed FILE          JSON document served at /mac/version.json\n"
         "  --socket-idle SECONDS       close realtime sockets silent this long (default 60)\n"
-        "  --join-within SECONDS       close realtime sockets without a channel this long (default 10)\n"
-        "  --sockets-per-address N     realtime sockets open at once from one address (default 32)\n"
-        "  --connections-per-address N HTTP connections open at once from one address (default 32)\n"
-        "  --head-timeout-ms MS        close a connection whose request head takes longer (default 10000)\n"
+        "  --join-within SECONDS       close realtime sockets without a channel this long (default "
+        "10)\n"
+        "  --sockets-per-address N     realtime sockets open at once from one address (default "
+        "32)\n"
+        "  --connections-per-address N HTTP connections open at once from one address (default "
+        "32)\n"
+        "  --head-timeout-ms MS        close a connection whose request head takes longer (default "
+        "10000)\n"
         "  --idle-timeout-ms MS        close an idle or stalled HTTP connection (default 60000)\n"
         "  --failed-joins-per-minute N failed pairing attempts allowed per user (default 5)\n"
         "  --failed-joins-per-address N  ... and per address (default 10)\n"
         "  --signups-per-minute N      sign-ups allowed per address (default 30)\n"
         "  --drawings-per-minute N     character drawings allowed per user (default 10)\n"
         "  --upload-limit BYTES        largest accepted request body (default 15 MB)\n"
-        "  --storage-quota BYTES       what a pair's waiting attachments may hold (default 200 MB)\n"
+        "  --storage-quota BYTES       what a pair's waiting attachments may hold (default 200 "
+        "MB)\n"
         "  --sync normal|full          full: also survive a power cut, one fsync per commit\n"
         "                              (default normal: survives a killed server)\n"
         "Options may also be given as key=value lines in DIR/backend.ini.\n");

@@ -35,7 +35,7 @@ struct BackendSettings {
     // address may do per minute is limited too.
     int failedJoinsPerMinute = 5;  // per user
     int failedJoinsPerAddress = 10;
-    int signupsPerMinute = 30;  // per address
+    int signupsPerMinute = 30;   // per address
     int drawingsPerMinute = 10;  // character drawings per user
     // In WAL mode with synchronous=NORMAL a commit is in the log file before
     // it is acknowledged, so a killed server loses nothing. FULL adds an

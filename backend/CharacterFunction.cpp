@@ -23,7 +23,9 @@ HttpReply refused(const QString& message, int status = 400) {
     return HttpReply::error(status, message);
 }
 
-HttpReply failed() { return HttpReply::error(500, "Karakter çizilemedi."); }
+HttpReply failed() {
+    return HttpReply::error(500, "Karakter çizilemedi.");
+}
 
 CharacterFunction::Drawing refusal(const HttpReply& reply) {
     CharacterFunction::Drawing drawing;
@@ -80,12 +82,12 @@ std::optional<int> countScans(const QByteArray& jpeg) {
 // The photo as the decoder reads it: reads fail once the server stops or
 // decoding ran out of time, which ends the decoder's work early.
 class GuardedBuffer : public QBuffer {
-public:
+  public:
     GuardedBuffer(QByteArray* data, const std::atomic<bool>& stopping)
         : QBuffer(data), stopping_(stopping), deadline_(CharacterFunction::kMaxDecodeMs) {}
     bool cutOff() const { return cutOff_; }
 
-protected:
+  protected:
     qint64 readData(char* data, qint64 maxSize) override {
         if (stopping_ || deadline_.hasExpired()) {
             cutOff_ = true;
@@ -94,13 +96,14 @@ protected:
         return QBuffer::readData(data, maxSize);
     }
 
-private:
+  private:
     const std::atomic<bool>& stopping_;
     QDeadlineTimer deadline_;
     bool cutOff_ = false;
 };
 
-CharacterFunction::Drawing drawFromPhoto(const QJsonValue& photoText, const std::atomic<bool>& stopping) {
+CharacterFunction::Drawing drawFromPhoto(const QJsonValue& photoText,
+                                         const std::atomic<bool>& stopping) {
     using F = CharacterFunction;
     if (!photoText.isString()) return refusal(refused("Fotoğraf eksik."));
     // Base64 is a third larger than what it carries: refuse before decoding.
@@ -110,7 +113,8 @@ CharacterFunction::Drawing drawFromPhoto(const QJsonValue& photoText, const std:
     const auto decoded = QByteArray::fromBase64Encoding(photoText.toString().toLatin1(),
                                                         QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || decoded.decoded.isEmpty()) return refusal(refused("Fotoğraf okunamadı."));
-    if (decoded.decoded.size() > F::kMaxPhotoBytes) return refusal(refused("Fotoğraf çok büyük.", 413));
+    if (decoded.decoded.size() > F::kMaxPhotoBytes)
+        return refusal(refused("Fotoğraf çok büyük.", 413));
 
     // Our client always sends JPEG; it is also the format whose decoder
     // shrinks while reading, so a large photo never becomes a large image.
@@ -121,7 +125,8 @@ CharacterFunction::Drawing drawFromPhoto(const QJsonValue& photoText, const std:
     // client write one scan, progressive encoders about ten.
     const std::optional<int> scans = countScans(bytes);
     if (!scans) return refusal(refused("Fotoğraf okunamadı."));
-    if (*scans > F::kMaxScans) return refusal(refused("Fotoğraf çok karmaşık; başka bir fotoğraf dene."));
+    if (*scans > F::kMaxScans)
+        return refusal(refused("Fotoğraf çok karmaşık; başka bir fotoğraf dene."));
     GuardedBuffer buffer(&bytes, stopping);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, "jpeg");
@@ -192,7 +197,8 @@ void CharacterFunction::run(std::function<Drawing()> work,
         const Drawing drawing = work();
         // Back on the server's thread; dropped with this object if the
         // server stopped meanwhile.
-        QMetaObject::invokeMethod(this, [then, drawing] { then(drawing); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [then, drawing] { then(drawing); }, Qt::QueuedConnection);
     });
 }
 
@@ -284,7 +290,8 @@ HttpReply CharacterFunction::storeRedrawn(const Caller& caller, const Drawing& d
     Transaction tx(db_);
     if (!tx.started()) return failed();
     // The character may have gone with its account while it was drawn.
-    if (!db_.value("SELECT 1 FROM characters WHERE id = ? AND user_id = ?", {drawing.id, caller.userId})) {
+    if (!db_.value("SELECT 1 FROM characters WHERE id = ? AND user_id = ?",
+                   {drawing.id, caller.userId})) {
         return refused("Karakter bulunamadı.", 404);
     }
     auto staged = objects_.stage("characters", sheetName(caller.userId, drawing.id, drawing.sheet),

@@ -29,7 +29,7 @@ struct BackendSettings;
 // threads while the server goes on answering everyone else; the stores are
 // touched on the server's thread only. One drawing per user at a time.
 class CharacterFunction : public QObject {
-public:
+  public:
     using Done = std::function<void(const HttpReply&)>;
 
     CharacterFunction(Database& db, ObjectStore& objects, const Clock& clock,
@@ -58,7 +58,7 @@ public:
         QMap<int, QByteArray> sheets;  // sheet number -> PNG
     };
 
-private:
+  private:
     void run(std::function<Drawing()> work, std::function<void(const Drawing&)> then);
     void redo(const Caller& caller, const Drawing& request, const Done& finish);
     HttpReply storeCreated(const Caller& caller, const Drawing& drawing);

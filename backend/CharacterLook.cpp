@@ -83,6 +83,7 @@ std::optional<CharacterLook> CharacterLook::fromJson(const QJsonObject& json) {
     look.hair = QColor(json.value("hair").toString());
     look.clothing = QColor(json.value("clothing").toString());
     look.longHair = json.value("longHair").toBool();
-    if (!look.skin.isValid() || !look.hair.isValid() || !look.clothing.isValid()) return std::nullopt;
+    if (!look.skin.isValid() || !look.hair.isValid() || !look.clothing.isValid())
+        return std::nullopt;
     return look;
 }

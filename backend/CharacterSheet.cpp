@@ -20,8 +20,10 @@ Figures::Look figureLook(const CharacterLook& look) {
     using namespace Figures;
     Look l = lookFor(look.longHair ? Character::Woman : Character::Man);
     l.skin = l.hand = l.arm = l.earColor = look.skin;
-    if (look.longHair) l.leg = look.skin;
-    else l.leg = awayFromGreen(look.clothing.darker(160));
+    if (look.longHair)
+        l.leg = look.skin;
+    else
+        l.leg = awayFromGreen(look.clothing.darker(160));
     l.body = look.clothing;
     l.accent = awayFromGreen(look.clothing.darker(130));
     l.hairColor = look.hair;
@@ -32,7 +34,8 @@ Figures::Look figureLook(const CharacterLook& look) {
 // the whole set and sizes compare between poses.
 qreal commonScale() {
     qreal scale = 1.0;
-    for (Figures::Frame frame : {Figures::Frame::Standing, Figures::Frame::Sitting, Figures::Frame::Peek}) {
+    for (Figures::Frame frame :
+         {Figures::Frame::Standing, Figures::Frame::Sitting, Figures::Frame::Peek}) {
         const QSize canvas = Figures::canvasSize(frame);
         scale = std::min({scale, qreal(kCell - 2 * kMargin) / canvas.width(),
                           qreal(kCell - 2 * kMargin) / canvas.height()});

@@ -2,4 +2,6 @@
 
 #include "Timestamps.h"
 
-QString Clock::timestamp() const { return Timestamps::text(now()); }
+QString Clock::timestamp() const {
+    return Timestamps::text(now());
+}

@@ -8,7 +8,7 @@
 // reads it here, so a server started with --test-clock can be moved forward
 // by its tests instead of being waited for.
 class Clock {
-public:
+  public:
     Clock() { started_.start(); }
 
     QDateTime now() const { return QDateTime::currentDateTimeUtc().addMSecs(offsetMs_); }
@@ -18,7 +18,7 @@ public:
 
     void advance(qint64 seconds) { offsetMs_ += seconds * 1000; }
 
-private:
+  private:
     QElapsedTimer started_;
     qint64 offsetMs_ = 0;
 };

@@ -60,7 +60,7 @@ void logSqlError(const QString& sql, const QSqlError& error) {
 // own, so the fsyncs of a checkpoint never stall a request on the main thread.
 // It sleeps until a write asks for one: an idle server never wakes it.
 class Checkpointer : public QThread {
-public:
+  public:
     explicit Checkpointer(QString file) : file_(std::move(file)) {}
 
     void nudge() {
@@ -77,9 +77,10 @@ public:
         wait();
     }
 
-protected:
+  protected:
     void run() override {
-        const QString name = QStringLiteral("checkpoint-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const QString name =
+            QStringLiteral("checkpoint-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
         {
             QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
             db.setDatabaseName(file_);
@@ -106,7 +107,7 @@ protected:
         QSqlDatabase::removeDatabase(name);
     }
 
-private:
+  private:
     static constexpr int kPauseMs = 500;
 
     QString file_;
@@ -117,9 +118,12 @@ private:
 };
 
 Database::Database()
-    : connection_(QStringLiteral("backend-") + QUuid::createUuid().toString(QUuid::WithoutBraces)) {}
+    : connection_(QStringLiteral("backend-") + QUuid::createUuid().toString(QUuid::WithoutBraces)) {
+}
 
-Database::~Database() { close(); }
+Database::~Database() {
+    close();
+}
 
 bool Database::open(const QString& file, bool syncFull, QString* error) {
     db_ = QSqlDatabase::addDatabase("QSQLITE", connection_);
@@ -198,8 +202,7 @@ QSqlQuery* Database::prepared(const QString& sql) {
     return q;
 }
 
-bool Database::exec(const QString& sql, const QVariantList& binds, qint64* insertId,
-                    int* changed) {
+bool Database::exec(const QString& sql, const QVariantList& binds, qint64* insertId, int* changed) {
     QSqlQuery* q = prepared(sql);
     if (!q) return false;
     for (int i = 0; i < binds.size(); ++i) q->bindValue(i, binds.at(i));
@@ -216,7 +219,7 @@ bool Database::exec(const QString& sql, const QVariantList& binds, qint64* inser
 }
 
 std::optional<QList<Database::Row>> Database::select(const QString& sql,
-                                                      const QVariantList& binds) {
+                                                     const QVariantList& binds) {
     QSqlQuery* q = prepared(sql);
     if (!q) return std::nullopt;
     for (int i = 0; i < binds.size(); ++i) q->bindValue(i, binds.at(i));

@@ -2,9 +2,9 @@
 
 #include <QHash>
 #include <QSqlDatabase>
-#include <QThread>
 #include <QSqlQuery>
 #include <QString>
+#include <QThread>
 #include <QVariant>
 
 #include <optional>
@@ -14,7 +14,7 @@
 class Checkpointer;
 
 class Database {
-public:
+  public:
     using Row = QVariantList;
 
     Database();
@@ -37,7 +37,7 @@ public:
     bool commit();
     void rollback();
 
-private:
+  private:
     QSqlQuery* prepared(const QString& sql);
     bool createSchema(QString* error);
 
@@ -49,7 +49,7 @@ private:
 
 // Rolls back unless committed, so an early return changes nothing.
 class Transaction {
-public:
+  public:
     explicit Transaction(Database& db) : db_(db), open_(db.begin()) {}
     ~Transaction() {
         if (open_) db_.rollback();
@@ -66,7 +66,7 @@ public:
         return false;
     }
 
-private:
+  private:
     Database& db_;
     bool open_;
 };

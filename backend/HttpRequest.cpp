@@ -39,7 +39,9 @@ std::optional<QString> HttpRequest::queryValue(const QString& key) const {
     return std::nullopt;
 }
 
-std::optional<QJsonValue> HttpRequest::jsonBody() const { return parseJson(body); }
+std::optional<QJsonValue> HttpRequest::jsonBody() const {
+    return parseJson(body);
+}
 
 std::optional<QJsonValue> parseJson(const QByteArray& text) {
     if (text.trimmed().isEmpty()) return std::nullopt;

@@ -20,9 +20,15 @@ namespace {
 
 const QStringList kBuckets{"surprises", "characters"};
 
-HttpReply notFound() { return HttpReply::error(404, "Object not found", "not_found"); }
-HttpReply denied() { return HttpReply::error(403, "You may not touch this object", "unauthorized"); }
-HttpReply badName() { return HttpReply::error(400, "Invalid object name", "InvalidKey"); }
+HttpReply notFound() {
+    return HttpReply::error(404, "Object not found", "not_found");
+}
+HttpReply denied() {
+    return HttpReply::error(403, "You may not touch this object", "unauthorized");
+}
+HttpReply badName() {
+    return HttpReply::error(400, "Invalid object name", "InvalidKey");
+}
 
 bool tokenText(QByteArrayView text) {
     static const QByteArrayView kMarks("!#$%&'*+-.^_`|~");
@@ -53,7 +59,8 @@ bool ObjectStore::Staged::publish() {
     // A folder emptied by deletions may stand where the file goes.
     if (target.isDir()) QDir().rmdir(target_);
     // rename() replaces the old file in one step, which QFile::rename won't.
-    if (std::rename(QFile::encodeName(temp_).constData(), QFile::encodeName(target_).constData()) != 0) {
+    if (std::rename(QFile::encodeName(temp_).constData(), QFile::encodeName(target_).constData()) !=
+        0) {
         return false;
     }
     temp_.clear();
@@ -85,7 +92,8 @@ QByteArray ObjectStore::safeContentType(const QByteArray& given) {
     const qsizetype semicolon = given.indexOf(';');
     const QByteArray type = (semicolon < 0 ? given : given.first(semicolon)).trimmed();
     const qsizetype slash = type.indexOf('/');
-    if (type.size() > 100 || slash < 0 || !tokenText(type.left(slash)) || !tokenText(type.mid(slash + 1))) {
+    if (type.size() > 100 || slash < 0 || !tokenText(type.left(slash)) ||
+        !tokenText(type.mid(slash + 1))) {
         return "application/octet-stream";
     }
     return type;
@@ -149,25 +157,30 @@ HttpReply ObjectStore::upload(const HttpRequest& request, const Caller& caller,
     if (!validName(name)) return badName();
     if (!mayWrite(caller, bucket, name)) return denied();
     const bool upsert = request.header("x-upsert").toLower() == "true";
-    const auto existing = db_.value("SELECT 1 FROM objects WHERE bucket = ? AND name = ?", {bucket, name});
-    if (existing && !upsert) return HttpReply::error(409, "The resource already exists", "Duplicate");
+    const auto existing =
+        db_.value("SELECT 1 FROM objects WHERE bucket = ? AND name = ?", {bucket, name});
+    if (existing && !upsert)
+        return HttpReply::error(409, "The resource already exists", "Duplicate");
     if (auto refusal = collision(bucket, name)) return *refusal;
 
-    const QString contentType = QString::fromLatin1(safeContentType(request.header("content-type")));
+    const QString contentType =
+        QString::fromLatin1(safeContentType(request.header("content-type")));
     Transaction tx(db_);
     if (!tx.started()) return HttpReply::error(500, "Could not store the object");
     // A pair's attachments wait for the partner; their total is bounded so
     // one account cannot fill the disk. A replaced object's old size is freed.
     const QString owner = name.section('/', 0, 0);
-    const auto held = db_.value("SELECT COALESCE(SUM(size), 0) FROM objects WHERE bucket = ? AND name >= ? "
-                                "AND name < ? AND name <> ?",
-                                under(bucket, owner) << name);
+    const auto held = db_.value(
+        "SELECT COALESCE(SUM(size), 0) FROM objects WHERE bucket = ? AND name >= ? "
+        "AND name < ? AND name <> ?",
+        under(bucket, owner) << name);
     if (!held) return HttpReply::error(500, "Could not store the object");
     if (held->toLongLong() + request.body.size() > quotaBytes_) {
         return HttpReply::error(
             413,
-            QStringLiteral("Your pair's storage is full (%1 MB). Attachments are freed once they are "
-                           "fetched; try again later.")
+            QStringLiteral(
+                "Your pair's storage is full (%1 MB). Attachments are freed once they are "
+                "fetched; try again later.")
                 .arg(quotaBytes_ / (1024 * 1024)),
             "quota_exceeded");
     }
@@ -190,8 +203,8 @@ std::optional<HttpReply> ObjectStore::collision(const QString& bucket, const QSt
     for (qsizetype i = 1; i < segments.size(); ++i) {
         const QString folder = segments.first(i).join('/');
         if (db_.value("SELECT 1 FROM objects WHERE bucket = ? AND name = ?", {bucket, folder})) {
-            return HttpReply::error(409, QStringLiteral("%1 is an object, not a folder").arg(folder),
-                                    "Duplicate");
+            return HttpReply::error(
+                409, QStringLiteral("%1 is an object, not a folder").arg(folder), "Duplicate");
         }
     }
     return std::nullopt;
@@ -224,8 +237,8 @@ HttpReply ObjectStore::download(const Caller& caller, const QString& bucket, con
     if (!kBuckets.contains(bucket)) return HttpReply::error(404, "Bucket not found", "not_found");
     if (!validName(name)) return badName();
     if (!mayRead(caller, bucket, name)) return denied();
-    const auto type = db_.value("SELECT content_type FROM objects WHERE bucket = ? AND name = ?",
-                                {bucket, name});
+    const auto type =
+        db_.value("SELECT content_type FROM objects WHERE bucket = ? AND name = ?", {bucket, name});
     if (!type) return notFound();
     // Sent from the open file as the client reads, so a large object never
     // sits whole in memory; a replacement meanwhile leaves this one intact.
@@ -240,7 +253,8 @@ HttpReply ObjectStore::download(const Caller& caller, const QString& bucket, con
 HttpReply ObjectStore::remove(const HttpRequest& request, const Caller& caller,
                               const QString& bucket) {
     const auto body = request.jsonBody();
-    const QJsonValue prefixes = body && body->isObject() ? body->toObject().value("prefixes") : QJsonValue();
+    const QJsonValue prefixes =
+        body && body->isObject() ? body->toObject().value("prefixes") : QJsonValue();
     if (!prefixes.isArray()) return HttpReply::error(400, "prefixes must be a list of names");
     QStringList names;
     for (const QJsonValue& value : prefixes.toArray()) {
@@ -297,7 +311,8 @@ HttpReply ObjectStore::list(const HttpRequest& request, const Caller& caller,
             const QString sub = rest.section('/', 0, 0);
             if (sub == lastFolder) continue;
             lastFolder = sub;
-            entries.append(QJsonObject{{"name", sub}, {"id", QJsonValue::Null},
+            entries.append(QJsonObject{{"name", sub},
+                                       {"id", QJsonValue::Null},
                                        {"updated_at", QJsonValue::Null},
                                        {"created_at", QJsonValue::Null},
                                        {"metadata", QJsonValue::Null}});
@@ -309,8 +324,8 @@ HttpReply ObjectStore::list(const HttpRequest& request, const Caller& caller,
                        .toString(QUuid::WithoutBraces)},
             {"created_at", row.at(3).toString()},
             {"updated_at", row.at(4).toString()},
-            {"metadata", QJsonObject{{"size", row.at(2).toLongLong()},
-                                     {"mimetype", row.at(1).toString()}}},
+            {"metadata",
+             QJsonObject{{"size", row.at(2).toLongLong()}, {"mimetype", row.at(1).toString()}}},
         });
     }
     QJsonArray page;

@@ -20,11 +20,11 @@ class Database;
 // its members only; "characters" holds drawn sheets under "<user>/...",
 // readable by the user and the partner and written by the server alone.
 class ObjectStore {
-public:
+  public:
     // An object's new contents, written beside its place: publish() moves
     // them in; dropped unpublished, the file is deleted.
     class Staged {
-    public:
+      public:
         Staged(QString temp, QString target) : temp_(std::move(temp)), target_(std::move(target)) {}
         Staged(Staged&& other) noexcept;
         Staged(const Staged&) = delete;
@@ -34,7 +34,7 @@ public:
 
         bool publish();
 
-    private:
+      private:
         QString temp_;
         QString target_;
     };
@@ -63,7 +63,7 @@ public:
     // "application/octet-stream".
     static QByteArray safeContentType(const QByteArray& given);
 
-private:
+  private:
     HttpReply upload(const HttpRequest& request, const Caller& caller, const QString& bucket,
                      const QString& name);
     HttpReply download(const Caller& caller, const QString& bucket, const QString& name);

@@ -15,7 +15,9 @@
 
 namespace {
 
-HttpReply refused(const QString& message) { return HttpReply::error(400, message, "P0001"); }
+HttpReply refused(const QString& message) {
+    return HttpReply::error(400, message, "P0001");
+}
 
 // Text arguments: absent reads as empty, any other type is malformed.
 std::optional<QString> textArg(const QJsonObject& args, const QString& name) {
@@ -51,19 +53,24 @@ HttpReply Procedures::call(const QString& name, const HttpRequest& request, cons
         {"leave_couple", {}, &Procedures::leaveCouple},
         {"my_couple", {}, &Procedures::myCouple},
         {"delete_my_account", {}, &Procedures::deleteMyAccount},
-        {"register_device", {"p_token", "p_sandbox", "p_lang", "p_live"}, &Procedures::registerDevice},
+        {"register_device",
+         {"p_token", "p_sandbox", "p_lang", "p_live"},
+         &Procedures::registerDevice},
         {"activate_character", {"p_id"}, &Procedures::activateCharacter},
         {"deactivate_character", {}, &Procedures::deactivateCharacter},
     };
-    const auto known = std::find_if(std::begin(kProcedures), std::end(kProcedures),
-                                     [&](const Procedure& p) { return name == QLatin1String(p.name); });
+    const auto known =
+        std::find_if(std::begin(kProcedures), std::end(kProcedures),
+                     [&](const Procedure& p) { return name == QLatin1String(p.name); });
     if (known == std::end(kProcedures)) {
-        return HttpReply::error(404, QStringLiteral("Unknown procedure '%1'").arg(name), "PGRST202");
+        return HttpReply::error(404, QStringLiteral("Unknown procedure '%1'").arg(name),
+                                "PGRST202");
     }
     QJsonObject args;
     if (!request.body.trimmed().isEmpty()) {
         const auto body = request.jsonBody();
-        if (!body || !body->isObject()) return HttpReply::error(400, "Arguments must be a JSON object");
+        if (!body || !body->isObject())
+            return HttpReply::error(400, "Arguments must be a JSON object");
         args = body->toObject();
     }
     for (auto it = args.begin(); it != args.end(); ++it) {
@@ -118,11 +125,13 @@ HttpReply Procedures::createCouple(const Call& call) {
              db_.exec("UPDATE members SET name = ? WHERE user_id = ?", {*name, caller.userId});
     } else {
         const QString coupleId = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        ok = db_.exec("INSERT INTO vendrix (id, created_by, invite_code, invite_expires_at, created_at) "
-                      "VALUES (?, ?, ?, ?, ?)",
-                      {coupleId, caller.userId, *code, inviteExpiry(), now}) &&
-             db_.exec("INSERT INTO members (user_id, couple_id, name, joined_at) VALUES (?, ?, ?, ?)",
-                      {caller.userId, coupleId, *name, now});
+        ok = db_.exec(
+                 "INSERT INTO vendrix (id, created_by, invite_code, invite_expires_at, created_at) "
+                 "VALUES (?, ?, ?, ?, ?)",
+                 {coupleId, caller.userId, *code, inviteExpiry(), now}) &&
+             db_.exec(
+                 "INSERT INTO members (user_id, couple_id, name, joined_at) VALUES (?, ?, ?, ?)",
+                 {caller.userId, coupleId, *name, now});
     }
     if (!ok || !tx.commit()) return HttpReply::error(500, "Could not create the invite");
     return HttpReply::json(*code);
@@ -141,7 +150,8 @@ HttpReply Procedures::joinCouple(const Call& call) {
     if (caller.hasPartner()) return refused("Senin zaten bir çiftin var.");
     // Checked before the code is looked at, so a blocked caller learns
     // nothing. Per address too: new accounts cost nothing.
-    if (failedJoinsByUser_.exhausted(caller.userId) || failedJoinsByAddress_.exhausted(call.address)) {
+    if (failedJoinsByUser_.exhausted(caller.userId) ||
+        failedJoinsByAddress_.exhausted(call.address)) {
         return HttpReply::error(429, "Çok fazla deneme. Bir dakika sonra tekrar dene.");
     }
     const QString code = codeArg->trimmed().toUpper();
@@ -151,7 +161,8 @@ HttpReply Procedures::joinCouple(const Call& call) {
     Transaction tx(db_);
     if (!tx.started()) return HttpReply::error(500, "Could not join");
     const auto found = db_.select(
-        "SELECT v.id, v.invite_expires_at, (SELECT COUNT(*) FROM members m WHERE m.couple_id = v.id) "
+        "SELECT v.id, v.invite_expires_at, (SELECT COUNT(*) FROM members m WHERE m.couple_id = "
+        "v.id) "
         "FROM vendrix v WHERE v.invite_code = ?",
         {code});
     if (!found) return HttpReply::error(500, "Could not join");
@@ -172,7 +183,8 @@ HttpReply Procedures::joinCouple(const Call& call) {
     }
     // A caller still waiting on an invite of their own gives it up.
     const QString abandoned = caller.coupleId;
-    if (!abandoned.isEmpty() && !dissolveRows(abandoned)) return HttpReply::error(500, "Could not join");
+    if (!abandoned.isEmpty() && !dissolveRows(abandoned))
+        return HttpReply::error(500, "Could not join");
     if (!db_.exec("INSERT INTO members (user_id, couple_id, name, joined_at) VALUES (?, ?, ?, ?)",
                   {caller.userId, coupleId, *name, clock_.timestamp()}) ||
         !tx.commit()) {
@@ -222,7 +234,8 @@ HttpReply Procedures::leaveCouple(const Call& call) {
 }
 
 HttpReply Procedures::myCouple(const Call& call) {
-    return HttpReply::json(call.caller.inPair() ? QJsonValue(call.caller.coupleId) : QJsonValue::Null);
+    return HttpReply::json(call.caller.inPair() ? QJsonValue(call.caller.coupleId)
+                                                : QJsonValue::Null);
 }
 
 HttpReply Procedures::deleteMyAccount(const Call& call) {
@@ -269,9 +282,9 @@ HttpReply Procedures::activateCharacter(const Call& call) {
     if (!id.isString()) return HttpReply::error(400, "p_id must be text");
     Transaction tx(db_);
     if (!tx.started()) return HttpReply::error(500, "Could not activate the character");
-    const auto mine = db_.value(
-        "SELECT 1 FROM characters WHERE id = ? AND user_id = ? AND status = 'ready'",
-        {id.toString(), caller.userId});
+    const auto mine =
+        db_.value("SELECT 1 FROM characters WHERE id = ? AND user_id = ? AND status = 'ready'",
+                  {id.toString(), caller.userId});
     if (!mine) return HttpReply::error(404, "Karakter bulunamadı.");
     if (!db_.exec("UPDATE characters SET active = (id = ?) WHERE user_id = ?",
                   {id.toString(), caller.userId}) ||

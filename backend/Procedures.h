@@ -20,7 +20,7 @@ struct BackendSettings;
 // Turkish phrases the pairing window looks for: "kod bulunamadı", "süresi
 // dolmuş", "dolu" and "zaten bir çiftin var".
 class Procedures {
-public:
+  public:
     Procedures(Database& db, Auth& auth, ObjectStore& objects, Realtime& realtime,
                const Clock& clock, const BackendSettings& settings);
 
@@ -28,7 +28,7 @@ public:
 
     static constexpr int kMaxNameLength = 256;  // UTF-16 units
 
-private:
+  private:
     // One call's arguments, its caller and where it came from.
     struct Call {
         const QJsonObject& args;

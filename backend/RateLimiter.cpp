@@ -8,7 +8,8 @@ constexpr qint64 kWindowMs = 60 * 1000;
 
 }  // namespace
 
-RateLimiter::RateLimiter(const Clock& clock, int perMinute) : clock_(clock), perMinute_(perMinute) {}
+RateLimiter::RateLimiter(const Clock& clock, int perMinute)
+    : clock_(clock), perMinute_(perMinute) {}
 
 bool RateLimiter::exhausted(const QString& key) {
     const qint64 now = clock_.elapsedMs();
@@ -23,14 +24,18 @@ bool RateLimiter::exhausted(const QString& key) {
     return it->size() >= perMinute_;
 }
 
-void RateLimiter::note(const QString& key) { times_[key].append(clock_.elapsedMs()); }
+void RateLimiter::note(const QString& key) {
+    times_[key].append(clock_.elapsedMs());
+}
 
 void RateLimiter::forgetSilentKeys(qint64 now) {
     // A full pass a few times a minute keeps the cost per call constant.
     if (now - lastSweep_ < kWindowMs / 4) return;
     lastSweep_ = now;
     for (auto it = times_.begin(); it != times_.end();) {
-        if (it->isEmpty() || now - it->last() >= kWindowMs) it = times_.erase(it);
-        else ++it;
+        if (it->isEmpty() || now - it->last() >= kWindowMs)
+            it = times_.erase(it);
+        else
+            ++it;
     }
 }

@@ -10,14 +10,14 @@ class Clock;
 // that fell silent are forgotten as time moves on, so the table never holds
 // more than a minute's worth of callers.
 class RateLimiter {
-public:
+  public:
     RateLimiter(const Clock& clock, int perMinute);
 
     // Whether `key` used up its events of the last minute.
     bool exhausted(const QString& key);
     void note(const QString& key);
 
-private:
+  private:
     void forgetSilentKeys(qint64 now);
 
     const Clock& clock_;

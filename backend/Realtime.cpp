@@ -25,7 +25,9 @@ QByteArray encode(const QJsonObject& message) {
     return QJsonDocument(message).toJson(QJsonDocument::Compact);
 }
 
-QJsonValue orNull(const QJsonValue& value) { return value.isUndefined() ? QJsonValue::Null : value; }
+QJsonValue orNull(const QJsonValue& value) {
+    return value.isUndefined() ? QJsonValue::Null : value;
+}
 
 // The five fields of a 2.0.0 frame, in their order.
 QByteArray encodeArray(const QJsonObject& message) {
@@ -40,8 +42,8 @@ std::optional<QJsonObject> decode(const QByteArray& text, bool arrays) {
     if (!arrays) return doc.isObject() ? std::optional(doc.object()) : std::nullopt;
     const QJsonArray fields = doc.array();
     if (!doc.isArray() || fields.size() != 5) return std::nullopt;
-    QJsonObject message{{"topic", fields[2]}, {"event", fields[3]}, {"payload", fields[4]},
-                        {"ref", fields[1]}};
+    QJsonObject message{
+        {"topic", fields[2]}, {"event", fields[3]}, {"payload", fields[4]}, {"ref", fields[1]}};
     if (!fields[0].isNull()) message.insert("join_ref", fields[0]);
     return message;
 }
@@ -54,11 +56,20 @@ QJsonArray eventColumns() {
         for (const RestColumn& column : RestTable::find("events")->columns) {
             const char* type = "text";
             switch (column.type) {
-                case RestColumn::Type::Integer: type = "int8"; break;
-                case RestColumn::Type::Boolean: type = "bool"; break;
-                case RestColumn::Type::Json: type = "jsonb"; break;
-                case RestColumn::Type::Timestamp: type = "timestamptz"; break;
-                case RestColumn::Type::Text: break;
+                case RestColumn::Type::Integer:
+                    type = "int8";
+                    break;
+                case RestColumn::Type::Boolean:
+                    type = "bool";
+                    break;
+                case RestColumn::Type::Json:
+                    type = "jsonb";
+                    break;
+                case RestColumn::Type::Timestamp:
+                    type = "timestamptz";
+                    break;
+                case RestColumn::Type::Text:
+                    break;
             }
             out.append(QJsonObject{{"name", column.name}, {"type", type}});
         }
@@ -69,15 +80,16 @@ QJsonArray eventColumns() {
 
 }  // namespace
 
-Realtime::Realtime(Auth& auth, const Clock& clock, const BackendSettings& settings,
-                   QObject* parent)
+Realtime::Realtime(Auth& auth, const Clock& clock, const BackendSettings& settings, QObject* parent)
     : QObject(parent), auth_(auth), clock_(clock), settings_(settings) {
     const int shortest = std::min(settings_.socketIdleSeconds, settings_.joinWithinSeconds);
     sweepTimer_.setInterval(qBound(200, shortest * 1000 / 4, 5000));
     connect(&sweepTimer_, &QTimer::timeout, this, &Realtime::sweep);
 }
 
-Realtime::~Realtime() { shutdown(); }
+Realtime::~Realtime() {
+    shutdown();
+}
 
 void Realtime::refuse(QWebSocket* socket, QWebSocketProtocol::CloseCode code,
                       const QString& reason) {
@@ -120,7 +132,8 @@ void Realtime::accept(std::unique_ptr<QWebSocket> owned) {
             [this, socket](const QString& text) { onText(socket, text); });
     // Binary frames carry nothing for us, but they are not silence either.
     connect(socket, &QWebSocket::binaryMessageReceived, this, [this, socket](const QByteArray&) {
-        if (auto it = sockets_.find(socket); it != sockets_.end()) it->lastHeard = clock_.elapsedMs();
+        if (auto it = sockets_.find(socket); it != sockets_.end())
+            it->lastHeard = clock_.elapsedMs();
     });
     connect(socket, &QWebSocket::disconnected, this, [this, socket] { drop(socket); });
 }
@@ -209,8 +222,12 @@ void Realtime::join(Connection& c, const QJsonObject& message) {
     }
 
     if (c.channels.contains(topic)) endChannel(c, topic, false);  // a rejoin replaces it
-    Channel channel{topic, coupleId, caller->userId, message.value("join_ref"),
-                    caller->tokenExpires, nextSubscription_++};
+    Channel channel{topic,
+                    coupleId,
+                    caller->userId,
+                    message.value("join_ref"),
+                    caller->tokenExpires,
+                    nextSubscription_++};
     QJsonArray accepted;
     for (const QJsonValue& entry : changes) {
         QJsonObject change = entry.toObject();
@@ -307,7 +324,8 @@ void Realtime::endChannel(Connection& c, QString topic, bool closeSocket) {
                         {"payload", QJsonObject()},
                         {"ref", orNull(channel.joinRef)},
                         {"join_ref", orNull(channel.joinRef)}});
-    if (closeSocket && !c.overflowed) c.socket->close(QWebSocketProtocol::CloseCodeNormal, "The pair ended");
+    if (closeSocket && !c.overflowed)
+        c.socket->close(QWebSocketProtocol::CloseCodeNormal, "The pair ended");
 }
 
 void Realtime::closePair(const QString& coupleId) {
@@ -363,8 +381,10 @@ void Realtime::sweep() {
         auto it = sockets_.find(socket);
         if (it == sockets_.end()) continue;
         const char* reason = nullptr;
-        if (now - it->lastHeard >= idleLimit) reason = "Idle for too long";
-        else if (it->channels.isEmpty() && now - it->channelLess >= joinLimit) reason = "No channel joined";
+        if (now - it->lastHeard >= idleLimit)
+            reason = "Idle for too long";
+        else if (it->channels.isEmpty() && now - it->channelLess >= joinLimit)
+            reason = "No channel joined";
         if (!reason) continue;
         socket->close(QWebSocketProtocol::CloseCodeGoingAway, QString::fromLatin1(reason));
         // A peer that never answers the close handshake must not linger.

@@ -18,11 +18,11 @@ struct BackendSettings;
 
 // The realtime channel: Phoenix channel messages, one per text frame, as
 // JSON objects (protocol 1.0.0) or as arrays [join_ref, ref, topic, event,
-// payload] (2.0.0), as the socket's "vsn" parameter chose. A socket joins "realtime:couple-<id>" with a postgres_changes
-// subscription on the pair's events and then receives every inserted event.
+// payload] (2.0.0), as the socket's "vsn" parameter chose. A socket joins "realtime:couple-<id>"
+// with a postgres_changes subscription on the pair's events and then receives every inserted event.
 class Realtime : public QObject {
     Q_OBJECT
-public:
+  public:
     Realtime(Auth& auth, const Clock& clock, const BackendSettings& settings,
              QObject* parent = nullptr);
     ~Realtime() override;
@@ -50,7 +50,7 @@ public:
     // than buffered for.
     static constexpr qint64 kMaxUnsentBytes = 1024 * 1024;
 
-private:
+  private:
     struct Channel {
         QString topic;
         QString coupleId;
@@ -63,10 +63,10 @@ private:
         QWebSocket* socket = nullptr;
         QString address;
         QHash<QString, Channel> channels;  // by topic
-        qint64 lastHeard = 0;      // monotonic ms
-        qint64 channelLess = 0;    // since when it has no channel; monotonic ms
-        bool arrays = false;       // protocol 2.0.0
-        bool overflowed = false;   // closing: sends nothing more
+        qint64 lastHeard = 0;              // monotonic ms
+        qint64 channelLess = 0;            // since when it has no channel; monotonic ms
+        bool arrays = false;               // protocol 2.0.0
+        bool overflowed = false;           // closing: sends nothing more
     };
 
     void onText(QWebSocket* socket, const QString& text);

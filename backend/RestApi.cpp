@@ -12,8 +12,12 @@
 
 namespace {
 
-HttpReply forbidden(const QString& message) { return HttpReply::error(403, message, "42501"); }
-HttpReply bad(const QString& message) { return HttpReply::error(400, message, "PGRST204"); }
+HttpReply forbidden(const QString& message) {
+    return HttpReply::error(403, message, "42501");
+}
+HttpReply bad(const QString& message) {
+    return HttpReply::error(400, message, "PGRST204");
+}
 
 // The pieces of shared state the client keeps in step.
 const QSet<QString> kSharedStateKeys{"games", "goals", "list", "countdown"};
@@ -40,7 +44,8 @@ std::optional<HttpReply> checkRow(const RestTable& table, const QJsonObject& row
                                   const QSet<QString>& serverSet) {
     for (auto it = row.begin(); it != row.end(); ++it) {
         const RestColumn* column = table.column(it.key());
-        if (!column) return bad(QStringLiteral("Unknown column '%1' in %2").arg(it.key(), table.name));
+        if (!column)
+            return bad(QStringLiteral("Unknown column '%1' in %2").arg(it.key(), table.name));
         if (serverSet.contains(column->name)) {
             return bad(QStringLiteral("Column '%1' is set by the server").arg(column->name));
         }
@@ -48,8 +53,8 @@ std::optional<HttpReply> checkRow(const RestTable& table, const QJsonObject& row
             return bad(QStringLiteral("Wrong type for column '%1'").arg(column->name));
         }
         if (length(*column, it.value()) > maxLength(*column)) {
-            return HttpReply::error(400, QStringLiteral("Value too long for column '%1'").arg(column->name),
-                                    "22001");
+            return HttpReply::error(
+                400, QStringLiteral("Value too long for column '%1'").arg(column->name), "22001");
         }
     }
     return std::nullopt;
@@ -66,21 +71,29 @@ RestApi::RestApi(Database& db, Realtime& realtime, Procedures& procedures, const
 
 HttpReply RestApi::handle(const HttpRequest& request, const Caller& caller, const QString& rest) {
     if (rest.startsWith("rpc/")) {
-        if (request.method != "POST") return HttpReply::error(405, "Procedures are called with POST");
+        if (request.method != "POST")
+            return HttpReply::error(405, "Procedures are called with POST");
         return procedures_.call(rest.mid(4), request, caller);
     }
     const RestTable* table = RestTable::find(rest);
-    if (!table) return HttpReply::error(404, QStringLiteral("Unknown table '%1'").arg(rest), "42P01");
+    if (!table)
+        return HttpReply::error(404, QStringLiteral("Unknown table '%1'").arg(rest), "42P01");
 
     const Result<RestQuery> query = RestQuery::parse(request.query);
     if (!query) return query.refusal();
 
     HttpReply reply;
-    if (request.method == "GET") reply = read(*table, query.value(), caller);
-    else if (request.method == "POST") reply = insert(*table, request, query.value(), caller);
-    else if (request.method == "PATCH") reply = update(*table, request, query.value(), caller);
-    else return HttpReply::error(405, QStringLiteral("%1 is not supported here").arg(request.method));
-    if (request.header("accept").contains("application/vnd.pgrst.object+json")) return singleObject(reply);
+    if (request.method == "GET")
+        reply = read(*table, query.value(), caller);
+    else if (request.method == "POST")
+        reply = insert(*table, request, query.value(), caller);
+    else if (request.method == "PATCH")
+        reply = update(*table, request, query.value(), caller);
+    else
+        return HttpReply::error(405,
+                                QStringLiteral("%1 is not supported here").arg(request.method));
+    if (request.header("accept").contains("application/vnd.pgrst.object+json"))
+        return singleObject(reply);
     return reply;
 }
 
@@ -91,10 +104,11 @@ HttpReply RestApi::singleObject(const HttpReply& rows) {
     if (!parsed || !parsed->isArray()) return rows;
     const QJsonArray list = parsed->toArray();
     if (list.size() != 1) {
-        QJsonObject body{{"code", "PGRST116"},
-                         {"message", "JSON object requested, multiple (or no) rows returned"},
-                         {"details", QStringLiteral("The result contains %1 rows").arg(list.size())},
-                         {"hint", QJsonValue::Null}};
+        QJsonObject body{
+            {"code", "PGRST116"},
+            {"message", "JSON object requested, multiple (or no) rows returned"},
+            {"details", QStringLiteral("The result contains %1 rows").arg(list.size())},
+            {"hint", QJsonValue::Null}};
         return HttpReply::json(body, 406);
     }
     HttpReply one = HttpReply::json(list.first(), rows.status);
@@ -103,7 +117,7 @@ HttpReply RestApi::singleObject(const HttpReply& rows) {
 }
 
 std::optional<RestApi::Scope> RestApi::readScope(const RestTable& table,
-                                                  const Caller& caller) const {
+                                                 const Caller& caller) const {
     // Empty ids never match a stored id, so a caller without a pair or a
     // partner simply sees nothing of them.
     if (table.name == "vendrix") return Scope{"id = ?", {caller.coupleId}};
@@ -123,7 +137,8 @@ std::optional<HttpReply> RestApi::narrow(Scope& scope, const RestTable& table,
                                          const QList<RestQuery::Filter>& filters) {
     for (const RestQuery::Filter& filter : filters) {
         const RestColumn* column = table.column(filter.column);
-        if (!column) return bad(QStringLiteral("Unknown column '%1' in %2").arg(filter.column, table.name));
+        if (!column)
+            return bad(QStringLiteral("Unknown column '%1' in %2").arg(filter.column, table.name));
         const auto value = RestTable::fromFilterText(*column, filter.value);
         if (!value) return bad(QStringLiteral("Unreadable value for '%1'").arg(column->name));
         const char* op = filter.op == "eq" ? "=" : filter.op == "neq" ? "<>" : ">";
@@ -144,7 +159,8 @@ std::optional<QJsonArray> RestApi::rows(const RestTable& table, const QStringLis
     for (const Database::Row& row : *found) {
         QJsonObject object;
         for (int i = 0; i < columns.size(); ++i) {
-            object.insert(columns.at(i), RestTable::toJson(*table.column(columns.at(i)), row.at(i)));
+            object.insert(columns.at(i),
+                          RestTable::toJson(*table.column(columns.at(i)), row.at(i)));
         }
         out.append(object);
     }
@@ -172,7 +188,8 @@ HttpReply RestApi::read(const RestTable& table, const RestQuery& query, const Ca
     QStringList orders;
     for (const RestQuery::Order& order : query.order) {
         const RestColumn* column = table.column(order.column);
-        if (!column) return bad(QStringLiteral("Unknown column '%1' in %2").arg(order.column, table.name));
+        if (!column)
+            return bad(QStringLiteral("Unknown column '%1' in %2").arg(order.column, table.name));
         orders.append(column->name + (order.descending ? " DESC" : " ASC"));
     }
     if (!orders.isEmpty()) tail += " ORDER BY " + orders.join(", ");
@@ -200,7 +217,8 @@ HttpReply RestApi::insert(const RestTable& table, const HttpRequest& request,
         if (!query.onConflict.isEmpty()) return bad("events take no on_conflict");
         return insertEvent(body->toObject(), prefer, caller);
     }
-    if (table.name == "shared_state") return upsertSharedState(body->toObject(), query, prefer, caller);
+    if (table.name == "shared_state")
+        return upsertSharedState(body->toObject(), query, prefer, caller);
     if (table.name == "reports") {
         if (!query.onConflict.isEmpty()) return bad("reports take no on_conflict");
         return insertReport(body->toObject(), prefer, caller);
@@ -274,8 +292,9 @@ HttpReply RestApi::upsertSharedState(const QJsonObject& row, const RestQuery& qu
     }
     if (given.value("value").isNull()) return bad("value must not be null");
     if (!kSharedStateKeys.contains(given.value("key").toString())) {
-        return HttpReply::error(400, QStringLiteral("Unknown shared state key '%1'").arg(given.value("key").toString()),
-                                "23514");
+        return HttpReply::error(
+            400, QStringLiteral("Unknown shared state key '%1'").arg(given.value("key").toString()),
+            "23514");
     }
     if (!caller.inPair() || given.value("couple_id").toString() != caller.coupleId) {
         return forbidden("Shared state belongs to your own pair");
@@ -301,17 +320,17 @@ HttpReply RestApi::upsertSharedState(const QJsonObject& row, const RestQuery& qu
             return HttpReply::error(409, "duplicate key value violates unique constraint", "23505");
         }
     }
-    const bool saved =
-        db_.exec("INSERT INTO shared_state (couple_id, key, value, updated_by, updated_at) "
-                 "VALUES (?, ?, ?, ?, ?) ON CONFLICT (couple_id, key) DO UPDATE SET "
-                 "value = excluded.value, updated_by = excluded.updated_by, "
-                 "updated_at = excluded.updated_at",
-                 binds);
+    const bool saved = db_.exec(
+        "INSERT INTO shared_state (couple_id, key, value, updated_by, updated_at) "
+        "VALUES (?, ?, ?, ?, ?) ON CONFLICT (couple_id, key) DO UPDATE SET "
+        "value = excluded.value, updated_by = excluded.updated_by, "
+        "updated_at = excluded.updated_at",
+        binds);
     if (!saved || !tx.commit()) return HttpReply::error(500, "Could not store the shared state");
     if (!prefer.representation) return HttpReply::empty(201);
-    const auto written = rows(table, {"couple_id", "key", "value", "updated_by", "updated_at"},
-                              "couple_id = ? AND key = ?",
-                              {caller.coupleId, given.value("key").toString()});
+    const auto written =
+        rows(table, {"couple_id", "key", "value", "updated_by", "updated_at"},
+             "couple_id = ? AND key = ?", {caller.coupleId, given.value("key").toString()});
     return HttpReply::json(written.value_or(QJsonArray()), 201);
 }
 
@@ -339,15 +358,17 @@ HttpReply RestApi::insertReport(const QJsonObject& row, const RestPrefer& prefer
         return HttpReply::error(500, "Could not store the report");
     }
     if (!prefer.representation) return HttpReply::empty(201);
-    const auto written = rows(table, {"id", "reporter", "kind", "reason", "couple_id", "excerpt", "created_at"},
-                              "id = ?", {id});
+    const auto written =
+        rows(table, {"id", "reporter", "kind", "reason", "couple_id", "excerpt", "created_at"},
+             "id = ?", {id});
     // Committed already: a failed read-back must not report the write as failed.
     return HttpReply::json(written.value_or(QJsonArray()), 201);
 }
 
 HttpReply RestApi::update(const RestTable& table, const HttpRequest& request,
                           const RestQuery& query, const Caller& caller) {
-    if (table.name != "members") return forbidden(QStringLiteral("%1 cannot be changed").arg(table.name));
+    if (table.name != "members")
+        return forbidden(QStringLiteral("%1 cannot be changed").arg(table.name));
     if (!query.order.isEmpty() || query.limit || !query.onConflict.isEmpty()) {
         return bad("Updates take filters only");
     }
@@ -368,7 +389,8 @@ HttpReply RestApi::update(const RestTable& table, const HttpRequest& request,
     if (auto refusal = narrow(scope, table, query.filters)) return *refusal;
     Transaction tx(db_);
     if (!tx.started()) return HttpReply::error(500, "Could not change the member");
-    const auto targets = db_.select("SELECT user_id FROM members WHERE " + scope.where, scope.binds);
+    const auto targets =
+        db_.select("SELECT user_id FROM members WHERE " + scope.where, scope.binds);
     if (!targets) return HttpReply::error(500, "Could not change the member");
     for (const Database::Row& target : *targets) {
         if (target.first().toString() != caller.userId) {

@@ -22,12 +22,12 @@ struct RestTable;
 // state of their own pair, their own member row's name and avatar, and
 // reports as themselves.
 class RestApi {
-public:
+  public:
     RestApi(Database& db, Realtime& realtime, Procedures& procedures, const Clock& clock);
 
     HttpReply handle(const HttpRequest& request, const Caller& caller, const QString& rest);
 
-private:
+  private:
     struct Scope {
         QString where;  // an SQL condition over the table's own columns
         QVariantList binds;

@@ -2,7 +2,9 @@
 
 namespace {
 
-HttpReply bad(const QString& message) { return HttpReply::error(400, message, "PGRST100"); }
+HttpReply bad(const QString& message) {
+    return HttpReply::error(400, message, "PGRST100");
+}
 
 }  // namespace
 
@@ -29,8 +31,10 @@ Result<RestQuery> RestQuery::parse(const QList<QPair<QString, QString>>& query) 
                 }
                 Order order{pieces.first(), false};
                 if (pieces.size() == 2) {
-                    if (pieces.at(1) == "desc") order.descending = true;
-                    else if (pieces.at(1) != "asc") return bad(QStringLiteral("Unreadable order: %1").arg(part));
+                    if (pieces.at(1) == "desc")
+                        order.descending = true;
+                    else if (pieces.at(1) != "asc")
+                        return bad(QStringLiteral("Unreadable order: %1").arg(part));
                 }
                 out.order.append(order);
             }
@@ -64,9 +68,12 @@ RestPrefer RestPrefer::parse(const QByteArray& header) {
     RestPrefer out;
     for (const QByteArray& part : header.split(',')) {
         const QByteArray p = part.trimmed();
-        if (p == "return=representation") out.representation = true;
-        else if (p == "resolution=merge-duplicates") out.mergeDuplicates = true;
-        else if (p == "resolution=ignore-duplicates") out.ignoreDuplicates = true;
+        if (p == "return=representation")
+            out.representation = true;
+        else if (p == "resolution=merge-duplicates")
+            out.mergeDuplicates = true;
+        else if (p == "resolution=ignore-duplicates")
+            out.ignoreDuplicates = true;
     }
     return out;
 }

@@ -9,7 +9,7 @@
 // the refusal straight back to the client.
 template <typename T>
 class Result {
-public:
+  public:
     Result(T value) : state_(std::move(value)) {}
     Result(HttpReply refusal) : state_(std::move(refusal)) {}
 
@@ -20,6 +20,6 @@ public:
     const T* operator->() const { return &value(); }
     const HttpReply& refusal() const { return std::get<HttpReply>(state_); }
 
-private:
+  private:
     std::variant<T, HttpReply> state_;
 };

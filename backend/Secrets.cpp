@@ -14,7 +14,8 @@ QByteArray randomBytes(int count) {
 }
 
 QByteArray randomToken(int bytes) {
-    return randomBytes(bytes).toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+    return randomBytes(bytes).toBase64(QByteArray::Base64UrlEncoding |
+                                       QByteArray::OmitTrailingEquals);
 }
 
 QString digest(const QByteArray& token) {

@@ -17,7 +17,9 @@ namespace {
 constexpr int kSecretBytes = 64;
 constexpr auto kB64 = QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals;
 
-QByteArray b64(const QByteArray& data) { return data.toBase64(kB64); }
+QByteArray b64(const QByteArray& data) {
+    return data.toBase64(kB64);
+}
 
 std::optional<QByteArray> unb64(const QByteArray& text) {
     auto decoded = QByteArray::fromBase64Encoding(
@@ -34,8 +36,8 @@ bool TokenSigner::load(const QString& file, QString* error) {
     int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0) {
         const QByteArray text = Secrets::randomBytes(kSecretBytes).toBase64() + "\n";
-        const bool written = ::write(fd, text.constData(), size_t(text.size())) == text.size() &&
-                             ::fsync(fd) == 0;
+        const bool written =
+            ::write(fd, text.constData(), size_t(text.size())) == text.size() && ::fsync(fd) == 0;
         ::close(fd);
         if (!written) {
             ::unlink(path.constData());
@@ -82,7 +84,8 @@ QByteArray TokenSigner::sign(const QString& userId, const QDateTime& issued,
         {"iat", issued.toSecsSinceEpoch()},
         {"exp", expires.toSecsSinceEpoch()},
     };
-    const QByteArray signingInput = header + '.' + b64(QJsonDocument(claims).toJson(QJsonDocument::Compact));
+    const QByteArray signingInput =
+        header + '.' + b64(QJsonDocument(claims).toJson(QJsonDocument::Compact));
     return signingInput + '.' + b64(mac(signingInput));
 }
 
@@ -91,7 +94,8 @@ std::optional<TokenSigner::Claims> TokenSigner::verify(const QByteArray& token,
     const QList<QByteArray> parts = token.split('.');
     if (parts.size() != 3 || secret_.isEmpty()) return std::nullopt;
     const auto signature = unb64(parts[2]);
-    if (!signature || !Secrets::equal(*signature, mac(parts[0] + '.' + parts[1]))) return std::nullopt;
+    if (!signature || !Secrets::equal(*signature, mac(parts[0] + '.' + parts[1])))
+        return std::nullopt;
 
     // The header is checked even though the signature matched: only HS256
     // tokens are ours.

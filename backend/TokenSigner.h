@@ -9,7 +9,7 @@
 // Access tokens in JWT form, signed with HMAC-SHA256. The secret is made at
 // first start and kept in the data folder, readable by the owner only.
 class TokenSigner {
-public:
+  public:
     struct Claims {
         QString userId;
         QDateTime expires;
@@ -27,7 +27,7 @@ public:
     // Test and tool use: a signer over a known secret.
     explicit TokenSigner(QByteArray secret = {}) : secret_(std::move(secret)) {}
 
-private:
+  private:
     QByteArray mac(const QByteArray& data) const;
 
     QByteArray secret_;

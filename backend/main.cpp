@@ -7,10 +7,10 @@
 #include <QSocketNotifier>
 #include <QTextStream>
 
-#include <csignal>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <csignal>
 
 namespace {
 

@@ -33,7 +33,9 @@ namespace {
 const QByteArray kKey = "zinvo_local_pk_DevelopmentOnlyKeyForLoopback01";
 
 QElapsedTimer gClock;
-qint64 nowNs() { return gClock.nsecsElapsed(); }
+qint64 nowNs() {
+    return gClock.nsecsElapsed();
+}
 
 bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
     QDeadlineTimer deadline(timeoutMs);
@@ -48,7 +50,7 @@ bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
 
 // One keep-alive HTTP/1.1 connection; requests queue and go one at a time.
 class HttpLink : public QObject {
-public:
+  public:
     using Done = std::function<void(int status, const QByteArray& body)>;
 
     HttpLink(const QString& host, quint16 port) {
@@ -60,7 +62,8 @@ public:
 
     void send(const QByteArray& method, const QByteArray& path, const QByteArray& token,
               const QByteArray& body, const QByteArray& prefer, Done done) {
-        QByteArray request = method + ' ' + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\napikey: " + kKey +
+        QByteArray request = method + ' ' + path +
+                             " HTTP/1.1\r\nHost: 127.0.0.1\r\napikey: " + kKey +
                              "\r\nContent-Type: application/json\r\nContent-Length: " +
                              QByteArray::number(body.size()) + "\r\n";
         if (!token.isEmpty()) request += "Authorization: Bearer " + token + "\r\n";
@@ -70,7 +73,7 @@ public:
     }
     bool idle() const { return !busy_ && queue_.empty(); }
 
-private:
+  private:
     struct Pending {
         QByteArray bytes;
         Done done;
@@ -89,7 +92,8 @@ private:
             if (end < 0) return;
             const QByteArray head = buffer_.left(end).toLower();
             const int at = head.indexOf("content-length:");
-            const int length = at < 0 ? 0 : head.mid(at + 15, head.indexOf('\r', at) - at - 15).trimmed().toInt();
+            const int length =
+                at < 0 ? 0 : head.mid(at + 15, head.indexOf('\r', at) - at - 15).trimmed().toInt();
             if (buffer_.size() < end + 4 + length) return;
             const int status = buffer_.mid(9, 3).toInt();
             const QByteArray body = buffer_.mid(end + 4, length);
@@ -149,10 +153,14 @@ int main(int argc, char** argv) {
             break;
         }
         if (i + 1 >= args.size()) break;
-        if (args[i] == "--pairs") pairs = args[++i].toInt();
-        else if (args[i] == "--rate") rate = args[++i].toInt();
-        else if (args[i] == "--seconds") seconds = args[++i].toInt();
-        else if (args[i] == "--server") server = args[++i];
+        if (args[i] == "--pairs")
+            pairs = args[++i].toInt();
+        else if (args[i] == "--rate")
+            rate = args[++i].toInt();
+        else if (args[i] == "--seconds")
+            seconds = args[++i].toInt();
+        else if (args[i] == "--server")
+            server = args[++i];
     }
     QTextStream out(stdout);
 
@@ -167,7 +175,8 @@ int main(int argc, char** argv) {
     process.start(server, QStringList{"--listen", "127.0.0.1:0", "--data", data.path() + "/data",
                                       "--socket-idle", "600", "--sockets-per-address", everyone,
                                       "--connections-per-address", connections,
-                                      "--signups-per-minute", everyone} + serverArgs);
+                                      "--signups-per-minute", everyone} +
+                              serverArgs);
     if (!process.waitForStarted(5000) || !process.waitForReadyRead(5000)) {
         out << "cannot start " << server << "\n";
         return 1;
@@ -180,19 +189,20 @@ int main(int argc, char** argv) {
 
     // Setup over a handful of connections.
     std::vector<std::unique_ptr<HttpLink>> setup;
-    for (int i = 0; i < 8; ++i) setup.push_back(std::make_unique<HttpLink>(url.host(), quint16(url.port())));
+    for (int i = 0; i < 8; ++i)
+        setup.push_back(std::make_unique<HttpLink>(url.host(), quint16(url.port())));
     std::vector<Couple> couples(static_cast<size_t>(pairs));
     int pending = 0;
     for (int i = 0; i < pairs * 2; ++i) {
         ++pending;
-        setup[size_t(i) % setup.size()]->send("POST", "/auth/v1/signup", {}, "{}", {},
-                                              [&, i](int, const QByteArray& body) {
-            const QJsonObject o = QJsonDocument::fromJson(body).object();
-            User user{o.value("user").toObject().value("id").toString().toUtf8(),
-                      o.value("access_token").toString().toUtf8()};
-            (i % 2 ? couples[size_t(i / 2)].b : couples[size_t(i / 2)].a) = user;
-            --pending;
-        });
+        setup[size_t(i) % setup.size()]->send(
+            "POST", "/auth/v1/signup", {}, "{}", {}, [&, i](int, const QByteArray& body) {
+                const QJsonObject o = QJsonDocument::fromJson(body).object();
+                User user{o.value("user").toObject().value("id").toString().toUtf8(),
+                          o.value("access_token").toString().toUtf8()};
+                (i % 2 ? couples[size_t(i / 2)].b : couples[size_t(i / 2)].a) = user;
+                --pending;
+            });
     }
     waitUntil([&] { return pending == 0; }, 30000);
     for (int i = 0; i < pairs; ++i) {
@@ -201,14 +211,17 @@ int main(int argc, char** argv) {
         HttpLink* link = setup[size_t(i) % setup.size()].get();
         link->send("POST", "/rest/v1/rpc/create_couple", c.a.token, R"({"p_name":"A"})", {},
                    [&, link](int, const QByteArray& body) {
-            const QByteArray join = QJsonDocument(QJsonObject{{"p_code", parseBare(body).toString()},
-                                                              {"p_name", "B"}}).toJson();
-            link->send("POST", "/rest/v1/rpc/join_couple", c.b.token, join, {},
-                       [&](int status, const QByteArray& answer) {
-                if (status == 200) c.id = parseBare(answer).toString().toUtf8();
-                --pending;
-            });
-        });
+                       const QByteArray join =
+                           QJsonDocument(
+                               QJsonObject{{"p_code", parseBare(body).toString()}, {"p_name", "B"}})
+                               .toJson();
+                       link->send("POST", "/rest/v1/rpc/join_couple", c.b.token, join, {},
+                                  [&](int status, const QByteArray& answer) {
+                                      if (status == 200)
+                                          c.id = parseBare(answer).toString().toUtf8();
+                                      --pending;
+                                  });
+                   });
     }
     if (!waitUntil([&] { return pending == 0; }, 30000)) {
         out << "pairing did not finish\n";
@@ -230,29 +243,43 @@ int main(int argc, char** argv) {
             const QByteArray me = user.id;
             QWebSocket* raw = socket.get();
             QObject::connect(raw, &QWebSocket::connected, [raw, &c, user] {
-                const QJsonObject change{{"event", "INSERT"}, {"schema", "public"}, {"table", "events"},
+                const QJsonObject change{{"event", "INSERT"},
+                                         {"schema", "public"},
+                                         {"table", "events"},
                                          {"filter", "couple_id=eq." + QString::fromUtf8(c.id)}};
                 const QJsonObject config{{"broadcast", QJsonObject{{"self", false}}},
                                          {"presence", QJsonObject{{"key", ""}}},
                                          {"postgres_changes", QJsonArray{change}}};
-                raw->sendTextMessage(QJsonDocument(QJsonObject{
-                    {"topic", "realtime:couple-" + QString::fromUtf8(c.id)}, {"event", "phx_join"},
-                    {"ref", "1"}, {"join_ref", "1"},
-                    {"payload", QJsonObject{{"config", config}, {"access_token", QString::fromUtf8(user.token)}}}})
-                    .toJson(QJsonDocument::Compact));
+                raw->sendTextMessage(
+                    QJsonDocument(
+                        QJsonObject{{"topic", "realtime:couple-" + QString::fromUtf8(c.id)},
+                                    {"event", "phx_join"},
+                                    {"ref", "1"},
+                                    {"join_ref", "1"},
+                                    {"payload",
+                                     QJsonObject{{"config", config},
+                                                 {"access_token", QString::fromUtf8(user.token)}}}})
+                        .toJson(QJsonDocument::Compact));
             });
             QObject::connect(raw, &QWebSocket::textMessageReceived, [&, me](const QString& text) {
                 const qint64 at = nowNs();
                 const QJsonObject m = QJsonDocument::fromJson(text.toUtf8()).object();
                 const QString event = m.value("event").toString();
                 if (event == "phx_reply") {
-                    if (m.value("payload").toObject().value("status").toString() == "ok") ++joined;
-                    else ++refusedJoins;
+                    if (m.value("payload").toObject().value("status").toString() == "ok")
+                        ++joined;
+                    else
+                        ++refusedJoins;
                 } else if (event == "postgres_changes") {
-                    const QJsonObject record =
-                        m.value("payload").toObject().value("data").toObject().value("record").toObject();
+                    const QJsonObject record = m.value("payload")
+                                                   .toObject()
+                                                   .value("data")
+                                                   .toObject()
+                                                   .value("record")
+                                                   .toObject();
                     if (record.value("sender").toString().toUtf8() == me) return;  // own echo
-                    const size_t seq = size_t(record.value("payload").toObject().value("text").toString().toLongLong());
+                    const size_t seq = size_t(
+                        record.value("payload").toObject().value("text").toString().toLongLong());
                     if (seq < arrived.size() && arrived[seq] == 0) arrived[seq] = at;
                 }
             });
@@ -272,12 +299,13 @@ int main(int argc, char** argv) {
         Couple& c = couples[seq % couples.size()];
         const User& sender = (seq / couples.size()) % 2 ? c.b : c.a;
         const QByteArray body = R"({"couple_id":")" + c.id + R"(","sender":")" + sender.id +
-                                R"(","kind":"note","payload":{"text":")" + QByteArray::number(qulonglong(seq)) + "\"}}";
+                                R"(","kind":"note","payload":{"text":")" +
+                                QByteArray::number(qulonglong(seq)) + "\"}}";
         c.link->send("POST", "/rest/v1/events", sender.token, body, "return=minimal",
                      [&, seq, after](int status, const QByteArray&) {
-            if (status == 201) acked[seq] = nowNs();
-            if (after) after();
-        });
+                         if (status == 201) acked[seq] = nowNs();
+                         if (after) after();
+                     });
     };
     auto report = [&](const char* phase, size_t first, size_t count, qint64 start, qint64 end) {
         std::vector<double> push, ack;
@@ -287,15 +315,18 @@ int main(int argc, char** argv) {
                 ++ok;
                 ack.push_back(double(acked[i] - planned[i]) / 1e6);
             }
-            if (arrived[i]) push.push_back(double(arrived[i] - planned[i]) / 1e6);
-            else if (acked[i]) ++missing;
+            if (arrived[i])
+                push.push_back(double(arrived[i] - planned[i]) / 1e6);
+            else if (acked[i])
+                ++missing;
         }
-        std::printf("%s: %zu inserts acknowledged in %.2f s = %.0f inserts/s; pushes missing: %zu\n",
-                    phase, ok, double(end - start) / 1e9, double(ok) / (double(end - start) / 1e9), missing);
+        std::printf(
+            "%s: %zu inserts acknowledged in %.2f s = %.0f inserts/s; pushes missing: %zu\n", phase,
+            ok, double(end - start) / 1e9, double(ok) / (double(end - start) / 1e9), missing);
         std::printf("  insert-to-push latency: median %.2f ms, p99 %.2f ms, max %.2f ms\n",
                     percentile(push, 0.5), percentile(push, 0.99), percentile(push, 1.0));
-        std::printf("  insert acknowledgement:  median %.2f ms, p99 %.2f ms\n", percentile(ack, 0.5),
-                    percentile(ack, 0.99));
+        std::printf("  insert acknowledgement:  median %.2f ms, p99 %.2f ms\n",
+                    percentile(ack, 0.5), percentile(ack, 0.99));
         std::fflush(stdout);
     };
 
@@ -319,10 +350,13 @@ int main(int argc, char** argv) {
     });
     pacer.start(1);
     waitUntil([&] { return issued == steadyCount; }, seconds * 1000 + 10000);
-    waitUntil([&] {
-        for (size_t i = 0; i < steadyCount; ++i) if (!acked[i] || !arrived[i]) return false;
-        return true;
-    }, 5000);
+    waitUntil(
+        [&] {
+            for (size_t i = 0; i < steadyCount; ++i)
+                if (!acked[i] || !arrived[i]) return false;
+            return true;
+        },
+        5000);
     qint64 lastAck = 0;
     for (qint64 t : acked) lastAck = std::max(lastAck, t);
     report("steady", 0, steadyCount, start, lastAck);
@@ -354,10 +388,13 @@ int main(int argc, char** argv) {
     }
     waitUntil([&] { return running == 0; }, int(burstNs / 1000000) + 10000);
     const qint64 burstEnd = nowNs();
-    waitUntil([&] {
-        for (size_t i = base; i < capacity; ++i) if (planned[i] && acked[i] && !arrived[i]) return false;
-        return true;
-    }, 5000);
+    waitUntil(
+        [&] {
+            for (size_t i = base; i < capacity; ++i)
+                if (planned[i] && acked[i] && !arrived[i]) return false;
+            return true;
+        },
+        5000);
     report("back to back", base, capacity - base, burstStart, burstEnd);
 
     process.terminate();

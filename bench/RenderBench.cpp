@@ -77,8 +77,9 @@ BENCHMARK(BM_StageFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 // a 600x400 window at 1x. The reveal starts again once it is over.
 Reminder writingCard(bool ink) {
     Reminder r{.kind = Reminder::Kind::partner,
-               .text = "Akşam eve gelince sana sürprizim var, erken gel olur mu? Seni çok "
-                       "özledim, bugün hep seni düşündüm.",
+               .text =
+                   "Akşam eve gelince sana sürprizim var, erken gel olur mu? Seni çok "
+                   "özledim, bugün hep seni düşündüm.",
                .due = QDateTime(QDate(2026, 3, 2), QTime(18, 30))};
     if (!ink) return r;
     QList<Stroke> strokes;

@@ -1,7 +1,7 @@
 #include "app/Alert.h"
 
-#include "stage/AppIcons.h"
 #include "platform/Lang.h"
+#include "stage/AppIcons.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -9,7 +9,6 @@
 #include "app/Updater.h"
 #include "characters/CharacterSlicer.h"
 #include "characters/CharacterStore.h"
-#include "platform/Storage.h"
 #include "devtools/Debug.h"
 #include "devtools/GameDebug.h"
 #include "devtools/PartnerPanel.h"
@@ -21,10 +20,11 @@
 #include "notes/ComposerPanel.h"
 #include "notes/Handwriting.h"
 #include "notes/NotePaperPanel.h"
+#include "platform/Lang.h"
 #include "platform/Log.h"
 #include "platform/RunLoop.h"
 #include "platform/Settings.h"
-#include "platform/Lang.h"
+#include "platform/Storage.h"
 #include "stage/PanelTheme.h"
 #include "stage/Sfx.h"
 #include "stage/StageProbe.h"
@@ -42,7 +42,9 @@
 AppDelegate::AppDelegate(QStringList arguments, QObject* parent)
     : QObject(parent), args_(std::move(arguments)) {}
 
-AppDelegate::~AppDelegate() { delete developerMenu_; }
+AppDelegate::~AppDelegate() {
+    delete developerMenu_;
+}
 
 void AppDelegate::applicationDidFinishLaunching() {
     // The time-parser and smart-input probes (main runs them before any
@@ -66,7 +68,8 @@ void AppDelegate::applicationDidFinishLaunching() {
             if (!b.open(QIODevice::ReadOnly)) return b.errorString();
             auto poses = CharacterSlicer::slice(a.readAll(), b.readAll());
             if (!poses) return poses.error();
-            if (auto error = CharacterStore::install(*poses, "test", CharacterStore::Owner::partner)) {
+            if (auto error =
+                    CharacterStore::install(*poses, "test", CharacterStore::Owner::partner)) {
                 return *error;
             }
             logLine(QString("CHARACTER installed %1").arg(poses->size()));
@@ -119,28 +122,48 @@ void AppDelegate::runLaunchMode(const LaunchChoice& choice) {
             HandoffController::shared().debugTrigger(origin, choice.values[1]);
             break;
         }
-        case LaunchMode::scene: director_.play(*choice.scene, 0.6); break;
-        case LaunchMode::demo: director_.playAll(0.6); break;
-        case LaunchMode::featuresTest: runFeaturesTest(); break;
-        case LaunchMode::noteTest: break;
-        case LaunchMode::panelSnapshot: runPanelSnapshot(choice.values[0]); break;
-        case LaunchMode::composer: ComposerPanel::show(false); break;
+        case LaunchMode::scene:
+            director_.play(*choice.scene, 0.6);
+            break;
+        case LaunchMode::demo:
+            director_.playAll(0.6);
+            break;
+        case LaunchMode::featuresTest:
+            runFeaturesTest();
+            break;
+        case LaunchMode::noteTest:
+            break;
+        case LaunchMode::panelSnapshot:
+            runPanelSnapshot(choice.values[0]);
+            break;
+        case LaunchMode::composer:
+            ComposerPanel::show(false);
+            break;
         case LaunchMode::paper:
             NotePaperPanel::show();
             if (!Debug::snapshotDir().isEmpty()) {
-                wait(0.8, [] { NotePaperPanel::debugSnapshot(Debug::snapshotDir() + "/paper.png"); });
+                wait(0.8,
+                     [] { NotePaperPanel::debugSnapshot(Debug::snapshotDir() + "/paper.png"); });
             }
             break;
-        case LaunchMode::cloudTest: runCloudTest(choice.values[0]); break;
-        case LaunchMode::momentTest: runMomentTest(choice.values[0]); break;
-        case LaunchMode::gamesTest: GameDebug::run(choice.values[0], [] {}); break;
+        case LaunchMode::cloudTest:
+            runCloudTest(choice.values[0]);
+            break;
+        case LaunchMode::momentTest:
+            runMomentTest(choice.values[0]);
+            break;
+        case LaunchMode::gamesTest:
+            GameDebug::run(choice.values[0], [] {});
+            break;
         case LaunchMode::partner:
             wait(0.8, [this] {
                 PartnerPanel::show(partnerActions());
                 if (args_.has("--home")) togglePopover();
             });
             break;
-        case LaunchMode::home: wait(0.8, [this] { togglePopover(); }); break;
+        case LaunchMode::home:
+            wait(0.8, [this] { togglePopover(); });
+            break;
         case LaunchMode::normal:
             if (!Settings::boolean("introPlayed")) {
                 Settings::set("introPlayed", true);
@@ -151,4 +174,3 @@ void AppDelegate::runLaunchMode(const LaunchChoice& choice) {
             break;
     }
 }
-

@@ -4,9 +4,9 @@
 #include "cloud/CloudCore.h"
 #include "home/HomeActions.h"
 #include "home/PartnerActions.h"
+#include "notes/Reminder.h"
 #include "platform/ActiveWindow.h"
 #include "platform/EventKind.h"
-#include "notes/Reminder.h"
 #include "platform/RunLoop.h"
 #include "stage/SceneDirector.h"
 
@@ -27,7 +27,7 @@ class SingleInstance;
 // tray application to life in order, and owns the scene director.
 class AppDelegate : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit AppDelegate(QStringList arguments, QObject* parent = nullptr);
     ~AppDelegate() override;
 
@@ -98,7 +98,7 @@ public:
     // The timed snapshot tour of the character and pairing windows.
     void runPanelSnapshot(const QString& dir);
 
-private:
+  private:
     void runLaunchMode(const LaunchChoice& choice);
 
     LaunchArguments args_;

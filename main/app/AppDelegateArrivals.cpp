@@ -7,13 +7,8 @@
 #include "app/Shield.h"
 #include "characters/AvatarPanel.h"
 #include "characters/CharacterStore.h"
-#include "stage/DefaultCharacter.h"
 #include "cloud/CloudSync.h"
-#include "platform/DataFile.h"
-#include "platform/EventKind.h"
-#include "platform/Storage.h"
 #include "cloud/CoupleCloud.h"
-#include "platform/Task.h"
 #include "games/GameStore.h"
 #include "keepsakes/CountdownStore.h"
 #include "keepsakes/GoalStore.h"
@@ -25,18 +20,23 @@
 #include "moments/Surprise.h"
 #include "moments/SurpriseScene.h"
 #include "moments/VoiceFiles.h"
+#include "notes/CloudForward.h"
 #include "notes/KnockedNote.h"
 #include "notes/NoteDeliveryScene.h"
-#include "notes/CloudForward.h"
 #include "notes/Outbox.h"
 #include "notes/PinBoard.h"
 #include "notes/ReminderStore.h"
 #include "notes/SealedTray.h"
+#include "platform/DataFile.h"
+#include "platform/EventKind.h"
+#include "platform/Lang.h"
 #include "platform/NotificationHub.h"
 #include "platform/Settings.h"
+#include "platform/Storage.h"
+#include "platform/Task.h"
+#include "stage/DefaultCharacter.h"
 #include "stage/Geo.h"
 #include "stage/KnockScene.h"
-#include "platform/Lang.h"
 #include "stage/Toast.h"
 
 #include <QFile>
@@ -98,7 +98,9 @@ Task<void> receiveSurprise(QPointer<AppDelegate> self, Surprise surprise,
 // The held-back events are kept on disk as well: a clip's text, a knock's
 // note or a surprise's photo would otherwise be gone for good if the program
 // quit during a meeting, since the cloud client has already counted them seen.
-QString heldBackFile() { return Storage::file("held-back"); }
+QString heldBackFile() {
+    return Storage::file("held-back");
+}
 
 void storeHeldBack(const QList<CloudEvent>& events) {
     if (events.isEmpty()) {
@@ -127,9 +129,10 @@ QList<CloudEvent> loadHeldBack() {
     for (const QJsonValue& v : json->toArray()) {
         const QJsonObject o = v.toObject();
         if (!o.value("kind").isString()) continue;
-        CloudEvent e{.id = o.value("id").toInteger(),
-                     .kind = o.value("kind").toString(),
-                     .payload = CloudPayload::fromJson(o.value("payload")).value_or(CloudPayload{})};
+        CloudEvent e{
+            .id = o.value("id").toInteger(),
+            .kind = o.value("kind").toString(),
+            .payload = CloudPayload::fromJson(o.value("payload")).value_or(CloudPayload{})};
         if (o.value("photoPath").isString()) e.photoPath = o.value("photoPath").toString();
         events.append(e);
     }
@@ -161,7 +164,9 @@ void AppDelegate::setupNotes(bool test) {
     store.holdDeliveries = &AppDelegate::holdDeliveries;
     store.expire = [](const QUuid& id) { PinBoard::shared().remove(id); };
     PinBoard::shared().onComplete = [](const QUuid& id) { ReminderStore::shared().markDone(id); };
-    Outbox::shared().forward = [](const OutItem& item) { CloudForward::forward(CoupleCloud::shared(), item); };
+    Outbox::shared().forward = [](const OutItem& item) {
+        CloudForward::forward(CoupleCloud::shared(), item);
+    };
 
     store.start();
 

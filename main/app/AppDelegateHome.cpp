@@ -36,6 +36,7 @@
 #include "notes/Portal.h"
 #include "notes/SealedTray.h"
 #include "platform/EventKind.h"
+#include "platform/Lang.h"
 #include "platform/Log.h"
 #include "platform/NotificationHub.h"
 #include "platform/RunLoop.h"
@@ -43,7 +44,6 @@
 #include "stage/Geo.h"
 #include "stage/Hearts.h"
 #include "stage/KnockScene.h"
-#include "platform/Lang.h"
 #include "stage/SendGate.h"
 #include "stage/StageWindow.h"
 #include "stage/Toast.h"
@@ -276,15 +276,14 @@ HomeActions AppDelegate::makeHomeActions() {
     };
     a.knock = [weak] {
         if (!weak) return;
-        QuickNotePanel::show(T("✊ Cama vur"), T("Not ekle (ör. Kapıyı aç, geldim 😄)"), T("Vur"),
-                             [weak](const QString& text) {
-                                 if (!weak ||
-                                     !SendGate::allow(EventKinds::coolDownKey(EventKind::knock)))
-                                     return;
-                                 flyCard("hand.raised.fill", Screens::cursor(),
-                                         T("Karakterin onun camına vuracak ✊"));
-                                 Outbox::shared().add(recorded(EventKind::knock), text);
-                             });
+        QuickNotePanel::show(
+            T("✊ Cama vur"), T("Not ekle (ör. Kapıyı aç, geldim 😄)"), T("Vur"),
+            [weak](const QString& text) {
+                if (!weak || !SendGate::allow(EventKinds::coolDownKey(EventKind::knock))) return;
+                flyCard("hand.raised.fill", Screens::cursor(),
+                        T("Karakterin onun camına vuracak ✊"));
+                Outbox::shared().add(recorded(EventKind::knock), text);
+            });
     };
     a.peek = scene(EventKind::peek, "eyes", T("Karakterin onun ekranının altından bakacak 👀"));
     a.windowSit =
@@ -365,8 +364,9 @@ PartnerActions AppDelegate::partnerActions() {
     };
     p.journey = [weak](double minutes, const QString& note) {
         if (!weak) return;
-        weak->director_.enqueue(0, std::nullopt,
-                                [minutes, note] { return std::make_shared<JourneyScene>(minutes, note); });
+        weak->director_.enqueue(0, std::nullopt, [minutes, note] {
+            return std::make_shared<JourneyScene>(minutes, note);
+        });
     };
     p.clip = [weak](const QString& text) {
         if (!weak) return;

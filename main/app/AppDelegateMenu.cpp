@@ -7,7 +7,6 @@
 #include "app/Links.h"
 #include "app/Shield.h"
 #include "app/Updater.h"
-#include "platform/Storage.h"
 #include "devtools/PartnerPanel.h"
 #include "keepsakes/BoxPanel.h"
 #include "keepsakes/SharedList.h"
@@ -20,14 +19,15 @@
 #include "moments/SharedDrawer.h"
 #include "notes/ReminderStore.h"
 #include "platform/GlobalHotKeys.h"
+#include "platform/Lang.h"
 #include "platform/Log.h"
 #include "platform/NotificationHub.h"
 #include "platform/RunLoop.h"
 #include "platform/Screens.h"
 #include "platform/Settings.h"
 #include "platform/SingleInstance.h"
+#include "platform/Storage.h"
 #include "stage/AppIcons.h"
-#include "platform/Lang.h"
 #include "stage/Palette.h"
 #include "stage/SceneKind.h"
 #include "stage/Sfx.h"
@@ -54,19 +54,26 @@ const QColor kSystemPink = QColor::fromRgbF(1.0f, 0.176f, 0.333f);
 
 // The tray heart, covering 82 % of the icon; the big variant of the pulse
 // covers it all.
-QIcon heartIcon(const QColor& color, double fill) { return TrayHeart::icon(color, fill); }
+QIcon heartIcon(const QColor& color, double fill) {
+    return TrayHeart::icon(color, fill);
+}
 
 QIcon baseHeart(bool tinted) {
     return heartIcon(tinted ? kSystemPink : Palette::accent().light, 0.82);
 }
-QIcon bigHeart(bool tinted) { return heartIcon(tinted ? kSystemPink : Palette::accent().light, 1.0); }
+QIcon bigHeart(bool tinted) {
+    return heartIcon(tinted ? kSystemPink : Palette::accent().light, 1.0);
+}
 
 // The three clipboard samples of the developer's fake arrival, in turn.
 QString clipSampleText(int index) {
     switch (index % 3) {
-        case 0: return T("Moda Caddesi No: 42 Daire 5, Kadıköy");
-        case 1: return "https://tr.wikipedia.org/wiki/Galata_Kulesi";
-        default: return "Wi-Fi: Ev_5G · şifre: mavi5678";
+        case 0:
+            return T("Moda Caddesi No: 42 Daire 5, Kadıköy");
+        case 1:
+            return "https://tr.wikipedia.org/wiki/Galata_Kulesi";
+        default:
+            return "Wi-Fi: Ev_5G · şifre: mavi5678";
     }
 }
 
@@ -101,15 +108,17 @@ void AppDelegate::setSound(bool on) {
     if (soundItem_) soundItem_->setChecked(on);
 }
 
-void AppDelegate::openLinks(const QStringList& links) { Links::open(links, openPairingWindow); }
+void AppDelegate::openLinks(const QStringList& links) {
+    Links::open(links, openPairingWindow);
+}
 
 void AppDelegate::setupMenu() {
     // One program per profile: a plain second launch, or one that carries a
     // link, hands over to the running one and ends here. Other launch modes
     // (scenes, self-tests) run on their own as before.
-    instance_ = new SingleInstance(Settings::filePath() + "|" + Storage::prefix() + "|" +
-                                       qEnvironmentVariable("DISPLAY"),
-                                   this);
+    instance_ = new SingleInstance(
+        Settings::filePath() + "|" + Storage::prefix() + "|" + qEnvironmentVariable("DISPLAY"),
+        this);
     const QStringList links = Links::fromArguments(QCoreApplication::arguments());
     const bool plain = chooseLaunchMode(args_).mode == LaunchMode::normal;
     if (plain || !links.isEmpty()) {
@@ -122,7 +131,8 @@ void AppDelegate::setupMenu() {
         if (messages.contains("show") && !homePanel().isOpen()) togglePopover();
         openLinks(Links::fromArguments(messages));
     });
-    if (Storage::prefix().isEmpty()) Links::registerHandler(QCoreApplication::applicationFilePath());
+    if (Storage::prefix().isEmpty())
+        Links::registerHandler(QCoreApplication::applicationFilePath());
     // A link given to this very launch is taken once launching has finished.
     if (!links.isEmpty()) wait(0, [this, links] { openLinks(links); });
 
@@ -136,11 +146,13 @@ void AppDelegate::setupMenu() {
     };
 
     // The everyday part.
-    item(menu, T("Panondakini ona gönder"), [] { ClipShare::sendCurrentClipboard(); })
-        ->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C));
+    item(menu, T("Panondakini ona gönder"), [] {
+        ClipShare::sendCurrentClipboard();
+    })->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_C));
     item(menu, T("Çıktım, eve geliyorum…"), [] { OnMyWayPanel::show(); });
-    item(menu, T("Ortak liste…"), [] { BoxPanel::show(BoxTab::list); })
-        ->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_L));
+    item(menu, T("Ortak liste…"), [] {
+        BoxPanel::show(BoxTab::list);
+    })->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_L));
     item(menu, T("Anı kutusu ve pullar…"), [] { BoxPanel::show(BoxTab::letters); });
     menu->addSeparator();
 
@@ -160,8 +172,9 @@ void AppDelegate::setupMenu() {
 
         QMenu* tests = menu->addMenu(T("Test: ondan gelmiş gibi"));
         item(tests, "Mektup (zarf)", [] {
-            const QStringList letters{T("Bugün seni çok özledim 💕"), T("Akşam yemeğini ben yapıyorum 🍝"),
-                                      T("Sunumun harika geçecek, eminim ✨"), T("Kahveni soğutma ☕")};
+            const QStringList letters{
+                T("Bugün seni çok özledim 💕"), T("Akşam yemeğini ben yapıyorum 🍝"),
+                T("Sunumun harika geçecek, eminim ✨"), T("Kahveni soğutma ☕")};
             Reminder r;
             r.kind = Reminder::Kind::partner;
             r.text = letters[QRandomGenerator::global()->bounded(int(letters.size()))];
@@ -169,12 +182,15 @@ void AppDelegate::setupMenu() {
             ReminderStore::shared().add(r);
         });
         item(tests, "Pano (adres / link / Wi-Fi)", [this] {
-            SharedItem clip{.sent = false, .text = clipSampleText(clipSample_++), .date = RunLoop::now()};
+            SharedItem clip{
+                .sent = false, .text = clipSampleText(clipSample_++), .date = RunLoop::now()};
             SharedDrawer::shared().add(clip);
-            director_.enqueue(0, std::nullopt, [clip] { return std::make_shared<ReceivedClipScene>(clip); });
+            director_.enqueue(0, std::nullopt,
+                              [clip] { return std::make_shared<ReceivedClipScene>(clip); });
         });
         item(tests, T("Listeye ekledi: \"Süt bitti\""), [] {
-            const ListItem entry = SharedList::shared().insertRemote(QUuid::createUuid(), T("Süt bitti 🥛"));
+            const ListItem entry =
+                SharedList::shared().insertRemote(QUuid::createUuid(), T("Süt bitti 🥛"));
             Reminder r;
             r.kind = Reminder::Kind::list;
             r.text = entry.text;
@@ -188,8 +204,9 @@ void AppDelegate::setupMenu() {
             });
         });
 
-        item(menu, T("Onun tarafı (test paneli)…"), [this] { PartnerPanel::show(partnerActions()); })
-            ->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_P));
+        item(menu, T("Onun tarafı (test paneli)…"), [this] {
+            PartnerPanel::show(partnerActions());
+        })->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_P));
         menu->addSeparator();
 
         meetingItem_ = item(menu, T("Toplantıdaymış gibi yap (test)"), [this] {
@@ -258,14 +275,16 @@ void AppDelegate::setupMenu() {
                     togglePopover();
                     return;
                 }
-                if (reason != QSystemTrayIcon::Trigger && reason != QSystemTrayIcon::Context) return;
+                if (reason != QSystemTrayIcon::Trigger && reason != QSystemTrayIcon::Context)
+                    return;
                 const auto frame = statusItemFrame();
                 showStatusMenu(frame ? QPointF(frame->left(), frame->top()) : Screens::cursor());
             });
     statusItem_->show();
 
-    connect(&NotificationHub::shared(), &NotificationHub::vendrixArrived, this,
-            [weak] { if (weak) weak->pulseStatusItem(); });
+    connect(&NotificationHub::shared(), &NotificationHub::vendrixArrived, this, [weak] {
+        if (weak) weak->pulseStatusItem();
+    });
 
     // The menu-bar anchor: where scenes, toasts and tips find the heart.
     wait(0.5, [weak] {
@@ -278,7 +297,8 @@ void AppDelegate::pulseStatusItem() {
     if (!statusItem_) return;
     const int token = ++pulseToken_;
     QPointer<AppDelegate> weak(this);
-    const QList<std::pair<double, bool>> frames{{0, true}, {0.18, false}, {0.36, true}, {0.54, false}};
+    const QList<std::pair<double, bool>> frames{
+        {0, true}, {0.18, false}, {0.36, true}, {0.54, false}};
     for (auto [at, big] : frames) {
         wait(at, [weak, big = big] {
             if (weak && weak->statusItem_) {

@@ -15,7 +15,8 @@ void AppDelegate::runCloudTest(const QString&) {
         [&cloud] {
             const auto& status = cloud.status();
             QString text = status.name();
-            if (status.value == CoupleCloud::Status::Case::waiting) text += "(\"" + status.code + "\")";
+            if (status.value == CoupleCloud::Status::Case::waiting)
+                text += "(\"" + status.code + "\")";
             logLine("CLOUD status: " + text + " live: " + (cloud.live() ? "true" : "false"));
         },
         Qt::SingleShotConnection);

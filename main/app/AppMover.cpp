@@ -1,8 +1,8 @@
 #include "app/AppMover.h"
 
 #include "app/Alert.h"
-#include "platform/RunLoop.h"
 #include "platform/Lang.h"
+#include "platform/RunLoop.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

@@ -3,9 +3,9 @@
 #include "notes/Reminder.h"
 #include "notes/ReminderStore.h"
 #include "notes/TimeLabel.h"
+#include "platform/Lang.h"
 #include "platform/Services.h"
 #include "platform/Settings.h"
-#include "platform/Lang.h"
 
 #include <algorithm>
 #include <charconv>

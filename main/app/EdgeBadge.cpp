@@ -1,6 +1,7 @@
 #include "app/EdgeBadge.h"
 
 #include "app/Shield.h"
+#include "platform/Lang.h"
 #include "platform/NotificationHub.h"
 #include "platform/Screens.h"
 #include "platform/Services.h"
@@ -8,7 +9,6 @@
 #include "stage/Anim.h"
 #include "stage/AppIcons.h"
 #include "stage/Geo.h"
-#include "platform/Lang.h"
 #include "stage/StageWindow.h"
 
 #include <QMouseEvent>
@@ -26,11 +26,12 @@ const QRectF kHitArea(EdgeBadge::kMargin - 2, EdgeBadge::kMargin - 2, EdgeBadge:
 // The stage view answers the left button only; a right click on the disc
 // opens the status menu, which keeps the menu reachable without a tray.
 class RightClick : public QObject {
-public:
+  public:
     RightClick(EdgeBadge& badge, QWidget* view) : QObject(view), badge_(badge), view_(view) {}
 
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonRelease)
+        if (event->type() != QEvent::MouseButtonPress &&
+            event->type() != QEvent::MouseButtonRelease)
             return false;
         auto* e = static_cast<QMouseEvent*>(event);
         if (e->button() != Qt::RightButton) return false;
@@ -41,7 +42,7 @@ public:
         return true;
     }
 
-private:
+  private:
     EdgeBadge& badge_;
     QWidget* view_;
 };
@@ -73,7 +74,9 @@ void EdgeBadge::setEnabled(bool on) {
     shared().refresh();
 }
 
-double EdgeBadge::position() { return Settings::number("edgeBadgeY", 0.7); }
+double EdgeBadge::position() {
+    return Settings::number("edgeBadgeY", 0.7);
+}
 
 QRectF EdgeBadge::frameOnEdge(const QRectF& v, double p) {
     const double maxY = v.y() + v.height();
@@ -85,15 +88,25 @@ QRectF EdgeBadge::frameOnEdge(const QRectF& v, double p) {
     return {x, y, kSide, kSide};
 }
 
-QString EdgeBadge::countText(int count) { return count >= 10 ? "9+" : QString::number(count); }
+QString EdgeBadge::countText(int count) {
+    return count >= 10 ? "9+" : QString::number(count);
+}
 
-bool EdgeBadge::hits(const QPointF& local) { return kHitArea.contains(local); }
+bool EdgeBadge::hits(const QPointF& local) {
+    return kHitArea.contains(local);
+}
 
-QRectF EdgeBadge::visible() const { return visibleFrame ? visibleFrame() : QRectF(); }
+QRectF EdgeBadge::visible() const {
+    return visibleFrame ? visibleFrame() : QRectF();
+}
 
-bool EdgeBadge::isShown() const { return window_ && window_->isVisible(); }
+bool EdgeBadge::isShown() const {
+    return window_ && window_->isVisible();
+}
 
-QRectF EdgeBadge::frame() const { return window_ ? window_->frame() : QRectF(); }
+QRectF EdgeBadge::frame() const {
+    return window_ ? window_->frame() : QRectF();
+}
 
 void EdgeBadge::setFrame(const QRectF& f) {
     if (window_) window_->setFrame(f);
@@ -156,8 +169,7 @@ void EdgeBadge::start() {
 
 void EdgeBadge::refresh() {
     if (!window_) return;
-    const bool hidden =
-        !enabled() || panelOpen_ || (frontIsFullScreen && frontIsFullScreen());
+    const bool hidden = !enabled() || panelOpen_ || (frontIsFullScreen && frontIsFullScreen());
     if (hidden) {
         if (window_->isVisible()) window_->dismiss();
         return;

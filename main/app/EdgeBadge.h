@@ -21,11 +21,11 @@ class StageWindow;
 // Frames and points are global, y up from the primary screen's bottom left.
 class EdgeBadge : public QObject {
     Q_OBJECT
-public:
-    static constexpr double kSize = 42;        // the disc's diameter
-    static constexpr double kMargin = 12;      // around the disc, for its shadow
+  public:
+    static constexpr double kSize = 42;                   // the disc's diameter
+    static constexpr double kMargin = 12;                 // around the disc, for its shadow
     static constexpr double kSide = kSize + 2 * kMargin;  // the window: 66 x 66
-    static constexpr double kDragSlop = 3;     // points a click may move
+    static constexpr double kDragSlop = 3;                // points a click may move
 
     static EdgeBadge& shared();
 
@@ -78,7 +78,7 @@ public:
     const LayerPtr& countBubble() const { return countBubble_; }
     const LayerPtr& count() const { return count_; }
 
-private:
+  private:
     EdgeBadge();
     void updateCount();
     void arrived();

@@ -4,9 +4,9 @@
 #include "platform/Screens.h"
 #include "platform/X11.h"
 #include "stage/Geo.h"
+#include "stage/Palette.h"
 #include "stage/PanelBackground.h"
 #include "stage/PanelTheme.h"
-#include "stage/Palette.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -22,13 +22,13 @@ namespace {
 // Clears the corners outside the rounded outline (the content below is
 // square) and draws a hairline along it. Sits above the content.
 class CornerMask : public QWidget {
-public:
+  public:
     explicit CornerMask(QWidget* parent) : QWidget(parent) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setAttribute(Qt::WA_TranslucentBackground);
     }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
@@ -50,7 +50,7 @@ protected:
 }  // namespace
 
 class HomePanel::Window : public QWidget {
-public:
+  public:
     explicit Window(HomePanel& panel)
         : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
           panel_(panel),
@@ -67,7 +67,7 @@ public:
         mask_->raise();
     }
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* event) override {
         if (event->key() == Qt::Key_Escape) {
             panel_.hide();
@@ -83,7 +83,7 @@ protected:
                                PanelThemes::appearanceOf(this) == PanelAppearance::dark);
     }
 
-private:
+  private:
     HomePanel& panel_;
     CornerMask* mask_;
 };
@@ -102,13 +102,21 @@ HomePanel::HomePanel(QObject* parent) : QObject(parent), window_(new Window(*thi
                               });
 }
 
-HomePanel::~HomePanel() { delete window_; }
+HomePanel::~HomePanel() {
+    delete window_;
+}
 
-QWidget* HomePanel::window() const { return window_; }
+QWidget* HomePanel::window() const {
+    return window_;
+}
 
-bool HomePanel::isVisible() const { return window_->isVisible(); }
+bool HomePanel::isVisible() const {
+    return window_->isVisible();
+}
 
-QRectF HomePanel::frame() const { return Screens::fromQt(QRectF(window_->geometry())); }
+QRectF HomePanel::frame() const {
+    return Screens::fromQt(QRectF(window_->geometry()));
+}
 
 void HomePanel::setRoot(QWidget* view) {
     if (root_) root_->deleteLater();

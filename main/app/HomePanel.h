@@ -4,8 +4,8 @@
 #include "platform/Screens.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QPointF>
+#include <QPointer>
 #include <QRectF>
 #include <QSizeF>
 
@@ -21,9 +21,9 @@ class QWidget;
 // Frames and points are global, y up from the primary screen's bottom left.
 class HomePanel : public QObject {
     Q_OBJECT
-public:
-    static constexpr double kTravel = 46;     // horizontal slide, points
-    static constexpr double kDuration = 0.25; // seconds
+  public:
+    static constexpr double kTravel = 46;      // horizontal slide, points
+    static constexpr double kDuration = 0.25;  // seconds
     static constexpr double kCornerRadius = 14;
     // The home window's fixed size, for content that does not say its own.
     static constexpr QSizeF kDefaultSize{720, 620};
@@ -61,7 +61,7 @@ public:
     // visible frame (the right edge wins), its top 6 points under `below`.
     static QPointF restingOrigin(const QRectF& below, const QRectF& visible, const QSizeF& size);
 
-private:
+  private:
     void slide(double toX, double alpha, std::function<void()> completion);
     void place(const QPointF& origin);
     void setAlpha(double alpha);

@@ -18,7 +18,8 @@ QStringList LaunchArguments::rest(const QString& name) const {
 }
 
 bool LaunchArguments::isTestRun() const {
-    for (const char* arg : {"--note-test", "--features-test", "--games-test", "--moment-test", "--cloud-test"}) {
+    for (const char* arg :
+         {"--note-test", "--features-test", "--games-test", "--moment-test", "--cloud-test"}) {
         if (has(arg)) return true;
     }
     return false;

@@ -11,7 +11,7 @@
 // argument counts, its values are the arguments right after it, and an
 // argument missing its values counts as absent.
 class LaunchArguments {
-public:
+  public:
     explicit LaunchArguments(QStringList arguments) : args_(std::move(arguments)) {}
 
     bool has(const QString& name) const { return args_.contains(name); }
@@ -26,7 +26,7 @@ public:
     // Test runs, "--character-test" and "--panel-snapshot" keep their data under "test.".
     bool usesTestProfile() const;
 
-private:
+  private:
     QStringList args_;
 };
 
@@ -49,8 +49,8 @@ enum class LaunchMode {
 
 struct LaunchChoice {
     LaunchMode mode = LaunchMode::normal;
-    QStringList values;                // the mode's argument values
-    std::optional<SceneKind> scene;    // for LaunchMode::scene
+    QStringList values;              // the mode's argument values
+    std::optional<SceneKind> scene;  // for LaunchMode::scene
 };
 
 // The first launch mode that applies; a mode argument without its value, or

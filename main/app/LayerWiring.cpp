@@ -26,7 +26,7 @@ namespace {
 
 // The shared-state synchronisation reads and writes the program's own stores.
 class LiveStores final : public SharedStores {
-public:
+  public:
     QJsonValue games(bool asCreator) const override {
         const GamesState state = GameStore::shared().state();
         return (asCreator ? state : state.swapped()).toJson();
@@ -74,8 +74,7 @@ void connect() {
     shelf.sealedRowWidth = [] { return SealedTray::shared().rowWidth(); };
     shelf.pinCount = [] { return PinBoard::shared().count(); };
     shelf.relayout = {[] { SealedTray::shared().relayout(); },
-                      [] { PinBoard::shared().relayout(); },
-                      [] { GiftTray::shared().relayout(); }};
+                      [] { PinBoard::shared().relayout(); }, [] { GiftTray::shared().relayout(); }};
 
     Sprites::DrawnCharacters& drawn = Sprites::drawn();
     drawn.shownOwner = [] { return CharacterStore::rawValue(CharacterStore::shownOwner()); };

@@ -1,10 +1,10 @@
 #include "app/Links.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -30,7 +30,10 @@ QString execPath(const QString& program) {
     for (QChar c : program) {
         if (specials.contains(c)) {
             QString quoted = program;
-            quoted.replace("\\", "\\\\").replace("\"", "\\\"").replace("`", "\\`").replace("$", "\\$");
+            quoted.replace("\\", "\\\\")
+                .replace("\"", "\\\"")
+                .replace("`", "\\`")
+                .replace("$", "\\$");
             return "\"" + quoted + "\"";
         }
     }
@@ -69,11 +72,14 @@ QString desktopEntry(const QString& program) {
     return "[Desktop Entry]\n"
            "Type=Application\n"
            "Name=Zinvo\n"
-           "Exec=" + execPath(program) + " %u\n"
+           "Exec=" +
+           execPath(program) +
+           " %u\n"
            "Icon=zinvo\n"
            "Terminal=false\n"
            "NoDisplay=true\n"
-           "MimeType=" + kMimeType + ";\n";
+           "MimeType=" +
+           kMimeType + ";\n";
 }
 
 bool hasHandler(const QString& scheme) {

@@ -4,10 +4,10 @@
 #include "app/MarkdownPage.h"
 #include "app/PanelKit.h"
 #include "cloud/CoupleCloud.h"
+#include "platform/Lang.h"
 #include "stage/AppIcon.h"
 #include "stage/AppIcons.h"
 #include "stage/PanelBackground.h"
-#include "platform/Lang.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -215,8 +215,9 @@ void PairingView::build() {
         warning->setFixedSize(16, 16);
         noticeRow->addWidget(warning, 0, Qt::AlignTop);
         // Our own text, with its bold words.
-        auto* noticeText = new QLabel(MarkdownPage::inlineHtml(T(
-            "Bu linki **sadece sevgiline** gönder. İlk tıklayan kişi seninle eşleşir. Link tek kullanımlık ve 24 saat geçerli.")));
+        auto* noticeText = new QLabel(MarkdownPage::inlineHtml(
+            T("Bu linki **sadece sevgiline** gönder. İlk tıklayan kişi seninle eşleşir. Link tek "
+              "kullanımlık ve 24 saat geçerli.")));
         noticeText->setTextFormat(Qt::RichText);
         noticeText->setFont(PanelKit::font(12));
         PanelKit::fitWrapped(noticeText, kScreenWidth - 2 * 12 - 16 - 8);

@@ -6,15 +6,15 @@
 // the start of a show until the start of a hide.
 class PanelDock : public QObject {
     Q_OBJECT
-public:
+  public:
     static PanelDock& shared();
 
     bool presented() const { return presented_; }
     void setPresented(bool presented);
 
-signals:
+  signals:
     void presentedChanged(bool presented);
 
-private:
+  private:
     bool presented_ = false;
 };

@@ -55,7 +55,8 @@ QString scrollBarStyle(bool dark) {
     handle.setAlphaF(0.45f);
     return QString(
                "QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; }"
-               "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 24px; }"
+               "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: "
+               "24px; }"
                "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"
                "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }")
         .arg(css(handle));

@@ -1,9 +1,9 @@
 #include "app/Quiet.h"
 
+#include "platform/Lang.h"
 #include "platform/NotificationHub.h"
 #include "platform/RunLoop.h"
 #include "platform/Settings.h"
-#include "platform/Lang.h"
 
 #include <cmath>
 

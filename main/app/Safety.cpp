@@ -3,10 +3,10 @@
 #include "app/Alert.h"
 #include "app/DefaultsMigration.h"
 #include "cloud/CoupleCloud.h"
-#include "platform/Storage.h"
 #include "games/GameStore.h"
-#include "platform/Settings.h"
 #include "platform/Lang.h"
+#include "platform/Settings.h"
+#include "platform/Storage.h"
 
 #include <QApplication>
 #include <QDir>
@@ -52,19 +52,19 @@ QString reasonText(const QString& reason, const QString& detail) {
 }
 
 void blockAndLeave(CoupleCloud* cloud) {
-    const int chosen = Alert::run(
-        {.message = T("Engellensin ve çiftten ayrılınsın mı?"),
-         .informative = T(
-             "Bağlantınız kopar, sana artık hiçbir şey gönderemez. Bu Mac'teki notların sende kalır."),
-         .buttons = {T("Engelle ve ayrıl"), T("Vazgeç")}});
+    const int chosen =
+        Alert::run({.message = T("Engellensin ve çiftten ayrılınsın mı?"),
+                    .informative = T("Bağlantınız kopar, sana artık hiçbir şey gönderemez. Bu "
+                                     "Mac'teki notların sende kalır."),
+                    .buttons = {T("Engelle ve ayrıl"), T("Vazgeç")}});
     if (chosen == 0) blockThenLeave(cloud ? *cloud : CoupleCloud::shared());
 }
 
 void deleteEverything(CoupleCloud* cloud) {
     const int chosen = Alert::run(
         {.message = T("Hesabın ve bütün verilerin silinsin mi?"),
-         .informative = T(
-             "Sunucudaki hesabın ve eşleşmen, bu Mac'teki notlar, anılar, liste, oyunlar ve ayarlar silinir. Geri alınamaz. Uygulama sonra kapanır."),
+         .informative = T("Sunucudaki hesabın ve eşleşmen, bu Mac'teki notlar, anılar, liste, "
+                          "oyunlar ve ayarlar silinir. Geri alınamaz. Uygulama sonra kapanır."),
          .buttons = {T("Hepsini sil"), T("Vazgeç")},
          .style = Alert::Style::critical});
     if (chosen == 0) deleteThenQuit(cloud ? *cloud : CoupleCloud::shared());

@@ -1,11 +1,11 @@
 #include "app/Tips.h"
 
 #include "keepsakes/StampMoment.h"
+#include "platform/Lang.h"
 #include "platform/RunLoop.h"
 #include "platform/Settings.h"
 #include "stage/Anim.h"
 #include "stage/Geo.h"
-#include "platform/Lang.h"
 #include "stage/StageWindow.h"
 
 #include <QFontMetricsF>

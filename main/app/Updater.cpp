@@ -4,9 +4,9 @@
 #include "app/AppInfo.h"
 #include "cloud/CloudCore.h"
 #include "platform/Json.h"
+#include "platform/Lang.h"
 #include "platform/RunLoop.h"
 #include "platform/Settings.h"
-#include "platform/Lang.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>

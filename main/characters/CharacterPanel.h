@@ -3,6 +3,6 @@
 // The window that draws a character from a photo.
 // Waiting for its own issue: shows nothing yet.
 class CharacterPanel {
-public:
+  public:
     static void show();
 };

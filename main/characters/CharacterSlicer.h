@@ -11,10 +11,10 @@
 // Cuts the two character sheets (three by three figures each) into the 18
 // named pose images.
 class CharacterSlicer {
-public:
+  public:
     // The poses or the description of why the sheets could not be cut.
     class Result {
-    public:
+      public:
         Result(CharacterStore::Poses poses) : poses_(std::move(poses)) {}
         static Result failure(QString error) { return Result(std::move(error)); }
 
@@ -23,7 +23,7 @@ public:
         const CharacterStore::Poses* operator->() const { return &*poses_; }
         const QString& error() const { return error_; }
 
-    private:
+      private:
         explicit Result(QString error) : error_(std::move(error)) {}
         std::optional<CharacterStore::Poses> poses_;
         QString error_;

@@ -1,9 +1,9 @@
 #include "characters/CharacterStore.h"
 
 #include "platform/DataFile.h"
-#include "platform/Storage.h"
 #include "platform/NotificationHub.h"
 #include "platform/Settings.h"
+#include "platform/Storage.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,7 +33,9 @@ std::optional<CharacterStore::Owner> CharacterStore::fromRaw(const QString& raw)
     return std::nullopt;
 }
 
-bool CharacterStore::pairedKnown() { return Settings::boolean(Storage::key("pairedKnown")); }
+bool CharacterStore::pairedKnown() {
+    return Settings::boolean(Storage::key("pairedKnown"));
+}
 
 void CharacterStore::setPairedKnown(bool known) {
     Settings::set(Storage::key("pairedKnown"), known);
@@ -61,8 +63,7 @@ std::optional<QString> CharacterStore::sprite(const QString& pose, Owner owner) 
     return path;
 }
 
-std::optional<QString> CharacterStore::install(const Poses& poses, const QString& id,
-                                               Owner owner) {
+std::optional<QString> CharacterStore::install(const Poses& poses, const QString& id, Owner owner) {
     const QString target = folder(owner);
     const QString staging = target + ".new";
     QDir(staging).removeRecursively();  // a leftover of a failed installation

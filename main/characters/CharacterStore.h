@@ -9,7 +9,7 @@
 // The drawn characters installed per owner, as folders of pose images, and
 // whose character the scenes show. Every read goes to the settings or disk.
 class CharacterStore {
-public:
+  public:
     enum class Owner { partner, mine };
     using Poses = QMap<QString, QByteArray>;  // pose name to PNG data
 

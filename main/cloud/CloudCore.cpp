@@ -1,11 +1,11 @@
 #include "cloud/CloudCore.h"
 
-#include "platform/Storage.h"
 #include "platform/Json.h"
+#include "platform/Lang.h"
 #include "platform/Log.h"
 #include "platform/RunLoop.h"
 #include "platform/Settings.h"
-#include "platform/Lang.h"
+#include "platform/Storage.h"
 
 #include <QDir>
 #include <QFile>
@@ -160,9 +160,15 @@ QString file(const QString& name) {
     return Storage::file(name);
 }
 
-std::optional<CloudSession> load() { return load(file("session")); }
-void save(const CloudSession& session) { save(session, file("session")); }
-void clear() { clear(file("session")); }
+std::optional<CloudSession> load() {
+    return load(file("session"));
+}
+void save(const CloudSession& session) {
+    save(session, file("session"));
+}
+void clear() {
+    clear(file("session"));
+}
 
 std::optional<CloudSession> load(const QString& path) {
     QFile f(path);

@@ -56,7 +56,7 @@ void log(const QString& line);
 // text or one of the client's fixed texts. The other kinds carry what the
 // platform or the JSON reader reported, and a refused sign-in's body.
 class CloudError {
-public:
+  public:
     enum class Kind { server, authRejected, transport, json, address };
 
     static CloudError server(QString message) { return {Kind::server, std::move(message)}; }
@@ -88,7 +88,7 @@ public:
     // What the user sees decides equality; the status is extra detail.
     bool operator==(const CloudError& o) const { return kind_ == o.kind_ && text_ == o.text_; }
 
-private:
+  private:
     CloudError(Kind kind, QString text) : kind_(kind), text_(std::move(text)) {}
     Kind kind_;
     QString text_;
@@ -98,7 +98,7 @@ private:
 // A value or the CloudError that kept it from being made.
 template <typename T>
 class CloudResult {
-public:
+  public:
     CloudResult(T value) : v_(std::in_place_index<0>, std::move(value)) {}
     CloudResult(CloudError error) : v_(std::in_place_index<1>, std::move(error)) {}
 
@@ -110,13 +110,13 @@ public:
     const T* operator->() const { return &value(); }
     const CloudError& error() const { return std::get<1>(v_); }
 
-private:
+  private:
     std::variant<T, CloudError> v_;
 };
 
 template <>
 class CloudResult<void> {
-public:
+  public:
     CloudResult() = default;
     CloudResult(CloudError error) : error_(std::move(error)) {}
 
@@ -124,7 +124,7 @@ public:
     explicit operator bool() const { return ok(); }
     const CloudError& error() const { return *error_; }
 
-private:
+  private:
     std::optional<CloudError> error_;
 };
 

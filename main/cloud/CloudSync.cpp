@@ -20,7 +20,8 @@ constexpr double kDebounceSeconds = 1;
 }  // namespace
 
 CloudSync& CloudSync::shared() {
-    return Services::get<CloudSync>([] { return new CloudSync(CoupleCloud::shared(), SharedStores::live()); });
+    return Services::get<CloudSync>(
+        [] { return new CloudSync(CoupleCloud::shared(), SharedStores::live()); });
 }
 
 const QStringList& CloudSync::keys() {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/Task.h"
 #include "platform/RunLoop.h"
+#include "platform/Task.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -20,7 +20,7 @@ class SharedStores;
 // converts its values both ways, except the countdown, which has no sides.
 class CloudSync : public QObject {
     Q_OBJECT
-public:
+  public:
     static CloudSync& shared();
     // "games", "goals", "list", "countdown".
     static const QStringList& keys();
@@ -39,7 +39,7 @@ public:
     // The keys not yet uploaded, kept across launches.
     QStringList dirty() const;
 
-private:
+  private:
     std::optional<QByteArray> encode(const QString& key) const;
     void apply(const QString& key, const QByteArray& value, const QDateTime& updatedAt);
     void markDirty(const QString& key);

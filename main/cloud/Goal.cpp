@@ -8,7 +8,9 @@ double Goal::saved() const {
     return std::max(sum, 0.0);
 }
 
-double Goal::progress() const { return target > 0 ? std::min(saved() / target, 1.0) : 0; }
+double Goal::progress() const {
+    return target > 0 ? std::min(saved() / target, 1.0) : 0;
+}
 
 Goal Goal::swapped() const {
     Goal copy = *this;
@@ -24,12 +26,9 @@ QJsonObject Goal::toJson() const {
                                        {"amount", e.amount},
                                        {"date", Json::fromDate(e.date)}});
     }
-    return {{"id", Json::uuidText(id)},
-            {"emoji", emoji},
-            {"title", title},
-            {"target", target},
-            {"entries", entriesJson},
-            {"created", Json::fromDate(created)}};
+    return {{"id", Json::uuidText(id)}, {"emoji", emoji},
+            {"title", title},           {"target", target},
+            {"entries", entriesJson},   {"created", Json::fromDate(created)}};
 }
 
 std::optional<Goal> Goal::fromJson(const QJsonValue& value) {
@@ -51,8 +50,8 @@ std::optional<Goal> Goal::fromJson(const QJsonValue& value) {
         auto side = Sides::fromRaw(e.value("side").toString());
         auto date = Json::toDate(e.value("date"));
         if (!entryID || !side || !e.value("amount").isDouble() || !date) return std::nullopt;
-        goal.entries.append(
-            Entry{.id = *entryID, .side = *side, .amount = e.value("amount").toDouble(), .date = *date});
+        goal.entries.append(Entry{
+            .id = *entryID, .side = *side, .amount = e.value("amount").toDouble(), .date = *date});
     }
     return goal;
 }

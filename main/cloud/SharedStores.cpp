@@ -14,4 +14,6 @@ SharedStores& SharedStores::live() {
     return *installed();
 }
 
-void SharedStores::setLive(SharedStores* stores) { installed() = stores; }
+void SharedStores::setLive(SharedStores* stores) {
+    installed() = stores;
+}

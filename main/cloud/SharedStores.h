@@ -14,7 +14,7 @@
 // list and countdown stores, each seen from this computer's side. The program
 // uses its own stores; tests hand in small fakes.
 class SharedStores {
-public:
+  public:
     virtual ~SharedStores() = default;
 
     // The program's stores, connected at launch.

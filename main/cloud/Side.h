@@ -11,6 +11,8 @@ namespace Sides {
 
 QString rawValue(Side side);
 std::optional<Side> fromRaw(const QString& raw);
-inline Side other(Side side) { return side == Side::me ? Side::partner : Side::me; }
+inline Side other(Side side) {
+    return side == Side::me ? Side::partner : Side::me;
+}
 
 }  // namespace Sides

@@ -3,9 +3,9 @@
 #include "games/GameStore.h"
 #include "keepsakes/GoalStore.h"
 #include "notes/Outbox.h"
+#include "platform/Lang.h"
 #include "platform/Log.h"
 #include "platform/RunLoop.h"
-#include "platform/Lang.h"
 
 #include <QStringList>
 

@@ -1,10 +1,10 @@
 #include "games/GameStore.h"
 
-#include "platform/Services.h"
 #include "platform/Json.h"
 #include "platform/Lang.h"
 #include "platform/NotificationHub.h"
 #include "platform/RunLoop.h"
+#include "platform/Services.h"
 #include "platform/Settings.h"
 #include "platform/Storage.h"
 

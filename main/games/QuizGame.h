@@ -1,7 +1,7 @@
 #pragma once
 
-#include "games/GameContent.h"
 #include "cloud/Side.h"
+#include "games/GameContent.h"
 
 #include <QJsonObject>
 

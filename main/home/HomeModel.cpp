@@ -1,12 +1,12 @@
 #include "home/HomeModel.h"
 
-#include "platform/Storage.h"
 #include "games/GameStore.h"
 #include "notes/PinBoard.h"
 #include "notes/ReminderStore.h"
 #include "notes/SealedTray.h"
 #include "platform/NotificationHub.h"
 #include "platform/Settings.h"
+#include "platform/Storage.h"
 
 HomeModel::HomeModel(QObject* parent) : QObject(parent) {
     reload();
@@ -32,5 +32,6 @@ int HomeModel::unseenCount() {
     for (const Reminder& r : ReminderStore::shared().letters()) {
         if (r.kind == Reminder::Kind::partner && (!seenAt || r.due > *seenAt)) ++letters;
     }
-    return letters + SealedTray::shared().count() + int(GameStore::shared().needsYou(Side::me).size());
+    return letters + SealedTray::shared().count() +
+           int(GameStore::shared().needsYou(Side::me).size());
 }

@@ -8,7 +8,7 @@
 // first opens and reloads it at every opening.
 class HomeModel : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit HomeModel(QObject* parent = nullptr);
 
     HomePage page() const { return page_; }
@@ -24,10 +24,10 @@ public:
     // looked at, sealed letters and games waiting for the user. Changes nothing.
     static int unseenCount();
 
-signals:
+  signals:
     void changed();
 
-private:
+  private:
     HomePage page_ = HomePage::home;
     int pinned_ = 0;
     int sealed_ = 0;

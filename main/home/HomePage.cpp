@@ -1,7 +1,7 @@
 #include "home/HomePage.h"
 
-#include "platform/RawEnum.h"
 #include "platform/Lang.h"
+#include "platform/RawEnum.h"
 
 namespace {
 
@@ -18,17 +18,28 @@ const RawEnum<HomePage>& pages() {
 
 namespace HomePages {
 
-const QList<HomePage>& all() { return pages().all(); }
-QString rawValue(HomePage page) { return pages().raw(page); }
-std::optional<HomePage> fromRaw(const QString& raw) { return pages().parse(raw); }
+const QList<HomePage>& all() {
+    return pages().all();
+}
+QString rawValue(HomePage page) {
+    return pages().raw(page);
+}
+std::optional<HomePage> fromRaw(const QString& raw) {
+    return pages().parse(raw);
+}
 
 QString title(HomePage page) {
     switch (page) {
-        case HomePage::home: return T("Ana Sayfa");
-        case HomePage::send: return T("Gönder");
-        case HomePage::inbox: return T("Gelenler");
-        case HomePage::together: return T("Birlikte");
-        case HomePage::settings: return T("Ayarlar");
+        case HomePage::home:
+            return T("Ana Sayfa");
+        case HomePage::send:
+            return T("Gönder");
+        case HomePage::inbox:
+            return T("Gelenler");
+        case HomePage::together:
+            return T("Birlikte");
+        case HomePage::settings:
+            return T("Ayarlar");
     }
     return {};
 }

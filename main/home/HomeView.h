@@ -9,13 +9,13 @@
 // Waiting for its own issue: draws nothing yet.
 class HomeView : public QWidget {
     Q_OBJECT
-public:
+  public:
     HomeView(HomeModel& model, HomeActions actions, QWidget* parent = nullptr);
 
     HomeModel& model() { return model_; }
     const HomeActions& actions() const { return actions_; }
 
-private:
+  private:
     HomeModel& model_;
     HomeActions actions_;
 };

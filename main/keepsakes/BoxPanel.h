@@ -5,6 +5,6 @@
 // The keepsake box: list, drawer, letters and stamps.
 // Waiting for its own issue: shows nothing yet.
 class BoxPanel {
-public:
+  public:
     static void show(BoxTab tab);
 };

@@ -1,12 +1,12 @@
 #include "keepsakes/CountdownStore.h"
 
-#include "platform/Services.h"
-#include "platform/Storage.h"
 #include "platform/Json.h"
+#include "platform/Lang.h"
 #include "platform/NotificationHub.h"
 #include "platform/RunLoop.h"
+#include "platform/Services.h"
 #include "platform/Settings.h"
-#include "platform/Lang.h"
+#include "platform/Storage.h"
 
 #include <QTextBoundaryFinder>
 
@@ -20,7 +20,9 @@ QString leftGraphemes(const QString& text, int count) {
 }
 
 // The start of today in local time.
-QDateTime startOfToday() { return RunLoop::now().toLocalTime().date().startOfDay(); }
+QDateTime startOfToday() {
+    return RunLoop::now().toLocalTime().date().startOfDay();
+}
 
 }  // namespace
 

@@ -9,7 +9,7 @@
 
 // The next meeting's date and title, the days left and the meeting-day celebration.
 class CountdownStore {
-public:
+  public:
     static constexpr int kMaxTitle = 40;
 
     static CountdownStore& shared();
@@ -36,7 +36,7 @@ public:
     // True at most once per meeting day.
     bool takeCelebration();
 
-private:
+  private:
     void save();
 
     QString key_;

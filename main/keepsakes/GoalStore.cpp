@@ -1,10 +1,10 @@
 #include "keepsakes/GoalStore.h"
 
-#include "platform/Services.h"
-#include "platform/Storage.h"
 #include "cloud/CloudSync.h"
 #include "platform/RunLoop.h"
+#include "platform/Services.h"
 #include "platform/Settings.h"
+#include "platform/Storage.h"
 
 #include <QTextBoundaryFinder>
 
@@ -67,7 +67,9 @@ void GoalStore::applyRemote(const QList<Goal>& goals) {
     store();
 }
 
-void GoalStore::store() { Settings::set(key_, Json::serialize(Goal::toJson(goals_))); }
+void GoalStore::store() {
+    Settings::set(key_, Json::serialize(Goal::toJson(goals_)));
+}
 
 void GoalStore::save() {
     store();

@@ -8,7 +8,7 @@
 
 // The pair's savings goals, in creation order.
 class GoalStore {
-public:
+  public:
     static GoalStore& shared();
     // Loads the goals stored under Storage::key("goals").
     GoalStore();
@@ -27,7 +27,7 @@ public:
     // without synchronising it back.
     void applyRemote(const QList<Goal>& goals);
 
-private:
+  private:
     void store();
     // Stores and pushes "goals" after a local change.
     void save();

@@ -5,6 +5,6 @@
 // Replays a kept letter.
 // Waiting for its own issue: shows nothing yet.
 class KeepsakeReplay {
-public:
+  public:
     static void show(const Reminder& letter);
 };

@@ -1,13 +1,13 @@
 #include "keepsakes/SharedList.h"
 
-#include "platform/Services.h"
-#include "platform/EventKind.h"
-#include "platform/Storage.h"
 #include "cloud/CloudSync.h"
 #include "cloud/CoupleCloud.h"
+#include "platform/EventKind.h"
 #include "platform/NotificationHub.h"
 #include "platform/RunLoop.h"
+#include "platform/Services.h"
 #include "platform/Settings.h"
+#include "platform/Storage.h"
 
 SharedList& SharedList::shared() {
     return Services::get<SharedList>([] { return new SharedList; });

@@ -8,7 +8,7 @@
 
 // The pair's common shopping and to-do list, newest entry on top.
 class SharedList {
-public:
+  public:
     static SharedList& shared();
     // Loads the list stored under Storage::key("sharedList").
     SharedList();
@@ -26,7 +26,7 @@ public:
     // synchronising it back.
     void applyRemote(const QList<ListItem>& items);
 
-private:
+  private:
     // Stores, posts vendrixDataChanged and, after a local change, pushes "list".
     void save(bool sync);
 

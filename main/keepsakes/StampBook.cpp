@@ -1,11 +1,11 @@
 #include "keepsakes/StampBook.h"
 
 #include "games/GameNumbers.h"
-#include "platform/Services.h"
 #include "notes/ReminderStore.h"
 #include "platform/Json.h"
 #include "platform/NotificationHub.h"
 #include "platform/RunLoop.h"
+#include "platform/Services.h"
 #include "platform/Settings.h"
 #include "platform/Storage.h"
 

@@ -21,7 +21,9 @@ LayerTransform turned(double scale, double rotation) {
 
 }  // namespace
 
-std::optional<QPointF>& StampMoment::menuBarAnchor() { return Geo::menuBarAnchor(); }
+std::optional<QPointF>& StampMoment::menuBarAnchor() {
+    return Geo::menuBarAnchor();
+}
 
 void StampMoment::show(const Stamp& stamp) {
     const Screen screen = Geo::primary();
@@ -30,8 +32,8 @@ void StampMoment::show(const Stamp& stamp) {
     window->show();
 
     LayerPtr art = StampArt::layer(stamp, kSize, true, screen.backingScale);
-    const QPointF centre =
-        Geo::readingPoint(screen, NoteCardView::size()) + QPointF(0, NoteCardView::size().height() / 2 - 60);
+    const QPointF centre = Geo::readingPoint(screen, NoteCardView::size()) +
+                           QPointF(0, NoteCardView::size().height() / 2 - 60);
     art->setPosition(centre);
     art->setTransform(turned(2.4, -0.35));
     art->setOpacity(0);

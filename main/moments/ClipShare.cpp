@@ -5,8 +5,8 @@
 #include "moments/SharedDrawer.h"
 #include "notes/Outbox.h"
 #include "notes/Portal.h"
-#include "platform/RunLoop.h"
 #include "platform/Lang.h"
+#include "platform/RunLoop.h"
 
 #include <QClipboard>
 #include <QCursor>

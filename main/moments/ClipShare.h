@@ -6,7 +6,7 @@
 
 // Sends the partner what is on the clipboard.
 class ClipShare {
-public:
+  public:
     // A sent item for the clipboard's text, or none when there is nothing to send.
     static std::optional<SharedItem> readClipboard();
     // Keeps the item in the drawer, records it in the history of sent items

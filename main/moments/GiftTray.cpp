@@ -11,7 +11,9 @@ GiftTray& GiftTray::shared() {
     return Services::get<GiftTray>([] { return new GiftTray; });
 }
 
-QString GiftTray::filePath() { return Storage::file("gifts"); }
+QString GiftTray::filePath() {
+    return Storage::file("gifts");
+}
 
 void GiftTray::restore() {
     const auto text = DataFile::read(filePath());

@@ -8,7 +8,7 @@
 // Unopened surprises parked as gift boxes on the bottom-left shelf, kept in
 // the gift file until opened.
 class GiftTray {
-public:
+  public:
     static constexpr double kSlotWidth = 70;
 
     static GiftTray& shared();
@@ -21,6 +21,6 @@ public:
     // `Storage::file("gifts")`: "gifts.json", or "test.gifts.json" in test runs.
     static QString filePath();
 
-private:
+  private:
     QList<Surprise> items_;
 };

@@ -5,7 +5,7 @@
 
 // The small pictures that fly away whenever something is sent.
 class HandoffSession {
-public:
+  public:
     enum class Origin { edge, shake };
 
     // A rounded card of `size` points with a symbol, drawn at twice the size.

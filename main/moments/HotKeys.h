@@ -6,7 +6,7 @@
 
 // The registry of global shortcuts; Control+Option unless told otherwise.
 class HotKeys {
-public:
+  public:
     static constexpr quint32 kControlOption = 0x1800;  // Carbon modifier bits
 
     static HotKeys& shared();
@@ -28,6 +28,6 @@ public:
     };
     const QList<Binding>& bindings() const { return bindings_; }
 
-private:
+  private:
     QList<Binding> bindings_;
 };

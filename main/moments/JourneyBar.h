@@ -5,12 +5,12 @@
 // The trip progress window of the partner's "on my way" at the shelf's left end.
 // Waiting for its own issue: never active yet.
 class JourneyBar {
-public:
+  public:
     static constexpr double width = Shelf::kJourneyWidth;
 
     static JourneyBar& shared();
     bool isActive() const { return active_; }
 
-private:
+  private:
     bool active_ = false;
 };

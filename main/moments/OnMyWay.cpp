@@ -5,8 +5,8 @@
 #include "notes/Outbox.h"
 #include "notes/Portal.h"
 #include "notes/TimeLabel.h"
-#include "platform/RunLoop.h"
 #include "platform/Lang.h"
+#include "platform/RunLoop.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -3,6 +3,6 @@
 // The "on my way" panel: minutes and an optional note.
 // Waiting for its own issue: shows nothing yet.
 class OnMyWayPanel {
-public:
+  public:
     static void show();
 };

@@ -6,12 +6,12 @@
 // A paper plane brings a received clipboard item and opens it as a card.
 // Waiting for its own issue: draws nothing yet and ends at once.
 class ReceivedClipScene : public StageScene {
-public:
+  public:
     explicit ReceivedClipScene(SharedItem item);
     void play(std::function<void()> done) override;
 
     const SharedItem& item() const { return item_; }
 
-private:
+  private:
     SharedItem item_;
 };

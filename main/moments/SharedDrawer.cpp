@@ -1,9 +1,9 @@
 #include "moments/SharedDrawer.h"
 
-#include "platform/Services.h"
-#include "platform/Storage.h"
 #include "platform/NotificationHub.h"
+#include "platform/Services.h"
 #include "platform/Settings.h"
+#include "platform/Storage.h"
 
 #include <QJsonArray>
 

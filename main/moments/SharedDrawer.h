@@ -7,7 +7,7 @@
 
 // The newest 20 shared items, newest first, kept in the user defaults.
 class SharedDrawer {
-public:
+  public:
     static constexpr int kMaxItems = 20;
 
     static SharedDrawer& shared();
@@ -19,7 +19,7 @@ public:
     void add(const SharedItem& item);
     void remove(const QUuid& id);
 
-private:
+  private:
     void save();
 
     QString key_;

@@ -1,7 +1,9 @@
 #include "moments/SharedItem.h"
 
 namespace {
-bool isAbsent(const QJsonValue& v) { return v.isUndefined() || v.isNull(); }
+bool isAbsent(const QJsonValue& v) {
+    return v.isUndefined() || v.isNull();
+}
 }  // namespace
 
 QJsonObject SharedItem::toJson() const {
@@ -18,7 +20,8 @@ std::optional<SharedItem> SharedItem::fromJson(const QJsonValue& value) {
     auto date = Json::toDate(o.value("date"));
     if (!value.isObject() || !id || !o.value("sent").isBool() || !date) return std::nullopt;
     SharedItem item{.id = *id, .sent = o.value("sent").toBool(), .date = *date};
-    for (auto [key, field] : {std::pair{"text", &item.text}, std::pair{"fileName", &item.fileName}}) {
+    for (auto [key, field] :
+         {std::pair{"text", &item.text}, std::pair{"fileName", &item.fileName}}) {
         QJsonValue v = o.value(key);
         if (isAbsent(v)) continue;
         if (!v.isString()) return std::nullopt;

@@ -13,8 +13,8 @@
 // One shared clipboard item, sent or received.
 struct SharedItem {
     QUuid id = Json::newUuid();
-    bool sent = false;  // this user sent it
-    std::optional<QString> text{};  // for a file, its full local path
+    bool sent = false;                  // this user sent it
+    std::optional<QString> text{};      // for a file, its full local path
     std::optional<QByteArray> image{};  // PNG thumbnail or JPEG photo
     std::optional<QString> fileName{};  // only together with `text`
     QDateTime date{};

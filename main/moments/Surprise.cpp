@@ -1,7 +1,9 @@
 #include "moments/Surprise.h"
 
 namespace {
-bool isAbsent(const QJsonValue& v) { return v.isUndefined() || v.isNull(); }
+bool isAbsent(const QJsonValue& v) {
+    return v.isUndefined() || v.isNull();
+}
 }  // namespace
 
 QJsonObject Surprise::toJson() const {

@@ -3,6 +3,6 @@
 // The surprise composer.
 // Waiting for its own issue: shows nothing yet.
 class SurprisePanel {
-public:
+  public:
     static void show();
 };

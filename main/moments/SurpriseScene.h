@@ -6,12 +6,12 @@
 // The character brings a surprise in a gift box.
 // Waiting for its own issue: draws nothing yet and ends at once.
 class SurpriseScene : public StageScene {
-public:
+  public:
     explicit SurpriseScene(Surprise surprise);
     void play(std::function<void()> done) override;
 
     const Surprise& surprise() const { return surprise_; }
 
-private:
+  private:
     Surprise surprise_;
 };

@@ -1,9 +1,8 @@
 #include "moments/VoiceFiles.h"
 
 #include "platform/DataFile.h"
-#include "platform/Storage.h"
 #include "platform/Json.h"
-
+#include "platform/Storage.h"
 
 #include <cmath>
 

@@ -7,7 +7,7 @@
 
 // Received voice notes, stored as "<UUID>.m4a" in the voice folder.
 class VoiceFiles {
-public:
+  public:
     // `Storage::key("voices")` in the application-support folder, created on demand.
     static QString folder();
     // Writes the data to a new file; its name, or none when the write fails.

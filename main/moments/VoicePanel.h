@@ -3,6 +3,6 @@
 // The voice-note recorder.
 // Waiting for its own issue: shows nothing yet.
 class VoicePanel {
-public:
+  public:
     static void show();
 };

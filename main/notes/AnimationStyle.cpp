@@ -12,9 +12,12 @@ const QList<AnimationStyle>& all() {
 
 QString rawValue(AnimationStyle style) {
     switch (style) {
-        case AnimationStyle::show: return "Şov";
-        case AnimationStyle::balanced: return "Dengeli";
-        case AnimationStyle::simple: return "Sade";
+        case AnimationStyle::show:
+            return "Şov";
+        case AnimationStyle::balanced:
+            return "Dengeli";
+        case AnimationStyle::simple:
+            return "Sade";
     }
     return {};
 }
@@ -28,9 +31,12 @@ std::optional<AnimationStyle> fromRaw(const QString& raw) {
 
 QString title(AnimationStyle style) {
     switch (style) {
-        case AnimationStyle::show: return T("Sık sık");
-        case AnimationStyle::balanced: return T("Bazen");
-        case AnimationStyle::simple: return T("Sadece gerektiğinde");
+        case AnimationStyle::show:
+            return T("Sık sık");
+        case AnimationStyle::balanced:
+            return T("Bazen");
+        case AnimationStyle::simple:
+            return T("Sadece gerektiğinde");
     }
     return {};
 }

@@ -8,7 +8,7 @@
 // opens the reading card there.
 // Waiting for its own issue: only announces the arrival yet.
 class CardOpening {
-public:
+  public:
     // `from` is a global point; `announce` posts vendrixArrived first.
     static void present(const Reminder& reminder, QPointF from, bool announce);
 };

@@ -3,6 +3,6 @@
 // The note composer, in typing or drawing mode.
 // Waiting for its own issue: shows nothing yet.
 class ComposerPanel {
-public:
+  public:
     static void show(bool drawing);
 };

@@ -1,9 +1,9 @@
 #include "notes/DeliveryPolicy.h"
 
-#include "platform/Storage.h"
 #include "platform/PowerProfile.h"
 #include "platform/RunLoop.h"
 #include "platform/Settings.h"
+#include "platform/Storage.h"
 
 namespace {
 const QString kAnimationKey = "animationStyle";

@@ -7,10 +7,14 @@ const QList<Intent>& Intent::all() {
 
 QString Intent::rawValue() const {
     switch (value_) {
-        case partner: return "partner";
-        case remind: return "remind";
-        case list: return "list";
-        case mine: return "mine";
+        case partner:
+            return "partner";
+        case remind:
+            return "remind";
+        case list:
+            return "list";
+        case mine:
+            return "mine";
     }
     return {};
 }
@@ -25,10 +29,14 @@ std::optional<Intent> Intent::fromRaw(const QString& raw) {
 // Chip titles are shown as they stand, in every language.
 QString Intent::title() const {
     switch (value_) {
-        case partner: return "💌 Ona";
-        case remind: return "⏰ Hatırlat";
-        case list: return "🛒 Liste";
-        case mine: return "📝 Kendime";
+        case partner:
+            return "💌 Ona";
+        case remind:
+            return "⏰ Hatırlat";
+        case list:
+            return "🛒 Liste";
+        case mine:
+            return "📝 Kendime";
     }
     return {};
 }

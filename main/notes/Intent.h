@@ -8,7 +8,7 @@
 // What one typed line becomes: a note to the partner, a reminder, a shared
 // list entry or a note pinned on the user's own screen.
 class Intent {
-public:
+  public:
     enum Value { partner, remind, list, mine };
 
     constexpr Intent(Value value) : value_(value) {}
@@ -21,6 +21,6 @@ public:
     // The chip's title.
     QString title() const;
 
-private:
+  private:
     Value value_;
 };

@@ -3,7 +3,7 @@
 // The morning card: the day's summary note.
 // Waiting for its own issue: shows nothing yet.
 class MorningCard {
-public:
+  public:
     static MorningCard& shared();
     void show();
 };

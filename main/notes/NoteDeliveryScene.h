@@ -8,7 +8,7 @@
 
 // Brings a delivered note onto the screen, with the full scene or as a quick card.
 class NoteDeliveryScene : public StageScene {
-public:
+  public:
     explicit NoteDeliveryScene(Reminder reminder);
     void play(std::function<void()> done) override;
 
@@ -16,7 +16,7 @@ public:
     // The style the delivery policy chose when the scene started playing.
     std::optional<DeliveryPolicy::Style> style() const { return style_; }
 
-private:
+  private:
     Reminder reminder_;
     std::optional<DeliveryPolicy::Style> style_;
 };

@@ -9,26 +9,40 @@ qint64 wholeMinutes(double minutes) {
     const double whole = std::trunc(minutes);
     return std::isfinite(whole) && std::abs(whole) < 1e15 ? qint64(whole) : 0;
 }
-bool isAbsent(const QJsonValue& v) { return v.isUndefined() || v.isNull(); }
+bool isAbsent(const QJsonValue& v) {
+    return v.isUndefined() || v.isNull();
+}
 }  // namespace
 
 QString OutItem::title() const {
     switch (kind) {
-        case Kind::heart: return T("❤️ Kalp gönderdin");
-        case Kind::note: return T("💌 Not gönderdin");
+        case Kind::heart:
+            return T("❤️ Kalp gönderdin");
+        case Kind::note:
+            return T("💌 Not gönderdin");
         case Kind::onMyWay:
             // Whole minutes, the fraction dropped (a stored absurdity shows 0).
             return T("🏠 Yoldayım dedin · %@ dk", wholeMinutes(minutes.value_or(0)));
-        case Kind::clip: return T("✈️ Panondakini paylaştın");
-        case Kind::reply: return T("✍️ Notuna cevap yazdın");
-        case Kind::liked: return T("❤️ Notunu sevdin");
-        case Kind::missYou: return T("🥺 Özledim dedin");
-        case Kind::goodnight: return T("🌙 İyi geceler dedin");
-        case Kind::knock: return T("✊ Camına vurdun");
-        case Kind::peek: return T("👀 Alttan baktın");
-        case Kind::window: return T("🪟 Penceresinde oturdun");
-        case Kind::notch: return T("👋 Notch'tan sarktın");
-        case Kind::surprise: return T("🎁 Sürpriz gönderdin");
+        case Kind::clip:
+            return T("✈️ Panondakini paylaştın");
+        case Kind::reply:
+            return T("✍️ Notuna cevap yazdın");
+        case Kind::liked:
+            return T("❤️ Notunu sevdin");
+        case Kind::missYou:
+            return T("🥺 Özledim dedin");
+        case Kind::goodnight:
+            return T("🌙 İyi geceler dedin");
+        case Kind::knock:
+            return T("✊ Camına vurdun");
+        case Kind::peek:
+            return T("👀 Alttan baktın");
+        case Kind::window:
+            return T("🪟 Penceresinde oturdun");
+        case Kind::notch:
+            return T("👋 Notch'tan sarktın");
+        case Kind::surprise:
+            return T("🎁 Sürpriz gönderdin");
     }
     return {};
 }
@@ -40,34 +54,49 @@ bool OutItem::canReact() const {
         case Kind::clip:
         case Kind::reply:
         case Kind::knock:
-        case Kind::surprise: return true;
-        default: return false;
+        case Kind::surprise:
+            return true;
+        default:
+            return false;
     }
 }
 
 const QList<OutItem::Kind>& OutItem::allKinds() {
-    static const QList<Kind> kinds{Kind::heart,   Kind::note,      Kind::onMyWay, Kind::clip,
-                                   Kind::reply,   Kind::liked,     Kind::missYou, Kind::goodnight,
-                                   Kind::knock,   Kind::peek,      Kind::window,  Kind::notch,
+    static const QList<Kind> kinds{Kind::heart,   Kind::note,  Kind::onMyWay, Kind::clip,
+                                   Kind::reply,   Kind::liked, Kind::missYou, Kind::goodnight,
+                                   Kind::knock,   Kind::peek,  Kind::window,  Kind::notch,
                                    Kind::surprise};
     return kinds;
 }
 
 QString OutItem::rawValue(Kind kind) {
     switch (kind) {
-        case Kind::heart: return "heart";
-        case Kind::note: return "note";
-        case Kind::onMyWay: return "onMyWay";
-        case Kind::clip: return "clip";
-        case Kind::reply: return "reply";
-        case Kind::liked: return "liked";
-        case Kind::missYou: return "missYou";
-        case Kind::goodnight: return "goodnight";
-        case Kind::knock: return "knock";
-        case Kind::peek: return "peek";
-        case Kind::window: return "window";
-        case Kind::notch: return "notch";
-        case Kind::surprise: return "surprise";
+        case Kind::heart:
+            return "heart";
+        case Kind::note:
+            return "note";
+        case Kind::onMyWay:
+            return "onMyWay";
+        case Kind::clip:
+            return "clip";
+        case Kind::reply:
+            return "reply";
+        case Kind::liked:
+            return "liked";
+        case Kind::missYou:
+            return "missYou";
+        case Kind::goodnight:
+            return "goodnight";
+        case Kind::knock:
+            return "knock";
+        case Kind::peek:
+            return "peek";
+        case Kind::window:
+            return "window";
+        case Kind::notch:
+            return "notch";
+        case Kind::surprise:
+            return "surprise";
     }
     return {};
 }
@@ -80,9 +109,8 @@ std::optional<OutItem::Kind> OutItem::fromRaw(const QString& raw) {
 }
 
 QJsonObject OutItem::toJson() const {
-    QJsonObject o{{"id", Json::uuidText(id)},
-                  {"date", Json::fromDate(date)},
-                  {"kind", rawValue(kind)}};
+    QJsonObject o{
+        {"id", Json::uuidText(id)}, {"date", Json::fromDate(date)}, {"kind", rawValue(kind)}};
     if (text) o["text"] = *text;
     if (strokes) o["strokes"] = Stroke::toJson(*strokes);
     if (canvas) o["canvas"] = QJsonArray{canvas->width(), canvas->height()};

@@ -15,14 +15,25 @@
 // One item of the history of sent items.
 struct OutItem {
     enum class Kind {
-        heart, note, onMyWay, clip, reply, liked, missYou, goodnight, knock, peek, window, notch,
+        heart,
+        note,
+        onMyWay,
+        clip,
+        reply,
+        liked,
+        missYou,
+        goodnight,
+        knock,
+        peek,
+        window,
+        notch,
         surprise
     };
 
     QUuid id = Json::newUuid();
     QDateTime date{};
     Kind kind = Kind::heart;
-    std::optional<QString> text{};  // trimmed; never empty
+    std::optional<QString> text{};           // trimmed; never empty
     std::optional<QList<Stroke>> strokes{};  // never an empty list
     std::optional<QSizeF> canvas{};
     std::optional<double> minutes{};

@@ -1,7 +1,7 @@
 #include "notes/Outbox.h"
 
-#include "platform/Services.h"
 #include "platform/RunLoop.h"
+#include "platform/Services.h"
 #include "platform/Settings.h"
 #include "platform/Storage.h"
 

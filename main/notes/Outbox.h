@@ -15,7 +15,7 @@
 // hearts, notes, replies and scene moments reach the cloud client.
 class Outbox : public QObject {
     Q_OBJECT
-public:
+  public:
     static constexpr int kMaxItems = 60;
 
     static Outbox& shared();
@@ -39,10 +39,10 @@ public:
     // Items of a reactable kind still without a reaction.
     int waiting() const;
 
-signals:
+  signals:
     void itemsChanged();
 
-private:
+  private:
     void save();
 
     QString key_;

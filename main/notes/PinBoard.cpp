@@ -1,12 +1,12 @@
 #include "notes/PinBoard.h"
 
-#include "platform/Services.h"
 #include "notes/CardOpening.h"
 #include "notes/CrumpleAway.h"
 #include "notes/NoteCardView.h"
 #include "platform/Lang.h"
 #include "platform/NotificationHub.h"
 #include "platform/RunLoop.h"
+#include "platform/Services.h"
 #include "stage/Anim.h"
 #include "stage/Geo.h"
 #include "stage/Shelf.h"

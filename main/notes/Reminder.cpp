@@ -4,7 +4,9 @@
 
 namespace {
 
-bool isAbsent(const QJsonValue& v) { return v.isUndefined() || v.isNull(); }
+bool isAbsent(const QJsonValue& v) {
+    return v.isUndefined() || v.isNull();
+}
 
 // Optional members: missing or null is none; any other type fails the record.
 struct OptionalReader {
@@ -69,11 +71,16 @@ struct OptionalReader {
 
 QString Reminder::rawValue(Kind kind) {
     switch (kind) {
-        case Kind::mine: return "mine";
-        case Kind::partner: return "partner";
-        case Kind::calendar: return "calendar";
-        case Kind::list: return "list";
-        case Kind::morning: return "morning";
+        case Kind::mine:
+            return "mine";
+        case Kind::partner:
+            return "partner";
+        case Kind::calendar:
+            return "calendar";
+        case Kind::list:
+            return "list";
+        case Kind::morning:
+            return "morning";
     }
     return {};
 }
@@ -86,12 +93,8 @@ std::optional<Reminder::Kind> Reminder::fromRaw(const QString& raw) {
 }
 
 QJsonObject Reminder::toJson() const {
-    QJsonObject o{{"id", Json::uuidText(id)},
-                  {"kind", rawValue(kind)},
-                  {"text", text},
-                  {"due", Json::fromDate(due)},
-                  {"delivered", delivered},
-                  {"done", done}};
+    QJsonObject o{{"id", Json::uuidText(id)},   {"kind", rawValue(kind)}, {"text", text},
+                  {"due", Json::fromDate(due)}, {"delivered", delivered}, {"done", done}};
     if (strokes) o["strokes"] = Stroke::toJson(*strokes);
     if (canvas) o["canvas"] = QJsonArray{canvas->width(), canvas->height()};
     if (expires) o["expires"] = Json::fromDate(*expires);

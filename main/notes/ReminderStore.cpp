@@ -1,10 +1,10 @@
 #include "notes/ReminderStore.h"
 
 #include "platform/DataFile.h"
-#include "platform/Services.h"
-#include "platform/Storage.h"
 #include "platform/Log.h"
 #include "platform/NotificationHub.h"
+#include "platform/Services.h"
+#include "platform/Storage.h"
 
 #include <QFileInfo>
 
@@ -16,7 +16,9 @@ ReminderStore& ReminderStore::shared() {
 
 ReminderStore::ReminderStore() = default;
 
-QString ReminderStore::filePath() const { return Storage::folder() + "/" + fileName_; }
+QString ReminderStore::filePath() const {
+    return Storage::folder() + "/" + fileName_;
+}
 
 void ReminderStore::useTestStore() {
     fileName_ = "reminders-test.json";

@@ -14,7 +14,7 @@
 // Every reminder of the installation, kept in one JSON file, and the delivery
 // clock that hands due items to the shell's hooks.
 class ReminderStore {
-public:
+  public:
     static ReminderStore& shared();
     ReminderStore();
     ReminderStore(const ReminderStore&) = delete;
@@ -53,7 +53,7 @@ public:
     // The delivery check; runs on its own timer, public for the shell's tests.
     void check();
 
-private:
+  private:
     static constexpr double kStartDelay = 1;
     static constexpr double kMinDelay = 0.5;
     static constexpr double kMaxDelay = 60;

@@ -18,7 +18,9 @@ void SealedTray::add(const Reminder& reminder) {
     emit NotificationHub::shared().vendrixDataChanged();
 }
 
-void SealedTray::restore(const Reminder& reminder) { add(reminder); }
+void SealedTray::restore(const Reminder& reminder) {
+    add(reminder);
+}
 
 void SealedTray::openNext() {
     // A letter is unsealed only when the reading card takes it over, so an

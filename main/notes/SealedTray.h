@@ -8,7 +8,7 @@
 // Partner letters that arrived while the user must not be disturbed, waiting
 // as sealed envelopes on the bottom-left shelf.
 class SealedTray {
-public:
+  public:
     static constexpr double kEnvelopeWidth = 300;
     static constexpr double kEnvelopeScale = 0.3;
     // Envelope windows are 24 pt wider than the envelope and overlap by 6 pt.
@@ -31,6 +31,6 @@ public:
     double rowWidth() const;
     const QList<QUuid>& order() const { return order_; }
 
-private:
+  private:
     QList<QUuid> order_;  // left to right, oldest first
 };

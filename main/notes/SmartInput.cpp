@@ -27,29 +27,28 @@ const QLocale& turkish() {
 
 const QSet<QString>& groceries() {
     static const QSet<QString> words{
-        "süt",     "ekmek",    "yumurta",  "peynir",  "zeytin",   "domates", "salatalık",
-        "biber",   "patates",  "soğan",    "sarımsak", "elma",    "muz",     "portakal",
-        "limon",   "su",       "çay",      "kahve",   "şeker",    "tuz",     "un",
-        "pirinç",  "bulgur",   "makarna",  "yağ",     "tereyağı", "yoğurt",  "ayran",
-        "tavuk",   "et",       "kıyma",    "balık",   "meyve",    "sebze",   "salata",
-        "bira",    "şarap",    "çikolata", "cips",    "bisküvi",  "deterjan", "sabun",
-        "şampuan", "peçete",   "havlu",    "mama",    "pil",      "ampul",   "çöp",
-        "poşeti",  "tuvalet",  "kağıdı",   "diş",     "macunu",   "bal",     "reçel",
-        "kaşar",   "sucuk",    "lavaş"};
+        "süt",      "ekmek",    "yumurta",  "peynir", "zeytin", "domates",  "salatalık", "biber",
+        "patates",  "soğan",    "sarımsak", "elma",   "muz",    "portakal", "limon",     "su",
+        "çay",      "kahve",    "şeker",    "tuz",    "un",     "pirinç",   "bulgur",    "makarna",
+        "yağ",      "tereyağı", "yoğurt",   "ayran",  "tavuk",  "et",       "kıyma",     "balık",
+        "meyve",    "sebze",    "salata",   "bira",   "şarap",  "çikolata", "cips",      "bisküvi",
+        "deterjan", "sabun",    "şampuan",  "peçete", "havlu",  "mama",     "pil",       "ampul",
+        "çöp",      "poşeti",   "tuvalet",  "kağıdı", "diş",    "macunu",   "bal",       "reçel",
+        "kaşar",    "sucuk",    "lavaş"};
     return words;
 }
 
 const QSet<QString>& questionWords() {
-    static const QSet<QString> words{"mi",    "mı",    "mu",  "mü",     "misin", "mısın",
-                                     "musun", "müsün", "miyiz", "mıyız", "ne",   "nasıl",
-                                     "nerede", "neden", "niye", "kaç",   "hangi"};
+    static const QSet<QString> words{"mi",     "mı",    "mu",    "mü",    "misin", "mısın",
+                                     "musun",  "müsün", "miyiz", "mıyız", "ne",    "nasıl",
+                                     "nerede", "neden", "niye",  "kaç",   "hangi"};
     return words;
 }
 
 const QStringList& timeWords() {
-    static const QStringList words{"bugün", "yarın", "öbür gün", "ertesi gün", "pazartesi",
-                                   "salı",  "çarşamba", "perşembe", "cuma", "cumartesi",
-                                   "pazar", "sonra", "içinde", "her "};
+    static const QStringList words{"bugün", "yarın",    "öbür gün", "ertesi gün", "pazartesi",
+                                   "salı",  "çarşamba", "perşembe", "cuma",       "cumartesi",
+                                   "pazar", "sonra",    "içinde",   "her "};
     return words;
 }
 
@@ -126,10 +125,14 @@ QString SmartInput::preview(const QString& text, Intent intent) {
         return "Ne yazarsan yaz; ne olduğunu ben anlarım. Enter: gönder · Tab: değiştir";
     }
     switch (intent) {
-        case Intent::partner: return "💌 Ona not olarak gider";
-        case Intent::list: return "🛒 Ortak listeye eklenir (ona da görünür)";
-        case Intent::mine: return "📌 Panona iğnelenir";
-        case Intent::remind: break;
+        case Intent::partner:
+            return "💌 Ona not olarak gider";
+        case Intent::list:
+            return "🛒 Ortak listeye eklenir (ona da görünür)";
+        case Intent::mine:
+            return "📌 Panona iğnelenir";
+        case Intent::remind:
+            break;
     }
     auto parsed = TimeParser::parse(trimmed, RunLoop::now());
     if (!parsed) return "⏰ Zaman yazmadın: 1 saat sonra hatırlatırım";

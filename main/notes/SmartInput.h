@@ -9,7 +9,7 @@
 // shared-list entry or a note pinned on the user's own screen. Its previews
 // and toasts are fixed Turkish texts, shown as they stand in every language.
 class SmartInput {
-public:
+  public:
     // Never `mine`: a note to self is only ever picked by hand.
     static Intent guess(const QString& text);
     // One line telling what sending the text under the intent will do.

@@ -1,7 +1,7 @@
 #include "notes/TimeLabel.h"
 
-#include "platform/RunLoop.h"
 #include "platform/Lang.h"
+#include "platform/RunLoop.h"
 
 #include <QLocale>
 

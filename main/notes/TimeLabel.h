@@ -7,7 +7,7 @@
 
 // The short Turkish labels of note times.
 class TimeLabel {
-public:
+  public:
     // Hour and minute on the 24-hour clock in local time, such as 09:05.
     static QString clock(const QDateTime& date);
     // Seconds or minutes ahead for times within the hour; later ones as the

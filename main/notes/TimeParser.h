@@ -12,7 +12,7 @@
 // without the time words. Local wall-clock time throughout, so a reminder for
 // 09:00 stays at 09:00 across a daylight-saving change.
 class TimeParser {
-public:
+  public:
     struct Result {
         QDateTime date;
         QString remainder;                  // the text without the time words, tidied
@@ -29,7 +29,7 @@ public:
     // None when the text holds no time expression; never fails.
     static std::optional<Result> parse(const QString& text, const QDateTime& now);
 
-private:
+  private:
     using Range = QPair<qsizetype, qsizetype>;  // start, length in UTF-16 units
     static QString clean(const QString& text, QList<Range> removing);
 };

@@ -21,21 +21,25 @@ Display* display() {
 // Windows come and go between asking for the focused one and reading its
 // state; a BadWindow then must not end the program (Xlib's default handler
 // exits), so errors are swallowed while a guard is alive.
-int ignoreErrors(Display*, XErrorEvent*) { return 0; }
+int ignoreErrors(Display*, XErrorEvent*) {
+    return 0;
+}
 
 class ErrorGuard {
-public:
+  public:
     ErrorGuard() : previous_(XSetErrorHandler(ignoreErrors)) {}
     ~ErrorGuard() {
         XSync(display(), False);
         XSetErrorHandler(previous_);
     }
 
-private:
+  private:
     int (*previous_)(Display*, XErrorEvent*);
 };
 
-Atom atom(const char* name) { return XInternAtom(display(), name, False); }
+Atom atom(const char* name) {
+    return XInternAtom(display(), name, False);
+}
 
 // The window ids of an ATOM or WINDOW list property.
 std::optional<std::vector<unsigned long>> longs(Window window, const char* property, Atom type) {

@@ -4,7 +4,7 @@
 
 // Whether a camera is running somewhere on this computer (part of the busy shield).
 class Camera {
-public:
+  public:
     virtual ~Camera() = default;
     virtual bool inUse() = 0;
 
@@ -16,7 +16,7 @@ public:
 
 // Answers whatever a test sets.
 class FakeCamera : public Camera {
-public:
+  public:
     bool running = false;
     bool inUse() override { return running; }
 };

@@ -6,7 +6,7 @@
 
 // The front window of another application (part of the busy shield).
 class FrontWindow {
-public:
+  public:
     virtual ~FrontWindow() = default;
     // Whether that window is in full-screen state.
     virtual bool isFullScreen() = 0;
@@ -22,7 +22,7 @@ public:
 
 // Answers whatever a test sets.
 class FakeFrontWindow : public FrontWindow {
-public:
+  public:
     bool fullScreen = false;
     bool isFullScreen() override { return fullScreen; }
     bool watch(std::function<void()> changed) override {

@@ -8,9 +8,9 @@
 #include <QList>
 #include <QTimer>
 
-#include <xcb/xcb.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -66,7 +66,7 @@ int recordFailure(Display*, XErrorEvent* error) {
 }
 
 class KeyFilter : public QAbstractNativeEventFilter {
-public:
+  public:
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
         if (type != "xcb_generic_event_t") return false;
         auto* event = static_cast<xcb_generic_event_t*>(message);
@@ -135,7 +135,8 @@ bool grab(quint32 keyCode, quint32 modifiers, std::function<void()> pressed) {
     XSync(display, False);
     XSetErrorHandler(previous);
     if (grabFailed()) {
-        for (unsigned int lock : lockVariants(display)) XUngrabKey(display, keycode, mask | lock, root);
+        for (unsigned int lock : lockVariants(display))
+            XUngrabKey(display, keycode, mask | lock, root);
         XFlush(display);
         logLine(QString("hot key taken by another program: keycode %1 modifiers 0x%2")
                     .arg(keycode)

@@ -13,7 +13,7 @@ namespace GlobalHotKeys {
 
 constexpr quint32 kCommand = 0x0100;  // the Super key
 constexpr quint32 kShift = 0x0200;
-constexpr quint32 kOption = 0x0800;   // Alt
+constexpr quint32 kOption = 0x0800;  // Alt
 constexpr quint32 kControl = 0x1000;
 
 // Grabs the combination, also with Caps Lock and Num Lock on, and runs

@@ -5,7 +5,7 @@
 
 // How long the user has not touched the keyboard or the mouse.
 class IdleTime {
-public:
+  public:
     virtual ~IdleTime() = default;
     // Seconds since the last input event; none when the system cannot tell.
     virtual std::optional<double> seconds() = 0;
@@ -18,7 +18,7 @@ public:
 
 // Answers whatever a test sets.
 class FakeIdleTime : public IdleTime {
-public:
+  public:
     std::optional<double> idle = 0;
     std::optional<double> seconds() override { return idle; }
 };

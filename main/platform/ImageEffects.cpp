@@ -15,8 +15,8 @@ std::array<int, 3> boxRadii(double sigma) {
     int lower = int(std::floor(ideal));
     if (lower % 2 == 0) --lower;
     int upper = lower + 2;
-    double m = std::round((12 * sigma * sigma - 3 * lower * lower - 12 * lower - 9) /
-                          (-4.0 * lower - 4));
+    double m =
+        std::round((12 * sigma * sigma - 3 * lower * lower - 12 * lower - 9) / (-4.0 * lower - 4));
     std::array<int, 3> r{};
     for (int i = 0; i < 3; ++i) r[i] = ((i < m ? lower : upper) - 1) / 2;
     return r;
@@ -67,7 +67,8 @@ QImage gaussianBlur(const QImage& image, double sigma, bool expand) {
     if (sigma <= 0.1 || src.isNull()) return src;
     if (expand) {
         int pad = int(std::ceil(sigma * 3));
-        QImage grown(src.width() + 2 * pad, src.height() + 2 * pad, QImage::Format_ARGB32_Premultiplied);
+        QImage grown(src.width() + 2 * pad, src.height() + 2 * pad,
+                     QImage::Format_ARGB32_Premultiplied);
         grown.fill(Qt::transparent);
         QPainter p(&grown);
         p.drawImage(pad, pad, src);

@@ -58,9 +58,13 @@ std::optional<QDateTime> parseIsoDate(const QString& text) {
     return d.toUTC();
 }
 
-QString isoDate(const QDateTime& date) { return date.toUTC().toString(Qt::ISODateWithMs); }
+QString isoDate(const QDateTime& date) {
+    return date.toUTC().toString(Qt::ISODateWithMs);
+}
 
-QString uuidText(const QUuid& id) { return id.toString(QUuid::WithoutBraces).toUpper(); }
+QString uuidText(const QUuid& id) {
+    return id.toString(QUuid::WithoutBraces).toUpper();
+}
 
 std::optional<QUuid> uuid(const QJsonValue& value) {
     QUuid id = QUuid::fromString(value.toString());
@@ -68,7 +72,9 @@ std::optional<QUuid> uuid(const QJsonValue& value) {
     return id;
 }
 
-QUuid newUuid() { return QUuid::createUuid(); }
+QUuid newUuid() {
+    return QUuid::createUuid();
+}
 
 std::optional<qint64> integer(const QJsonValue& value) {
     if (!value.isDouble()) return std::nullopt;

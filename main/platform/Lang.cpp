@@ -68,7 +68,7 @@ namespace Lang {
 
 const QList<Language>& supported() {
     static const QList<Language> list{
-        {"en", "English"}, {"ja", "日本語"},    {"ko", "한국어"},
+        {"en", "English"}, {"ja", "日本語"},   {"ko", "한국어"},
         {"de", "Deutsch"}, {"fr", "Français"}, {"zh-Hant", "繁體中文"},
         {"es", "Español"}, {"it", "Italiano"}, {"tr", "Türkçe"},
     };
@@ -106,15 +106,19 @@ QString deviceDefault() {
     QStringList preferred;
     {
         QMutexLocker guard(&lock());
-        if (state().preferred) preferred = *state().preferred;
-        else preferred = QLocale::system().uiLanguages();
+        if (state().preferred)
+            preferred = *state().preferred;
+        else
+            preferred = QLocale::system().uiLanguages();
     }
     // The system reports "_" on some setups; the rules work on "-".
     for (QString& p : preferred) p.replace('_', '-');
     return deviceDefault(preferred);
 }
 
-QString code() { return chosen().value_or(deviceDefault()); }
+QString code() {
+    return chosen().value_or(deviceDefault());
+}
 
 void setCode(const QString& newCode) {
     Settings::set("appLanguage", newCode);
@@ -128,7 +132,8 @@ QString localeIdentifier() {
 
 QLocale locale() {
     QString c = code();
-    if (c == "zh-Hant") return QLocale(QLocale::Chinese, QLocale::TraditionalChineseScript, QLocale::Taiwan);
+    if (c == "zh-Hant")
+        return QLocale(QLocale::Chinese, QLocale::TraditionalChineseScript, QLocale::Taiwan);
     return QLocale(c);
 }
 
@@ -169,7 +174,8 @@ QString format(const QString& pattern, const QList<Arg>& args, const QLocale& lo
             ++j;
         }
         int width = 0;
-        while (j < pattern.size() && pattern[j].isDigit()) width = width * 10 + pattern[j++].digitValue();
+        while (j < pattern.size() && pattern[j].isDigit())
+            width = width * 10 + pattern[j++].digitValue();
         int precision = -1;
         if (j < pattern.size() && pattern[j] == '.') {
             precision = 0;

@@ -53,17 +53,28 @@ int tableLoadCount();
 }  // namespace Lang
 
 namespace detail {
-inline Lang::Arg tArg(const QString& s) { return s; }
-inline Lang::Arg tArg(const char* s) { return QString::fromUtf8(s); }
-inline Lang::Arg tArg(double d) { return d; }
-inline Lang::Arg tArg(float d) { return double(d); }
+inline Lang::Arg tArg(const QString& s) {
+    return s;
+}
+inline Lang::Arg tArg(const char* s) {
+    return QString::fromUtf8(s);
+}
+inline Lang::Arg tArg(double d) {
+    return d;
+}
+inline Lang::Arg tArg(float d) {
+    return double(d);
+}
 template <typename I>
-    requires std::is_integral_v<I>
-Lang::Arg tArg(I i) { return qint64(i); }
+requires std::is_integral_v<I> Lang::Arg tArg(I i) {
+    return qint64(i);
+}
 }  // namespace detail
 
 // Translates a Turkish source text; with arguments, fills its placeholders.
-inline QString T(const QString& text) { return Lang::translate(text); }
+inline QString T(const QString& text) {
+    return Lang::translate(text);
+}
 template <typename... Args>
 QString T(const QString& text, const Args&... args) {
     return Lang::format(Lang::translate(text), {detail::tArg(args)...}, Lang::locale());

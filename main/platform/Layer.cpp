@@ -19,15 +19,16 @@ QTransform LayerTransform::matrix() const {
 
 namespace {
 
-double lerp(double a, double b, double t) { return a + (b - a) * t; }
+double lerp(double a, double b, double t) {
+    return a + (b - a) * t;
+}
 
 QColor lerp(const QColor& a, const QColor& b, double t) {
     QColor from = a.isValid() ? a : QColor(0, 0, 0, 0);
     QColor to = b.isValid() ? b : QColor(0, 0, 0, 0);
-    return QColor::fromRgbF(float(lerp(from.redF(), to.redF(), t)),
-                            float(lerp(from.greenF(), to.greenF(), t)),
-                            float(lerp(from.blueF(), to.blueF(), t)),
-                            float(lerp(from.alphaF(), to.alphaF(), t)));
+    return QColor::fromRgbF(
+        float(lerp(from.redF(), to.redF(), t)), float(lerp(from.greenF(), to.greenF(), t)),
+        float(lerp(from.blueF(), to.blueF(), t)), float(lerp(from.alphaF(), to.alphaF(), t)));
 }
 
 QPainterPath lerp(const QPainterPath& a, const QPainterPath& b, double t) {
@@ -45,7 +46,8 @@ QPainterPath lerp(const QPainterPath& a, const QPainterPath& b, double t) {
 }  // namespace
 
 LayerValue interpolate(const LayerValue& from, const LayerValue& to, double t) {
-    if (from.index() != to.index()) return t < 1 ? (std::holds_alternative<std::monostate>(from) ? to : from) : to;
+    if (from.index() != to.index())
+        return t < 1 ? (std::holds_alternative<std::monostate>(from) ? to : from) : to;
     return std::visit(
         [&](const auto& a) -> LayerValue {
             using V = std::decay_t<decltype(a)>;
@@ -97,11 +99,16 @@ struct Bezier {
 
 Bezier curve(Timing timing) {
     switch (timing) {
-        case Timing::Linear: return {0, 0, 1, 1};
-        case Timing::EaseIn: return {0.42, 0, 1, 1};
-        case Timing::EaseOut: return {0, 0, 0.58, 1};
-        case Timing::EaseInEaseOut: return {0.42, 0, 0.58, 1};
-        case Timing::Default: return {0.25, 0.1, 0.25, 1};
+        case Timing::Linear:
+            return {0, 0, 1, 1};
+        case Timing::EaseIn:
+            return {0.42, 0, 1, 1};
+        case Timing::EaseOut:
+            return {0, 0, 0.58, 1};
+        case Timing::EaseInEaseOut:
+            return {0.42, 0, 0.58, 1};
+        case Timing::Default:
+            return {0.25, 0.1, 0.25, 1};
     }
     return {0, 0, 1, 1};
 }
@@ -155,8 +162,10 @@ double LayerAnimation::settlingDuration() const {
     // Critically and overdamped springs creep in; find the last time outside the band.
     double last = 0;
     for (double t = 0; t < 60; t += 0.001) {
-        if (std::abs(springDisplacement(m, k, c, v0, t)) > kSettleThreshold) last = t;
-        else if (t > last + 1) break;
+        if (std::abs(springDisplacement(m, k, c, v0, t)) > kSettleThreshold)
+            last = t;
+        else if (t > last + 1)
+            break;
     }
     return last;
 }
@@ -182,13 +191,14 @@ LayerValue LayerAnimation::valueAt(double elapsed) const {
 
     switch (type) {
         case Type::Basic:
-            return interpolate(from, to, hasTiming && !timingFunctions.isEmpty()
-                                             ? timingCurve(timingFunctions.first(), t)
-                                             : t);
+            return interpolate(from, to,
+                               hasTiming && !timingFunctions.isEmpty()
+                                   ? timingCurve(timingFunctions.first(), t)
+                                   : t);
         case Type::Spring: {
-            double progress = t >= 1 ? 1
-                                     : 1 - springDisplacement(mass, stiffness, damping,
-                                                              initialVelocity, local);
+            double progress =
+                t >= 1 ? 1
+                       : 1 - springDisplacement(mass, stiffness, damping, initialVelocity, local);
             return interpolate(from, to, progress);
         }
         case Type::Keyframe: {
@@ -275,7 +285,8 @@ bool LayerProps::setValue(const QString& k, const LayerValue& v) {
     if (k == "transform.scale") return isNumber && (transform.scaleX = transform.scaleY = d, true);
     if (k == "transform.scale.x") return assign(transform.scaleX, v);
     if (k == "transform.scale.y") return assign(transform.scaleY, v);
-    if (k == "transform.rotation.z" || k == "transform.rotation") return assign(transform.rotation, v);
+    if (k == "transform.rotation.z" || k == "transform.rotation")
+        return assign(transform.rotation, v);
     if (k == "transform.translation.x") return assign(transform.tx, v);
     if (k == "transform.translation.y") return assign(transform.ty, v);
     if (k == "bounds") return assign(bounds, v);
@@ -380,7 +391,9 @@ void Layer::setShadow(const QColor& color, double opacity, double radius, const 
     changed();
 }
 
-void Layer::addSublayer(const LayerPtr& layer) { insertSublayer(layer, int(sublayers_.size())); }
+void Layer::addSublayer(const LayerPtr& layer) {
+    insertSublayer(layer, int(sublayers_.size()));
+}
 
 void Layer::insertSublayer(const LayerPtr& layer, int index) {
     if (!layer || layer.get() == this) return;
@@ -399,7 +412,8 @@ void Layer::removeFromSuperlayer() {
     forgetDrawn(*this, topOf(*parent).damage_.lost);
     superlayer_ = nullptr;
     auto& subs = parent->sublayers_;
-    auto it = std::find_if(subs.begin(), subs.end(), [&](const LayerPtr& l) { return l.get() == this; });
+    auto it =
+        std::find_if(subs.begin(), subs.end(), [&](const LayerPtr& l) { return l.get() == this; });
     if (it != subs.end()) subs.erase(it);  // may free this layer: touch nothing after
     LayerClock::shared().markDirty();
 }

@@ -61,11 +61,11 @@ struct LayerAnimation {
     QList<Timing> timingFunctions;  // keyframe: one per segment; basic: the first
     bool hasTiming = false;         // basic: without a timing function the curve is linear
     double duration = 0.25;
-    double beginTime = 0;           // clock time; 0 means "when added"
-    float repeatCount = 0;          // 0 plays once; infinity repeats until removed
+    double beginTime = 0;   // clock time; 0 means "when added"
+    float repeatCount = 0;  // 0 plays once; infinity repeats until removed
     bool autoreverses = false;
     bool removedOnCompletion = true;
-    bool fillsBackwards = false;    // before beginTime, shows its first value
+    bool fillsBackwards = false;  // before beginTime, shows its first value
     double mass = 1, stiffness = 100, damping = 10, initialVelocity = 0;
 
     static constexpr float kForever = std::numeric_limits<float>::infinity();
@@ -130,13 +130,15 @@ class Layer;
 using LayerPtr = std::shared_ptr<Layer>;
 
 class Layer : public std::enable_shared_from_this<Layer> {
-public:
+  public:
     explicit Layer(LayerKind kind = LayerKind::Plain) : kind_(kind) {}
     virtual ~Layer() = default;
     Layer(const Layer&) = delete;
     Layer& operator=(const Layer&) = delete;
 
-    static LayerPtr make(LayerKind kind = LayerKind::Plain) { return std::make_shared<Layer>(kind); }
+    static LayerPtr make(LayerKind kind = LayerKind::Plain) {
+        return std::make_shared<Layer>(kind);
+    }
     LayerKind kind() const { return kind_; }
 
     // Model values.
@@ -144,12 +146,14 @@ public:
     LayerValue value(const QString& keyPath) const { return props_.value(keyPath); }
     bool setValue(const QString& keyPath, const LayerValue& value);
 
-#define LAYER_PROPERTY(Type, name, setter)               \
-    const Type& name() const { return props_.name; }     \
-    void setter(const Type& v) {                         \
-        if (props_.name == v) return;                    \
-        props_.name = v;                                 \
-        changed();                                       \
+#define LAYER_PROPERTY(Type, name, setter) \
+    const Type& name() const {             \
+        return props_.name;                \
+    }                                      \
+    void setter(const Type& v) {           \
+        if (props_.name == v) return;      \
+        props_.name = v;                   \
+        changed();                         \
     }
     LAYER_PROPERTY(QPointF, position, setPosition)
     LAYER_PROPERTY(QRectF, bounds, setBounds)
@@ -199,17 +203,27 @@ public:
 
     // The actions list switched off by the kit; kept for inspection only,
     // since this tree never animates a change by itself.
-    const QStringList& disabledActions() const { return disabledActions_; }
-    void setDisabledActions(const QStringList& keys) { disabledActions_ = keys; }
+    const QStringList& disabledActions() const {
+        return disabledActions_;
+    }
+    void setDisabledActions(const QStringList& keys) {
+        disabledActions_ = keys;
+    }
 
     // Tree.
     void addSublayer(const LayerPtr& layer);
     void insertSublayer(const LayerPtr& layer, int index);
     void removeFromSuperlayer();
     void removeAllSublayers();
-    const std::vector<LayerPtr>& sublayers() const { return sublayers_; }
-    Layer* superlayer() const { return superlayer_; }
-    const LayerPtr& mask() const { return mask_; }
+    const std::vector<LayerPtr>& sublayers() const {
+        return sublayers_;
+    }
+    Layer* superlayer() const {
+        return superlayer_;
+    }
+    const LayerPtr& mask() const {
+        return mask_;
+    }
     void setMask(const LayerPtr& mask);
 
     // Animations, kept in the order added. Adding under a key that is in use
@@ -219,7 +233,9 @@ public:
     void removeAllAnimations();
     const LayerAnimation* animation(const QString& key) const;
     QStringList animationKeys() const;
-    bool hasAnimations() const { return !animations_.empty(); }
+    bool hasAnimations() const {
+        return !animations_.empty();
+    }
     // True while some animation has not yet run its course at `time`
     // (those still to begin included).
     bool animatesAt(double time) const;
@@ -253,9 +269,11 @@ public:
         QRect drawn;            // the device rect it covered at the last pass
         QRegion lost;           // a tree's top layer: where removed layers were
     };
-    Damage& damage() const { return damage_; }
+    Damage& damage() const {
+        return damage_;
+    }
 
-private:
+  private:
     void changed();
 
     LayerKind kind_;

@@ -13,7 +13,7 @@ class Layer;
 // tracked layer animates, and one coalesced frame after model changes.
 class LayerClock : public QObject {
     Q_OBJECT
-public:
+  public:
     static LayerClock& shared();
     static constexpr double kFrameInterval = 1.0 / 60.0;
 
@@ -31,11 +31,11 @@ public:
     bool inTick() const { return inTick_; }
     int trackedCount() const { return int(layers_.size()); }
 
-signals:
+  signals:
     // Hosts repaint on every frame.
     void frame();
 
-private:
+  private:
     void tick();
 
     Timer ticker_;

@@ -17,8 +17,10 @@ namespace {
 
 QPainterPath roundedRect(const QRectF& r, double radius) {
     QPainterPath p;
-    if (radius > 0) p.addRoundedRect(r, radius, radius);
-    else p.addRect(r);
+    if (radius > 0)
+        p.addRoundedRect(r, radius, radius);
+    else
+        p.addRect(r);
     return p;
 }
 
@@ -27,12 +29,14 @@ QRectF contentsRect(const LayerProps& p) {
     const QRectF& b = p.bounds;
     QSizeF img = QSizeF(p.contents.size()) / std::max(p.contentsScale, 1e-6);
     switch (p.contentsGravity) {
-        case ContentsGravity::Resize: return b;
+        case ContentsGravity::Resize:
+            return b;
         case ContentsGravity::ResizeAspect:
         case ContentsGravity::ResizeAspectFill: {
             double sx = b.width() / std::max(img.width(), 1e-6);
             double sy = b.height() / std::max(img.height(), 1e-6);
-            double s = p.contentsGravity == ContentsGravity::ResizeAspect ? std::min(sx, sy) : std::max(sx, sy);
+            double s = p.contentsGravity == ContentsGravity::ResizeAspect ? std::min(sx, sy)
+                                                                          : std::max(sx, sy);
             QSizeF size = img * s;
             return QRectF(b.center().x() - size.width() / 2, b.center().y() - size.height() / 2,
                           size.width(), size.height());
@@ -65,13 +69,15 @@ void drawUpright(QPainter& painter, const QRectF& r, const QImage& image,
         if (!source && prepared) {
             if (prepared->key != image.cacheKey() || prepared->size != px) {
                 if (prepared->lastSize == px) {
-                    prepared->image = image.scaled(px, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+                    prepared->image =
+                        image.scaled(px, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
                     prepared->key = image.cacheKey();
                     prepared->size = px;
                 }
                 prepared->lastSize = px;
             }
-            if (prepared->key == image.cacheKey() && prepared->size == px) source = &prepared->image;
+            if (prepared->key == image.cacheKey() && prepared->size == px)
+                source = &prepared->image;
         }
         if (source) {
             painter.save();
@@ -123,7 +129,9 @@ QPainterPath trimmed(const QPainterPath& path, double start, double end) {
 // The silhouette a shadow is cast from, drawn in device pixels.
 QImage silhouette(const LayerProps& p, double deviceScale, QPointF& origin) {
     QRectF area = p.bounds;
-    if (!p.path.isEmpty()) area = area.united(p.path.boundingRect().adjusted(-p.lineWidth, -p.lineWidth, p.lineWidth, p.lineWidth));
+    if (!p.path.isEmpty())
+        area = area.united(
+            p.path.boundingRect().adjusted(-p.lineWidth, -p.lineWidth, p.lineWidth, p.lineWidth));
     QSize px((area.size() * deviceScale).toSize().expandedTo(QSize(1, 1)));
     QImage img(px, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
@@ -138,7 +146,8 @@ QImage silhouette(const LayerProps& p, double deviceScale, QPointF& origin) {
     if (!p.contents.isNull()) drawUpright(sp, contentsRect(p), p.contents);
     if (!p.path.isEmpty()) {
         if (p.fillColor.isValid() && p.fillColor.alpha() > 0) sp.fillPath(p.path, Qt::black);
-        if (p.strokeColor.isValid() && p.lineWidth > 0) sp.strokePath(p.path, QPen(Qt::black, p.lineWidth));
+        if (p.strokeColor.isValid() && p.lineWidth > 0)
+            sp.strokePath(p.path, QPen(Qt::black, p.lineWidth));
     }
     sp.end();
     origin = area.topLeft();
@@ -200,8 +209,11 @@ void drawShadow(const Layer& layer, const LayerProps& p, QPainter& painter) {
     }
     double pad = std::ceil(p.shadowRadius * deviceScale / 2 * 3) / deviceScale;
     QRectF base = p.bounds;
-    if (!p.path.isEmpty()) base = base.united(p.path.boundingRect().adjusted(-p.lineWidth, -p.lineWidth, p.lineWidth, p.lineWidth));
-    QRectF target = base.adjusted(-pad, -pad, pad, pad).translated(p.shadowOffset.width(), p.shadowOffset.height());
+    if (!p.path.isEmpty())
+        base = base.united(
+            p.path.boundingRect().adjusted(-p.lineWidth, -p.lineWidth, p.lineWidth, p.lineWidth));
+    QRectF target = base.adjusted(-pad, -pad, pad, pad)
+                        .translated(p.shadowOffset.width(), p.shadowOffset.height());
     painter.save();
     // A blur has no edges to smooth: plain sampling looks the same and keeps
     // a turned shadow off QPainter's thread pool.
@@ -229,7 +241,9 @@ void drawText(const LayerProps& p, QPainter& painter) {
 void drawGradient(const LayerProps& p, QPainter& painter) {
     if (p.colors.isEmpty()) return;
     const QRectF& b = p.bounds;
-    auto at = [&](QPointF u) { return QPointF(b.x() + u.x() * b.width(), b.y() + u.y() * b.height()); };
+    auto at = [&](QPointF u) {
+        return QPointF(b.x() + u.x() * b.width(), b.y() + u.y() * b.height());
+    };
     QLinearGradient g(at(p.startPoint), at(p.endPoint));
     for (int i = 0; i < p.colors.size(); ++i) {
         double loc = p.locations.size() == p.colors.size()
@@ -255,9 +269,9 @@ bool drawShapeImage(const Layer& layer, const LayerProps& p, QPainter& painter) 
     QRectF area = p.path.boundingRect().adjusted(-w, -w, w, w);
     const QSize px = (area.size() * scale).toSize() + QSize(1, 1);
     area.setSize(QSizeF(px) / scale);
-    const quint64 key = qHashMulti(pathHash(p.path), p.fillColor.rgba(),
-                                   stroked ? p.strokeColor.rgba() : 0u, w, int(p.lineJoin),
-                                   int(p.lineCap), scale, 1);
+    const quint64 key =
+        qHashMulti(pathHash(p.path), p.fillColor.rgba(), stroked ? p.strokeColor.rgba() : 0u, w,
+                   int(p.lineJoin), int(p.lineCap), scale, 1);
     const QImage& image = shared(key, [&] {
         QImage img(px, QImage::Format_ARGB32_Premultiplied);
         img.fill(Qt::transparent);
@@ -268,7 +282,8 @@ bool drawShapeImage(const Layer& layer, const LayerProps& p, QPainter& painter) 
         ip.translate(-area.x(), -area.y());
         if (p.fillColor.isValid() && p.fillColor.alpha() > 0) ip.fillPath(p.path, p.fillColor);
         if (stroked)
-            ip.strokePath(p.path, QPen(p.strokeColor, p.lineWidth, Qt::SolidLine, p.lineCap, p.lineJoin));
+            ip.strokePath(p.path,
+                          QPen(p.strokeColor, p.lineWidth, Qt::SolidLine, p.lineCap, p.lineJoin));
         return img;
     });
     drawUpright(painter, area, image, &layer.renderCache().shape);
@@ -304,18 +319,21 @@ void drawContent(const Layer& layer, const LayerProps& p, QPainter& painter, dou
         drawUpright(painter, contentsRect(p), p.contents, &layer.renderCache().contents);
     if (layer.kind() == LayerKind::Shape) drawShape(layer, p, painter);
     if (layer.kind() == LayerKind::Text) drawText(p, painter);
-    if (p.masksToBounds) painter.setClipPath(roundedRect(p.bounds, p.cornerRadius), Qt::IntersectClip);
+    if (p.masksToBounds)
+        painter.setClipPath(roundedRect(p.bounds, p.cornerRadius), Qt::IntersectClip);
 
     // Sublayers in z order, stable for equal z.
     const auto& subs = layer.sublayers();
-    bool sorted = std::all_of(subs.begin(), subs.end(), [](const LayerPtr& l) { return l->zPosition() == 0; });
+    bool sorted = std::all_of(subs.begin(), subs.end(),
+                              [](const LayerPtr& l) { return l->zPosition() == 0; });
     if (sorted) {
         for (const auto& sub : subs) drawLayer(*sub, painter, time);
     } else {
         std::vector<const Layer*> order;
         for (const auto& sub : subs) order.push_back(sub.get());
-        std::stable_sort(order.begin(), order.end(),
-                         [](const Layer* a, const Layer* b) { return a->zPosition() < b->zPosition(); });
+        std::stable_sort(order.begin(), order.end(), [](const Layer* a, const Layer* b) {
+            return a->zPosition() < b->zPosition();
+        });
         for (const Layer* sub : order) drawLayer(*sub, painter, time);
     }
     if (p.masksToBounds) painter.restore();
@@ -347,7 +365,8 @@ void drawLayer(const Layer& layer, QPainter& painter, double time) {
     if (p.hidden || p.opacity <= 0.001) return;
     painter.save();
     painter.translate(p.position);
-    if (p.transform != LayerTransform{}) painter.setTransform(p.transform.matrix() * painter.transform());
+    if (p.transform != LayerTransform{})
+        painter.setTransform(p.transform.matrix() * painter.transform());
     painter.translate(-(p.bounds.x() + p.anchorPoint.x() * p.bounds.width()),
                       -(p.bounds.y() + p.anchorPoint.y() * p.bounds.height()));
     painter.setOpacity(painter.opacity() * p.opacity);
@@ -363,7 +382,8 @@ void drawLayer(const Layer& layer, QPainter& painter, double time) {
         painter.restore();
     } else {
         // Draw the layer into an offscreen image of its bounds, keep it where the mask is opaque.
-        const double scale = std::max(1.0, std::hypot(painter.deviceTransform().m11(), painter.deviceTransform().m12()));
+        const double scale = std::max(
+            1.0, std::hypot(painter.deviceTransform().m11(), painter.deviceTransform().m12()));
         QSize px = (p.bounds.size() * scale).toSize().expandedTo(QSize(1, 1));
         auto offscreen = [&](auto&& draw) {
             QImage img(px, QImage::Format_ARGB32_Premultiplied);
@@ -404,9 +424,11 @@ QRectF visualRect(const Layer& layer, const LayerProps& p) {
         const double w = p.strokeColor.isValid() ? p.lineWidth : 0;
         add(p.path.boundingRect().adjusted(-w, -w, w, w));
     }
-    if (p.shadowOpacity > 0 && p.shadowColor.isValid() && p.shadowColor.alpha() > 0 && !r.isNull()) {
+    if (p.shadowOpacity > 0 && p.shadowColor.isValid() && p.shadowColor.alpha() > 0 &&
+        !r.isNull()) {
         const double pad = 1.5 * p.shadowRadius + 1;
-        add(r.adjusted(-pad, -pad, pad, pad).translated(p.shadowOffset.width(), p.shadowOffset.height()));
+        add(r.adjusted(-pad, -pad, pad, pad)
+                .translated(p.shadowOffset.width(), p.shadowOffset.height()));
     }
     return r;
 }

@@ -30,4 +30,6 @@ void LayerView::paintEvent(QPaintEvent*) {
     LayerRenderer::render(*root_, painter, height(), LayerClock::shared().time());
 }
 
-void LayerView::resizeEvent(QResizeEvent*) { root_->setFrame(QRectF(0, 0, width(), height())); }
+void LayerView::resizeEvent(QResizeEvent*) {
+    root_->setFrame(QRectF(0, 0, width(), height()));
+}

@@ -10,18 +10,18 @@
 // clears what is repainted, so the view never clears it a second time.
 class LayerView : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit LayerView(QWidget* parent = nullptr);
 
     const LayerPtr& root() const { return root_; }
     // The widget's content as an image at the clock's time.
     QImage snapshot(double scale = 1.0) const;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
-private:
+  private:
     void frame();
 
     LayerPtr root_;

@@ -8,11 +8,11 @@
 // descriptors under <proc>/<pid>/fd links to a path starting with the device
 // prefix. Processes we may not inspect are skipped.
 class LinuxCamera : public Camera {
-public:
+  public:
     explicit LinuxCamera(QString procRoot = "/proc", QString devicePrefix = "/dev/video");
     bool inUse() override;
 
-private:
+  private:
     QByteArray procRoot_;
     QByteArray devicePrefix_;
 };

@@ -57,12 +57,10 @@ bool LinuxFrontWindow::connect() {
     connection_ = xcb_connect(display_.isEmpty() ? nullptr : display_.constData(), &screen_);
     if (xcb_connection_has_error(connection_)) return false;
     // Atoms live as long as the server; ask for them once per connection.
-    atoms_ = std::make_unique<Atoms>(Atoms{atom(connection_, "_NET_ACTIVE_WINDOW"),
-                                           atom(connection_, "_NET_CLIENT_LIST_STACKING"),
-                                           atom(connection_, "_NET_WM_STATE"),
-                                           atom(connection_, "_NET_WM_STATE_FULLSCREEN"),
-                                           atom(connection_, "_NET_WM_STATE_HIDDEN"),
-                                           atom(connection_, "_NET_WM_PID")});
+    atoms_ = std::make_unique<Atoms>(Atoms{
+        atom(connection_, "_NET_ACTIVE_WINDOW"), atom(connection_, "_NET_CLIENT_LIST_STACKING"),
+        atom(connection_, "_NET_WM_STATE"), atom(connection_, "_NET_WM_STATE_FULLSCREEN"),
+        atom(connection_, "_NET_WM_STATE_HIDDEN"), atom(connection_, "_NET_WM_PID")});
     return true;
 }
 

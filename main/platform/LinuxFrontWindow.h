@@ -21,14 +21,14 @@ struct xcb_connection_t;
 // Once watched, it follows property-change events on the root window and on
 // that window, and answers from what it last saw.
 class LinuxFrontWindow : public FrontWindow {
-public:
+  public:
     // `display` empty: $DISPLAY.
     explicit LinuxFrontWindow(QByteArray display = {});
     ~LinuxFrontWindow() override;
     bool isFullScreen() override;
     bool watch(std::function<void()> changed) override;
 
-private:
+  private:
     bool connect();
     uint32_t root() const;
     // The window that counts, if any.

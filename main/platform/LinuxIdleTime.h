@@ -10,13 +10,13 @@ struct _XDisplay;
 // input event, over a connection of its own. Without a display or the
 // extension there is no answer.
 class LinuxIdleTime : public IdleTime {
-public:
+  public:
     // `display` empty: $DISPLAY.
     explicit LinuxIdleTime(QByteArray display = {});
     ~LinuxIdleTime() override;
     std::optional<double> seconds() override;
 
-private:
+  private:
     QByteArray display_;
     _XDisplay* connection_ = nullptr;
     bool tried_ = false;

@@ -4,7 +4,7 @@
 
 // Whether the default microphone is recording for someone (part of the busy shield).
 class Microphone {
-public:
+  public:
     virtual ~Microphone() = default;
     virtual bool inUse() = 0;
 
@@ -16,7 +16,7 @@ public:
 
 // Answers whatever a test sets.
 class FakeMicrophone : public Microphone {
-public:
+  public:
     bool running = false;
     bool inUse() override { return running; }
 };

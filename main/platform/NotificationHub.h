@@ -5,10 +5,10 @@
 // The process-wide notifications: one signal per notification.
 class NotificationHub : public QObject {
     Q_OBJECT
-public:
+  public:
     static NotificationHub& shared();
 
-signals:
+  signals:
     // Stored data changed: the home window's model, the keepsake box and the edge badge reload.
     void vendrixDataChanged();
     // Something arrived on screen: the status icon and the edge badge pulse.

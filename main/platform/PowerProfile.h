@@ -4,7 +4,7 @@
 
 // The machine's power profile, as far as it tells us whether to save energy.
 class PowerProfile {
-public:
+  public:
     virtual ~PowerProfile() = default;
     // Whether the machine runs in its low-power profile; off where it has none.
     virtual bool lowPowerMode() = 0;
@@ -17,7 +17,7 @@ public:
 
 // Answers whatever a test sets.
 class FakePowerProfile : public PowerProfile {
-public:
+  public:
     bool lowPower = false;
     bool lowPowerMode() override { return lowPower; }
 };

@@ -13,7 +13,7 @@
 // those texts.
 template <typename E>
 class RawEnum {
-public:
+  public:
     RawEnum(std::initializer_list<std::pair<E, const char*>> cases) {
         for (const auto& [value, raw] : cases) {
             cases_ << value;
@@ -29,7 +29,7 @@ public:
         return cases_[at];
     }
 
-private:
+  private:
     QList<E> cases_;
     QStringList raws_;
 };

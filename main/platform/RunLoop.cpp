@@ -29,8 +29,8 @@ namespace {
 struct Entry {
     double due;
     quint64 seq;
-    RunLoop::Block block;                  // one-off block, or
-    std::weak_ptr<Timer::State> timer;     // a timer's tick
+    RunLoop::Block block;               // one-off block, or
+    std::weak_ptr<Timer::State> timer;  // a timer's tick
     quint64 generation = 0;
 };
 
@@ -85,7 +85,9 @@ void runUntil(double until) {
     }
 }
 
-int msec(double seconds) { return std::max(0, int(std::llround(seconds * 1000.0))); }
+int msec(double seconds) {
+    return std::max(0, int(std::llround(seconds * 1000.0)));
+}
 
 }  // namespace
 
@@ -93,7 +95,8 @@ namespace RunLoop {
 
 QDateTime now() {
     auto& c = vc();
-    if (c.on) return c.wallAtStart.addMSecs(qint64(std::llround((c.uptime - c.uptimeAtStart) * 1000)));
+    if (c.on)
+        return c.wallAtStart.addMSecs(qint64(std::llround((c.uptime - c.uptimeAtStart) * 1000)));
     return QDateTime::currentDateTimeUtc();
 }
 
@@ -127,7 +130,9 @@ void useRealTime() {
     vc().epoch = epoch;
 }
 
-bool isVirtual() { return vc().on; }
+bool isVirtual() {
+    return vc().on;
+}
 
 void advance(double seconds) {
     auto& c = vc();
@@ -136,7 +141,9 @@ void advance(double seconds) {
     c.uptime = target;
 }
 
-void runPending() { runUntil(vc().uptime); }
+void runPending() {
+    runUntil(vc().uptime);
+}
 
 int pendingCount() {
     auto copy = vc().queue;
@@ -154,7 +161,9 @@ int pendingCount() {
 
 }  // namespace RunLoop
 
-Timer::~Timer() { stop(); }
+Timer::~Timer() {
+    stop();
+}
 
 namespace {
 void startTimer(std::shared_ptr<Timer::State>& state, double interval, bool repeats,

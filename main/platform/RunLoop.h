@@ -43,7 +43,7 @@ inline void wait(double seconds, RunLoop::Block block) {
 
 // A repeating timer on the main run loop. Stops when destroyed.
 class Timer {
-public:
+  public:
     Timer() = default;
     ~Timer();
     Timer(const Timer&) = delete;
@@ -59,6 +59,6 @@ public:
 
     struct State;
 
-private:
+  private:
     std::shared_ptr<State> state_;
 };

@@ -37,4 +37,6 @@ void Services::reset() {
     }
 }
 
-int Services::count() { return int(entries().size()); }
+int Services::count() {
+    return int(entries().size());
+}

@@ -11,7 +11,7 @@
 // run; tests start a fresh set for every test, so no test sees another's.
 // The `shared()` accessors of the services answer from here.
 class Services {
-public:
+  public:
     // The current set's instance of T, made by `make` when the set has none.
     template <class T>
     static T& get(const std::function<T*()>& make) {
@@ -26,7 +26,7 @@ public:
     static void reset();
     static int count();
 
-private:
+  private:
     static void* find(std::type_index type);
     static void add(std::type_index type, void* instance, void (*destroy)(void*));
 };

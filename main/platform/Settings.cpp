@@ -9,20 +9,26 @@ namespace {
 std::unique_ptr<QSettings>& store() {
     static std::unique_ptr<QSettings> settings;
     if (!settings) {
-        settings = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                               "Zinvo", "zinvo");
+        settings = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, "Zinvo",
+                                               "zinvo");
     }
     return settings;
 }
 
-QSettings& s() { return *store(); }
+QSettings& s() {
+    return *store();
+}
 
 }  // namespace
 
 namespace Settings {
 
-bool contains(const QString& key) { return s().contains(key); }
-void remove(const QString& key) { s().remove(key); }
+bool contains(const QString& key) {
+    return s().contains(key);
+}
+void remove(const QString& key) {
+    s().remove(key);
+}
 
 bool boolean(const QString& key, bool fallback) {
     QVariant v = s().value(key);
@@ -52,7 +58,9 @@ std::optional<QString> optionalString(const QString& key) {
     return v.toString();
 }
 
-QByteArray bytes(const QString& key) { return s().value(key).toByteArray(); }
+QByteArray bytes(const QString& key) {
+    return s().value(key).toByteArray();
+}
 
 std::optional<QDateTime> date(const QString& key) {
     QVariant v = s().value(key);
@@ -62,20 +70,38 @@ std::optional<QDateTime> date(const QString& key) {
     return d.toUTC();
 }
 
-void set(const QString& key, bool value) { s().setValue(key, value); }
-void set(const QString& key, double value) { s().setValue(key, value); }
-void set(const QString& key, int value) { s().setValue(key, value); }
-void set(const QString& key, const QString& value) { s().setValue(key, value); }
-void set(const QString& key, const char* value) { s().setValue(key, QString::fromUtf8(value)); }
-void set(const QString& key, const QByteArray& value) { s().setValue(key, value); }
-void set(const QString& key, const QDateTime& value) { s().setValue(key, value.toUTC()); }
+void set(const QString& key, bool value) {
+    s().setValue(key, value);
+}
+void set(const QString& key, double value) {
+    s().setValue(key, value);
+}
+void set(const QString& key, int value) {
+    s().setValue(key, value);
+}
+void set(const QString& key, const QString& value) {
+    s().setValue(key, value);
+}
+void set(const QString& key, const char* value) {
+    s().setValue(key, QString::fromUtf8(value));
+}
+void set(const QString& key, const QByteArray& value) {
+    s().setValue(key, value);
+}
+void set(const QString& key, const QDateTime& value) {
+    s().setValue(key, value.toUTC());
+}
 
-void sync() { s().sync(); }
+void sync() {
+    s().sync();
+}
 
 void useFile(const QString& path) {
     store() = std::make_unique<QSettings>(path, QSettings::IniFormat);
 }
 
-QString filePath() { return s().fileName(); }
+QString filePath() {
+    return s().fileName();
+}
 
 }  // namespace Settings

@@ -25,7 +25,8 @@ QByteArray encode(const QStringList& messages) {
 }  // namespace
 
 SingleInstance::SingleInstance(const QString& key, QObject* parent) : QObject(parent) {
-    const QByteArray hash = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex();
+    const QByteArray hash =
+        QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex();
     name_ = socketFolder() + "/zinvo-" + QString::fromLatin1(hash.left(16)) + ".sock";
 }
 
@@ -73,4 +74,6 @@ bool SingleInstance::listen() {
     return true;
 }
 
-bool SingleInstance::isListening() const { return server_ && server_->isListening(); }
+bool SingleInstance::isListening() const {
+    return server_ && server_->isListening();
+}

@@ -10,7 +10,7 @@ class QLocalServer;
 // itself) to that one and then ends.
 class SingleInstance : public QObject {
     Q_OBJECT
-public:
+  public:
     // `key` names the profile; instances with different keys never meet.
     explicit SingleInstance(const QString& key, QObject* parent = nullptr);
     ~SingleInstance() override;
@@ -23,11 +23,11 @@ public:
 
     const QString& serverName() const { return name_; }
 
-signals:
+  signals:
     // The messages of a later launch, in the order it sent them.
     void received(const QStringList& messages);
 
-private:
+  private:
     QString name_;
     QLocalServer* server_ = nullptr;
 };

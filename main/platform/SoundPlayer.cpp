@@ -2,9 +2,9 @@
 
 #include "platform/RunLoop.h"
 
+#include <QAudioDevice>
 #include <QCoreApplication>
 #include <QFile>
-#include <QAudioDevice>
 #include <QMediaDevices>
 #include <QSoundEffect>
 #include <QUrl>

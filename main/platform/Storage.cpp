@@ -18,6 +18,8 @@ QString folder() {
     return path;
 }
 
-QString file(const QString& name) { return folder() + "/" + key(name) + ".json"; }
+QString file(const QString& name) {
+    return folder() + "/" + key(name) + ".json";
+}
 
 }  // namespace Storage

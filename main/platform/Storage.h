@@ -10,7 +10,9 @@ namespace Storage {
 // Empty normally, "test." in self-test and snapshot runs; set once at start-up.
 QString& prefix();
 // The prefixed name of a profile entry or file.
-inline QString key(const QString& name) { return prefix() + name; }
+inline QString key(const QString& name) {
+    return prefix() + name;
+}
 
 // The application-support folder "VendrixPrototype", created on demand and
 // kept private (0700) (a failure to create it shows up at the following read or write).
@@ -22,13 +24,13 @@ QString file(const QString& name);
 // keys its entries by the running profile while a client of another profile
 // (tests run two side by side) reads or writes them. Synchronous code only.
 class Scope {
-public:
+  public:
     explicit Scope(QString lent) : saved_(std::exchange(prefix(), std::move(lent))) {}
     ~Scope() { prefix() = std::move(saved_); }
     Scope(const Scope&) = delete;
     Scope& operator=(const Scope&) = delete;
 
-private:
+  private:
     QString saved_;
 };
 

@@ -69,7 +69,7 @@ struct TaskPromiseBase {
 
 template <typename T>
 class Task {
-public:
+  public:
     struct promise_type : detail::TaskPromiseBase<T> {
         Task get_return_object() { return Task(this->state); }
         void return_value(T value) { this->state->set(std::move(value)); }
@@ -88,7 +88,7 @@ public:
     // task has finished (at once when it already has).
     void then(std::function<void(T)> fn) const { thenImpl(*this, std::move(fn)); }
 
-private:
+  private:
     explicit Task(std::shared_ptr<detail::TaskState<T>> state) : state_(std::move(state)) {}
     static Task<void> thenImpl(Task task, std::function<void(T)> fn);
 
@@ -97,7 +97,7 @@ private:
 
 template <>
 class Task<void> {
-public:
+  public:
     struct promise_type : detail::TaskPromiseBase<void> {
         Task get_return_object() { return Task(this->state); }
         void return_void() {}
@@ -112,7 +112,7 @@ public:
 
     void then(std::function<void()> fn) const { thenImpl(*this, std::move(fn)); }
 
-private:
+  private:
     explicit Task(std::shared_ptr<detail::TaskState<void>> state) : state_(std::move(state)) {}
     static Task<void> thenImpl(Task task, std::function<void()> fn) {
         co_await task;
@@ -131,7 +131,7 @@ Task<void> Task<T>::thenImpl(Task task, std::function<void(T)> fn) {
 // `context`: when that object goes away first, the coroutine is never resumed
 // (it must not touch an owner that no longer exists).
 class ReplyFinished {
-public:
+  public:
     ReplyFinished(QNetworkReply* reply, QObject* context) : reply_(reply), context_(context) {}
     bool await_ready() const { return reply_->isFinished(); }
     void await_suspend(std::coroutine_handle<> waiter) {
@@ -141,7 +141,7 @@ public:
     }
     void await_resume() const {}
 
-private:
+  private:
     QNetworkReply* reply_;
     QObject* context_;
 };
@@ -149,7 +149,7 @@ private:
 // co_await a delay on the run loop (virtual in tests); like ReplyFinished,
 // never resumes once `context` is gone.
 class Delay {
-public:
+  public:
     Delay(double seconds, QObject* context) : seconds_(seconds), context_(context) {}
     bool await_ready() const { return false; }
     void await_suspend(std::coroutine_handle<> waiter) {
@@ -159,7 +159,7 @@ public:
     }
     void await_resume() const {}
 
-private:
+  private:
     double seconds_;
     QPointer<QObject> context_;
 };

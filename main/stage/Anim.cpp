@@ -7,9 +7,9 @@ const Spring Spring::soft{120, 14};
 const Spring Spring::snappy{320, 22};
 
 const QStringList& implicitActionKeys() {
-    static const QStringList keys{"position", "bounds",      "contents",  "transform",
-                                  "opacity",  "path",        "anchorPoint", "hidden",
-                                  "sublayers", "onOrderIn",  "onOrderOut", "frame"};
+    static const QStringList keys{"position",  "bounds",    "contents",    "transform",
+                                  "opacity",   "path",      "anchorPoint", "hidden",
+                                  "sublayers", "onOrderIn", "onOrderOut",  "frame"};
     return keys;
 }
 
@@ -19,7 +19,9 @@ LayerPtr plain(LayerKind kind) {
     return layer;
 }
 
-void disableImplicit(Layer& layer) { layer.setDisabledActions(implicitActionKeys()); }
+void disableImplicit(Layer& layer) {
+    layer.setDisabledActions(implicitActionKeys());
+}
 
 void animate(Layer& layer, const QString& keyPath, const LayerValue& value, double duration,
              Timing timing, std::optional<Spring> spring) {

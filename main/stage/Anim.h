@@ -3,7 +3,6 @@
 #include "platform/Layer.h"
 #include "platform/RunLoop.h"
 
-
 #include <initializer_list>
 #include <optional>
 

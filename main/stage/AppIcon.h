@@ -7,7 +7,7 @@
 // 0.8 of the size in the accent colour.
 class AppIcon : public QWidget {
     Q_OBJECT
-public:
+  public:
     static constexpr double kDefaultSize = 22;
 
     explicit AppIcon(QString name, double size = kDefaultSize, QWidget* parent = nullptr);
@@ -19,10 +19,10 @@ public:
 
     QSize sizeHint() const override;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     QString name_;
     double size_;
     QColor color_;

@@ -133,11 +133,17 @@ const QMap<QString, QString>& goals() {
     return table;
 }
 
-QColor defaultColor() { return Palette::accent().light; }
+QColor defaultColor() {
+    return Palette::accent().light;
+}
 
-QString iconName(const QString& name) { return symbols().value(name, name); }
+QString iconName(const QString& name) {
+    return symbols().value(name, name);
+}
 
-bool hasIcon(const QString& name) { return QFile::exists(kIconFolder + iconName(name) + ".svg"); }
+bool hasIcon(const QString& name) {
+    return QFile::exists(kIconFolder + iconName(name) + ".svg");
+}
 
 bool hasSymbol(const QString& systemName) {
     return QFile::exists(kSymbolFolder + systemName + ".svg");
@@ -166,6 +172,8 @@ bool paint(QPainter& painter, const QRectF& square, const QString& name, const Q
     return false;
 }
 
-int loadCount() { return loads(); }
+int loadCount() {
+    return loads();
+}
 
 }  // namespace AppIcons

@@ -16,7 +16,6 @@ namespace Geo {
 // shortly after launch; what flies "into the menu bar" flies there.
 std::optional<QPointF>& menuBarAnchor();
 
-
 // The first screen; a 1440 x 900 stand-in when the system reports none.
 Screen primary();
 // The first screen with a camera notch (none on Linux).

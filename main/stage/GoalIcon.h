@@ -8,7 +8,7 @@
 // emoji itself as text at 0.8 of the size.
 class GoalIcon : public QWidget {
     Q_OBJECT
-public:
+  public:
     static constexpr double kDefaultSize = 24;
 
     explicit GoalIcon(QString emoji, double size = kDefaultSize, QWidget* parent = nullptr);
@@ -24,10 +24,10 @@ public:
 
     QSize sizeHint() const override;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     QString emoji_;
     double size_;
 };

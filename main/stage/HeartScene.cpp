@@ -1,11 +1,11 @@
 #include "stage/HeartScene.h"
 
+#include "platform/Lang.h"
 #include "platform/Screens.h"
 #include "stage/Anim.h"
 #include "stage/Effects.h"
 #include "stage/Geo.h"
 #include "stage/Hearts.h"
-#include "platform/Lang.h"
 #include "stage/Puppet.h"
 #include "stage/SceneStep.h"
 #include "stage/Sfx.h"

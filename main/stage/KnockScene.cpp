@@ -1,10 +1,10 @@
 #include "stage/KnockScene.h"
 
+#include "platform/Lang.h"
 #include "platform/RunLoop.h"
 #include "stage/Anim.h"
 #include "stage/Effects.h"
 #include "stage/Geo.h"
-#include "platform/Lang.h"
 #include "stage/Puppet.h"
 #include "stage/SceneStep.h"
 #include "stage/Sfx.h"

@@ -8,7 +8,6 @@
 #include "stage/Sfx.h"
 #include "stage/Sprites.h"
 
-
 NotchScene::NotchScene() = default;
 NotchScene::~NotchScene() = default;
 

@@ -18,10 +18,10 @@ QColor DynamicColor::on(const QWidget* widget) const {
 
 namespace Palette {
 
-#define PALETTE_COLOR(name, ...)                    \
-    const DynamicColor& name() {                    \
+#define PALETTE_COLOR(name, ...)                         \
+    const DynamicColor& name() {                         \
         static const DynamicColor c = rgba(__VA_ARGS__); \
-        return c;                                   \
+        return c;                                        \
     }
 
 PALETTE_COLOR(background, 1, 0.97, 0.95, 1, 0.09, 0.07, 0.15, 1)
@@ -46,14 +46,22 @@ PALETTE_COLOR(peachIcon, 0.93, 0.87, 0.98, 1, 0.72, 0.6, 0.98, 0.2)
 
 const QList<Named>& all() {
     static const QList<Named> colors{
-        {"background", &background()}, {"veil", &veil()},
-        {"sidebar", &sidebar()},       {"header", &header()},
-        {"card", &card()},             {"line", &line()},
-        {"shadow", &shadow()},         {"accent", &accent()},
-        {"accentSoft", &accentSoft()}, {"ink", &ink()},
-        {"muted", &muted()},           {"blush", &blush()},
-        {"ivory", &ivory()},           {"peach", &peach()},
-        {"blushIcon", &blushIcon()},   {"ivoryIcon", &ivoryIcon()},
+        {"background", &background()},
+        {"veil", &veil()},
+        {"sidebar", &sidebar()},
+        {"header", &header()},
+        {"card", &card()},
+        {"line", &line()},
+        {"shadow", &shadow()},
+        {"accent", &accent()},
+        {"accentSoft", &accentSoft()},
+        {"ink", &ink()},
+        {"muted", &muted()},
+        {"blush", &blush()},
+        {"ivory", &ivory()},
+        {"peach", &peach()},
+        {"blushIcon", &blushIcon()},
+        {"ivoryIcon", &ivoryIcon()},
         {"peachIcon", &peachIcon()},
     };
     return colors;

@@ -54,7 +54,8 @@ QImage process(const QImage& photo, const Look& look) {
             .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     // Beyond three deviations the Gaussian's weight is negligible.
     const int pad = int(std::ceil(look.blurRadius * 3)) + 2;
-    const QImage blurred = ImageEffects::gaussianBlur(clampToExtent(adjusted, pad), look.blurRadius);
+    const QImage blurred =
+        ImageEffects::gaussianBlur(clampToExtent(adjusted, pad), look.blurRadius);
     return blurred.copy(pad, pad, photo.width(), photo.height())
         .convertToFormat(QImage::Format_RGB32);
 }
@@ -98,6 +99,8 @@ void setFolderForTesting(const QString& path) {
     cache().clear();
 }
 
-int processedCount() { return processed(); }
+int processedCount() {
+    return processed();
+}
 
 }  // namespace PanelArt

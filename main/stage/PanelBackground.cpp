@@ -1,7 +1,7 @@
 #include "stage/PanelBackground.h"
 
-#include "stage/PanelArt.h"
 #include "stage/Palette.h"
+#include "stage/PanelArt.h"
 
 #include <QList>
 #include <QPainter>

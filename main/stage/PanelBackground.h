@@ -10,7 +10,7 @@ class QPainter;
 // so a repaint (a blinking caret) costs a blit.
 class PanelBackground : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit PanelBackground(bool dark, QWidget* parent = nullptr);
 
     bool dark() const { return dark_; }
@@ -21,9 +21,9 @@ public:
     // pixels per point ahead of its first paint.
     static void prepare(const QSize& size, double scale, bool dark);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     bool dark_;
 };

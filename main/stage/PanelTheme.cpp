@@ -22,9 +22,12 @@ const QList<PanelTheme>& all() {
 
 QString rawValue(PanelTheme theme) {
     switch (theme) {
-        case PanelTheme::light: return "Açık";
-        case PanelTheme::dark: return "Koyu";
-        case PanelTheme::system: return "Mac'e göre";
+        case PanelTheme::light:
+            return "Açık";
+        case PanelTheme::dark:
+            return "Koyu";
+        case PanelTheme::system:
+            return "Mac'e göre";
     }
     return {};
 }
@@ -49,7 +52,9 @@ PanelTheme current() {
     return PanelTheme::light;
 }
 
-void setCurrent(PanelTheme theme) { Settings::set("panelTheme", rawValue(theme)); }
+void setCurrent(PanelTheme theme) {
+    Settings::set("panelTheme", rawValue(theme));
+}
 
 bool systemIsDark() {
     // Qt 6.4 has no colour-scheme query; the palette is what the desktop set.
@@ -58,9 +63,12 @@ bool systemIsDark() {
 
 bool isDark(PanelTheme theme) {
     switch (theme) {
-        case PanelTheme::light: return false;
-        case PanelTheme::dark: return true;
-        case PanelTheme::system: return systemIsDark();
+        case PanelTheme::light:
+            return false;
+        case PanelTheme::dark:
+            return true;
+        case PanelTheme::system:
+            return systemIsDark();
     }
     return false;
 }

@@ -1,9 +1,9 @@
 #include "stage/PlayScene.h"
 
+#include "platform/Lang.h"
 #include "stage/Anim.h"
 #include "stage/Geo.h"
 #include "stage/Hearts.h"
-#include "platform/Lang.h"
 #include "stage/NotchLip.h"
 #include "stage/Puppet.h"
 #include "stage/SceneStep.h"

@@ -42,8 +42,9 @@ void Puppet::squash(double a, double duration) {
 }
 
 void Puppet::pulse(double a, double duration) {
-    keyframes(*sprite_, "transform", {LayerTransform{}, LayerTransform::scale(1 + a), LayerTransform{}},
-              duration, 0, "squash");
+    keyframes(*sprite_, "transform",
+              {LayerTransform{}, LayerTransform::scale(1 + a), LayerTransform{}}, duration, 0,
+              "squash");
 }
 
 void Puppet::jiggle(double duration) {

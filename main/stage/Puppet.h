@@ -10,7 +10,7 @@
 // The character on stage: a sprite showing one pose inside a holder layer
 // that scenes position, with a small repertoire of body language.
 class Puppet {
-public:
+  public:
     // `anchor` is the point that stays put (usually the middle of the feet,
     // (0.5, 0)); `scaleFactor` is the backing scale of the target screen.
     Puppet(Pose pose, QPointF anchor, double scaleFactor);
@@ -32,7 +32,7 @@ public:
     void jiggle(double duration = 0.6);
     void breathe();
 
-private:
+  private:
     void layout();
 
     LayerPtr holder_;

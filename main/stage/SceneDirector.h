@@ -11,7 +11,7 @@
 // Plays queued scenes one at a time: the first request waits for its own
 // delay, every later one starts 0.9 s after the previous scene finished.
 class SceneDirector {
-public:
+  public:
     using Factory = std::function<std::shared_ptr<StageScene>()>;
     static constexpr double kGapSeconds = 0.9;
 
@@ -27,7 +27,7 @@ public:
     // Told the type name of every scene as it starts (the developer log); set at launch.
     static std::function<void(const QString&)>& startHook();
 
-private:
+  private:
     struct Request {
         std::optional<QString> key;
         Factory make;

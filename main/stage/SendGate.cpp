@@ -1,9 +1,9 @@
 #include "stage/SendGate.h"
 
 #include "platform/EventKind.h"
+#include "platform/Lang.h"
 #include "platform/RunLoop.h"
 #include "stage/Geo.h"
-#include "platform/Lang.h"
 #include "stage/Toast.h"
 
 #include <QHash>

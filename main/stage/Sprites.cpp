@@ -1,9 +1,9 @@
 #include "stage/Sprites.h"
 
+#include "platform/Lang.h"
 #include "platform/Log.h"
 #include "platform/Settings.h"
 #include "stage/Anim.h"
-#include "platform/Lang.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -63,7 +63,9 @@ void setScale(double value) {
     Settings::set("characterScale", value);
 }
 
-double k() { return scale() / 0.34; }
+double k() {
+    return scale() / 0.34;
+}
 
 std::optional<DefaultCharacter> forced() {
     auto& s = state();
@@ -81,7 +83,9 @@ DrawnCharacters& drawn() {
     return d;
 }
 
-QString shownOwner() { return drawn().shownOwner ? drawn().shownOwner() : QString("mine"); }
+QString shownOwner() {
+    return drawn().shownOwner ? drawn().shownOwner() : QString("mine");
+}
 
 DefaultCharacter shownDefault() {
     if (auto f = forced()) return *f;
@@ -111,7 +115,8 @@ QImage image(Pose pose) {
     std::optional<QString> candidate;
     if (!forced() && drawn().sprite) candidate = drawn().sprite(raw, shownOwner());
     // A drawn character's broken file is reported, not replaced by the built-in one.
-    if (!candidate) candidate = ":/Sprites/" + DefaultCharacters::rawValue(shownDefault()) + "/" + raw + ".png";
+    if (!candidate)
+        candidate = ":/Sprites/" + DefaultCharacters::rawValue(shownDefault()) + "/" + raw + ".png";
 
     QString error;
     if (auto decoded = decode(*candidate, error)) {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "stage/DefaultCharacter.h"
 #include "platform/Layer.h"
+#include "stage/DefaultCharacter.h"
 #include "stage/Pose.h"
 
 #include <QImage>

@@ -5,7 +5,7 @@
 // A character scene: `play` puts its own overlay windows up, runs its
 // timeline, takes every window down and then calls `done` exactly once.
 class StageScene {
-public:
+  public:
     virtual ~StageScene() = default;
     virtual void play(std::function<void()> done) = 0;
 };

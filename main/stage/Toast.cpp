@@ -55,8 +55,7 @@ StageWindow* current() {
 void showNearMenuBar(const QString& text) {
     const Screen primary = Geo::primary();
     QPointF above(primary.frame.center().x(), primary.frame.y() + primary.frame.height() - 90);
-    if (const auto& anchor = Geo::menuBarAnchor())
-        above = QPointF(anchor->x(), anchor->y() - 70);
+    if (const auto& anchor = Geo::menuBarAnchor()) above = QPointF(anchor->x(), anchor->y() - 70);
     show(text, above, primary);
 }
 

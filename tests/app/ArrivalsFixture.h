@@ -1,11 +1,10 @@
 #pragma once
 
 #include "app/AppDelegate.h"
-#include "notes/DeliveryPolicy.h"
 #include "app/Quiet.h"
 #include "app/RateLimit.h"
 #include "app/Shield.h"
-#include "platform/Storage.h"
+#include "notes/DeliveryPolicy.h"
 #include "notes/NoteDeliveryScene.h"
 #include "notes/ReminderStore.h"
 #include "notes/SealedTray.h"
@@ -15,6 +14,7 @@
 #include "platform/NotificationHub.h"
 #include "platform/PowerProfile.h"
 #include "platform/Settings.h"
+#include "platform/Storage.h"
 
 #include <QFile>
 #include <QList>

@@ -1,12 +1,11 @@
 #include "ArrivalsFixture.h"
 #include "app/AppDelegate.h"
-#include "notes/DeliveryPolicy.h"
 #include "app/Quiet.h"
 #include "app/RateLimit.h"
 #include "app/Shield.h"
-#include "platform/Storage.h"
 #include "keepsakes/SharedList.h"
 #include "moments/SharedDrawer.h"
+#include "notes/DeliveryPolicy.h"
 #include "notes/NoteDeliveryScene.h"
 #include "notes/PinBoard.h"
 #include "notes/ReminderStore.h"
@@ -17,6 +16,7 @@
 #include "platform/NotificationHub.h"
 #include "platform/PowerProfile.h"
 #include "platform/Settings.h"
+#include "platform/Storage.h"
 #include "support/TestEnv.h"
 
 #include <QSaveFile>

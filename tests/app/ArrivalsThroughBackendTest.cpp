@@ -19,7 +19,7 @@ const QByteArray kKey = "zinvo_local_pk_DevelopmentOnlyKeyForLoopback01";
 
 // The local backend plus the REST calls this test makes as the other partner.
 class Backend {
-public:
+  public:
     bool start() { return local_.start(); }
 
     struct User {
@@ -53,7 +53,7 @@ public:
 
     QString address() const { return local_.address(); }
 
-private:
+  private:
     LocalBackend local_;
     QNetworkAccessManager network_;
 };

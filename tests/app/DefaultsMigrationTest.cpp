@@ -1,8 +1,8 @@
 #include "app/DefaultsMigration.h"
 #include "app/DevMode.h"
 #include "app/Safety.h"
-#include "platform/Storage.h"
 #include "platform/Settings.h"
+#include "platform/Storage.h"
 #include "support/TestEnv.h"
 
 #include <QDir>

@@ -124,7 +124,8 @@ static double inkIn(const QImage& image, const QPainterPath& shape) {
     const QRect box = shape.boundingRect().toAlignedRect() & image.rect();
     for (int x = box.left(); x <= box.right(); ++x) {
         for (int y = box.top(); y <= box.bottom(); ++y) {
-            if (shape.contains(QPointF(x + 0.5, y + 0.5))) ink += 255 - image.pixelColor(x, y).green();
+            if (shape.contains(QPointF(x + 0.5, y + 0.5)))
+                ink += 255 - image.pixelColor(x, y).green();
         }
     }
     return ink;
@@ -142,8 +143,8 @@ TEST(EdgeBadge, EveryCountIsDrawnWholeInsideItsBubble) {
             emit NotificationHub::shared().vendrixDataChanged();
             const QString text = EdgeBadge::countText(n);
             const QString what = QString("%1 at %2x").arg(text).arg(scale);
-            const QImage image = LayerRenderer::renderImage(*badge->window()->root(),
-                                                            QSize(66, 66), scale, 1e9);
+            const QImage image =
+                LayerRenderer::renderImage(*badge->window()->root(), QSize(66, 66), scale, 1e9);
             if (!shots.isEmpty()) {
                 image.save(QString("%1/badge-%2-%3x.png").arg(shots, text).arg(int(scale)));
             }

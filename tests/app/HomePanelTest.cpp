@@ -4,8 +4,8 @@
 #include "platform/Screens.h"
 #include "support/TestEnv.h"
 
-#include <QKeyEvent>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -21,7 +21,9 @@ Screen laptop() {
 }
 
 // A status item 24 pt tall in the top panel.
-QRectF itemAt(double x) { return QRectF(x, 876, 24, 24); }
+QRectF itemAt(double x) {
+    return QRectF(x, 876, 24, 24);
+}
 
 // The offscreen platform cannot fade windows; it says so on every frame.
 QtMessageHandler& previousHandler() {
@@ -29,7 +31,8 @@ QtMessageHandler& previousHandler() {
     return handler;
 }
 
-void quietOpacityWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+void quietOpacityWarnings(QtMsgType type, const QMessageLogContext& context,
+                          const QString& message) {
     if (message.startsWith("This plugin does not support")) return;
     if (previousHandler()) previousHandler()(type, context, message);
 }
@@ -61,14 +64,17 @@ TEST(HomePanel, RestsUnderTheStatusItemInsideTheVisibleFrame) {
         {"far right: 8 pt inside", itemAt(1416), size, {1440 - 720 - 8, 250}},
         {"far left: 8 pt inside", itemAt(0), size, {8, 250}},
         {"too tall: bottom 8 pt above the visible bottom", itemAt(700), {720, 900}, {352, 8}},
-        {"an item above the visible frame counts from its top", QRectF(700, 880, 24, 20), size,
+        {"an item above the visible frame counts from its top",
+         QRectF(700, 880, 24, 20),
+         size,
          {352, 250}},
     };
     for (const Row& r : rows) {
         EXPECT_EQ(HomePanel::restingOrigin(r.below, visible, r.size), r.origin) << r.name;
     }
     // A panel wider than the screen: the right-edge limit wins.
-    EXPECT_EQ(HomePanel::restingOrigin(itemAt(700), QRectF(0, 0, 600, 876), size).x(), 600 - 720 - 8);
+    EXPECT_EQ(HomePanel::restingOrigin(itemAt(700), QRectF(0, 0, 600, 876), size).x(),
+              600 - 720 - 8);
 }
 
 TEST(HomePanel, SlidesInAndOutAndTellsTheDock) {
@@ -83,7 +89,8 @@ TEST(HomePanel, SlidesInAndOutAndTellsTheDock) {
     EXPECT_TRUE(panel.isOpen());
     EXPECT_TRUE(PanelDock::shared().presented());
     EXPECT_EQ(told, QList<bool>{true});
-    EXPECT_DOUBLE_EQ(panel.frame().x(), panel.openOrigin().x() + HomePanel::kTravel) << "starts 46 pt right";
+    EXPECT_DOUBLE_EQ(panel.frame().x(), panel.openOrigin().x() + HomePanel::kTravel)
+        << "starts 46 pt right";
     RunLoop::advance(0.125);
     const double halfway = panel.frame().x() - panel.openOrigin().x();
     EXPECT_GT(halfway, 0);

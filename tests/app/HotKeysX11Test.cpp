@@ -40,9 +40,10 @@ TEST(HotKeysX11, ControlAltCSendsTheClipboardWhateverTheLockKeys) {
         env.insert(kInside, "1");
         session.setProcessEnvironment(env);
         session.setProcessChannelMode(QProcess::MergedChannels);
-        session.start(TestEnv::sourceDir() + "/scripts/xsession",
-                      {QCoreApplication::applicationFilePath(),
-                       "--gtest_filter=HotKeysX11.ControlAltCSendsTheClipboardWhateverTheLockKeys"});
+        session.start(
+            TestEnv::sourceDir() + "/scripts/xsession",
+            {QCoreApplication::applicationFilePath(),
+             "--gtest_filter=HotKeysX11.ControlAltCSendsTheClipboardWhateverTheLockKeys"});
         ASSERT_TRUE(session.waitForFinished(90000));
         const QString out = QString::fromUtf8(session.readAll());
         EXPECT_EQ(session.exitCode(), 0) << qPrintable(out);

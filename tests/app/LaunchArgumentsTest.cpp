@@ -16,13 +16,28 @@ TEST(LaunchArguments, FirstModeThatAppliesWins) {
         {"scene missing its value", {"--demo", "--scene"}, LaunchMode::demo, {}},
         {"earlier mode wins", {"--note-test", "--demo"}, LaunchMode::demo, {}},
         {"handoff needs two values", {"--home", "--handoff-test", "edge"}, LaunchMode::home, {}},
-        {"handoff with both", {"--handoff-test", "edge", "/tmp/f", "--demo"}, LaunchMode::handoffTest, {"edge", "/tmp/f"}},
+        {"handoff with both",
+         {"--handoff-test", "edge", "/tmp/f", "--demo"},
+         LaunchMode::handoffTest,
+         {"edge", "/tmp/f"}},
         {"cloud test without folder", {"--partner", "--cloud-test"}, LaunchMode::partner, {}},
-        {"cloud before moment", {"--moment-test", "a", "--cloud-test", "b"}, LaunchMode::cloudTest, {"b"}},
-        {"first occurrence counts", {"--scene", "heart", "--scene", "sleep"}, LaunchMode::scene, {"heart"}},
+        {"cloud before moment",
+         {"--moment-test", "a", "--cloud-test", "b"},
+         LaunchMode::cloudTest,
+         {"b"}},
+        {"first occurrence counts",
+         {"--scene", "heart", "--scene", "sleep"},
+         LaunchMode::scene,
+         {"heart"}},
         {"features before note", {"--note-test", "--features-test"}, LaunchMode::featuresTest, {}},
-        {"panel snapshot before composer", {"--composer", "--panel-snapshot", "d"}, LaunchMode::panelSnapshot, {"d"}},
-        {"games test last of the tests", {"--games-test", "g", "--home"}, LaunchMode::gamesTest, {"g"}},
+        {"panel snapshot before composer",
+         {"--composer", "--panel-snapshot", "d"},
+         LaunchMode::panelSnapshot,
+         {"d"}},
+        {"games test last of the tests",
+         {"--games-test", "g", "--home"},
+         LaunchMode::gamesTest,
+         {"g"}},
     };
     for (const Row& row : rows) {
         LaunchChoice choice = chooseLaunchMode(LaunchArguments(QStringList{"zinvo"} + row.args));
@@ -36,7 +51,8 @@ TEST(LaunchArguments, ValuesAndProfiles) {
     EXPECT_EQ(args.value("--quit-after"), "2.5");
     EXPECT_TRUE(args.rest("--parse").isEmpty());  // the probe then does nothing
     EXPECT_FALSE(args.value("--parse"));
-    EXPECT_EQ(LaunchArguments({"zinvo", "--parse", "a", "b"}).rest("--parse"), (QStringList{"a", "b"}));
+    EXPECT_EQ(LaunchArguments({"zinvo", "--parse", "a", "b"}).rest("--parse"),
+              (QStringList{"a", "b"}));
 
     struct Row {
         QStringList args;

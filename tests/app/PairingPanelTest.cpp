@@ -2,10 +2,10 @@
 #include "app/PairingPanel.h"
 #include "app/PanelKit.h"
 #include "cloud/CoupleCloud.h"
-#include "platform/Storage.h"
 #include "platform/Lang.h"
 #include "platform/RunLoop.h"
 #include "platform/Settings.h"
+#include "platform/Storage.h"
 #include "stage/PanelTheme.h"
 #include "support/TestEnv.h"
 
@@ -105,9 +105,14 @@ TEST_F(PairingPanelTest, KatilIsEnabledOnlyForASixCharacterCode) {
         const char* text;
         bool enabled;
     } rows[] = {
-        {"vendrix://join/abc123", true},  {"ABC123", true}, {"  abc-123 ", true},
-        {"vendrix://join/ABC123/", true}, {"ABC12", false}, {"ABC1234", false},
-        {"vendrix://join/", false},       {"", false},
+        {"vendrix://join/abc123", true},
+        {"ABC123", true},
+        {"  abc-123 ", true},
+        {"vendrix://join/ABC123/", true},
+        {"ABC12", false},
+        {"ABC1234", false},
+        {"vendrix://join/", false},
+        {"", false},
         // The message the inviting side copies, pasted whole.
         {"💞 Zinvo davetim: vendrix://join/K7WQ3P\nKod: K7WQ3P (24 saat geçerli)", true},
     };
@@ -271,7 +276,8 @@ QStringList clippedTexts(QWidget* window) {
     const QRect inside = window->rect();
     for (QWidget* w : window->findChildren<QWidget*>()) {
         if (!w->isVisibleTo(window) || w->width() <= 0) continue;
-        const QString name = w->objectName().isEmpty() ? w->metaObject()->className() : w->objectName();
+        const QString name =
+            w->objectName().isEmpty() ? w->metaObject()->className() : w->objectName();
         const QRect frame(w->mapTo(window, QPoint(0, 0)), w->size());
         if (!inside.contains(frame)) found << name + " outside the window";
         const QFontMetricsF m(w->font());
@@ -287,7 +293,8 @@ QStringList clippedTexts(QWidget* window) {
                 if (m.horizontalAdvance(t) > room) found << name + ": " + t;
             }
         } else if (auto* b = qobject_cast<PanelKit::BigButton*>(w)) {
-            if (26 + 10 + m.horizontalAdvance(b->text()) > b->width() - 16) found << name + ": " + b->text();
+            if (26 + 10 + m.horizontalAdvance(b->text()) > b->width() - 16)
+                found << name + ": " + b->text();
         } else if (auto* b = qobject_cast<QAbstractButton*>(w); b && !b->text().isEmpty()) {
             if (b->sizeHint().width() > b->width()) found << name + ": " + b->text();
         }
@@ -346,15 +353,15 @@ TEST_F(PairingPanelTest, EveryScreenFitsItsTextsInEveryLanguageAndTheme) {
                 if (s.error) view->controller().setError(T(s.error));
                 QWidget* window = PairingPanel::current();
                 QCoreApplication::processEvents();
-                const QString what = QString("%1 %2 %3").arg(language.code, dark ? "dark" : "light",
-                                                             s.name);
+                const QString what =
+                    QString("%1 %2 %3").arg(language.code, dark ? "dark" : "light", s.name);
                 const QStringList clipped = clippedTexts(window);
                 EXPECT_TRUE(clipped.isEmpty())
                     << what.toStdString() << ": " << clipped.join(" | ").toStdString();
                 if (!shots.isEmpty()) {
-                    window->grab().save(QString("%1/pairing-%2-%3-%4.png")
-                                            .arg(shots, language.code, dark ? "dark" : "light",
-                                                 s.name));
+                    window->grab().save(
+                        QString("%1/pairing-%2-%3-%4.png")
+                            .arg(shots, language.code, dark ? "dark" : "light", s.name));
                 }
                 PairingPanel::close();
                 if (s.setting) Settings::remove(Storage::key(s.setting));
@@ -388,6 +395,9 @@ TEST_F(PairingPanelTest, SendingByMailWithoutAMailProgramSaysSo) {
               "gönderebilirsin.");
     EXPECT_TRUE(w.text("error").startsWith("Bu bilgisayarda")) << "shown in the window";
     for (const Lent& l : lent) {
-        if (l.saved) qputenv(l.name, *l.saved); else qunsetenv(l.name);
+        if (l.saved)
+            qputenv(l.name, *l.saved);
+        else
+            qunsetenv(l.name);
     }
 }

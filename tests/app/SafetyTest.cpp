@@ -3,8 +3,8 @@
 #include "app/ReportPanel.h"
 #include "app/Safety.h"
 #include "cloud/CoupleCloud.h"
-#include "platform/Storage.h"
 #include "platform/Settings.h"
+#include "platform/Storage.h"
 #include "support/TestEnv.h"
 
 #include <QAbstractButton>

@@ -68,10 +68,11 @@ TEST(StatusMenu, WithoutDeveloperModeTheEverydayItemsOnly) {
     AppDelegate delegate({"zinvo", "--scene", "heart"});
     delegate.setupMenu();
     QStringList titles;
-    for (QAction* a : delegate.statusMenu()->actions()) titles << (a->isSeparator() ? "—" : a->text());
-    EXPECT_EQ(titles, (QStringList{"Panondakini ona gönder", "Çıktım, eve geliyorum…", "Ortak liste…",
-                                   "Anı kutusu ve pullar…", "—", "Güncellemeleri denetle…", "—",
-                                   "Çıkış"}));
+    for (QAction* a : delegate.statusMenu()->actions())
+        titles << (a->isSeparator() ? "—" : a->text());
+    EXPECT_EQ(titles,
+              (QStringList{"Panondakini ona gönder", "Çıktım, eve geliyorum…", "Ortak liste…",
+                           "Anı kutusu ve pullar…", "—", "Güncellemeleri denetle…", "—", "Çıkış"}));
     EXPECT_EQ(delegate.statusMenu()->actions()[0]->shortcut(), QKeySequence("Ctrl+Alt+C"));
     EXPECT_EQ(delegate.statusMenu()->actions()[2]->shortcut(), QKeySequence("Ctrl+Alt+L"));
 }

@@ -38,7 +38,7 @@ bool eventually(const std::function<bool()>& condition, int ms = 5000) {
 
 // A process that keeps `path` open as descriptor 3 until it is stopped.
 class Holder {
-public:
+  public:
     explicit Holder(const QString& path) {
         process_.start("sh", {"-c", "exec 3<\"$1\"; exec sleep 60", "sh", path});
         process_.waitForStarted();
@@ -50,7 +50,7 @@ public:
         process_.waitForFinished();
     }
 
-private:
+  private:
     QProcess process_;
 };
 

@@ -2,9 +2,9 @@
 #include "app/Alert.h"
 #include "app/AppInfo.h"
 #include "app/Updater.h"
+#include "platform/Lang.h"
 #include "platform/RunLoop.h"
 #include "platform/Settings.h"
-#include "platform/Lang.h"
 #include "support/TestEnv.h"
 
 #include <QFile>

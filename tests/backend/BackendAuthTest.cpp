@@ -17,8 +17,9 @@ QJsonObject claimsFor(const QString& userId, qint64 expiresIn) {
 }  // namespace
 
 TEST_F(BackendAuth, SignUpMakesADistinctAnonymousAccountWithAWorkingSession) {
-    const Reply reply = client.send("POST", "/auth/v1/signup", "{}",
-                                    {{"apikey", kKey.toUtf8()}, {"Content-Type", "application/json"}});
+    const Reply reply =
+        client.send("POST", "/auth/v1/signup", "{}",
+                    {{"apikey", kKey.toUtf8()}, {"Content-Type", "application/json"}});
     ASSERT_EQ(reply.status, 200);
     const QJsonObject session = reply.object();
     EXPECT_EQ(session.value("expires_in").toInt(), 3600);
@@ -26,7 +27,8 @@ TEST_F(BackendAuth, SignUpMakesADistinctAnonymousAccountWithAWorkingSession) {
     EXPECT_FALSE(session.value("refresh_token").toString().isEmpty());
 
     const User first{session.value("user").toObject().value("id").toString(),
-                     session.value("access_token").toString(), {}};
+                     session.value("access_token").toString(),
+                     {}};
     const User second = client.signUp();
     EXPECT_NE(first.id, second.id);
     EXPECT_EQ(client.call(first, "GET", "/rest/v1/members?select=user_id").status, 200);
@@ -91,7 +93,8 @@ TEST_F(BackendAuth, EveryCallChecksTheAccessToken) {
     QByteArray forged = valid;
     forged[forged.size() - 3] = forged.at(forged.size() - 3) == 'A' ? 'B' : 'A';
     const QByteArray unsignedToken =
-        QByteArray(R"({"alg":"none","typ":"JWT"})").toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals) +
+        QByteArray(R"({"alg":"none","typ":"JWT"})")
+            .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals) +
         '.' + valid.split('.').at(1) + '.';
     const QByteArray stranger = signToken(server().dataDir(), claimsFor("not-a-user", 600));
 
@@ -118,7 +121,8 @@ TEST_F(BackendAuth, EveryCallChecksTheAccessToken) {
     for (const Row& row : rows) {
         for (const auto& [method, path] : endpoints) {
             Headers headers{{"apikey", kKey.toUtf8()}, {"Content-Type", "application/json"}};
-            if (!row.authorization.isEmpty()) headers.append(qMakePair(QByteArray("Authorization"), row.authorization));
+            if (!row.authorization.isEmpty())
+                headers.append(qMakePair(QByteArray("Authorization"), row.authorization));
             const Reply reply = client.send(method, path, "{}", headers);
             if (row.status == 401) {
                 EXPECT_EQ(reply.status, 401) << row.name << " " << path.toStdString();
@@ -157,7 +161,8 @@ TEST_F(BackendAuth, ThePublishableKeyIsRequiredEverywhere) {
     }
 
     RealtimeClient wrongKey(server().address(), "wrong-key");
-    EXPECT_TRUE(waitUntil([&] { return wrongKey.closed(); })) << "socket with a wrong key stays open";
+    EXPECT_TRUE(waitUntil([&] { return wrongKey.closed(); }))
+        << "socket with a wrong key stays open";
 }
 
 TEST_F(BackendAuth, ErrorsAreJsonObjectsWithAMessage) {
@@ -185,7 +190,7 @@ TEST_F(BackendAuth, ErrorsAreJsonObjectsWithAMessage) {
 }
 
 class BackendShortTokens : public BackendFixture {
-protected:
+  protected:
     static void SetUpTestSuite() { startServer({"--token-lifetime", "60", "--test-clock", "on"}); }
 };
 
@@ -204,8 +209,10 @@ TEST_F(BackendShortTokens, IssuedTokensExpireAfterTheConfiguredLifetime) {
 }
 
 class BackendSignUpLimit : public BackendFixture {
-protected:
-    static void SetUpTestSuite() { startServer({"--signups-per-minute", "3", "--test-clock", "on"}); }
+  protected:
+    static void SetUpTestSuite() {
+        startServer({"--signups-per-minute", "3", "--test-clock", "on"});
+    }
 };
 
 TEST_F(BackendSignUpLimit, SignUpsFromOneAddressAreLimitedPerMinute) {

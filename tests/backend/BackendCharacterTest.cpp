@@ -2,10 +2,10 @@
 
 #include "characters/CharacterSlicer.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QBuffer>
 #include <QImage>
 #include <QImageWriter>
 #include <QJsonDocument>
@@ -21,59 +21,74 @@ using namespace backendtest;
 namespace {
 
 class BackendCharacter : public BackendFixture {
-protected:
+  protected:
     Reply create(const User& user, const QByteArray& photo) {
-        return client.call(user, "POST", "/functions/v1/character",
-                           QJsonObject{{"action", "create"}, {"photo", QString::fromLatin1(photo.toBase64())}});
+        return client.call(
+            user, "POST", "/functions/v1/character",
+            QJsonObject{{"action", "create"}, {"photo", QString::fromLatin1(photo.toBase64())}});
     }
     QString createdId(const User& user, const QByteArray& photo) {
         const Reply reply = create(user, photo);
         EXPECT_EQ(reply.status, 200) << reply.body.constData();
         return reply.object().value("id").toString();
     }
-    QStringList sheetNames(const User& reader, const User& owner, const QString& id, int* status = nullptr) {
-        const Reply reply = client.call(reader, "POST", "/storage/v1/object/list/characters",
-                                        QJsonObject{{"prefix", owner.id + "/" + id + "/"}, {"limit", 20}});
+    QStringList sheetNames(const User& reader, const User& owner, const QString& id,
+                           int* status = nullptr) {
+        const Reply reply =
+            client.call(reader, "POST", "/storage/v1/object/list/characters",
+                        QJsonObject{{"prefix", owner.id + "/" + id + "/"}, {"limit", 20}});
         if (status) *status = reply.status;
         QStringList names;
-        for (const QJsonValue& entry : reply.array()) names.append(entry.toObject().value("name").toString());
+        for (const QJsonValue& entry : reply.array())
+            names.append(entry.toObject().value("name").toString());
         return names;
     }
     QImage sheet(const User& reader, const User& owner, const QString& id, int number) {
-        const Reply reply = client.call(reader, "GET", QString("/storage/v1/object/authenticated/characters/%1/%2/sheet%3.png")
-                                                           .arg(owner.id, id).arg(number));
+        const Reply reply =
+            client.call(reader, "GET",
+                        QString("/storage/v1/object/authenticated/characters/%1/%2/sheet%3.png")
+                            .arg(owner.id, id)
+                            .arg(number));
         return QImage::fromData(reply.body);
     }
     // A create request left in flight.
-    QNetworkReply* startCreate(QNetworkAccessManager& network, const User& user, const QByteArray& photo) {
+    QNetworkReply* startCreate(QNetworkAccessManager& network, const User& user,
+                               const QByteArray& photo) {
         QNetworkRequest request(QUrl(client.address() + "/functions/v1/character"));
         request.setRawHeader("apikey", kKey.toUtf8());
         request.setRawHeader("Authorization", "Bearer " + user.access.toUtf8());
         request.setRawHeader("Content-Type", "application/json");
-        const QJsonObject body{{"action", "create"}, {"photo", QString::fromLatin1(photo.toBase64())}};
+        const QJsonObject body{{"action", "create"},
+                               {"photo", QString::fromLatin1(photo.toBase64())}};
         return network.post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
     }
     QJsonArray mine(const User& user) {
-        return client.call(user, "GET", "/rest/v1/characters?select=id,user_id,active,created_at&status=eq.ready&user_id=eq." +
-                                            user.id + "&order=created_at.desc")
+        return client
+            .call(user, "GET",
+                  "/rest/v1/"
+                  "characters?select=id,user_id,active,created_at&status=eq.ready&user_id=eq." +
+                      user.id + "&order=created_at.desc")
             .array();
     }
 };
 
-int greenness(QRgb pixel) { return qGreen(pixel) - std::max(qRed(pixel), qBlue(pixel)); }
+int greenness(QRgb pixel) {
+    return qGreen(pixel) - std::max(qRed(pixel), qBlue(pixel));
+}
 
 // Pixels of the nine figures, per cell, as a keyer on the sheet's own
 // border colour would see them.
 struct SheetShape {
-    int excess = 0;              // green over red and blue at the border
-    QList<int> figurePixels;     // per cell
-    int pixelsOnCellBorders = 0; // figure pixels on the lines between cells
+    int excess = 0;               // green over red and blue at the border
+    QList<int> figurePixels;      // per cell
+    int pixelsOnCellBorders = 0;  // figure pixels on the lines between cells
 };
 
 SheetShape shapeOf(const QImage& image) {
     SheetShape shape;
     QList<QRgb> border;
-    for (int x = 0; x < image.width(); ++x) border << image.pixel(x, 0) << image.pixel(x, image.height() - 1);
+    for (int x = 0; x < image.width(); ++x)
+        border << image.pixel(x, 0) << image.pixel(x, image.height() - 1);
     std::vector<int> values;
     for (QRgb pixel : border) values.push_back(greenness(pixel));
     std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
@@ -84,7 +99,8 @@ SheetShape shapeOf(const QImage& image) {
         for (int x = 0; x < image.width(); ++x) {
             if (greenness(image.pixel(x, y)) > shape.excess * 3 / 10) continue;
             ++shape.figurePixels[std::min(2, y / cell) * 3 + std::min(2, x / cell)];
-            if (x % cell == 0 || y % cell == 0 || x == image.width() - 1 || y == image.height() - 1) {
+            if (x % cell == 0 || y % cell == 0 || x == image.width() - 1 ||
+                y == image.height() - 1) {
                 ++shape.pixelsOnCellBorders;
             }
         }
@@ -157,9 +173,11 @@ TEST_F(BackendCharacter, CreateDrawsTwoGreenSheetsOfNineSeparateFigures) {
 
 TEST_F(BackendCharacter, PhotoColoursNeverTurnFiguresIntoBackground) {
     const User user = client.signUp();
-    const SheetShape neutral = shapeOf(sheet(user, user, createdId(user, portrait(QColor(120, 120, 130))), 1));
+    const SheetShape neutral =
+        shapeOf(sheet(user, user, createdId(user, portrait(QColor(120, 120, 130))), 1));
     // A shirt of the very green the sheets are keyed on.
-    const SheetShape green = shapeOf(sheet(user, user, createdId(user, portrait(QColor(0, 177, 64))), 1));
+    const SheetShape green =
+        shapeOf(sheet(user, user, createdId(user, portrait(QColor(0, 177, 64))), 1));
     for (int cell = 0; cell < 9; ++cell) {
         EXPECT_GT(green.figurePixels[cell], neutral.figurePixels[cell] * 9 / 10) << "cell " << cell;
     }
@@ -181,8 +199,10 @@ TEST_F(BackendCharacter, SheetsAndRowsAreSharedWithThePartnerOnly) {
     EXPECT_TRUE(client.call(outsider, "GET", "/rest/v1/characters").array().isEmpty());
 
     // The newest is the active one, as the partner's side reads it.
-    const QString partnerQuery = "/rest/v1/characters?select=id,user_id,active,created_at&status=eq.ready"
-                                 "&active=eq.true&user_id=neq." + pair.joiner.id;
+    const QString partnerQuery =
+        "/rest/v1/characters?select=id,user_id,active,created_at&status=eq.ready"
+        "&active=eq.true&user_id=neq." +
+        pair.joiner.id;
     QJsonArray active = client.call(pair.joiner, "GET", partnerQuery).array();
     ASSERT_EQ(active.size(), 1);
     EXPECT_EQ(active[0].toObject().value("id").toString(), second);
@@ -193,7 +213,13 @@ TEST_F(BackendCharacter, SheetsAndRowsAreSharedWithThePartnerOnly) {
     EXPECT_EQ(active[0].toObject().value("id").toString(), first);
     // Someone else's character cannot be activated, and nothing changes.
     EXPECT_EQ(client.rpc(pair.joiner, "activate_character", {{"p_id", second}}).status, 404);
-    EXPECT_EQ(client.call(pair.joiner, "GET", partnerQuery).array().at(0).toObject().value("id").toString(), first);
+    EXPECT_EQ(client.call(pair.joiner, "GET", partnerQuery)
+                  .array()
+                  .at(0)
+                  .toObject()
+                  .value("id")
+                  .toString(),
+              first);
 
     ASSERT_EQ(client.rpc(pair.creator, "deactivate_character").status, 200);
     EXPECT_TRUE(client.call(pair.joiner, "GET", partnerQuery).array().isEmpty());
@@ -207,11 +233,15 @@ TEST_F(BackendCharacter, RedoRedrawsOneSheetOfOwnCharactersOnly) {
                                      QJsonObject{{"action", "redo"}, {"id", id}, {"sheet", 2}});
     EXPECT_EQ(redone.status, 200);
     EXPECT_EQ(redone.object().value("id").toString(), id);
-    EXPECT_EQ(client.call(pair.creator, "POST", "/functions/v1/character",
-                          QJsonObject{{"action", "redo"}, {"id", id}, {"sheet", 3}}).status,
+    EXPECT_EQ(client
+                  .call(pair.creator, "POST", "/functions/v1/character",
+                        QJsonObject{{"action", "redo"}, {"id", id}, {"sheet", 3}})
+                  .status,
               400);
-    EXPECT_EQ(client.call(pair.joiner, "POST", "/functions/v1/character",
-                          QJsonObject{{"action", "redo"}, {"id", id}, {"sheet", 1}}).status,
+    EXPECT_EQ(client
+                  .call(pair.joiner, "POST", "/functions/v1/character",
+                        QJsonObject{{"action", "redo"}, {"id", id}, {"sheet", 1}})
+                  .status,
               404);
 }
 
@@ -236,8 +266,8 @@ QByteArray manyScans(QSize size, int copies) {
     qsizetype bestAt = -1, bestSize = 0;
     for (qsizetype at = jpeg.indexOf("\xff\xda"); at >= 0; at = jpeg.indexOf("\xff\xda", at + 2)) {
         qsizetype end = at + 2 + ((uchar(jpeg[at + 2]) << 8) | uchar(jpeg[at + 3]));
-        while (end + 1 < jpeg.size() &&
-               !(uchar(jpeg[end]) == 0xff && jpeg[end + 1] != 0 && (uchar(jpeg[end + 1]) & 0xf8) != 0xd0)) {
+        while (end + 1 < jpeg.size() && !(uchar(jpeg[end]) == 0xff && jpeg[end + 1] != 0 &&
+                                          (uchar(jpeg[end + 1]) & 0xf8) != 0xd0)) {
             ++end;
         }
         if (bestAt < 0 || end - at < bestSize) {
@@ -257,8 +287,9 @@ TEST_F(BackendCharacter, PhotosOfManyScansAreRefusedAtOnce) {
     std::cout << "crafted photo: " << crafted.size() / 1024 << " KB\n";
     QElapsedTimer clock;
     clock.start();
-    const Reply refused = client.call(user, "POST", "/functions/v1/character",
-                                      QJsonObject{{"action", "create"}, {"photo", QString::fromLatin1(crafted.toBase64())}});
+    const Reply refused = client.call(
+        user, "POST", "/functions/v1/character",
+        QJsonObject{{"action", "create"}, {"photo", QString::fromLatin1(crafted.toBase64())}});
     EXPECT_EQ(refused.status, 400) << refused.body.constData();
     // Sending the megabyte takes most of it; decoding these scans took minutes.
     std::cout << "refused in " << clock.elapsed() << " ms\n";
@@ -267,9 +298,10 @@ TEST_F(BackendCharacter, PhotosOfManyScansAreRefusedAtOnce) {
     EXPECT_TRUE(mine(user).isEmpty());
 
     // An ordinary progressive photo, about ten scans, is drawn.
-    const Reply drawn = client.call(user, "POST", "/functions/v1/character",
-                                    QJsonObject{{"action", "create"},
-                                                {"photo", QString::fromLatin1(progressiveJpeg({600, 800}).toBase64())}});
+    const Reply drawn = client.call(
+        user, "POST", "/functions/v1/character",
+        QJsonObject{{"action", "create"},
+                    {"photo", QString::fromLatin1(progressiveJpeg({600, 800}).toBase64())}});
     EXPECT_EQ(drawn.status, 200) << drawn.body.constData();
 }
 
@@ -305,10 +337,12 @@ TEST_F(BackendCharacter, UnusablePhotosAreRefusedWithoutARow) {
 
 TEST_F(BackendCharacter, TheClientsSlicerCutsEveryPoseItsNameSays) {
     const User user = client.signUp();
-    const QString id = createdId(user, portrait(QColor(120, 120, 130)));  // long hair: the woman's figure
+    const QString id =
+        createdId(user, portrait(QColor(120, 120, 130)));  // long hair: the woman's figure
     QByteArray sheets[2];
     for (int number : {1, 2}) {
-        const QString path = QString("/storage/v1/object/authenticated/characters/%1/%2/sheet%3.png");
+        const QString path =
+            QString("/storage/v1/object/authenticated/characters/%1/%2/sheet%3.png");
         sheets[number - 1] = client.call(user, "GET", path.arg(user.id, id).arg(number)).body;
     }
     const CharacterSlicer::Result poses = CharacterSlicer::slice(sheets[0], sheets[1]);
@@ -329,7 +363,8 @@ TEST_F(BackendCharacter, TheClientsSlicerCutsEveryPoseItsNameSays) {
         ASSERT_FALSE(cut.isNull()) << names[i].toStdString();
         EXPECT_GE(cut.width(), 355) << names[i].toStdString();
         const int excess = greenness(cut.pixel(0, 0));
-        const Outline drawn = outlineOf(cut, [&](QRgb pixel) { return greenness(pixel) <= excess * 3 / 10; });
+        const Outline drawn =
+            outlineOf(cut, [&](QRgb pixel) { return greenness(pixel) <= excess * 3 / 10; });
         int best = 0;
         for (int j = 1; j < names.size(); ++j) {
             if (overlap(drawn, builtIn[j]) > overlap(drawn, builtIn[best])) best = j;
@@ -351,12 +386,14 @@ TEST_F(BackendCharacter, OneDrawingPerUserAtATime) {
         replies.append(startCreate(*managers.last(), *who, photo));
     }
     const auto allFinished = [&] {
-        return std::all_of(replies.begin(), replies.end(), [](QNetworkReply* r) { return r->isFinished(); });
+        return std::all_of(replies.begin(), replies.end(),
+                           [](QNetworkReply* r) { return r->isFinished(); });
     };
     ASSERT_TRUE(waitUntil(allFinished, 20000));
     QList<int> mineStatuses;
     for (int i = 0; i < 2; ++i) {
-        mineStatuses.append(replies[i]->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
+        mineStatuses.append(
+            replies[i]->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
         if (mineStatuses.last() == 429) {
             const QJsonObject error = QJsonDocument::fromJson(replies[i]->readAll()).object();
             EXPECT_FALSE(error.value("message").toString().isEmpty());
@@ -386,7 +423,8 @@ TEST_F(BackendCharacter, OtherRequestsAreAnsweredWhileACharacterIsDrawn) {
         EXPECT_EQ(client.insertEvent(pair.joiner, pair.coupleId, "heart").status, 201);
         EXPECT_EQ(client.call(pair.creator, "GET", "/rest/v1/events?select=id").status, 200);
     }
-    EXPECT_FALSE(drawing->isFinished()) << "answered only after the drawing, " << sent.elapsed() << " ms";
+    EXPECT_FALSE(drawing->isFinished())
+        << "answered only after the drawing, " << sent.elapsed() << " ms";
     ASSERT_TRUE(waitUntil([&] { return drawing->isFinished(); }, 20000));
     EXPECT_EQ(drawing->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
     delete drawing;
@@ -401,20 +439,27 @@ TEST_F(BackendCharacter, ADrawingFinishedAfterItsAccountWasDeletedLeavesNothing)
     ASSERT_TRUE(waitUntil([&] { return drawing->isFinished(); }, 20000));
     EXPECT_NE(drawing->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
     delete drawing;
-    EXPECT_TRUE(storedRows(server().dataDir(), "SELECT id FROM characters WHERE user_id = ?", {user.id}).isEmpty());
-    EXPECT_TRUE(storedRows(server().dataDir(), "SELECT name FROM objects WHERE name LIKE ?", {user.id + "/%"}).isEmpty());
+    EXPECT_TRUE(
+        storedRows(server().dataDir(), "SELECT id FROM characters WHERE user_id = ?", {user.id})
+            .isEmpty());
+    EXPECT_TRUE(storedRows(server().dataDir(), "SELECT name FROM objects WHERE name LIKE ?",
+                           {user.id + "/%"})
+                    .isEmpty());
     EXPECT_FALSE(QFileInfo::exists(server().dataDir() + "/objects/characters/" + user.id));
     EXPECT_TRUE(QDir(server().dataDir() + "/objects/.staging").isEmpty());
 }
 
 class BackendCharacterLimits : public BackendFixture {
-protected:
-    static void SetUpTestSuite() { startServer({"--drawings-per-minute", "2", "--test-clock", "on"}); }
+  protected:
+    static void SetUpTestSuite() {
+        startServer({"--drawings-per-minute", "2", "--test-clock", "on"});
+    }
 };
 
 TEST_F(BackendCharacterLimits, DrawingsPerMinuteAreCapped) {
     const User user = client.signUp();
-    const QJsonObject create{{"action", "create"}, {"photo", QString::fromLatin1(portrait(Qt::gray).toBase64())}};
+    const QJsonObject create{{"action", "create"},
+                             {"photo", QString::fromLatin1(portrait(Qt::gray).toBase64())}};
     for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(client.call(user, "POST", "/functions/v1/character", create).status, 200) << i;
     }

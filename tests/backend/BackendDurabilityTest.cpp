@@ -19,10 +19,12 @@ TEST(BackendDurability, EveryAcknowledgedInsertSurvivesAKill) {
     Client client(first->address());
     const Pair pair = client.pair();
     const QString object = pair.coupleId + "/kept.jpg";
-    ASSERT_EQ(client.send("POST", "/storage/v1/object/surprises/" + object, "photo bytes",
-                          {{"apikey", kKey.toUtf8()},
-                           {"Authorization", "Bearer " + pair.creator.access.toUtf8()},
-                           {"Content-Type", "image/jpeg"}, {"x-upsert", "true"}})
+    ASSERT_EQ(client
+                  .send("POST", "/storage/v1/object/surprises/" + object, "photo bytes",
+                        {{"apikey", kKey.toUtf8()},
+                         {"Authorization", "Bearer " + pair.creator.access.toUtf8()},
+                         {"Content-Type", "image/jpeg"},
+                         {"x-upsert", "true"}})
                   .status,
               200);
 
@@ -40,12 +42,16 @@ TEST(BackendDurability, EveryAcknowledgedInsertSurvivesAKill) {
         request.setRawHeader("Content-Type", "application/json");
         request.setRawHeader("Prefer", "return=minimal");
         const QString text = QString("burst-%1").arg(i);
-        const QJsonObject row{{"couple_id", pair.coupleId}, {"sender", sender.id}, {"kind", "note"},
+        const QJsonObject row{{"couple_id", pair.coupleId},
+                              {"sender", sender.id},
+                              {"kind", "note"},
                               {"payload", QJsonObject{{"text", text}}}};
-        QNetworkReply* reply = managers[i % managers.size()]->post(request, QJsonDocument(row).toJson());
+        QNetworkReply* reply =
+            managers[i % managers.size()]->post(request, QJsonDocument(row).toJson());
         QObject::connect(reply, &QNetworkReply::finished, [&, reply, text] {
             ++answered;
-            if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 201) acknowledged.insert(text);
+            if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 201)
+                acknowledged.insert(text);
             // The kill follows the last acknowledgement at once, from inside its signal.
             if (answered == kInserts) first->kill();
             reply->deleteLater();
@@ -59,8 +65,10 @@ TEST(BackendDurability, EveryAcknowledgedInsertSurvivesAKill) {
     ServerProcess second({}, dataDir);
     ASSERT_TRUE(second.start());
     Client after(second.address());
-    const QJsonArray rows = after.call(pair.joiner, "GET", "/rest/v1/events?couple_id=eq." + pair.coupleId +
-                                                               "&order=id.asc&select=id,payload")
+    const QJsonArray rows = after
+                                .call(pair.joiner, "GET",
+                                      "/rest/v1/events?couple_id=eq." + pair.coupleId +
+                                          "&order=id.asc&select=id,payload")
                                 .array();
     QSet<QString> stored;
     qint64 lastId = 0;
@@ -69,12 +77,15 @@ TEST(BackendDurability, EveryAcknowledgedInsertSurvivesAKill) {
         EXPECT_GT(row.toObject().value("id").toInteger(), lastId);
         lastId = row.toObject().value("id").toInteger();
     }
-    for (const QString& text : acknowledged) EXPECT_TRUE(stored.contains(text)) << text.toStdString();
-    EXPECT_EQ(after.call(pair.joiner, "GET", "/storage/v1/object/authenticated/surprises/" + object).body,
-              "photo bytes");
+    for (const QString& text : acknowledged)
+        EXPECT_TRUE(stored.contains(text)) << text.toStdString();
+    EXPECT_EQ(
+        after.call(pair.joiner, "GET", "/storage/v1/object/authenticated/surprises/" + object).body,
+        "photo bytes");
 
     // Ids keep growing after the restart: clients compare them with the last one they saw.
     ASSERT_EQ(after.insertEvent(pair.creator, pair.coupleId, "heart").status, 201);
-    const QJsonArray newest = after.call(pair.joiner, "GET", "/rest/v1/events?select=id&order=id.desc&limit=1").array();
+    const QJsonArray newest =
+        after.call(pair.joiner, "GET", "/rest/v1/events?select=id&order=id.desc&limit=1").array();
     EXPECT_GT(newest.at(0).toObject().value("id").toInteger(), lastId);
 }

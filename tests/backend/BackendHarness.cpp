@@ -27,9 +27,10 @@
 namespace backendtest {
 
 void BackendFixture::startServer(const QStringList& args) {
-    server_ = std::make_unique<ServerProcess>(
-        QStringList{"--signups-per-minute", "1000", "--failed-joins-per-address", "1000",
-                    "--connections-per-address", "1000"} + args);
+    server_ = std::make_unique<ServerProcess>(QStringList{"--signups-per-minute", "1000",
+                                                          "--failed-joins-per-address", "1000",
+                                                          "--connections-per-address", "1000"} +
+                                              args);
     ASSERT_TRUE(server_->start()) << "zinvo-backend did not start";
 }
 
@@ -40,9 +41,15 @@ std::optional<QJsonValue> Reply::json() const {
     return doc.array().at(0);
 }
 
-QJsonArray Reply::array() const { return json().value_or(QJsonValue()).toArray(); }
-QJsonObject Reply::object() const { return json().value_or(QJsonValue()).toObject(); }
-QString Reply::message() const { return object().value("message").toString(); }
+QJsonArray Reply::array() const {
+    return json().value_or(QJsonValue()).toArray();
+}
+QJsonObject Reply::object() const {
+    return json().value_or(QJsonValue()).toObject();
+}
+QString Reply::message() const {
+    return object().value("message").toString();
+}
 
 Client::Client(QString address) : address_(std::move(address)) {}
 
@@ -61,15 +68,15 @@ Reply Client::send(const QByteArray& method, const QString& path, const QByteArr
 }
 
 Reply Client::sendRaw(const QByteArray& method, const QByteArray& target, const QByteArray& body,
-                     const Headers& headers) {
+                      const Headers& headers) {
     const QUrl url(address_);
     QTcpSocket socket;
     socket.connectToHost(url.host(), quint16(url.port()));
     Reply out;
     if (!socket.waitForConnected(kWaitMs)) return out;
-    QByteArray request = method + ' ' + target + " HTTP/1.1\r\nHost: " + url.host().toUtf8() +
-                         "\r\nConnection: close\r\nContent-Length: " + QByteArray::number(body.size()) +
-                         "\r\n";
+    QByteArray request =
+        method + ' ' + target + " HTTP/1.1\r\nHost: " + url.host().toUtf8() +
+        "\r\nConnection: close\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n";
     for (const auto& [name, value] : headers) request += name + ": " + value + "\r\n";
     socket.write(request + "\r\n" + body);
     QByteArray response;
@@ -78,7 +85,12 @@ Reply Client::sendRaw(const QByteArray& method, const QByteArray& target, const 
         const int end = response.indexOf("\r\n\r\n");
         if (end < 0) return socket.state() != QAbstractSocket::ConnectedState;
         const int lengthAt = response.toLower().indexOf("content-length:");
-        const int length = lengthAt < 0 ? 0 : response.mid(lengthAt + 15, response.indexOf("\r\n", lengthAt) - lengthAt - 15).trimmed().toInt();
+        const int length =
+            lengthAt < 0
+                ? 0
+                : response.mid(lengthAt + 15, response.indexOf("\r\n", lengthAt) - lengthAt - 15)
+                      .trimmed()
+                      .toInt();
         return response.size() >= end + 4 + length;
     });
     out.status = response.mid(9, 3).toInt();
@@ -112,10 +124,9 @@ User Client::signUp() {
 }
 
 std::optional<User> Client::refresh(const QString& refreshToken, Reply* out) {
-    const Reply reply =
-        send("POST", "/auth/v1/token?grant_type=refresh_token",
-             QJsonDocument(QJsonObject{{"refresh_token", refreshToken}}).toJson(),
-             {{"apikey", kKey.toUtf8()}, {"Content-Type", "application/json"}});
+    const Reply reply = send("POST", "/auth/v1/token?grant_type=refresh_token",
+                             QJsonDocument(QJsonObject{{"refresh_token", refreshToken}}).toJson(),
+                             {{"apikey", kKey.toUtf8()}, {"Content-Type", "application/json"}});
     if (out) *out = reply;
     if (reply.status != 200) return std::nullopt;
     const QJsonObject o = reply.object();
@@ -139,7 +150,8 @@ Pair Client::pair() {
 
 Reply Client::insertEvent(const User& user, const QString& coupleId, const QString& kind,
                           const QJsonObject& payload, const QJsonValue& photoPath) {
-    QJsonObject row{{"couple_id", coupleId}, {"sender", user.id}, {"kind", kind}, {"payload", payload}};
+    QJsonObject row{
+        {"couple_id", coupleId}, {"sender", user.id}, {"kind", kind}, {"payload", payload}};
     if (!photoPath.isUndefined()) row.insert("photo_path", photoPath);
     return call(user, "POST", "/rest/v1/events", row, {{"Prefer", "return=minimal"}});
 }
@@ -168,7 +180,9 @@ void RealtimeClient::send(const QJsonObject& message) {
     sendText(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
 }
 
-void RealtimeClient::sendText(const QString& text) { socket_->sendTextMessage(text); }
+void RealtimeClient::sendText(const QString& text) {
+    socket_->sendTextMessage(text);
+}
 
 std::optional<QJsonObject> RealtimeClient::next(
     const std::function<bool(const QJsonObject&)>& match, int timeoutMs) {
@@ -222,10 +236,12 @@ QByteArray signToken(const QString& dataDir, const QJsonObject& claims) {
     };
     const QByteArray input = b64(R"({"alg":"HS256","typ":"JWT"})") + '.' +
                              b64(QJsonDocument(claims).toJson(QJsonDocument::Compact));
-    return input + '.' + b64(QMessageAuthenticationCode::hash(input, secret, QCryptographicHash::Sha256));
+    return input + '.' +
+           b64(QMessageAuthenticationCode::hash(input, secret, QCryptographicHash::Sha256));
 }
 
-QList<QVariantList> storedRows(const QString& dataDir, const QString& sql, const QVariantList& binds) {
+QList<QVariantList> storedRows(const QString& dataDir, const QString& sql,
+                               const QVariantList& binds) {
     const QString name = QUuid::createUuid().toString();
     QList<QVariantList> rows;
     {

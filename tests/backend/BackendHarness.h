@@ -61,7 +61,7 @@ struct Pair {
 using Headers = QList<QPair<QByteArray, QByteArray>>;
 
 class Client {
-public:
+  public:
     explicit Client(QString address);
 
     Reply send(const QByteArray& method, const QString& path, const QByteArray& body = {},
@@ -81,18 +81,19 @@ public:
     QString createInvite(const User& user, const QString& name = "A");
     Pair pair();
     Reply insertEvent(const User& user, const QString& coupleId, const QString& kind,
-                      const QJsonObject& payload = {}, const QJsonValue& photoPath = QJsonValue::Undefined);
+                      const QJsonObject& payload = {},
+                      const QJsonValue& photoPath = QJsonValue::Undefined);
     // Moves the clock of a server started with "--test-clock on" forward.
     void advanceClock(qint64 seconds);
     QString address() const { return address_; }
 
-private:
+  private:
     QString address_;
     QNetworkAccessManager network_;
 };
 
 class RealtimeClient {
-public:
+  public:
     explicit RealtimeClient(const QString& address, const QString& key = kKey);
 
     bool isOpen() const { return open_; }
@@ -109,7 +110,7 @@ public:
                      const QString& filterCouple = {});
     QList<QJsonObject> pending() const { return received_; }
 
-private:
+  private:
     std::unique_ptr<QWebSocket> socket_;
     QList<QJsonObject> received_;
     int ref_ = 0;
@@ -120,7 +121,7 @@ private:
 // One server per test suite, in a temporary folder; suites that need other
 // settings call startServer() with them from their own SetUpTestSuite().
 class BackendFixture : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() { startServer({}); }
     static void TearDownTestSuite() { server_.reset(); }
     // Limits per address are raised, since every test client comes from
@@ -130,7 +131,7 @@ protected:
 
     Client client{server_->address()};
 
-private:
+  private:
     static inline std::unique_ptr<ServerProcess> server_;
 };
 

@@ -12,7 +12,7 @@ using namespace backendtest;
 namespace {
 
 class BackendPairing : public BackendFixture {
-protected:
+  protected:
     QJsonArray members(const User& user) {
         return client.call(user, "GET", "/rest/v1/members?select=user_id,name,couple_id").array();
     }
@@ -44,32 +44,45 @@ TEST_F(BackendPairing, CreateAndJoinMakeAPairBothMembersSee) {
     EXPECT_FALSE(coupleId.isEmpty());
     EXPECT_EQ(myCouple(ada), coupleId);
     const QJsonObject invite =
-        client.call(ada, "GET", "/rest/v1/vendrix?select=invite_code,invite_expires_at").array().at(0).toObject();
+        client.call(ada, "GET", "/rest/v1/vendrix?select=invite_code,invite_expires_at")
+            .array()
+            .at(0)
+            .toObject();
     EXPECT_EQ(invite.value("invite_code").toString(), code);
     const QDateTime expires =
         QDateTime::fromString(invite.value("invite_expires_at").toString(), Qt::ISODateWithMs);
     EXPECT_NEAR(double(QDateTime::currentDateTimeUtc().secsTo(expires)), 24 * 3600.0, 60.0);
 
     // The client sends the code normalised, but a lower-case one must work too.
-    const Reply joined = client.rpc(bora, "join_couple", {{"p_code", code.toLower()}, {"p_name", "Bora"}});
+    const Reply joined =
+        client.rpc(bora, "join_couple", {{"p_code", code.toLower()}, {"p_name", "Bora"}});
     ASSERT_EQ(joined.status, 200) << joined.body.constData();
     EXPECT_TRUE(joined.json()->isString());
 
     for (const User& user : {ada, bora}) {
         const QJsonArray rows = members(user);
         ASSERT_EQ(rows.size(), 2);
-        for (const QJsonValue& row : rows) EXPECT_EQ(row.toObject().value("couple_id").toString(), coupleId);
+        for (const QJsonValue& row : rows)
+            EXPECT_EQ(row.toObject().value("couple_id").toString(), coupleId);
         EXPECT_EQ(myCouple(user), coupleId);
     }
-    EXPECT_EQ(client.call(bora, "GET", "/rest/v1/vendrix?select=created_by").array().at(0)
-                  .toObject().value("created_by").toString(),
+    EXPECT_EQ(client.call(bora, "GET", "/rest/v1/vendrix?select=created_by")
+                  .array()
+                  .at(0)
+                  .toObject()
+                  .value("created_by")
+                  .toString(),
               ada.id);
 }
 
 TEST_F(BackendPairing, RefusalsNameTheirCaseAndChangeNothing) {
     const Pair pair = client.pair();
     const QString fullCode = client.call(pair.creator, "GET", "/rest/v1/vendrix?select=invite_code")
-                                 .array().at(0).toObject().value("invite_code").toString();
+                                 .array()
+                                 .at(0)
+                                 .toObject()
+                                 .value("invite_code")
+                                 .toString();
     const User waiting = client.signUp();
     const QString openCode = client.createInvite(waiting);
     const User outsider = client.signUp();
@@ -82,16 +95,37 @@ TEST_F(BackendPairing, RefusalsNameTheirCaseAndChangeNothing) {
         const char* phrase;
     };
     const QList<Row> rows{
-        {"no such code", outsider, "join_couple", {{"p_code", "ZZZZZZ"}, {"p_name", "O"}}, "kod bulunamadı"},
-        {"empty code", outsider, "join_couple", {{"p_code", ""}, {"p_name", "O"}}, "kod bulunamadı"},
+        {"no such code",
+         outsider,
+         "join_couple",
+         {{"p_code", "ZZZZZZ"}, {"p_name", "O"}},
+         "kod bulunamadı"},
+        {"empty code",
+         outsider,
+         "join_couple",
+         {{"p_code", ""}, {"p_name", "O"}},
+         "kod bulunamadı"},
         {"pair is full", outsider, "join_couple", {{"p_code", fullCode}, {"p_name", "O"}}, "dolu"},
-        {"partnered joins an open code", pair.joiner, "join_couple", {{"p_code", openCode}, {"p_name", "B"}},
+        {"partnered joins an open code",
+         pair.joiner,
+         "join_couple",
+         {{"p_code", openCode}, {"p_name", "B"}},
          "zaten bir çiftin var"},
-        {"partnered joins an unknown code", pair.creator, "join_couple", {{"p_code", "ZZZZZZ"}, {"p_name", "A"}},
+        {"partnered joins an unknown code",
+         pair.creator,
+         "join_couple",
+         {{"p_code", "ZZZZZZ"}, {"p_name", "A"}},
          "zaten bir çiftin var"},
-        {"partnered rejoins own code", pair.joiner, "join_couple", {{"p_code", fullCode}, {"p_name", "B"}},
+        {"partnered rejoins own code",
+         pair.joiner,
+         "join_couple",
+         {{"p_code", fullCode}, {"p_name", "B"}},
          "zaten bir çiftin var"},
-        {"partnered creates", pair.creator, "create_couple", {{"p_name", "A"}}, "zaten bir çiftin var"},
+        {"partnered creates",
+         pair.creator,
+         "create_couple",
+         {{"p_name", "A"}},
+         "zaten bir çiftin var"},
     };
     for (const Row& row : rows) {
         const Reply reply = client.rpc(row.user, row.procedure, row.args);
@@ -120,14 +154,18 @@ TEST_F(BackendPairing, OfTwoRacingJoinersExactlyOneWins) {
             request.setRawHeader("apikey", kKey.toUtf8());
             request.setRawHeader("Authorization", "Bearer " + user.access.toUtf8());
             request.setRawHeader("Content-Type", "application/json");
-            pending.append(network.post(request, QJsonDocument(QJsonObject{{"p_code", code}, {"p_name", "X"}}).toJson()));
+            pending.append(network.post(
+                request, QJsonDocument(QJsonObject{{"p_code", code}, {"p_name", "X"}}).toJson()));
         }
-        ASSERT_TRUE(waitUntil([&] { return pending[0]->isFinished() && pending[1]->isFinished(); }));
+        ASSERT_TRUE(
+            waitUntil([&] { return pending[0]->isFinished() && pending[1]->isFinished(); }));
         int wins = 0;
         for (QNetworkReply* reply : pending) {
             const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-            if (status == 200) ++wins;
-            else EXPECT_TRUE(reply->readAll().contains("dolu"));
+            if (status == 200)
+                ++wins;
+            else
+                EXPECT_TRUE(reply->readAll().contains("dolu"));
             reply->deleteLater();
         }
         EXPECT_EQ(wins, 1) << "round " << round;
@@ -139,18 +177,23 @@ TEST_F(BackendPairing, LeavingOrDeletingTheAccountDissolvesThePair) {
     for (const QString procedure : {"leave_couple", "delete_my_account"}) {
         const Pair pair = client.pair();
         ASSERT_EQ(client.insertEvent(pair.creator, pair.coupleId, "heart").status, 201);
-        ASSERT_EQ(client.call(pair.creator, "POST", "/rest/v1/shared_state?on_conflict=couple_id,key",
-                              QJsonObject{{"couple_id", pair.coupleId}, {"key", "list"}, {"value", QJsonArray{1}},
-                                          {"updated_by", pair.creator.id}},
-                              {{"Prefer", "resolution=merge-duplicates,return=minimal"}})
+        ASSERT_EQ(client
+                      .call(pair.creator, "POST", "/rest/v1/shared_state?on_conflict=couple_id,key",
+                            QJsonObject{{"couple_id", pair.coupleId},
+                                        {"key", "list"},
+                                        {"value", QJsonArray{1}},
+                                        {"updated_by", pair.creator.id}},
+                            {{"Prefer", "resolution=merge-duplicates,return=minimal"}})
                       .status,
                   201);
-        ASSERT_EQ(client.send("POST", "/storage/v1/object/surprises/" + pair.coupleId + "/p.jpg", "jpeg",
-                              {{"apikey", kKey.toUtf8()},
-                               {"Authorization", "Bearer " + pair.creator.access.toUtf8()},
-                               {"x-upsert", "true"}})
-                      .status,
-                  200);
+        ASSERT_EQ(
+            client
+                .send("POST", "/storage/v1/object/surprises/" + pair.coupleId + "/p.jpg", "jpeg",
+                      {{"apikey", kKey.toUtf8()},
+                       {"Authorization", "Bearer " + pair.creator.access.toUtf8()},
+                       {"x-upsert", "true"}})
+                .status,
+            200);
         const QString objects = server().dataDir() + "/objects/surprises/" + pair.coupleId;
         ASSERT_TRUE(QFileInfo::exists(objects));
 
@@ -160,7 +203,9 @@ TEST_F(BackendPairing, LeavingOrDeletingTheAccountDissolvesThePair) {
         EXPECT_TRUE(members(partner).isEmpty()) << procedure.toStdString();
         EXPECT_TRUE(client.rpc(partner, "my_couple").json()->isNull()) << procedure.toStdString();
         EXPECT_TRUE(client.call(partner, "GET", "/rest/v1/vendrix").array().isEmpty());
-        EXPECT_TRUE(client.call(partner, "GET", "/rest/v1/events?couple_id=eq." + pair.coupleId).array().isEmpty());
+        EXPECT_TRUE(client.call(partner, "GET", "/rest/v1/events?couple_id=eq." + pair.coupleId)
+                        .array()
+                        .isEmpty());
         EXPECT_TRUE(client.call(partner, "GET", "/rest/v1/shared_state").array().isEmpty());
         EXPECT_FALSE(QFileInfo::exists(objects)) << procedure.toStdString();
 
@@ -189,13 +234,16 @@ TEST_F(BackendPairing, RenewingReplacesTheCodeAndJoiningDropsOwnWaitingInvite) {
 
     const User bora = client.signUp();
     const QString boraCode = client.createInvite(bora);
-    EXPECT_EQ(windowRow(client.rpc(bora, "join_couple", {{"p_code", first}, {"p_name", "B"}}).message()),
-              "kod bulunamadı");
+    EXPECT_EQ(
+        windowRow(client.rpc(bora, "join_couple", {{"p_code", first}, {"p_name", "B"}}).message()),
+        "kod bulunamadı");
     ASSERT_EQ(client.rpc(bora, "join_couple", {{"p_code", second}, {"p_name", "B"}}).status, 200);
     // Bora's own invite went with his waiting pair.
     const User cem = client.signUp();
-    EXPECT_EQ(windowRow(client.rpc(cem, "join_couple", {{"p_code", boraCode}, {"p_name", "C"}}).message()),
-              "kod bulunamadı");
+    EXPECT_EQ(
+        windowRow(
+            client.rpc(cem, "join_couple", {{"p_code", boraCode}, {"p_name", "C"}}).message()),
+        "kod bulunamadı");
     EXPECT_EQ(members(bora).size(), 2);
 }
 
@@ -203,38 +251,51 @@ TEST_F(BackendPairing, FailedJoinsAreLimitedPerUser) {
     const User guesser = client.signUp();
     const QString realCode = client.createInvite(client.signUp());
     for (int i = 0; i < 5; ++i) {
-        EXPECT_EQ(client.rpc(guesser, "join_couple", {{"p_code", QString("GUES%1X").arg(i)}, {"p_name", "G"}}).status,
+        EXPECT_EQ(client
+                      .rpc(guesser, "join_couple",
+                           {{"p_code", QString("GUES%1X").arg(i)}, {"p_name", "G"}})
+                      .status,
                   400);
     }
     // Even the right code is refused now, without saying anything about it.
-    const Reply blocked = client.rpc(guesser, "join_couple", {{"p_code", realCode}, {"p_name", "G"}});
+    const Reply blocked =
+        client.rpc(guesser, "join_couple", {{"p_code", realCode}, {"p_name", "G"}});
     EXPECT_EQ(blocked.status, 429);
     EXPECT_TRUE(windowRow(blocked.message()).isEmpty()) << blocked.message().toStdString();
     EXPECT_TRUE(members(guesser).isEmpty());
 
     const User honest = client.signUp();
-    EXPECT_EQ(client.rpc(honest, "join_couple", {{"p_code", realCode}, {"p_name", "H"}}).status, 200);
+    EXPECT_EQ(client.rpc(honest, "join_couple", {{"p_code", realCode}, {"p_name", "H"}}).status,
+              200);
 }
 
 TEST_F(BackendPairing, RegisterDeviceKeepsOneRowPerToken) {
     const User user = client.signUp();
     const auto devices = [&] {
-        const QString query = "SELECT token, sandbox, lang, live FROM devices WHERE user_id = ? ORDER BY token";
+        const QString query =
+            "SELECT token, sandbox, lang, live FROM devices WHERE user_id = ? ORDER BY token";
         QStringList rows;
         for (const QVariantList& row : storedRows(server().dataDir(), query, {user.id})) {
             QStringList fields;
-            for (const QVariant& field : row) fields.append(field.isNull() ? "null" : field.toString());
+            for (const QVariant& field : row)
+                fields.append(field.isNull() ? "null" : field.toString());
             rows.append(fields.join(' '));
         }
         return rows;
     };
-    ASSERT_EQ(client.rpc(user, "register_device", {{"p_token", "t1"}, {"p_sandbox", true}, {"p_lang", "tr"}}).status, 200);
+    ASSERT_EQ(client
+                  .rpc(user, "register_device",
+                       {{"p_token", "t1"}, {"p_sandbox", true}, {"p_lang", "tr"}})
+                  .status,
+              200);
     // The same token again updates its row; another token gets its own.
-    const Reply again = client.rpc(user, "register_device",
-                                   {{"p_token", "t1"}, {"p_sandbox", false}, {"p_lang", "de"}, {"p_live", "l"}});
+    const Reply again =
+        client.rpc(user, "register_device",
+                   {{"p_token", "t1"}, {"p_sandbox", false}, {"p_lang", "de"}, {"p_live", "l"}});
     EXPECT_EQ(again.status, 200);
     EXPECT_TRUE(again.json() && again.json()->isNull());
-    ASSERT_EQ(client.rpc(user, "register_device", {{"p_token", "t2"}, {"p_sandbox", true}}).status, 200);
+    ASSERT_EQ(client.rpc(user, "register_device", {{"p_token", "t2"}, {"p_sandbox", true}}).status,
+              200);
     EXPECT_EQ(devices(), (QStringList{"t1 0 de l", "t2 1 null null"}));
 
     struct Row {
@@ -259,10 +320,16 @@ TEST_F(BackendPairing, RegisterDeviceKeepsOneRowPerToken) {
 TEST_F(BackendPairing, DeletingTheAccountTakesItsCharactersDevicesAndSockets) {
     const Pair pair = client.pair();
     const User& leaver = pair.creator;
-    const QJsonObject create{{"action", "create"}, {"photo", QString::fromLatin1(portrait(Qt::gray).toBase64())}};
-    const QString character = client.call(leaver, "POST", "/functions/v1/character", create).object().value("id").toString();
+    const QJsonObject create{{"action", "create"},
+                             {"photo", QString::fromLatin1(portrait(Qt::gray).toBase64())}};
+    const QString character = client.call(leaver, "POST", "/functions/v1/character", create)
+                                  .object()
+                                  .value("id")
+                                  .toString();
     ASSERT_FALSE(character.isEmpty());
-    ASSERT_EQ(client.rpc(leaver, "register_device", {{"p_token", "t"}, {"p_sandbox", false}}).status, 200);
+    ASSERT_EQ(
+        client.rpc(leaver, "register_device", {{"p_token", "t"}, {"p_sandbox", false}}).status,
+        200);
     // Someone else's character stays.
     const User bystander = client.signUp();
     ASSERT_EQ(client.call(bystander, "POST", "/functions/v1/character", create).status, 200);
@@ -271,21 +338,27 @@ TEST_F(BackendPairing, DeletingTheAccountTakesItsCharactersDevicesAndSockets) {
 
     ASSERT_EQ(client.rpc(leaver, "delete_my_account").status, 200);
     const QString data = server().dataDir();
-    EXPECT_TRUE(storedRows(data, "SELECT id FROM characters WHERE user_id = ?", {leaver.id}).isEmpty());
-    EXPECT_TRUE(storedRows(data, "SELECT name FROM objects WHERE bucket = 'characters' AND name LIKE ?",
-                           {leaver.id + "/%"}).isEmpty());
-    EXPECT_TRUE(storedRows(data, "SELECT token FROM devices WHERE user_id = ?", {leaver.id}).isEmpty());
+    EXPECT_TRUE(
+        storedRows(data, "SELECT id FROM characters WHERE user_id = ?", {leaver.id}).isEmpty());
+    EXPECT_TRUE(storedRows(data,
+                           "SELECT name FROM objects WHERE bucket = 'characters' AND name LIKE ?",
+                           {leaver.id + "/%"})
+                    .isEmpty());
+    EXPECT_TRUE(
+        storedRows(data, "SELECT token FROM devices WHERE user_id = ?", {leaver.id}).isEmpty());
     EXPECT_TRUE(storedRows(data, "SELECT id FROM users WHERE id = ?", {leaver.id}).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(data + "/objects/characters/" + leaver.id));
-    EXPECT_EQ(storedRows(data, "SELECT id FROM characters WHERE user_id = ?", {bystander.id}).size(), 1);
+    EXPECT_EQ(
+        storedRows(data, "SELECT id FROM characters WHERE user_id = ?", {bystander.id}).size(), 1);
     EXPECT_TRUE(QFileInfo::exists(data + "/objects/characters/" + bystander.id));
 
-    EXPECT_TRUE(socket.next([](const QJsonObject& m) { return m.value("event").toString() == "phx_close"; }));
+    EXPECT_TRUE(socket.next(
+        [](const QJsonObject& m) { return m.value("event").toString() == "phx_close"; }));
     EXPECT_TRUE(waitUntil([&] { return socket.closed(); }));
 }
 
 class BackendGuessing : public BackendFixture {
-protected:
+  protected:
     static void SetUpTestSuite() { startServer({"--failed-joins-per-address", "8"}); }
 };
 
@@ -296,7 +369,8 @@ TEST_F(BackendGuessing, GuessesSpreadOverNewAccountsAreLimitedPerAddress) {
     for (int account = 0; account < 4; ++account) {
         const User guesser = client.signUp();
         for (int i = 0; i < 5; ++i) {
-            const QJsonObject guess{{"p_code", QString("G%1%2XYZ").arg(account).arg(i)}, {"p_name", "G"}};
+            const QJsonObject guess{{"p_code", QString("G%1%2XYZ").arg(account).arg(i)},
+                                    {"p_name", "G"}};
             const int status = client.rpc(guesser, "join_couple", guess).status;
             refused += status == 400;
             limited += status == 429;
@@ -305,11 +379,13 @@ TEST_F(BackendGuessing, GuessesSpreadOverNewAccountsAreLimitedPerAddress) {
     EXPECT_EQ(refused, 8);
     EXPECT_EQ(limited, 12);
     // From this address even a fresh account with the right code waits.
-    EXPECT_EQ(client.rpc(client.signUp(), "join_couple", {{"p_code", realCode}, {"p_name", "H"}}).status, 429);
+    EXPECT_EQ(
+        client.rpc(client.signUp(), "join_couple", {{"p_code", realCode}, {"p_name", "H"}}).status,
+        429);
 }
 
 class BackendExpiredInvites : public BackendFixture {
-protected:
+  protected:
     static void SetUpTestSuite() { startServer({"--invite-lifetime", "0"}); }
 };
 

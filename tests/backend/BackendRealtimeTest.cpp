@@ -14,7 +14,9 @@ namespace {
 
 class BackendRealtime : public BackendFixture {};
 
-bool isChange(const QJsonObject& m) { return m.value("event").toString() == "postgres_changes"; }
+bool isChange(const QJsonObject& m) {
+    return m.value("event").toString() == "postgres_changes";
+}
 QJsonObject recordOf(const QJsonObject& m) {
     return m.value("payload").toObject().value("data").toObject().value("record").toObject();
 }
@@ -26,15 +28,16 @@ QJsonObject joinPayload(const QString& coupleId, const QString& token) {
 // A websocket client written by hand on a TCP socket, so the test decides
 // when (if ever) it reads.
 class RawSocket {
-public:
+  public:
     explicit RawSocket(const QString& address) {
         const QUrl url(address);
         socket_.connectToHost(url.host(), quint16(url.port()));
         socket_.waitForConnected(kWaitMs);
-        socket_.write("GET /realtime/v1/websocket?apikey=" + kKey.toUtf8() +
-                      "&vsn=1.0.0 HTTP/1.1\r\nHost: " + url.host().toUtf8() +
-                      "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-                      "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+        socket_.write(
+            "GET /realtime/v1/websocket?apikey=" + kKey.toUtf8() +
+            "&vsn=1.0.0 HTTP/1.1\r\nHost: " + url.host().toUtf8() +
+            "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+            "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
         QByteArray head;
         waitUntil([&] {
             head += socket_.read(1);  // byte by byte: nothing after the head is taken
@@ -62,15 +65,17 @@ public:
     // Reads whatever the server still sends until it hangs up.
     qint64 drain() {
         qint64 total = 0;
-        waitUntil([&] {
-            total += socket_.readAll().size();
-            return socket_.state() != QAbstractSocket::ConnectedState;
-        }, 10000);
+        waitUntil(
+            [&] {
+                total += socket_.readAll().size();
+                return socket_.state() != QAbstractSocket::ConnectedState;
+            },
+            10000);
         return total + socket_.readAll().size();
     }
     QTcpSocket& socket() { return socket_; }
 
-private:
+  private:
     QTcpSocket socket_;
     bool upgraded_ = false;
 };
@@ -89,7 +94,8 @@ TEST_F(BackendRealtime, Version2FramesAreArraysBothWaysAndPushesCarryColumns) {
     socket.open(QUrl(url + "/realtime/v1/websocket?apikey=" + kKey + "&vsn=2.0.0"));
     ASSERT_TRUE(waitUntil([&] { return socket.state() == QAbstractSocket::ConnectedState; }));
     auto sendFrame = [&](const QJsonArray& frame) {
-        socket.sendTextMessage(QString::fromUtf8(QJsonDocument(frame).toJson(QJsonDocument::Compact)));
+        socket.sendTextMessage(
+            QString::fromUtf8(QJsonDocument(frame).toJson(QJsonDocument::Compact)));
     };
     auto take = [&](const QString& event) -> QJsonArray {
         QJsonArray found;
@@ -118,7 +124,8 @@ TEST_F(BackendRealtime, Version2FramesAreArraysBothWaysAndPushesCarryColumns) {
     EXPECT_EQ(beat[1].toString(), "2");
     EXPECT_TRUE(beat[0].isNull());
 
-    ASSERT_EQ(client.insertEvent(pair.creator, pair.coupleId, "heart", {{"text", "hi"}}).status, 201);
+    ASSERT_EQ(client.insertEvent(pair.creator, pair.coupleId, "heart", {{"text", "hi"}}).status,
+              201);
     const QJsonArray push = take("postgres_changes");
     ASSERT_EQ(push.size(), 5);
     EXPECT_EQ(push[2].toString(), topic);
@@ -126,10 +133,11 @@ TEST_F(BackendRealtime, Version2FramesAreArraysBothWaysAndPushesCarryColumns) {
     EXPECT_EQ(data.value("record").toObject().value("kind").toString(), "heart");
     QStringList columns;
     for (const QJsonValue& column : data.value("columns").toArray()) {
-        columns.append(column.toObject().value("name").toString() + ":" + column.toObject().value("type").toString());
+        columns.append(column.toObject().value("name").toString() + ":" +
+                       column.toObject().value("type").toString());
     }
-    EXPECT_EQ(columns, (QStringList{"id:int8", "couple_id:text", "sender:text", "kind:text", "payload:jsonb",
-                                    "photo_path:text", "created_at:timestamptz"}));
+    EXPECT_EQ(columns, (QStringList{"id:int8", "couple_id:text", "sender:text", "kind:text",
+                                    "payload:jsonb", "photo_path:text", "created_at:timestamptz"}));
 
     // The object frames of 1.0.0 carry the same columns.
     RealtimeClient v1(server().address());
@@ -137,7 +145,14 @@ TEST_F(BackendRealtime, Version2FramesAreArraysBothWaysAndPushesCarryColumns) {
     ASSERT_EQ(client.insertEvent(pair.creator, pair.coupleId, "heart").status, 201);
     const auto change = v1.next(isChange);
     ASSERT_TRUE(change);
-    EXPECT_EQ(change->value("payload").toObject().value("data").toObject().value("columns").toArray().size(), 7);
+    EXPECT_EQ(change->value("payload")
+                  .toObject()
+                  .value("data")
+                  .toObject()
+                  .value("columns")
+                  .toArray()
+                  .size(),
+              7);
 }
 
 TEST_F(BackendRealtime, AnUnknownProtocolVersionIsRefused) {
@@ -159,15 +174,17 @@ TEST_F(BackendRealtime, ASubscriberThatNeverReadsIsClosedNotBufferedFor) {
     // From here on it reads nothing: what the kernel holds for it fills up.
     silent.socket().setReadBufferSize(1);
     const qint64 before = residentKb(server().pid());
-    const QByteArray row = QJsonDocument(QJsonObject{{"couple_id", pair.coupleId},
-                                                     {"sender", pair.creator.id},
-                                                     {"kind", "note"},
-                                                     {"payload", QJsonObject{{"text", QString(100 * 1024, 'x')}}}})
-                               .toJson(QJsonDocument::Compact);
-    const QByteArray insert = "POST /rest/v1/events HTTP/1.1\r\nHost: x\r\napikey: " + kKey.toUtf8() +
-                              "\r\nAuthorization: Bearer " + pair.creator.access.toUtf8() +
-                              "\r\nContent-Type: application/json\r\nContent-Length: " +
-                              QByteArray::number(row.size()) + "\r\n\r\n" + row;
+    const QByteArray row =
+        QJsonDocument(QJsonObject{{"couple_id", pair.coupleId},
+                                  {"sender", pair.creator.id},
+                                  {"kind", "note"},
+                                  {"payload", QJsonObject{{"text", QString(100 * 1024, 'x')}}}})
+            .toJson(QJsonDocument::Compact);
+    const QByteArray insert =
+        "POST /rest/v1/events HTTP/1.1\r\nHost: x\r\napikey: " + kKey.toUtf8() +
+        "\r\nAuthorization: Bearer " + pair.creator.access.toUtf8() +
+        "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(row.size()) +
+        "\r\n\r\n" + row;
     constexpr int kInserts = 150;  // about 30 MB of pushes in all
     // Sent on one connection back to back, the quickest way to insert.
     const QUrl url(server().address());
@@ -176,13 +193,16 @@ TEST_F(BackendRealtime, ASubscriberThatNeverReadsIsClosedNotBufferedFor) {
     ASSERT_TRUE(writer.waitForConnected(kWaitMs));
     QByteArray answers;
     for (int i = 0; i < kInserts; ++i) writer.write(insert);
-    waitUntil([&] {
-        answers += writer.readAll();
-        return answers.count("HTTP/1.1 201") == kInserts;
-    }, 20000);
+    waitUntil(
+        [&] {
+            answers += writer.readAll();
+            return answers.count("HTTP/1.1 201") == kInserts;
+        },
+        20000);
     ASSERT_EQ(answers.count("HTTP/1.1 201"), kInserts);
     const qint64 grown = residentKb(server().pid()) - before;
-    std::cout << "server memory grew by " << grown / 1024 << " MB over " << kInserts << " pushes of 200 KB\n";
+    std::cout << "server memory grew by " << grown / 1024 << " MB over " << kInserts
+              << " pushes of 200 KB\n";
     EXPECT_LT(grown, 12 * 1024);
     silent.socket().setReadBufferSize(0);
     EXPECT_LT(silent.drain(), qint64(kInserts) * 100 * 1024) << "the server kept writing to it";
@@ -226,7 +246,8 @@ TEST_F(BackendRealtime, JoinsAreCheckedAndAnswered) {
     payload.insert("config", QJsonObject{});
     withoutChanges.insert("payload", payload);
     bare.send(withoutChanges);
-    const auto reply = bare.next([](const QJsonObject& m) { return m.value("ref").toString() == "7"; });
+    const auto reply =
+        bare.next([](const QJsonObject& m) { return m.value("ref").toString() == "7"; });
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->value("payload").toObject().value("status").toString(), "error");
 }
@@ -244,7 +265,9 @@ TEST_F(BackendRealtime, InsertsReachEveryJoinedSocketOfThePairInIdOrder) {
     constexpr int kCount = 20;
     for (int i = 0; i < kCount; ++i) {
         const User& sender = i % 3 ? pair.creator : pair.joiner;
-        ASSERT_EQ(client.insertEvent(sender, pair.coupleId, "note", {{"text", QString::number(i)}}).status, 201);
+        ASSERT_EQ(client.insertEvent(sender, pair.coupleId, "note", {{"text", QString::number(i)}})
+                      .status,
+                  201);
     }
     for (RealtimeClient* socket : {&creator, &joiner}) {
         qint64 lastId = 0;
@@ -255,15 +278,18 @@ TEST_F(BackendRealtime, InsertsReachEveryJoinedSocketOfThePairInIdOrder) {
             const QJsonObject record = recordOf(*change);
             EXPECT_GT(record.value("id").toInteger(), lastId);
             lastId = record.value("id").toInteger();
-            EXPECT_EQ(record.value("payload").toObject().value("text").toString(), QString::number(i));
+            EXPECT_EQ(record.value("payload").toObject().value("text").toString(),
+                      QString::number(i));
             EXPECT_EQ(record.value("sender").toString(), (i % 3 ? pair.creator : pair.joiner).id);
             EXPECT_EQ(record.value("kind").toString(), "note");
             EXPECT_TRUE(record.contains("photo_path"));
         }
     }
     // The other pair's socket heard nothing; a heartbeat proves it is still served.
-    stranger.send({{"topic", "phoenix"}, {"event", "heartbeat"}, {"payload", QJsonObject()}, {"ref", "hb"}});
-    ASSERT_TRUE(stranger.next([](const QJsonObject& m) { return m.value("ref").toString() == "hb"; }));
+    stranger.send(
+        {{"topic", "phoenix"}, {"event", "heartbeat"}, {"payload", QJsonObject()}, {"ref", "hb"}});
+    ASSERT_TRUE(
+        stranger.next([](const QJsonObject& m) { return m.value("ref").toString() == "hb"; }));
     EXPECT_FALSE(stranger.next(isChange, 0));
 }
 
@@ -272,8 +298,10 @@ TEST_F(BackendRealtime, HeartbeatsAndTokenRenewalsKeepTheChannel) {
     RealtimeClient socket(server().address());
     ASSERT_EQ(socket.join(pair.coupleId, pair.joiner.access).value("status").toString(), "ok");
 
-    socket.send({{"topic", "phoenix"}, {"event", "heartbeat"}, {"payload", QJsonObject()}, {"ref", "2"}});
-    const auto beat = socket.next([](const QJsonObject& m) { return m.value("ref").toString() == "2"; });
+    socket.send(
+        {{"topic", "phoenix"}, {"event", "heartbeat"}, {"payload", QJsonObject()}, {"ref", "2"}});
+    const auto beat =
+        socket.next([](const QJsonObject& m) { return m.value("ref").toString() == "2"; });
     ASSERT_TRUE(beat);
     EXPECT_EQ(beat->value("topic").toString(), "phoenix");
     EXPECT_EQ(beat->value("event").toString(), "phx_reply");
@@ -283,8 +311,10 @@ TEST_F(BackendRealtime, HeartbeatsAndTokenRenewalsKeepTheChannel) {
     ASSERT_TRUE(renewed);
     // Also the form sent before any pair is known: the topic without an id.
     for (const QString& topic : {"realtime:couple-" + pair.coupleId, QString("realtime:couple-")}) {
-        socket.send({{"topic", topic}, {"event", "access_token"},
-                     {"payload", QJsonObject{{"access_token", renewed->access}}}, {"ref", "3"}});
+        socket.send({{"topic", topic},
+                     {"event", "access_token"},
+                     {"payload", QJsonObject{{"access_token", renewed->access}}},
+                     {"ref", "3"}});
     }
     ASSERT_EQ(client.insertEvent(pair.creator, pair.coupleId, "heart").status, 201);
     ASSERT_TRUE(socket.next(isChange));
@@ -306,7 +336,8 @@ TEST_F(BackendRealtime, LeavingClosesThePartnersChannel) {
     const auto left = joiner.next(isChange);
     ASSERT_TRUE(left);
     EXPECT_EQ(recordOf(*left).value("kind").toString(), "left");
-    const auto close = joiner.next([](const QJsonObject& m) { return m.value("event").toString() == "phx_close"; });
+    const auto close = joiner.next(
+        [](const QJsonObject& m) { return m.value("event").toString() == "phx_close"; });
     ASSERT_TRUE(close);
     EXPECT_EQ(close->value("topic").toString(), "realtime:couple-" + pair.coupleId);
     EXPECT_TRUE(waitUntil([&] { return joiner.closed() && creator.closed(); }));
@@ -323,9 +354,12 @@ TEST_F(BackendRealtime, AnotherPairsTokenEndsTheChannel) {
     ASSERT_EQ(socket.join(pair.coupleId, pair.creator.access).value("status").toString(), "ok");
 
     // A renewal must name a member of the channel's own pair.
-    socket.send({{"topic", "realtime:couple-" + pair.coupleId}, {"event", "access_token"},
-                 {"payload", QJsonObject{{"access_token", other.creator.access}}}, {"ref", "5"}});
-    const auto close = socket.next([](const QJsonObject& m) { return m.value("event").toString() == "phx_close"; });
+    socket.send({{"topic", "realtime:couple-" + pair.coupleId},
+                 {"event", "access_token"},
+                 {"payload", QJsonObject{{"access_token", other.creator.access}}},
+                 {"ref", "5"}});
+    const auto close = socket.next(
+        [](const QJsonObject& m) { return m.value("event").toString() == "phx_close"; });
     ASSERT_TRUE(close);
     EXPECT_EQ(close->value("topic").toString(), "realtime:couple-" + pair.coupleId);
     ASSERT_EQ(client.insertEvent(pair.joiner, pair.coupleId, "heart").status, 201);
@@ -349,18 +383,20 @@ TEST_F(BackendRealtime, OversizedMessagesCloseOnlyTheirSocket) {
 
 // Realtime sockets on a server whose clock the tests move.
 class BackendIdleSockets : public BackendFixture {
-protected:
+  protected:
     static void SetUpTestSuite() {
         startServer({"--socket-idle", "60", "--join-within", "10", "--test-clock", "on"});
     }
     static QJsonObject heartbeat(const QString& ref) {
-        return {{"topic", "phoenix"}, {"event", "heartbeat"}, {"payload", QJsonObject()}, {"ref", ref}};
+        return {
+            {"topic", "phoenix"}, {"event", "heartbeat"}, {"payload", QJsonObject()}, {"ref", ref}};
     }
     // Sends a heartbeat and waits for its answer, so the server heard it
     // before the clock moves.
     static void beat(RealtimeClient& socket, const QString& ref) {
         socket.send(heartbeat(ref));
-        ASSERT_TRUE(socket.next([&](const QJsonObject& m) { return m.value("ref").toString() == ref; }));
+        ASSERT_TRUE(
+            socket.next([&](const QJsonObject& m) { return m.value("ref").toString() == ref; }));
     }
 };
 
@@ -390,19 +426,22 @@ TEST_F(BackendIdleSockets, SocketsWithoutAChannelAreClosed) {
     EXPECT_EQ(refused.join(pair.coupleId, "not a token").value("status").toString(), "error");
     ASSERT_EQ(left.join(pair.coupleId, pair.creator.access).value("status").toString(), "ok");
     ASSERT_EQ(joined.join(pair.coupleId, pair.joiner.access).value("status").toString(), "ok");
-    left.send({{"topic", "realtime:couple-" + pair.coupleId}, {"event", "phx_leave"},
-               {"payload", QJsonObject()}, {"ref", "9"}});
+    left.send({{"topic", "realtime:couple-" + pair.coupleId},
+               {"event", "phx_leave"},
+               {"payload", QJsonObject()},
+               {"ref", "9"}});
     ASSERT_TRUE(left.next([](const QJsonObject& m) { return m.value("ref").toString() == "9"; }));
 
     // Heartbeats alone do not keep a socket without a channel.
     for (RealtimeClient* socket : {&neverJoins, &refused, &left, &joined}) beat(*socket, "b");
     client.advanceClock(11);
-    EXPECT_TRUE(waitUntil([&] { return neverJoins.closed() && refused.closed() && left.closed(); }, 3000));
+    EXPECT_TRUE(
+        waitUntil([&] { return neverJoins.closed() && refused.closed() && left.closed(); }, 3000));
     EXPECT_FALSE(joined.closed());
 }
 
 class BackendExpiringChannels : public BackendFixture {
-protected:
+  protected:
     static void SetUpTestSuite() {
         startServer({"--token-lifetime", "120", "--socket-idle", "600", "--test-clock", "on"});
     }
@@ -418,22 +457,27 @@ TEST_F(BackendExpiringChannels, AChannelEndsWhenItsTokenExpiresUnrenewed) {
     client.advanceClock(60);
     const auto fresh = client.refresh(pair.joiner.refresh);
     ASSERT_TRUE(fresh);
-    renewed.send({{"topic", "realtime:couple-" + pair.coupleId}, {"event", "access_token"},
-                  {"payload", QJsonObject{{"access_token", fresh->access}}}, {"ref", "3"}});
-    renewed.send({{"topic", "phoenix"}, {"event", "heartbeat"}, {"payload", QJsonObject()}, {"ref", "4"}});
-    ASSERT_TRUE(renewed.next([](const QJsonObject& m) { return m.value("ref").toString() == "4"; }));
+    renewed.send({{"topic", "realtime:couple-" + pair.coupleId},
+                  {"event", "access_token"},
+                  {"payload", QJsonObject{{"access_token", fresh->access}}},
+                  {"ref", "3"}});
+    renewed.send(
+        {{"topic", "phoenix"}, {"event", "heartbeat"}, {"payload", QJsonObject()}, {"ref", "4"}});
+    ASSERT_TRUE(
+        renewed.next([](const QJsonObject& m) { return m.value("ref").toString() == "4"; }));
 
     client.advanceClock(61);  // the first tokens are 121 s old
     ASSERT_EQ(client.insertEvent(*fresh, pair.coupleId, "heart").status, 201);
     EXPECT_TRUE(renewed.next(isChange));
-    const auto close = stale.next([](const QJsonObject& m) { return m.value("event").toString() == "phx_close"; });
+    const auto close =
+        stale.next([](const QJsonObject& m) { return m.value("event").toString() == "phx_close"; });
     ASSERT_TRUE(close);
     EXPECT_EQ(close->value("topic").toString(), "realtime:couple-" + pair.coupleId);
     EXPECT_FALSE(stale.next(isChange, 0));
 }
 
 class BackendSocketsPerAddress : public BackendFixture {
-protected:
+  protected:
     static void SetUpTestSuite() { startServer({"--sockets-per-address", "3"}); }
 };
 
@@ -443,9 +487,11 @@ TEST_F(BackendSocketsPerAddress, OpenSocketsPerAddressAreCapped) {
     RealtimeClient second(server().address());
     RealtimeClient third(server().address());
     RealtimeClient fourth(server().address());
-    EXPECT_TRUE(waitUntil([&] { return fourth.closed(); }, 3000)) << "a fourth socket from one address stayed open";
+    EXPECT_TRUE(waitUntil([&] { return fourth.closed(); }, 3000))
+        << "a fourth socket from one address stayed open";
     for (RealtimeClient* socket : {first.get(), &second, &third}) {
-        EXPECT_EQ(socket->join(pair.coupleId, pair.creator.access).value("status").toString(), "ok");
+        EXPECT_EQ(socket->join(pair.coupleId, pair.creator.access).value("status").toString(),
+                  "ok");
     }
 
     // A closed socket frees its place once the server saw it go.

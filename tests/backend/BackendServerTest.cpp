@@ -2,9 +2,9 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QTcpSocket>
 #include <QUrl>
@@ -40,13 +40,18 @@ RawAnswer exchange(const QString& address, const QByteArray& head, qint64 bodyBy
         const qsizetype end = response.indexOf("\r\n\r\n");
         if (end < 0) return false;
         const qsizetype at = response.toLower().indexOf("content-length:");
-        const qsizetype length = at < 0 ? 0 : response.mid(at + 15, response.indexOf("\r\n", at) - at - 15).trimmed().toInt();
+        const qsizetype length =
+            at < 0
+                ? 0
+                : response.mid(at + 15, response.indexOf("\r\n", at) - at - 15).trimmed().toInt();
         return response.size() >= end + 4 + length;
     });
     if (!complete) return answer;
     answer.ms = clock.elapsed();
     // The rest of the body goes out too, until the server hangs up.
-    waitUntil([&] { return socket.bytesToWrite() == 0 || socket.state() != QAbstractSocket::ConnectedState; });
+    waitUntil([&] {
+        return socket.bytesToWrite() == 0 || socket.state() != QAbstractSocket::ConnectedState;
+    });
     answer.status = response.mid(9, 3).toInt();
     answer.body = response.mid(response.indexOf("\r\n\r\n") + 4);
     return answer;
@@ -73,14 +78,17 @@ TEST(BackendServer, SigtermStopsCleanlyAndARestartKeepsDataAndSessions) {
         ASSERT_TRUE(server.start());
         Client client(server.address());
         pair = client.pair();
-        ASSERT_EQ(client.insertEvent(pair.creator, pair.coupleId, "note", {{"text", "kept"}}).status, 201);
+        ASSERT_EQ(
+            client.insertEvent(pair.creator, pair.coupleId, "note", {{"text", "kept"}}).status,
+            201);
         EXPECT_EQ(server.terminate(), 0);
     }
     ServerProcess again({}, dataDir);
     ASSERT_TRUE(again.start());
     Client client(again.address());
     // The signing secret lives on, so tokens issued before still work.
-    const QJsonArray events = client.call(pair.joiner, "GET", "/rest/v1/events?select=payload").array();
+    const QJsonArray events =
+        client.call(pair.joiner, "GET", "/rest/v1/events?select=payload").array();
     ASSERT_EQ(events.size(), 1);
     EXPECT_EQ(events[0].toObject().value("payload").toObject().value("text").toString(), "kept");
     EXPECT_TRUE(client.refresh(pair.joiner.refresh));
@@ -99,7 +107,8 @@ TEST(BackendServer, TheDataFolderIsTheOwnersAlone) {
                (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
                 QFile::WriteOther | QFile::ExeOther);
     };
-    for (const QString& path : {dataDir, dataDir + "/jwt-secret", dataDir + "/backend.sqlite", dataDir + "/objects"}) {
+    for (const QString& path :
+         {dataDir, dataDir + "/jwt-secret", dataDir + "/backend.sqlite", dataDir + "/objects"}) {
         ASSERT_TRUE(QFileInfo::exists(path)) << path.toStdString();
         EXPECT_EQ(mode(path), QFile::Permissions()) << path.toStdString();
     }
@@ -110,7 +119,8 @@ TEST(BackendServer, TheDataFolderIsTheOwnersAlone) {
     EXPECT_GE(QByteArray::fromBase64(before.trimmed()).size(), 32);
 
     // A secret someone made readable is tightened again, and kept.
-    QFile::setPermissions(dataDir + "/jwt-secret", QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+    QFile::setPermissions(dataDir + "/jwt-secret",
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
     ServerProcess again({}, dataDir);
     ASSERT_TRUE(again.start());
     EXPECT_EQ(mode(dataDir + "/jwt-secret"), QFile::Permissions());
@@ -120,7 +130,8 @@ TEST(BackendServer, TheDataFolderIsTheOwnersAlone) {
 
 TEST(BackendServer, TheUpdateFeedIsServedWithoutAKey) {
     QTemporaryDir folder;
-    const QByteArray feed = R"({"build":42,"version":"1.4","url":"https://example.invalid/z.zip","notes":{"tr":"Yeni"}})";
+    const QByteArray feed =
+        R"({"build":42,"version":"1.4","url":"https://example.invalid/z.zip","notes":{"tr":"Yeni"}})";
     QFile file(folder.path() + "/version.json");
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(feed);
@@ -178,12 +189,17 @@ TEST(BackendServer, TheIniFileSetsDefaultsTheCommandLineOverrides) {
     EXPECT_EQ(signup.object().value("expires_in").toInt(), 120);
     const QJsonObject session = signup.object();
     const User user{session.value("user").toObject().value("id").toString(),
-                    session.value("access_token").toString(), {}};
+                    session.value("access_token").toString(),
+                    {}};
     client.createInvite(user);
-    const QDateTime expires = QDateTime::fromString(
-        client.call(user, "GET", "/rest/v1/vendrix?select=invite_expires_at").array().at(0).toObject()
-            .value("invite_expires_at").toString(),
-        Qt::ISODateWithMs);
+    const QDateTime expires =
+        QDateTime::fromString(client.call(user, "GET", "/rest/v1/vendrix?select=invite_expires_at")
+                                  .array()
+                                  .at(0)
+                                  .toObject()
+                                  .value("invite_expires_at")
+                                  .toString(),
+                              Qt::ISODateWithMs);
     EXPECT_NEAR(double(QDateTime::currentDateTimeUtc().secsTo(expires)), 7200.0, 30.0);
 }
 
@@ -198,7 +214,8 @@ TEST(BackendServer, OversizedRequestsAreRefusedFromTheirHeadAlone) {
 
     // A wrong key too: nothing of the body may be kept to find that out.
     const QByteArray start =
-        "POST /storage/v1/object/surprises/x/y.jpg HTTP/1.1\r\nHost: 127.0.0.1\r\napikey: wrong\r\n";
+        "POST /storage/v1/object/surprises/x/y.jpg HTTP/1.1\r\nHost: 127.0.0.1\r\napikey: "
+        "wrong\r\n";
     struct Row {
         const char* name;
         QByteArray head;
@@ -206,7 +223,8 @@ TEST(BackendServer, OversizedRequestsAreRefusedFromTheirHeadAlone) {
         int status;
     };
     const QList<Row> rows{
-        {"declares 300 MB and sends 32 MB of them", start + "Content-Length: 314572800\r\n\r\n", 32 << 20, 413},
+        {"declares 300 MB and sends 32 MB of them", start + "Content-Length: 314572800\r\n\r\n",
+         32 << 20, 413},
         {"one byte over the limit", start + "Content-Length: 15728641\r\n\r\n", 0, 413},
         {"no length given up front", start + "Transfer-Encoding: chunked\r\n\r\n", 0, 411},
         {"two lengths", start + "Content-Length: 5\r\nContent-Length: 6\r\n\r\n", 0, 400},
@@ -215,7 +233,9 @@ TEST(BackendServer, OversizedRequestsAreRefusedFromTheirHeadAlone) {
     for (const Row& row : rows) {
         const RawAnswer answer = exchange(server.address(), row.head, row.bodyBytes);
         EXPECT_EQ(answer.status, row.status) << row.name;
-        EXPECT_FALSE(QJsonDocument::fromJson(answer.body).object().value("message").toString().isEmpty()) << row.name;
+        EXPECT_FALSE(
+            QJsonDocument::fromJson(answer.body).object().value("message").toString().isEmpty())
+            << row.name;
         EXPECT_LT(answer.ms, 2000) << row.name;
     }
     EXPECT_LT(peakMemoryKb(server.pid()) - peakBefore, 16 * 1024) << "the refused body was kept";
@@ -248,11 +268,13 @@ namespace {
 // Context switches of all the process's threads so far: each is a wake-up.
 qint64 wakeUps(qint64 pid) {
     qint64 total = 0;
-    for (const QString& task : QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    for (const QString& task : QDir(QStringLiteral("/proc/%1/task").arg(pid))
+                                   .entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile status(QStringLiteral("/proc/%1/task/%2/status").arg(pid).arg(task));
         if (!status.open(QIODevice::ReadOnly)) continue;
         for (const QByteArray& line : status.readAll().split('\n')) {
-            if (line.contains("ctxt_switches:")) total += line.split(':').last().trimmed().toLongLong();
+            if (line.contains("ctxt_switches:"))
+                total += line.split(':').last().trimmed().toLongLong();
         }
     }
     return total;

@@ -10,7 +10,7 @@ using namespace backendtest;
 namespace {
 
 class BackendStorage : public BackendFixture {
-protected:
+  protected:
     Reply upload(const User& user, const QString& name, const QByteArray& bytes, bool upsert = true,
                  const QString& bucket = "surprises") {
         Headers headers{{"apikey", kKey.toUtf8()},
@@ -29,7 +29,8 @@ protected:
     // Every file under the data folder, to prove nothing was written elsewhere.
     QStringList files() {
         QStringList all;
-        QDirIterator it(server().dataDir(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        QDirIterator it(server().dataDir(), QDir::Files | QDir::Hidden,
+                        QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString path = it.next();
             if (!path.contains("backend.sqlite")) all.append(path);
@@ -53,20 +54,24 @@ QByteArray rawExchange(const QString& address, const QByteArray& request) {
         const qsizetype end = answer.indexOf("\r\n\r\n");
         const qsizetype at = answer.toLower().indexOf("content-length:");
         if (end < 0 || at < 0) return socket.state() != QAbstractSocket::ConnectedState;
-        return answer.size() >= end + 4 + answer.mid(at + 15, answer.indexOf("\r\n", at) - at - 15).trimmed().toInt();
+        return answer.size() >=
+               end + 4 +
+                   answer.mid(at + 15, answer.indexOf("\r\n", at) - at - 15).trimmed().toInt();
     });
     return answer;
 }
 
 QByteArray rawRequest(const QByteArray& method, const QString& path, const User& user,
                       const QByteArray& extraHeaders, const QByteArray& body = {}) {
-    return method + ' ' + path.toUtf8() + " HTTP/1.1\r\nHost: x\r\nConnection: close\r\napikey: " +
-           kKey.toUtf8() + "\r\nAuthorization: Bearer " + user.access.toUtf8() +
-           "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n" + extraHeaders + "\r\n" + body;
+    return method + ' ' + path.toUtf8() +
+           " HTTP/1.1\r\nHost: x\r\nConnection: close\r\napikey: " + kKey.toUtf8() +
+           "\r\nAuthorization: Bearer " + user.access.toUtf8() +
+           "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n" + extraHeaders +
+           "\r\n" + body;
 }
 
 class BackendStorageQuota : public BackendStorage {
-protected:
+  protected:
     static void SetUpTestSuite() { startServer({"--storage-quota", "100000"}); }
 };
 
@@ -120,7 +125,9 @@ TEST_F(BackendStorage, OnlyThePairTouchesItsObjects) {
     EXPECT_EQ(download(pair.joiner, name).body, "secret");
     EXPECT_EQ(download(pair.joiner, pair.coupleId + "/new.jpg").status, 404);
     // Nobody writes character sheets but the server.
-    EXPECT_EQ(upload(pair.creator, pair.creator.id + "/c/sheet1.png", "x", true, "characters").status, 403);
+    EXPECT_EQ(
+        upload(pair.creator, pair.creator.id + "/c/sheet1.png", "x", true, "characters").status,
+        403);
     EXPECT_EQ(upload(pair.creator, pair.coupleId + "/x.jpg", "x", true, "elsewhere").status, 404);
 }
 
@@ -152,8 +159,10 @@ TEST_F(BackendStorage, ObjectNamesAreCheckedBeforeAnythingIsWritten) {
         EXPECT_TRUE(reply.status == 400 || reply.status == 403) << row.name << ": " << reply.status;
         EXPECT_FALSE(reply.message().isEmpty()) << row.name;
         const Reply fetched = client.sendRaw(
-            "GET", "/storage/v1/object/authenticated/surprises/" + row.object.toUtf8(), {}, headers);
-        EXPECT_TRUE(fetched.status == 400 || fetched.status == 403) << row.name << ": " << fetched.status;
+            "GET", "/storage/v1/object/authenticated/surprises/" + row.object.toUtf8(), {},
+            headers);
+        EXPECT_TRUE(fetched.status == 400 || fetched.status == 403)
+            << row.name << ": " << fetched.status;
     }
     EXPECT_EQ(files().join('\n').toStdString(), before.join('\n').toStdString());
     EXPECT_FALSE(QFile::exists(server().dataDir() + "/objects/escape.jpg"));
@@ -214,8 +223,10 @@ TEST_F(BackendStorage, TheBarePathServesObjectsAsTheAuthenticatedOneDoes) {
     EXPECT_EQ(bare.status, 200);
     EXPECT_EQ(bare.body, "voice");
     EXPECT_EQ(client.call(other.joiner, "GET", "/storage/v1/object/surprises/" + name).status, 403);
-    EXPECT_EQ(client.call(pair.joiner, "GET", "/storage/v1/object/surprises/" + pair.coupleId + "/none").status,
-              404);
+    EXPECT_EQ(
+        client.call(pair.joiner, "GET", "/storage/v1/object/surprises/" + pair.coupleId + "/none")
+            .status,
+        404);
 }
 
 TEST_F(BackendStorage, StoredContentTypesAreBareTypesAndInjectNothing) {
@@ -235,19 +246,24 @@ TEST_F(BackendStorage, StoredContentTypesAreBareTypesAndInjectNothing) {
     for (const auto& row : rows) {
         const QString name = pair.coupleId + "/typed-" + QString::number(qHash(row.given));
         const QByteArray stored = rawExchange(
-            client.address(), rawRequest("POST", "/storage/v1/object/surprises/" + name, pair.creator,
-                                         "x-upsert: true\r\nContent-Type: " + row.given + "\r\n", "data"));
+            client.address(),
+            rawRequest("POST", "/storage/v1/object/surprises/" + name, pair.creator,
+                       "x-upsert: true\r\nContent-Type: " + row.given + "\r\n", "data"));
         if (!stored.startsWith("HTTP/1.1 200")) {
             // Refusing such a head outright is as good as storing it clean.
-            EXPECT_TRUE(stored.startsWith("HTTP/1.1 400")) << row.name << ": " << stored.constData();
+            EXPECT_TRUE(stored.startsWith("HTTP/1.1 400"))
+                << row.name << ": " << stored.constData();
             continue;
         }
-        const QByteArray fetched = rawExchange(
-            client.address(), rawRequest("GET", "/storage/v1/object/authenticated/surprises/" + name, pair.joiner, {}));
+        const QByteArray fetched =
+            rawExchange(client.address(),
+                        rawRequest("GET", "/storage/v1/object/authenticated/surprises/" + name,
+                                   pair.joiner, {}));
         const QByteArray head = fetched.left(fetched.indexOf("\r\n\r\n"));
         EXPECT_FALSE(head.contains("X-Injected")) << row.name << ": " << head.constData();
         EXPECT_FALSE(head.contains('\r' + QByteArray("X"))) << row.name;
-        EXPECT_TRUE(head.contains("\r\nContent-Type: " + row.served + "\r\n")) << row.name << ": " << head.constData();
+        EXPECT_TRUE(head.contains("\r\nContent-Type: " + row.served + "\r\n"))
+            << row.name << ": " << head.constData();
     }
 }
 

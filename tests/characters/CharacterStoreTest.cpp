@@ -1,7 +1,7 @@
 #include "characters/CharacterStore.h"
-#include "platform/Storage.h"
 #include "platform/NotificationHub.h"
 #include "platform/Settings.h"
+#include "platform/Storage.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
 // Report, account deletion and device calls against the real backend.
 #include "CloudHarness.h"
 
-#include "platform/Storage.h"
+#include "platform/Lang.h"
 #include "platform/NotificationHub.h"
 #include "platform/Settings.h"
-#include "platform/Lang.h"
+#include "platform/Storage.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -15,7 +15,7 @@ using Status = CoupleCloud::Status;
 namespace {
 
 class CloudAccount : public CloudFixture {
-protected:
+  protected:
     static void SetUpTestSuite() { startBackend({}); }
     static void TearDownTestSuite() { stopBackend(); }
 };

@@ -1,7 +1,7 @@
 #include "cloud/CloudCore.h"
 #include "cloud/CoupleCloud.h"
-#include "platform/Storage.h"
 #include "platform/Json.h"
+#include "platform/Storage.h"
 
 #include <QDir>
 #include <QFile>
@@ -70,7 +70,7 @@ TEST(CloudPayload, NullIsAbsentButAWrongTypeFailsTheWhole) {
 }
 
 class CloudSessionFile : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { Storage::prefix() = ""; }
     void TearDown() override {
         SessionStore::clear();

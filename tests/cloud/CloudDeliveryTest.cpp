@@ -4,8 +4,8 @@
 #include "CloudHarness.h"
 
 #include "platform/Json.h"
-#include "platform/Settings.h"
 #include "platform/RunLoop.h"
+#include "platform/Settings.h"
 
 #include <QDir>
 #include <QFile>
@@ -340,7 +340,7 @@ TEST_F(CloudDelivery, OnlyAttachmentsInThePairsOwnFolderAreTaken) {
 
 // A client on its own, never paired: what send keeps, and the queue file.
 class CloudQueue : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         static int run = 0;
         profile = CloudProfile{QStringLiteral("q%1.").arg(++run), dir.path()};

@@ -1,9 +1,9 @@
 #include "CloudHarness.h"
 
-#include "platform/Storage.h"
 #include "platform/Json.h"
 #include "platform/RunLoop.h"
 #include "platform/Settings.h"
+#include "platform/Storage.h"
 
 #include <QDeadlineTimer>
 #include <QEventLoop>
@@ -166,26 +166,24 @@ void RecordingProxy::handle(QTcpSocket* socket, QByteArray* buffer) {
     QNetworkReply* reply = seen.body.isEmpty()
                                ? network_.sendCustomRequest(forward, seen.method)
                                : network_.sendCustomRequest(forward, seen.method, seen.body);
-    QObject::connect(reply, &QNetworkReply::finished, reply,
-                     [this, reply, respond, target, holdIt, loseIt] {
-                         reply->deleteLater();
-                         Canned out;
-                         out.status =
-                             reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-                         out.body = reply->readAll();
-                         out.contentType =
-                             reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
-                         if (out.status == 0) out.status = 502;
-                         if (loseIt) {
-                             if (target) target->abort();
-                             return;
-                         }
-                         if (holdIt) {
-                             held_.append([respond, out] { respond(out); });
-                             return;
-                         }
-                         respond(out);
-                     });
+    QObject::connect(
+        reply, &QNetworkReply::finished, reply, [this, reply, respond, target, holdIt, loseIt] {
+            reply->deleteLater();
+            Canned out;
+            out.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            out.body = reply->readAll();
+            out.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+            if (out.status == 0) out.status = 502;
+            if (loseIt) {
+                if (target) target->abort();
+                return;
+            }
+            if (holdIt) {
+                held_.append([respond, out] { respond(out); });
+                return;
+            }
+            respond(out);
+        });
 }
 
 namespace {
@@ -283,7 +281,9 @@ namespace cloudtest {
 Peer::Peer(const QString& name, const QString& folder, const QString& backend)
     : name(name), profile{name + ".", folder}, proxy(std::make_unique<RecordingProxy>(backend)) {}
 
-Peer::~Peer() { quit(); }
+Peer::~Peer() {
+    quit();
+}
 
 void Peer::quit() {
     sync.reset();
@@ -302,8 +302,8 @@ void Peer::launch() {
         storedAtArrival << client->lastEventID();
         if (event.kind == "sync" && event.payload.text) shared->pull(*event.payload.text);
         if (takeAttachments && event.photoPath) {
-            client->takePhoto(*event.photoPath).then(
-                [this, id = event.id](std::optional<QByteArray> data) { taken[id] = data; });
+            client->takePhoto(*event.photoPath)
+                .then([this, id = event.id](std::optional<QByteArray> data) { taken[id] = data; });
         }
     };
     cloud->onConnected = [shared] { return shared->pullAll(); };
@@ -348,8 +348,7 @@ void CloudPairFixture::TearDown() {
     CloudTest::active() = false;
 }
 
-bool CloudPairFixture::advanceUntil(const std::function<bool()>& done, double limit,
-                                    double step) {
+bool CloudPairFixture::advanceUntil(const std::function<bool()>& done, double limit, double step) {
     for (double spent = 0; !done(); spent += step) {
         if (spent >= limit) return false;
         RunLoop::advance(step);

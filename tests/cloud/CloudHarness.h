@@ -73,7 +73,7 @@ struct Canned {
 };
 
 class RecordingProxy {
-public:
+  public:
     explicit RecordingProxy(QString backend);
     ~RecordingProxy();
 
@@ -107,7 +107,7 @@ public:
     // Requests whose path (without the query) is `path`.
     QList<Seen> to(const QByteArray& path) const;
 
-private:
+  private:
     void accept();
     void handle(class QTcpSocket* socket, QByteArray* buffer);
     void tunnel(class QTcpSocket* socket, const QByteArray& opening);
@@ -144,7 +144,7 @@ QString pairWithPartner(CoupleCloud& cloud, const QString& backend, const QStrin
 // Each test: its own profile prefix, a proxy in front of the suite's
 // backend, and a client talking to the proxy.
 class CloudFixture : public ::testing::Test {
-protected:
+  protected:
     static void startBackend(const QStringList& args);
     static void stopBackend() { backend_.reset(); }
     static QString backendAddress() { return backend_->address(); }
@@ -160,7 +160,7 @@ protected:
     std::unique_ptr<RecordingProxy> proxy;
     std::unique_ptr<CoupleCloud> cloud;
 
-private:
+  private:
     static inline std::unique_ptr<BackendProcess> backend_;
 };
 
@@ -231,8 +231,8 @@ struct Peer {
     FakeStores stores;
     std::unique_ptr<CoupleCloud> cloud;
     std::unique_ptr<CloudSync> sync;
-    QList<CloudEvent> events;                     // every onEvent, in order
-    QList<qint64> storedAtArrival;                // the last seen id at each onEvent
+    QList<CloudEvent> events;                       // every onEvent, in order
+    QList<qint64> storedAtArrival;                  // the last seen id at each onEvent
     QMap<qint64, std::optional<QByteArray>> taken;  // attachments fetched per event id
     int partnerLeftCalls = 0;
     // The shell's handling of attachments and "sync" on arrival.
@@ -246,7 +246,7 @@ struct Peer {
 // Two installations, A and B, each with its own profile, folder and proxy,
 // in front of one backend of their own, on virtual time that starts now.
 class CloudPairFixture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 
@@ -256,10 +256,11 @@ protected:
     static bool until(const std::function<bool()>& done) { return waitUntil(done); }
     // Moves virtual time on in small steps, letting the network answer in
     // between, until `done` or `limit` seconds have passed.
-    static bool advanceUntil(const std::function<bool()>& done, double limit,
-                             double step = 0.1);
+    static bool advanceUntil(const std::function<bool()>& done, double limit, double step = 0.1);
     // Lets the network settle without moving virtual time.
-    static void settle(int ms = 100) { waitUntil([] { return false; }, ms); }
+    static void settle(int ms = 100) {
+        waitUntil([] { return false; }, ms);
+    }
 
     std::unique_ptr<BackendProcess> backend;
     std::unique_ptr<QTemporaryDir> folders;

@@ -4,9 +4,9 @@
 
 #include "cloud/Invitation.h"
 #include "platform/Json.h"
+#include "platform/Lang.h"
 #include "platform/RunLoop.h"
 #include "platform/Settings.h"
-#include "platform/Lang.h"
 
 #include <QClipboard>
 #include <QFile>

@@ -16,7 +16,7 @@ namespace {
 
 // A websocket server that records every text frame and lets the test answer.
 class ScriptedRealtime {
-public:
+  public:
     ScriptedRealtime() : server_("scripted", QWebSocketServer::NonSecureMode) {
         server_.listen(QHostAddress::LocalHost, 0);
         QObject::connect(&server_, &QWebSocketServer::newConnection, [this] {
@@ -47,13 +47,13 @@ public:
 
     QList<QJsonObject> frames;
 
-private:
+  private:
     QWebSocketServer server_;
     QList<QWebSocket*> sockets_;
 };
 
 class CloudRealtime : public CloudFixture {
-protected:
+  protected:
     static void SetUpTestSuite() { startBackend({}); }
     static void TearDownTestSuite() { stopBackend(); }
 

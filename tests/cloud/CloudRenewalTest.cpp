@@ -2,17 +2,17 @@
 // the client holds is due for renewal (120 s or less left).
 #include "CloudHarness.h"
 
-#include "platform/Storage.h"
+#include "platform/Lang.h"
 #include "platform/RunLoop.h"
 #include "platform/Settings.h"
-#include "platform/Lang.h"
+#include "platform/Storage.h"
 
 using namespace cloudtest;
 
 namespace {
 
 class CloudRenewal : public CloudFixture {
-protected:
+  protected:
     static void SetUpTestSuite() { startBackend({"--token-lifetime", "60"}); }
     static void TearDownTestSuite() { stopBackend(); }
 

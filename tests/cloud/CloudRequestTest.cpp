@@ -1,10 +1,10 @@
 // Requests and authentication against the real backend, seen on the wire.
 #include "CloudHarness.h"
 
-#include "platform/Storage.h"
 #include "platform/Json.h"
-#include "platform/RunLoop.h"
 #include "platform/Lang.h"
+#include "platform/RunLoop.h"
+#include "platform/Storage.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -16,7 +16,7 @@ using namespace cloudtest;
 namespace {
 
 class CloudRequests : public CloudFixture {
-protected:
+  protected:
     static void SetUpTestSuite() { startBackend({}); }
     static void TearDownTestSuite() { stopBackend(); }
 

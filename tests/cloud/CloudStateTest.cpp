@@ -1,11 +1,11 @@
 // The client's status, start-up and fallback timer against the real backend.
 #include "CloudHarness.h"
 
-#include "platform/Storage.h"
 #include "platform/Json.h"
 #include "platform/NotificationHub.h"
 #include "platform/RunLoop.h"
 #include "platform/Settings.h"
+#include "platform/Storage.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
@@ -17,7 +17,7 @@ using Status = CoupleCloud::Status;
 namespace {
 
 class CloudState : public CloudFixture {
-protected:
+  protected:
     static void SetUpTestSuite() { startBackend({}); }
     static void TearDownTestSuite() { stopBackend(); }
 

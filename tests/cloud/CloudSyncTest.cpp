@@ -13,7 +13,7 @@ using namespace cloudtest;
 namespace {
 
 class CloudSyncing : public CloudPairFixture {
-protected:
+  protected:
     QList<Seen> uploads(const Peer& peer) const {
         QList<Seen> out;
         for (const Seen& s : peer.proxy->to("/rest/v1/shared_state")) {

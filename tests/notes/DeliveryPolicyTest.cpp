@@ -1,8 +1,8 @@
 #include "notes/DeliveryPolicy.h"
-#include "platform/Storage.h"
 #include "platform/PowerProfile.h"
 #include "platform/RunLoop.h"
 #include "platform/Settings.h"
+#include "platform/Storage.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>

@@ -17,7 +17,7 @@ QJsonArray stored() {
 }
 
 class OutboxTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Settings::remove("outbox");
         outbox = std::make_unique<Outbox>();

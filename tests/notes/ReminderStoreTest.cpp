@@ -1,6 +1,6 @@
-#include "platform/Storage.h"
 #include "notes/ReminderStore.h"
 #include "platform/RunLoop.h"
+#include "platform/Storage.h"
 #include "support/DamagedFiles.h"
 #include "support/TestEnv.h"
 
@@ -40,7 +40,8 @@ struct Fixture {
     }
 
     Reminder add(Reminder::Kind kind, const QString& text, double dueIn) {
-        Reminder r{.kind = kind, .text = text, .due = RunLoop::now().addMSecs(qint64(dueIn * 1000))};
+        Reminder r{
+            .kind = kind, .text = text, .due = RunLoop::now().addMSecs(qint64(dueIn * 1000))};
         store.add(r);
         return r;
     }
@@ -160,10 +161,8 @@ TEST(ReminderStore, StartReadsTheSavedListAndAnUnreadableFileLeavesItEmpty) {
 TEST(ReminderStore, ADamagedFileIsKeptAsideAndTheNextSaveWritesAPrivateFile) {
     using namespace DamagedFiles;
     VirtualTime vt;
-    const QByteArray valid =
-        Json::serialize(Reminder::toJson({Reminder{.kind = Reminder::Kind::partner,
-                                                   .text = "Mektup",
-                                                   .due = RunLoop::now()}}));
+    const QByteArray valid = Json::serialize(Reminder::toJson(
+        {Reminder{.kind = Reminder::Kind::partner, .text = "Mektup", .due = RunLoop::now()}}));
     clear(ReminderStore().filePath());
     for (const Case& c : kCases) {
         ReminderStore store;

@@ -8,7 +8,9 @@
 
 namespace {
 
-QJsonObject parse(const char* text) { return QJsonDocument::fromJson(text).object(); }
+QJsonObject parse(const char* text) {
+    return QJsonDocument::fromJson(text).object();
+}
 
 const char* kMinimal =
     R"({"id":"6F1C2A0E-3B7D-4C55-9E21-0A1B2C3D4E5F","kind":"partner","text":"Selam",)"
@@ -49,11 +51,9 @@ TEST(Reminder, OnlyTheSixRequiredKeysAreNeededAndAbsentOptionalsAreNotWritten) {
     ASSERT_TRUE(r);
     EXPECT_EQ(r->kind, Reminder::Kind::partner);
     EXPECT_FALSE(r->strokes || r->canvas || r->expires || r->repeatEvery || r->repeatDaily ||
-                 r->seriesID || r->sealed || r->stamp || r->reply || r->listItemID ||
-                 r->audioFile);
+                 r->seriesID || r->sealed || r->stamp || r->reply || r->listItemID || r->audioFile);
     EXPECT_FALSE(r->repeats());
-    EXPECT_EQ(r->toJson().keys(),
-              (QStringList{"delivered", "done", "due", "id", "kind", "text"}));
+    EXPECT_EQ(r->toJson().keys(), (QStringList{"delivered", "done", "due", "id", "kind", "text"}));
 }
 
 TEST(Reminder, DecodingRejectsBadRecordsAndToleratesNulls) {
@@ -99,9 +99,9 @@ TEST(Reminder, RepeatsAndLetterFlags) {
         bool repeats;
     };
     // An interval of zero or less is no interval; a daily flag still counts.
-    for (const Row& row : {Row{{}, {}, false}, Row{{}, false, false}, Row{{}, true, true},
-                           Row{60, false, true}, Row{0, {}, false}, Row{-60, false, false},
-                           Row{-60, true, true}}) {
+    for (const Row& row :
+         {Row{{}, {}, false}, Row{{}, false, false}, Row{{}, true, true}, Row{60, false, true},
+          Row{0, {}, false}, Row{-60, false, false}, Row{-60, true, true}}) {
         Reminder r{.repeatEvery = row.every, .repeatDaily = row.daily};
         EXPECT_EQ(r.repeats(), row.repeats)
             << row.every.value_or(-1) << " " << row.daily.value_or(false);

@@ -123,7 +123,7 @@ Screen laptop() {
 }
 
 class SmartInputPerform : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         Screens::setFake(QList<Screen>{laptop()});
         Outbox::shared().forward = [this](const OutItem& item) { sent.append(item); };

@@ -18,14 +18,10 @@ TEST(TimeLabel, TextPicksSecondsMinutesTodayTomorrowOrWeekday) {
         QDateTime date;
         QString text;
     } rows[] = {
-        {now.addMSecs(29400), "29 sn sonra"},
-        {now.addMSecs(29500), "30 sn sonra"},
-        {now.addMSecs(59600), "60 sn sonra"},
-        {now.addSecs(-60), "0 sn sonra"},
-        {now.addSecs(60), "1 dk sonra (21:01)"},
-        {now.addSecs(3590), "60 dk sonra (21:59)"},
-        {local(2, 23, 30), "Bugün 23:30"},
-        {local(3, 7, 5), "Yarın 07:05"},
+        {now.addMSecs(29400), "29 sn sonra"},    {now.addMSecs(29500), "30 sn sonra"},
+        {now.addMSecs(59600), "60 sn sonra"},    {now.addSecs(-60), "0 sn sonra"},
+        {now.addSecs(60), "1 dk sonra (21:01)"}, {now.addSecs(3590), "60 dk sonra (21:59)"},
+        {local(2, 23, 30), "Bugün 23:30"},       {local(3, 7, 5), "Yarın 07:05"},
         {local(9, 9, 0), "Pazartesi 09:00"},
     };
     for (const Row& row : rows) EXPECT_EQ(TimeLabel::text(row.date, now), row.text);

@@ -33,7 +33,7 @@ void check(const Expect& row) {
 
 // Switches the process's zone for one test and back.
 class Zone {
-public:
+  public:
     explicit Zone(const char* zone) : saved_(qgetenv("TZ")) {
         qputenv("TZ", zone);
         tzset();
@@ -43,7 +43,7 @@ public:
         tzset();
     }
 
-private:
+  private:
     QByteArray saved_;
 };
 

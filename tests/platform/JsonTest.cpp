@@ -9,7 +9,8 @@ TEST(Json, ParsesBareTopLevelValuesAndRejectsJunk) {
     EXPECT_TRUE(Json::parse("null")->isNull());
     EXPECT_EQ(Json::parse(" 42 ")->toInt(), 42);
     EXPECT_EQ(Json::parse("{\"a\":1}")->toObject().value("a").toInt(), 1);
-    for (const char* bad : {"", "{", "1 2", "\"a\",\"b\"", "nul"}) EXPECT_FALSE(Json::parse(bad)) << bad;
+    for (const char* bad : {"", "{", "1 2", "\"a\",\"b\"", "nul"})
+        EXPECT_FALSE(Json::parse(bad)) << bad;
     EXPECT_EQ(Json::serialize(QJsonValue("x")), "\"x\"");
     EXPECT_EQ(Json::serialize(QJsonValue::Null), "null");
 }

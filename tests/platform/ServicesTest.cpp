@@ -24,8 +24,12 @@ struct Tray {
     }
 };
 
-Store& store() { return Services::get<Store>([] { return new Store; }); }
-Tray& tray() { return Services::get<Tray>([] { return new Tray; }); }
+Store& store() {
+    return Services::get<Store>([] { return new Store; });
+}
+Tray& tray() {
+    return Services::get<Tray>([] { return new Tray; });
+}
 
 }  // namespace
 

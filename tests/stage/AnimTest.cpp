@@ -9,7 +9,9 @@
 
 namespace {
 
-double now() { return LayerClock::shared().time(); }
+double now() {
+    return LayerClock::shared().time();
+}
 
 double presented(const Layer& layer, const QString& key) {
     return std::get<double>(layer.presentationValue(key, now()));
@@ -112,9 +114,9 @@ TEST(Anim, KeyframesGetOneTimingPerSegmentAndLeaveTheModel) {
         const LayerAnimation* a = layer->animation("transform.scale");
         ASSERT_NE(a, nullptr) << row.name;
         EXPECT_EQ(a->timingFunctions.size(), row.timings) << row.name;
-        EXPECT_TRUE(std::all_of(a->timingFunctions.begin(), a->timingFunctions.end(),
-                                [](Timing t) { return t == Timing::EaseInEaseOut; }))
-            << row.name;
+        EXPECT_TRUE(std::all_of(a->timingFunctions.begin(), a->timingFunctions.end(), [](Timing t) {
+            return t == Timing::EaseInEaseOut;
+        })) << row.name;
         EXPECT_EQ(layer->transform(), LayerTransform{}) << row.name;
     }
 
@@ -138,16 +140,18 @@ TEST(Anim, KeyframesReplaceByKeyOrKeyPath) {
     keyframes(*layer, "transform.scale", {1.0, 0.7, 1.0}, 0.3);  // same key path, no key
     EXPECT_EQ(layer->animationKeys(), (QStringList{"breathe", "transform.scale"}));
     EXPECT_DOUBLE_EQ(std::get<double>(layer->animation("transform.scale")->values[1]), 0.7);
-    keyframes(*layer, "transform.scale", {1.0, 1.2, 1.0}, 0.3, 0, "breathe");  // squash stops breathing
+    keyframes(*layer, "transform.scale", {1.0, 1.2, 1.0}, 0.3, 0,
+              "breathe");  // squash stops breathing
     EXPECT_FLOAT_EQ(layer->animation("breathe")->repeatCount, 0);
 }
 
 TEST(Anim, PlainLayersChangeAtOnce) {
     VirtualTime vt;
     auto layer = plain();
-    EXPECT_EQ(layer->disabledActions(),
-              (QStringList{"position", "bounds", "contents", "transform", "opacity", "path",
-                           "anchorPoint", "hidden", "sublayers", "onOrderIn", "onOrderOut", "frame"}));
+    EXPECT_EQ(
+        layer->disabledActions(),
+        (QStringList{"position", "bounds", "contents", "transform", "opacity", "path",
+                     "anchorPoint", "hidden", "sublayers", "onOrderIn", "onOrderOut", "frame"}));
     layer->setPosition(QPointF(40, 50));
     layer->setOpacity(0.3);
     EXPECT_FALSE(layer->hasAnimations());

@@ -48,7 +48,8 @@ TEST(AppIcons, TheTablesAndEveryIconTheyNameArePresent) {
         EXPECT_TRUE(AppIcons::hasIcon(name)) << qPrintable(name);
         EXPECT_FALSE(AppIcons::image(name, 24).isNull()) << qPrintable(name) << " draws";
     }
-    EXPECT_TRUE(QFile::exists(":/Icons/LICENSE-tabler-icons.txt")) << "the set's licence ships with it";
+    EXPECT_TRUE(QFile::exists(":/Icons/LICENSE-tabler-icons.txt"))
+        << "the set's licence ships with it";
 }
 
 TEST(AppIcons, EveryIconNameUsedInTheProgramResolves) {
@@ -100,9 +101,9 @@ TEST(AppIcons, AppIconDrawsTheIconOrElseTheSymbolSmallerInTheAccent) {
         double size;
         double minInk, maxInk;  // the drawn extent, in points
     } rows[] = {
-        {"nav_home", 22, 16, 22},            // an icon name: fills its square
-        {"house", 40, 30, 40},               // a system symbol in the table: its icon
-        {"chevron.right", 22, 4, 17.6},      // outside the table: 0.8 of the size
+        {"nav_home", 22, 16, 22},        // an icon name: fills its square
+        {"house", 40, 30, 40},           // a system symbol in the table: its icon
+        {"chevron.right", 22, 4, 17.6},  // outside the table: 0.8 of the size
     };
     for (const Row& r : rows) {
         AppIcon icon(r.name, r.size);

@@ -1,6 +1,6 @@
+#include "platform/Settings.h"
 #include "stage/Palette.h"
 #include "stage/PanelTheme.h"
-#include "platform/Settings.h"
 
 #include <QApplication>
 #include <QPalette>

@@ -1,6 +1,6 @@
+#include "stage/Palette.h"
 #include "stage/PanelArt.h"
 #include "stage/PanelBackground.h"
-#include "stage/Palette.h"
 #include "support/TestEnv.h"
 
 #include <QFile>
@@ -70,7 +70,8 @@ TEST(PanelArt, ColourControlsAndBlurOnAFixture) {
     expectNear(out.pixel(0, 2), controlled(qRgb(0, 0, 0), dark), 1, "far black side");
     expectNear(out.pixel(39, 2), controlled(qRgb(255, 255, 255), dark), 1, "far white side");
     const int left = qRed(out.pixel(19, 2)), right = qRed(out.pixel(20, 2));
-    const int lo = qRed(controlled(qRgb(0, 0, 0), dark)), hi = qRed(controlled(qRgb(255, 255, 255), dark));
+    const int lo = qRed(controlled(qRgb(0, 0, 0), dark)),
+              hi = qRed(controlled(qRgb(255, 255, 255), dark));
     EXPECT_GT(left, lo + 40) << "the dark side of the edge is lightened";
     EXPECT_LT(right, hi - 40) << "the light side of the edge is darkened";
     EXPECT_NEAR(left + right, lo + hi, 6) << "a Gaussian is symmetric about the edge";
@@ -106,7 +107,10 @@ TEST(PanelArt, TheShippedPhotographsLoadAndTheBackgroundLayersVeilOverThem) {
         // The veil's colour dominates: light stays light, dark stays dark.
         const int lightness = QColor(drawn.pixel(36, 31)).lightness();
         EXPECT_EQ(qAlpha(drawn.pixel(0, 0)), 255);
-        if (dark) EXPECT_LT(lightness, 90); else EXPECT_GT(lightness, 200);
+        if (dark)
+            EXPECT_LT(lightness, 90);
+        else
+            EXPECT_GT(lightness, 200);
     }
 
     ArtFolder empty;

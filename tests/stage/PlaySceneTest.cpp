@@ -328,8 +328,8 @@ TEST(PlayScene, AtRestItSchedulesNoFramesUntilTouchedOrDue) {
     LayerRenderer::damage(root, root.bounds().height(), LayerClock::shared().time());
     const QRectF frame = p.scene.window()->frame();
     p.run.runUntil(p.run.elapsed() + 5);
-    EXPECT_TRUE(LayerRenderer::damage(root, root.bounds().height(), LayerClock::shared().time())
-                    .isEmpty());
+    EXPECT_TRUE(
+        LayerRenderer::damage(root, root.bounds().height(), LayerClock::shared().time()).isEmpty());
     EXPECT_FALSE(p.scene.isStepping());
     EXPECT_EQ(p.scene.window()->frame(), frame);
 

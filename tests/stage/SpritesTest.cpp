@@ -1,10 +1,10 @@
 #include "characters/CharacterStore.h"
-#include "stage/DefaultCharacter.h"
-#include "platform/Storage.h"
+#include "platform/LayerRenderer.h"
 #include "platform/RunLoop.h"
 #include "platform/Settings.h"
-#include "platform/LayerRenderer.h"
+#include "platform/Storage.h"
 #include "stage/Anim.h"
+#include "stage/DefaultCharacter.h"
 #include "stage/Puppet.h"
 #include "stage/Sprites.h"
 #include "support/TestEnv.h"
@@ -36,7 +36,7 @@ CharacterStore::Poses allPoses(int w, int h, QColor color) {
 }
 
 class SpritesTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         for (const char* key : {"characterScale", "avatar.mine", "avatar.partner", "pairedKnown",
                                 "character.partner", "character.mine"})
@@ -99,7 +99,8 @@ TEST_F(SpritesTest, ShownKeyForBuiltInAndDrawnCharacters) {
     Sprites::resetForTesting(QStringList{"zinvo", "--avatar", "panda"});
     EXPECT_EQ(Sprites::shownKey(), "forced:panda");
     EXPECT_EQ(Sprites::image(Pose::wave).size(), QImage(":/Sprites/panda/02_wave.png").size());
-    for (const QStringList& args : {QStringList{"zinvo", "--avatar"}, QStringList{"zinvo", "--avatar", "Panda"}}) {
+    for (const QStringList& args :
+         {QStringList{"zinvo", "--avatar"}, QStringList{"zinvo", "--avatar", "Panda"}}) {
         Sprites::resetForTesting(args);
         EXPECT_FALSE(Sprites::forced()) << args.join(' ').toStdString();
         EXPECT_EQ(Sprites::shownKey(), "partner:drawn-7");
@@ -110,8 +111,8 @@ TEST_F(SpritesTest, DrawnCharacterInstalledBetweenTwoRequestsShowsAtTheSecond) {
     CharacterStore::setPairedKnown(true);
     const QImage builtIn = Sprites::image(Pose::wave);
     ASSERT_FALSE(builtIn.isNull());  // the built-in cat from the resources
-    ASSERT_FALSE(CharacterStore::install(allPoses(30, 40, Qt::blue), "x",
-                                         CharacterStore::Owner::partner));
+    ASSERT_FALSE(
+        CharacterStore::install(allPoses(30, 40, Qt::blue), "x", CharacterStore::Owner::partner));
     const QImage drawn = Sprites::image(Pose::wave);
     EXPECT_EQ(drawn.size(), QSize(30, 40));
     EXPECT_EQ(drawn.pixelColor(5, 5), QColor(Qt::blue));

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "stage/Geo.h"
 #include "platform/Screens.h"
 #include "platform/WindowList.h"
+#include "stage/Geo.h"
 
 #include <QList>
 

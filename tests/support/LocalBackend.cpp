@@ -37,10 +37,13 @@ QString LocalBackend::program() {
     return given.isEmpty() ? QStringLiteral(ZINVO_BUILD_DIR "/backend/zinvo-backend") : given;
 }
 
-bool LocalBackend::built() { return QFileInfo(program()).isExecutable(); }
+bool LocalBackend::built() {
+    return QFileInfo(program()).isExecutable();
+}
 
 LocalBackend::LocalBackend(QStringList extraArgs, QString dataDir)
-    : args_(std::move(extraArgs)), temp_(std::make_unique<QTemporaryDir>()),
+    : args_(std::move(extraArgs)),
+      temp_(std::make_unique<QTemporaryDir>()),
       dataDir_(std::move(dataDir)) {
     if (dataDir_.isEmpty()) dataDir_ = temp_->filePath("data");
     // The address comes on standard output; errors go straight to the test log.
@@ -58,11 +61,17 @@ LocalBackend::~LocalBackend() {
     }
 }
 
-bool LocalBackend::start() { return launch("127.0.0.1:0"); }
+bool LocalBackend::start() {
+    return launch("127.0.0.1:0");
+}
 
-quint16 LocalBackend::port() const { return quint16(QUrl(address_).port()); }
+quint16 LocalBackend::port() const {
+    return quint16(QUrl(address_).port());
+}
 
-QString LocalBackend::path(const QString& name) const { return temp_->filePath(name); }
+QString LocalBackend::path(const QString& name) const {
+    return temp_->filePath(name);
+}
 
 void LocalBackend::kill() {
     process_.kill();

@@ -19,7 +19,7 @@ bool waitUntil(const std::function<bool()>& done, int timeoutMs = 8000);
 // data in a temporary folder of its own unless one is given. A test that dies
 // takes its server with it.
 class LocalBackend {
-public:
+  public:
     // The server program: $ZINVO_BACKEND_PROGRAM, else the one in the build tree.
     static QString program();
     static bool built();
@@ -46,7 +46,7 @@ public:
     QString path(const QString& name) const;
     qint64 pid() const { return process_.processId(); }
 
-private:
+  private:
     bool launch(const QString& listen);
 
     QStringList args_;

@@ -36,7 +36,9 @@ void prepare() {
     qunsetenv("LC_MESSAGES");
 }
 
-QString home() { return tempHome() ? tempHome()->path() : QString(); }
+QString home() {
+    return tempHome() ? tempHome()->path() : QString();
+}
 
 QString sourceDir() {
     QString dir = qEnvironmentVariable("ZINVO_SOURCE_DIR");
@@ -45,5 +47,9 @@ QString sourceDir() {
 
 }  // namespace TestEnv
 
-VirtualTime::VirtualTime() { RunLoop::useVirtualTime(); }
-VirtualTime::~VirtualTime() { RunLoop::useRealTime(); }
+VirtualTime::VirtualTime() {
+    RunLoop::useVirtualTime();
+}
+VirtualTime::~VirtualTime() {
+    RunLoop::useRealTime();
+}

@@ -17,7 +17,7 @@ QString sourceDir();
 
 // Switches the run loop to virtual time for one test and back afterwards.
 class VirtualTime {
-public:
+  public:
     VirtualTime();
     ~VirtualTime();
 };
