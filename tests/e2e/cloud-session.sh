@@ -25,7 +25,7 @@ mkdir -p "$XDG_CONFIG_HOME/Zinvo" "$home/backend"
 
 "$backend" --listen 127.0.0.1:0 --data "$home/backend" --token-lifetime 100 >"$home/backend.out" &
 backend_pid=$!
-for _ in $(seq 1 100); do grep -q "listening on" "$home/backend.out" 2>/dev/null && break; sleep 0.05; done
+for _ in $(seq 1 600); do grep -q "listening on" "$home/backend.out" 2>/dev/null && break; sleep 0.05; done
 address=$(sed -n 's/.*listening on //p' "$home/backend.out")
 [ -n "$address" ] || { echo "backend did not start"; exit 1; }
 printf '[General]\nbackendURL=%s\n' "$address" >"$XDG_CONFIG_HOME/Zinvo/zinvo.ini"

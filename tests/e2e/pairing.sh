@@ -24,7 +24,7 @@ if [ "${3:-}" != "--inside" ]; then
   mkdir -p "$work/backend"
   "$backend" --listen 127.0.0.1:0 --data "$work/backend" >"$work/backend.out" &
   backend_pid=$!
-  for _ in $(seq 1 100); do grep -q "listening on" "$work/backend.out" 2>/dev/null && break; sleep 0.05; done
+  for _ in $(seq 1 600); do grep -q "listening on" "$work/backend.out" 2>/dev/null && break; sleep 0.05; done
   address=$(sed -n 's/.*listening on //p' "$work/backend.out")
   [ -n "$address" ] || { echo "backend did not start"; exit 1; }
   for user in a b; do
@@ -116,7 +116,9 @@ shot a-paired
 [ "$(setting b myName)" = Bora ] || fail "B's name was not stored"
 focus "$b"
 xdotool key Tab space  # "Başla"
-sleep 0.5
-[ -z "$(xdotool search --all --onlyvisible --pid "${pids[1]}" --name '^Zinvo$' 2>/dev/null | while read -r w; do eval "$(xdotool getwindowgeometry --shell "$w")"; [ "$WIDTH" = 440 ] && echo "$w"; done)" ] ||
-  fail "Başla did not close B's window"
+b_open() {
+  [ -n "$(xdotool search --all --onlyvisible --pid "${pids[1]}" --name '^Zinvo$' 2>/dev/null | while read -r w; do eval "$(xdotool getwindowgeometry --shell "$w")"; [ "$WIDTH" = 440 ] && echo "$w"; done)" ]
+}
+for _ in $(seq 1 50); do b_open || break; sleep 0.1; done
+! b_open || fail "Başla did not close B's window"
 echo "ok"

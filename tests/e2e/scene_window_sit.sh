@@ -19,7 +19,7 @@ if [ "${1:-}" = "--inside" ]; then
   done
   # Framed by the window manager: its extents are set once it has reparented it.
   for _ in $(seq 1 100); do
-    xprop -id "$wid" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '= ' && break
+    [[ $(xprop -id "$wid" _NET_FRAME_EXTENTS 2>/dev/null) == *'= '* ]] && break
     sleep 0.05
   done
   # The frame the window manager drew around it: the client plus its extents.
