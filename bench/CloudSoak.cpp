@@ -9,77 +9,19 @@
 //                         [--down 0.5] [--settle 120] [--server PATH]
 #include "cloud/CoupleCloud.h"
 #include "platform/Settings.h"
+#include "support/LocalBackend.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QEventLoop>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QUrl>
 
-#include <sys/prctl.h>
-#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <vector>
 
 namespace {
-
-const QString kKey = QString::fromLatin1(CloudConfig::kDefaultKey);
-
-bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QEventLoop loop;
-        QTimer::singleShot(5, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
-
-class Server {
-public:
-    Server(QString program, QString data) : program_(std::move(program)), data_(std::move(data)) {
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
-    }
-    ~Server() { kill(); }
-
-    bool start(quint16 port = 0) {
-        for (int attempt = 0; attempt < 200; ++attempt) {
-            process_.start(program_,
-                           {"--listen", QStringLiteral("127.0.0.1:%1").arg(port), "--data", data_});
-            if (!process_.waitForStarted(5000)) return false;
-            QByteArray line;
-            while (!line.contains('\n') && process_.waitForReadyRead(5000))
-                line += process_.readAllStandardOutput();
-            if (line.contains("listening on")) {
-                address_ = QString::fromUtf8(line.left(line.indexOf('\n'))).section(' ', -1);
-                return true;
-            }
-            // The port may still be held by the killed process for a moment.
-            process_.kill();
-            process_.waitForFinished(5000);
-            waitUntil([] { return false; }, 10);
-        }
-        return false;
-    }
-    void kill() {
-        if (process_.state() == QProcess::NotRunning) return;
-        process_.kill();
-        process_.waitForFinished(5000);
-    }
-    bool restart() { return start(quint16(QUrl(address_).port())); }
-    QString address() const { return address_; }
-
-private:
-    QString program_, data_, address_;
-    QProcess process_;
-};
 
 struct Side {
     QString name;
@@ -107,15 +49,15 @@ int main(int argc, char** argv) {
     const double killEvery = arg(args, "--kill-every", 3);
     const double down = arg(args, "--down", 0.5);
     const double settleSeconds = arg(args, "--settle", 120);
-    QString program = app.applicationDirPath() + "/../backend/zinvo-backend";
     if (const qsizetype i = args.indexOf("--server"); i >= 0 && i + 1 < args.size())
-        program = args[i + 1];
+        qputenv("ZINVO_BACKEND_PROGRAM", args[i + 1].toLocal8Bit());
 
     QTemporaryDir dir;
     Settings::useFile(dir.filePath("settings.ini"));  // never the user's own
-    Server server(program, dir.filePath("server"));
+    LocalBackend server({}, dir.filePath("server"));
     if (!server.start()) {
-        std::fprintf(stderr, "the backend did not start (%s)\n", qPrintable(program));
+        std::fprintf(stderr, "the backend did not start (%s)\n",
+                     qPrintable(LocalBackend::program()));
         return 1;
     }
 
@@ -124,7 +66,7 @@ int main(int argc, char** argv) {
     Side a{"A"}, b{"B"};
     for (Side* side : {&a, &b}) {
         side->cloud =
-            std::make_unique<CoupleCloud>(CloudBackend{server.address(), kKey},
+            std::make_unique<CoupleCloud>(CloudBackend{server.address(), kBackendKey},
                                           CloudProfile{side->name + ".", dir.filePath(side->name)});
         side->sentAt.assign(size_t(events / 2), 0);
     }

@@ -5,6 +5,7 @@
 #include "home/HomeActions.h"
 #include "home/PartnerActions.h"
 #include "platform/ActiveWindow.h"
+#include "platform/EventKind.h"
 #include "notes/Reminder.h"
 #include "platform/RunLoop.h"
 #include "stage/SceneDirector.h"
@@ -57,8 +58,11 @@ public:
     // An event from the partner: the playful kinds wait while arrivals are
     // held (and behind those already waiting); everything else plays at once.
     void receive(const CloudEvent& event);
-    // Turns one event into a scene or a stored item.
+    // Turns one event into a scene or a stored item: the player its kind
+    // has in the dispatcher's table.
     void play(const CloudEvent& event);
+    // The kinds the dispatcher has a player for.
+    static QList<EventKind> playedKinds();
     // The 30 s tick: replays the held-back events once nothing holds them,
     // then the meeting-day celebration.
     void housekeeping();

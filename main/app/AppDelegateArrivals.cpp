@@ -10,6 +10,7 @@
 #include "stage/DefaultCharacter.h"
 #include "cloud/CloudSync.h"
 #include "platform/DataFile.h"
+#include "platform/EventKind.h"
 #include "platform/Storage.h"
 #include "cloud/CoupleCloud.h"
 #include "platform/Task.h"
@@ -44,27 +45,13 @@
 #include <QJsonObject>
 #include <QSet>
 
+#include <functional>
+#include <map>
+
 namespace {
 
 constexpr double kHousekeepingSeconds = 30;
 constexpr double kFirstRunDelay = 3;
-
-// The playful kinds, which wait while the user is snoozed or busy. Everything
-// else (notes, lists, voice notes, sync, ...) goes through at once: notes are
-// sealed by the delivery rules rather than held here.
-const QSet<QString>& heldBackKinds() {
-    static const QSet<QString> kinds{"heart",  "missYou", "goodnight", "knock",   "peek",
-                                     "window", "notch",   "surprise",  "onMyWay", "clip"};
-    return kinds;
-}
-
-// The kinds that are one scene of the director, keyed by that scene's kind.
-const QHash<QString, SceneKind>& directScenes() {
-    static const QHash<QString, SceneKind> scenes{
-        {"heart", SceneKind::heart}, {"missYou", SceneKind::walk},  {"goodnight", SceneKind::sleep},
-        {"peek", SceneKind::peek},   {"window", SceneKind::window}, {"notch", SceneKind::notch}};
-    return scenes;
-}
 
 // The shared-state keys a "sync" may name; any other text is not ours to fetch.
 const QSet<QString>& syncKeys() {
@@ -264,7 +251,7 @@ void AppDelegate::startCloud() {
 void AppDelegate::receive(const CloudEvent& event) {
     // A playful event never overtakes those still waiting from a hold that
     // has just ended: it joins them and they are replayed together, in order.
-    if (heldBackKinds().contains(event.kind) && (!deferred_.isEmpty() || arrivalsHeld())) {
+    if (EventKinds::heldBack(event.kind) && (!deferred_.isEmpty() || arrivalsHeld())) {
         deferred_.append(event);
         storeHeldBack(deferred_);
         return;
@@ -298,58 +285,120 @@ void AppDelegate::firstRunCheck() {
     pairingCheck();
 }
 
-void AppDelegate::play(const CloudEvent& event) {
-    const QString& kind = event.kind;
-    const CloudPayload& p = event.payload;
+namespace {
 
-    if (auto scene = directScenes().find(kind); scene != directScenes().end()) {
+// What each received kind does here, keyed by the kinds table; a kind the
+// table does not know, or one without a player, is ignored.
+using Player = std::function<void(AppDelegate&, const CloudEvent&)>;
+
+Player directScene(SceneKind scene) {
+    return [scene](AppDelegate& self, const CloudEvent&) {
         emit NotificationHub::shared().vendrixArrived();
-        director_.play(*scene, 0);
-    } else if (kind == "knock") {
-        // The scene keeps the note: opened on a click, else sealed after 10 s.
-        const QString note = p.text.value_or(QString());
-        director_.enqueue(0, note.isEmpty() ? std::optional<QString>("knock") : std::nullopt,
-                          [note] { return std::make_shared<KnockScene>(note, KnockedNote::handOff); });
-    } else if (kind == "onMyWay") {
-        director_.enqueue(0, QString("onMyWay"),
-                          [minutes = p.minutes.value_or(30), note = p.text.value_or(QString())] {
-                              return std::make_shared<JourneyScene>(minutes, note);
-                          });
-    } else if (kind == "clip") {
-        const SharedItem item{.sent = false, .text = p.text, .date = RunLoop::now()};
-        SharedDrawer::shared().add(item);
-        director_.enqueue(0, std::nullopt,
-                          [item] { return std::make_shared<ReceivedClipScene>(item); });
-    } else if (kind == "note" || kind == "reply") {
-        // Stored at once; the store's clock delivers it under the delivery rules.
-        ReminderStore::shared().add(Reminder{.kind = Reminder::Kind::partner,
-                                             .text = p.text.value_or(QString()),
-                                             .strokes = p.strokes,
-                                             .canvas = p.canvas,
-                                             .due = RunLoop::now()});
-    } else if (kind == "list") {
-        if (!p.text) return;
-        QUuid id = p.ref ? QUuid::fromString(*p.ref) : QUuid();
-        if (id.isNull()) id = Json::newUuid();
-        const ListItem item = SharedList::shared().insertRemote(id, *p.text);
-        ReminderStore::shared().add(Reminder{.kind = Reminder::Kind::list,
-                                             .text = item.text,
-                                             .due = RunLoop::now(),
-                                             .listItemID = item.id});
-    } else if (kind == "sync") {
-        if (!p.text || !syncKeys().contains(*p.text)) return;
-        pullSharedState(*p.text);
-    } else if (kind == "liked") {
-        GameStore::announce(T("❤️ %@ notunu sevdi", GameStore::partnerName()));
-    } else if (kind == "character") {
-        if (!p.ref) return;
-        GameStore::announce(T("✨ %@ yeni karakterini hazırladı", GameStore::partnerName()));
-    } else if (kind == "voice") {
-        if (!event.photoPath) return;
-        receiveVoice(*event.photoPath, p.seconds.value_or(0));
-    } else if (kind == "surprise") {
-        receiveSurprise(QPointer<AppDelegate>(this),
-                        Surprise{.text = p.text, .lines = p.lines, .date = RunLoop::now()},
-                        event.photoPath);
-    }
+        self.director().play(scene, 0);
+    };
+}
+
+void playNote(AppDelegate&, const CloudEvent& event) {
+    const CloudPayload& p = event.payload;
+    // Stored at once; the store's clock delivers it under the delivery rules.
+    ReminderStore::shared().add(Reminder{.kind = Reminder::Kind::partner,
+                                         .text = p.text.value_or(QString()),
+                                         .strokes = p.strokes,
+                                         .canvas = p.canvas,
+                                         .due = RunLoop::now()});
+}
+
+const std::map<EventKind, Player>& players() {
+    using K = EventKind;
+    static const std::map<EventKind, Player> table{
+        {K::heart, directScene(SceneKind::heart)},
+        {K::missYou, directScene(SceneKind::walk)},
+        {K::goodnight, directScene(SceneKind::sleep)},
+        {K::peek, directScene(SceneKind::peek)},
+        {K::window, directScene(SceneKind::window)},
+        {K::notch, directScene(SceneKind::notch)},
+        {K::knock,
+         [](AppDelegate& self, const CloudEvent& event) {
+             // The scene keeps the note: opened on a click, else sealed after 10 s.
+             const QString note = event.payload.text.value_or(QString());
+             self.director().enqueue(
+                 0,
+                 note.isEmpty() ? std::optional<QString>(EventKinds::wire(K::knock)) : std::nullopt,
+                 [note] { return std::make_shared<KnockScene>(note, KnockedNote::handOff); });
+         }},
+        {K::onMyWay,
+         [](AppDelegate& self, const CloudEvent& event) {
+             const CloudPayload& p = event.payload;
+             self.director().enqueue(
+                 0, EventKinds::wire(K::onMyWay),
+                 [minutes = p.minutes.value_or(30), note = p.text.value_or(QString())] {
+                     return std::make_shared<JourneyScene>(minutes, note);
+                 });
+         }},
+        {K::clip,
+         [](AppDelegate& self, const CloudEvent& event) {
+             const SharedItem item{
+                 .sent = false, .text = event.payload.text, .date = RunLoop::now()};
+             SharedDrawer::shared().add(item);
+             self.director().enqueue(0, std::nullopt,
+                                     [item] { return std::make_shared<ReceivedClipScene>(item); });
+         }},
+        {K::note, playNote},
+        {K::reply, playNote},
+        {K::list,
+         [](AppDelegate&, const CloudEvent& event) {
+             const CloudPayload& p = event.payload;
+             if (!p.text) return;
+             QUuid id = p.ref ? QUuid::fromString(*p.ref) : QUuid();
+             if (id.isNull()) id = Json::newUuid();
+             const ListItem item = SharedList::shared().insertRemote(id, *p.text);
+             ReminderStore::shared().add(Reminder{.kind = Reminder::Kind::list,
+                                                  .text = item.text,
+                                                  .due = RunLoop::now(),
+                                                  .listItemID = item.id});
+         }},
+        {K::sync,
+         [](AppDelegate&, const CloudEvent& event) {
+             const CloudPayload& p = event.payload;
+             if (!p.text || !syncKeys().contains(*p.text)) return;
+             pullSharedState(*p.text);
+         }},
+        {K::liked,
+         [](AppDelegate&, const CloudEvent&) {
+             GameStore::announce(T("❤️ %@ notunu sevdi", GameStore::partnerName()));
+         }},
+        {K::character,
+         [](AppDelegate&, const CloudEvent& event) {
+             if (!event.payload.ref) return;
+             GameStore::announce(T("✨ %@ yeni karakterini hazırladı", GameStore::partnerName()));
+         }},
+        {K::voice,
+         [](AppDelegate&, const CloudEvent& event) {
+             if (!event.photoPath) return;
+             receiveVoice(*event.photoPath, event.payload.seconds.value_or(0));
+         }},
+        {K::surprise,
+         [](AppDelegate& self, const CloudEvent& event) {
+             const CloudPayload& p = event.payload;
+             receiveSurprise(QPointer<AppDelegate>(&self),
+                             Surprise{.text = p.text, .lines = p.lines, .date = RunLoop::now()},
+                             event.photoPath);
+         }},
+    };
+    return table;
+}
+
+}  // namespace
+
+QList<EventKind> AppDelegate::playedKinds() {
+    QList<EventKind> kinds;
+    for (const auto& [kind, player] : players()) kinds.append(kind);
+    return kinds;
+}
+
+void AppDelegate::play(const CloudEvent& event) {
+    const EventKindInfo* info = EventKinds::find(event.kind);
+    if (!info) return;
+    const auto player = players().find(info->kind);
+    if (player != players().end()) player->second(*this, event);
 }

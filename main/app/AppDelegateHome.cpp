@@ -35,6 +35,7 @@
 #include "notes/PinBoard.h"
 #include "notes/Portal.h"
 #include "notes/SealedTray.h"
+#include "platform/EventKind.h"
 #include "platform/Log.h"
 #include "platform/NotificationHub.h"
 #include "platform/RunLoop.h"
@@ -79,6 +80,11 @@ void flyHeart(QPointF from, const QString& toast) {
 void flyCard(const QString& symbol, QPointF from, const QString& toast) {
     const Screen primary = Geo::primary();
     Portal::send(HandoffSession::card(symbol, 54), from, Screens::qtScreen(primary), toast);
+}
+
+// The history item a sent kind leaves, as the kinds table names it.
+OutItem::Kind recorded(EventKind kind) {
+    return *OutItem::fromRaw(*EventKinds::info(kind).history);
 }
 
 }  // namespace
@@ -194,31 +200,30 @@ HomeActions AppDelegate::makeHomeActions() {
     QPointer<AppDelegate> weak(this);
     // Every gated send takes the panel's centre before the panel goes away,
     // so the flight starts where the user pressed.
-    auto scene = [weak](const QString& kind, const QString& symbol, const QString& toast,
-                        OutItem::Kind record) {
-        return [weak, kind, symbol, toast, record] {
-            if (!weak || !SendGate::allow(kind)) return;
+    auto scene = [weak](EventKind kind, const QString& symbol, const QString& toast) {
+        return [weak, kind, symbol, toast] {
+            if (!weak || !SendGate::allow(EventKinds::coolDownKey(kind))) return;
             const QPointF from = weak->popoverCenter();
             weak->hideAndReturn();
             flyCard(symbol, from, toast);
-            Outbox::shared().add(record);
+            Outbox::shared().add(recorded(kind));
         };
     };
 
     HomeActions a;
     a.heart = [weak] {
-        if (!weak || !SendGate::allow("heart")) return;
+        if (!weak || !SendGate::allow(EventKinds::coolDownKey(EventKind::heart))) return;
         const QPointF from = weak->popoverCenter();
         weak->hideAndReturn();
         flyHeart(from, T("Kalbin ona gitti ❤️"));
-        Outbox::shared().add(OutItem::Kind::heart);
+        Outbox::shared().add(recorded(EventKind::heart));
         StampBook::shared().count("hearts");
     };
     a.writeNote = [weak] {
         if (weak) NotePaperPanel::show();
     };
     a.onMyWay = [weak](double minutes) {
-        if (!weak || !SendGate::allow("onMyWay")) return;
+        if (!weak || !SendGate::allow(EventKinds::coolDownKey(EventKind::onMyWay))) return;
         weak->hideAndReturn();
         OnMyWay::send(minutes, "");
     };
@@ -273,18 +278,19 @@ HomeActions AppDelegate::makeHomeActions() {
         if (!weak) return;
         QuickNotePanel::show(T("✊ Cama vur"), T("Not ekle (ör. Kapıyı aç, geldim 😄)"), T("Vur"),
                              [weak](const QString& text) {
-                                 if (!weak || !SendGate::allow("knock")) return;
+                                 if (!weak ||
+                                     !SendGate::allow(EventKinds::coolDownKey(EventKind::knock)))
+                                     return;
                                  flyCard("hand.raised.fill", Screens::cursor(),
                                          T("Karakterin onun camına vuracak ✊"));
-                                 Outbox::shared().add(OutItem::Kind::knock, text);
+                                 Outbox::shared().add(recorded(EventKind::knock), text);
                              });
     };
-    a.peek = scene("peek", "eyes", T("Karakterin onun ekranının altından bakacak 👀"),
-                   OutItem::Kind::peek);
-    a.windowSit = scene("window", "macwindow", T("Karakterin onun penceresine oturacak 🪟"),
-                        OutItem::Kind::window);
-    a.notch = scene("notch", "arrow.down.to.line", T("Karakterin onun notch'undan sarkacak 👋"),
-                    OutItem::Kind::notch);
+    a.peek = scene(EventKind::peek, "eyes", T("Karakterin onun ekranının altından bakacak 👀"));
+    a.windowSit =
+        scene(EventKind::window, "macwindow", T("Karakterin onun penceresine oturacak 🪟"));
+    a.notch =
+        scene(EventKind::notch, "arrow.down.to.line", T("Karakterin onun notch'undan sarkacak 👋"));
     a.surprise = [weak] {
         if (weak) SurprisePanel::show();
     };
@@ -292,14 +298,13 @@ HomeActions AppDelegate::makeHomeActions() {
         if (weak) VoicePanel::show();
     };
     a.missYou = [weak] {
-        if (!weak || !SendGate::allow("missYou")) return;
+        if (!weak || !SendGate::allow(EventKinds::coolDownKey(EventKind::missYou))) return;
         const QPointF from = weak->popoverCenter();
         weak->hideAndReturn();
         flyHeart(from, T("Onu özlediğini söyledin 🥺"));
-        Outbox::shared().add(OutItem::Kind::missYou);
+        Outbox::shared().add(recorded(EventKind::missYou));
     };
-    a.goodnight = scene("goodnight", "moon.stars.fill", T("İyi geceler dedin 🌙"),
-                        OutItem::Kind::goodnight);
+    a.goodnight = scene(EventKind::goodnight, "moon.stars.fill", T("İyi geceler dedin 🌙"));
     a.pair = [weak] {
         if (weak && Links::pairingWindow()) Links::pairingWindow()(QString());
     };
@@ -326,6 +331,8 @@ HomeActions AppDelegate::makeHomeActions() {
 
 PartnerActions AppDelegate::partnerActions() {
     QPointer<AppDelegate> weak(this);
+    // The partner's side keeps a clock of its own per kind.
+    auto partnerGate = [](EventKind kind) { return "partner." + EventKinds::coolDownKey(kind); };
     auto arrive = [weak](const QString& gate, SceneKind kind) {
         return [weak, gate, kind] {
             if (!weak || !SendGate::allow(gate)) return;
@@ -335,16 +342,17 @@ PartnerActions AppDelegate::partnerActions() {
     };
 
     PartnerActions p;
-    p.heart = arrive("partner.heart", SceneKind::heart);
-    p.missYou = arrive("partner.missYou", SceneKind::walk);
-    p.goodnight = arrive("partner.goodnight", SceneKind::sleep);
-    p.knock = [weak](const QString& note) {
-        if (!weak || !SendGate::allow("partner.knock")) return;
+    p.heart = arrive(partnerGate(EventKind::heart), SceneKind::heart);
+    p.missYou = arrive(partnerGate(EventKind::missYou), SceneKind::walk);
+    p.goodnight = arrive(partnerGate(EventKind::goodnight), SceneKind::sleep);
+    p.knock = [weak, gate = partnerGate(EventKind::knock)](const QString& note) {
+        if (!weak || !SendGate::allow(gate)) return;
         // An empty knock keeps one waiting request at most.
-        weak->director_.enqueue(0, note.isEmpty() ? std::optional<QString>("knock") : std::nullopt,
-                                [note] {
-                                    return std::make_shared<KnockScene>(note, KnockedNote::handOff);
-                                });
+        weak->director_.enqueue(
+            0,
+            note.isEmpty() ? std::optional<QString>(EventKinds::wire(EventKind::knock))
+                           : std::nullopt,
+            [note] { return std::make_shared<KnockScene>(note, KnockedNote::handOff); });
     };
     p.visit = [weak](SceneKind kind) {
         if (!weak || !SendGate::allow("partner." + SceneKinds::rawValue(kind))) return;

@@ -4,21 +4,16 @@
 #include "app/MarkdownPage.h"
 #include "app/PanelKit.h"
 #include "cloud/CoupleCloud.h"
-#include "cloud/Invitation.h"
-#include "platform/RunLoop.h"
-#include "platform/Settings.h"
 #include "stage/AppIcon.h"
 #include "stage/AppIcons.h"
 #include "stage/PanelBackground.h"
 #include "platform/Lang.h"
 
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
-#include <QUrlQuery>
 #include <QVBoxLayout>
 
 namespace {
@@ -48,7 +43,7 @@ QVBoxLayout* screenLayout(QWidget* screen) {
 struct Opened {
     QPointer<PanelKit::Window> window;
     QPointer<PairingView> view;
-    PairingState* state = nullptr;  // owned by the window
+    PairingController* controller = nullptr;  // owned by the window
 };
 
 Opened& opened() {
@@ -67,89 +62,12 @@ const bool kOpensLinks = [] {
 
 }  // namespace
 
-PairingState::PairingState() : name_(Settings::string("myName")) {}
-
-void PairingState::setStep(Step step) {
-    step_ = step;
-    emit changed();
-}
-void PairingState::setName(const QString& name) {
-    name_ = name;
-    emit changed();
-}
-void PairingState::setJoinText(const QString& text) {
-    joinText_ = text;
-    emit changed();
-}
-void PairingState::setBusy(bool busy) {
-    busy_ = busy;
-    emit changed();
-}
-void PairingState::setError(std::optional<QString> error) {
-    error_ = std::move(error);
-    emit changed();
-}
-void PairingState::setCopied(bool copied) {
-    copied_ = copied;
-    emit changed();
-}
-
-QString PairingView::trimmedName(const QString& name) {
-    int from = 0, to = int(name.size());
-    auto blank = [](QChar c) { return c == ' ' || c == '\t'; };
-    while (from < to && blank(name[from])) ++from;
-    while (to > from && blank(name[to - 1])) --to;
-    return name.mid(from, to - from);
-}
-
-QList<QPair<QString, QUrl>> PairingView::shareTargets(const QString& code) {
-    const QString message = Invitation::message(code);
-    QUrl mail("mailto:");
-    QUrlQuery mailQuery;
-    mailQuery.addQueryItem("subject", "Zinvo");
-    mailQuery.addQueryItem("body", QString(QUrl::toPercentEncoding(message)));
-    mail.setQuery(mailQuery.query(QUrl::FullyEncoded), QUrl::StrictMode);
-
-    QUrl whatsApp("https://wa.me/");
-    whatsApp.setQuery("text=" + QString(QUrl::toPercentEncoding(message)), QUrl::StrictMode);
-
-    QUrl telegram("https://t.me/share/url");
-    telegram.setQuery("url=" + QString(QUrl::toPercentEncoding(CloudConfig::inviteLink(code))) +
-                          "&text=" + QString(QUrl::toPercentEncoding(message)),
-                      QUrl::StrictMode);
-    return {{T("E-postayla gönder"), mail},
-            {T("WhatsApp ile gönder"), whatsApp},
-            {T("Telegram ile gönder"), telegram}};
-}
-
-PairingView::PairingView(PairingState& state, CoupleCloud& cloud, bool dark,
-                         std::function<void()> close, QWidget* parent)
-    : QWidget(parent), state_(state), cloud_(cloud), dark_(dark), close_(std::move(close)) {
+PairingView::PairingView(PairingController& controller, bool dark, std::function<void()> close,
+                         QWidget* parent)
+    : QWidget(parent), controller_(controller), dark_(dark), close_(std::move(close)) {
     build();
-    connect(&state_, &PairingState::changed, this, [this] { refresh(); });
-    for (auto signal : {&CoupleCloud::statusChanged, &CoupleCloud::partnerNameChanged,
-                        &CoupleCloud::inviteExpiresChanged}) {
-        connect(&cloud_, signal, this, [this] { refresh(); });
-    }
+    connect(&controller_, &PairingController::changed, this, [this] { refresh(); });
     refresh();
-}
-
-QString PairingView::code() const {
-    const auto& status = cloud_.status();
-    return status.value == CoupleCloud::Status::Case::waiting ? status.code : QString();
-}
-
-QString PairingView::screen() const {
-    if (cloud_.isPaired()) return "paired";
-    switch (state_.step()) {
-        case PairingState::Step::choose:
-            return "choose";
-        case PairingState::Step::invite:
-            return "invite";
-        case PairingState::Step::join:
-            return "join";
-    }
-    return "choose";
 }
 
 void PairingView::build() {
@@ -223,18 +141,15 @@ void PairingView::build() {
         c->addWidget(chooseName_, 0, Qt::AlignHCenter);
         auto* create = new BigButton("nav_send", T("Davet linki oluştur"), true);
         create->setObjectName("createInvite");
-        connect(create, &QAbstractButton::clicked, this, [this] { createInvite(); });
+        connect(create, &QAbstractButton::clicked, this, [this] { controller_.createInvite(); });
         c->addWidget(create, 0, Qt::AlignHCenter);
         auto* have = new BigButton("nav_inbox", T("Davetim var"), false);
         have->setObjectName("haveInvite");
-        connect(have, &QAbstractButton::clicked, this, [this] {
-            state_.setError(std::nullopt);
-            state_.setStep(PairingState::Step::join);
-        });
+        connect(have, &QAbstractButton::clicked, this, [this] { controller_.haveInvite(); });
         c->addWidget(have, 0, Qt::AlignHCenter);
         auto* skip = plain(T("Şimdilik geç"), "skip");
         connect(skip, &QAbstractButton::clicked, this, [this] {
-            Settings::set("pairingSkipped", true);
+            controller_.skip();
             close_();
         });
         c->addWidget(skip, 0, Qt::AlignHCenter);
@@ -270,7 +185,7 @@ void PairingView::build() {
         row->addStretch(1);
         auto* copyButton = new CapsuleButton(T("Kopyala"));
         copyButton->setObjectName("copy");
-        connect(copyButton, &QAbstractButton::clicked, this, [this] { copy(code()); });
+        connect(copyButton, &QAbstractButton::clicked, this, [this] { controller_.copy(); });
         copyButton_ = copyButton;
         row->addWidget(copyButton, 0, Qt::AlignVCenter);
         auto* shareButton = new PanelKit::SymbolButton("square.and.arrow.up", T("Paylaş…"));
@@ -319,7 +234,7 @@ void PairingView::build() {
 
         auto* renewButton = new CapsuleButton(T("Süresi doldu · Yeni link oluştur"));
         renewButton->setObjectName("renew");
-        connect(renewButton, &QAbstractButton::clicked, this, [this] { renew(); });
+        connect(renewButton, &QAbstractButton::clicked, this, [this] { controller_.renew(); });
         renewButton_ = renewButton;
         c->addWidget(renewButton, 0, Qt::AlignHCenter);
         auto* later = plain(T("Kapat, sonra bakarım"), "closeLater");
@@ -341,15 +256,14 @@ void PairingView::build() {
         c->addWidget(joinName_, 0, Qt::AlignHCenter);
         auto* joinButton = new BigButton("state_loved", T("Katıl"), true);
         joinButton->setObjectName("join");
-        connect(joinButton, &QAbstractButton::clicked, this, [this] { joinNow(); });
+        connect(joinButton, &QAbstractButton::clicked, this, [this] { controller_.joinNow(); });
         joinButton_ = joinButton;
         c->addWidget(joinButton, 0, Qt::AlignHCenter);
         auto* back = plain(T("Geri"), "back");
-        connect(back, &QAbstractButton::clicked, this,
-                [this] { state_.setStep(PairingState::Step::choose); });
+        connect(back, &QAbstractButton::clicked, this, [this] { controller_.back(); });
         c->addWidget(back, 0, Qt::AlignHCenter);
         // Return joins even while the button is disabled: the backend judges.
-        connect(joinField_, &QLineEdit::returnPressed, this, [this] { joinNow(); });
+        connect(joinField_, &QLineEdit::returnPressed, this, [this] { controller_.joinNow(); });
     }
 
     // Paired.
@@ -385,10 +299,10 @@ void PairingView::build() {
     // Both name fields edit the one name.
     for (QLineEdit* f : {chooseName_, joinName_}) {
         connect(f, &QLineEdit::textEdited, this,
-                [this](const QString& text) { state_.setName(text); });
+                [this](const QString& text) { controller_.setName(text); });
     }
     connect(joinField_, &QLineEdit::textEdited, this,
-            [this](const QString& text) { state_.setJoinText(Invitation::joinInput(text)); });
+            [this](const QString& text) { controller_.typeJoinText(text); });
 }
 
 void PairingView::refresh() {
@@ -402,34 +316,32 @@ void PairingView::refresh() {
         if (shown == "join") joinField_->setFocus();
     }
 
-    partnerNote_->setVisible(CoupleCloud::partnerLeft());
-    resetNote_->setVisible(CoupleCloud::accountWasReset());
+    partnerNote_->setVisible(PairingController::partnerLeft());
+    resetNote_->setVisible(PairingController::accountWasReset());
     for (QLineEdit* f : {chooseName_, joinName_, joinField_}) {
-        const QString& text = f == joinField_ ? state_.joinText() : state_.name();
+        const QString& text = f == joinField_ ? controller_.joinText() : controller_.name();
         if (f->text() != text) f->setText(text);
     }
 
-    const QString c = code();
+    const QString c = controller_.code();
     link_->setText(CloudConfig::inviteLink(c));
     codeLine_->setText(T("Kod: %@", c));
     static_cast<CapsuleButton*>(copyButton_)
-        ->setTitle(state_.copied() ? T("Kopyalandı ✓") : T("Kopyala"));
-    // Looked at whenever anything changes; there is no timer of its own.
-    const auto& expires = cloud_.inviteExpires();
-    renewButton_->setVisible(expires && *expires < RunLoop::now());
+        ->setTitle(controller_.copied() ? T("Kopyalandı ✓") : T("Kopyala"));
+    renewButton_->setVisible(controller_.expired());
 
-    joinButton_->setText(state_.busy() ? T("Bağlanıyor…") : T("Katıl"));
-    joinButton_->setEnabled(!state_.busy() && CoupleCloud::code(state_.joinText()).size() == 6);
+    joinButton_->setText(controller_.busy() ? T("Bağlanıyor…") : T("Katıl"));
+    joinButton_->setEnabled(controller_.canJoin());
     joinButton_->update();
 
-    const auto& partner = cloud_.partnerName();
+    const auto partner = controller_.partnerName();
     pairedText_->setText(
         partner ? T("Artık %@ ile bağlısın. Gönderdiğin her şey onun ekranına düşer.", *partner)
                 : T("Artık sevgilinle bağlısın. Gönderdiğin her şey onun ekranına düşer."));
     PanelKit::fitWrapped(pairedText_, kScreenWidth);
 
-    error_->setVisible(state_.error().has_value());
-    error_->setText(state_.error().value_or(QString()));
+    error_->setVisible(controller_.error().has_value());
+    error_->setText(controller_.error().value_or(QString()));
     PanelKit::fitWrapped(error_, kScreenWidth);
 }
 
@@ -438,87 +350,17 @@ void PairingView::showEvent(QShowEvent* event) {
     if (shownOnce_) return;
     shownOnce_ = true;
     // Reopened while an own invitation waits: that invitation again.
-    if (cloud_.status().value == CoupleCloud::Status::Case::waiting) {
-        state_.setStep(PairingState::Step::invite);
-    }
-}
-
-void PairingView::saveName() {
-    Settings::set("myName", trimmedName(state_.name()));
-}
-
-void PairingView::copy(const QString& code) {
-    Invitation::copy(code);
-    state_.setCopied(true);
+    controller_.opened();
 }
 
 void PairingView::share() {
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    for (const auto& [title, url] : shareTargets(code())) {
+    for (const auto& [title, url] : PairingController::shareTargets(controller_.code())) {
         const QUrl target = url;
-        menu->addAction(title, menu, [this, target] { send(target); });
+        menu->addAction(title, menu, [this, target] { controller_.send(target); });
     }
     menu->popup(shareButton_->mapToGlobal(QPoint(0, shareButton_->height())));
-}
-
-void PairingView::send(const QUrl& target) {
-    const bool mail = target.scheme() == "mailto";
-    state_.setError(std::nullopt);
-    // Without a mail program the click would do nothing at all.
-    if (mail && (!Links::hasHandler("mailto") || !QDesktopServices::openUrl(target))) {
-        state_.setError(T("Bu bilgisayarda e-posta programı bulunamadı. Daveti kopyalayıp "
-                          "kendin gönderebilirsin."));
-        return;
-    }
-    if (!mail) QDesktopServices::openUrl(target);
-}
-
-void PairingView::createInvite() {
-    state_.setBusy(true);
-    state_.setError(std::nullopt);
-    saveName();
-    QPointer<PairingState> state(&state_);
-    // A call still running when the window closes finishes all the same.
-    cloud_.createInvite(state_.name()).then([state](CloudResult<QString> result) {
-        if (!result) {
-            if (state) {
-                state->setError(Invitation::errorText(result.error()));
-                state->setBusy(false);
-            }
-            return;
-        }
-        Invitation::copy(*result);
-        if (!state) return;
-        state->setCopied(true);
-        state->setStep(PairingState::Step::invite);
-        state->setBusy(false);
-    });
-}
-
-void PairingView::renew() {
-    QPointer<PairingState> state(&state_);
-    cloud_.renewInvite().then([state](CloudResult<QString> result) {
-        if (!result) {
-            if (state) state->setError(Invitation::errorText(result.error()));
-            return;
-        }
-        Invitation::copy(*result);
-        if (state) state->setCopied(true);
-    });
-}
-
-void PairingView::joinNow() {
-    if (state_.busy()) return;
-    state_.setBusy(true);
-    state_.setError(std::nullopt);
-    saveName();
-    QPointer<PairingState> state(&state_);
-    cloud_.join(state_.joinText(), state_.name()).then([state](CloudResult<void> result) {
-        if (!state) return;
-        state->setBusy(false);
-        if (!result) state->setError(Invitation::errorText(result.error()));
-    });
 }
 
 QWidget* PairingPanel::current() {
@@ -538,26 +380,18 @@ void PairingPanel::close() {
 
 void PairingPanel::show(std::optional<QString> prefill, CoupleCloud* cloud) {
     Opened& o = opened();
-    if (o.window && o.state) {
-        if (prefill) {
-            o.state->setJoinText(*prefill);
-            o.state->setStep(PairingState::Step::join);
-        }
+    if (o.window && o.controller) {
+        if (prefill) o.controller->prefill(*prefill);
         o.window->bringForward();
         return;
     }
     auto* window = new PanelKit::Window("Zinvo");
-    auto* state = new PairingState;
-    state->setParent(window);
-    if (prefill) {
-        state->setJoinText(*prefill);
-        state->setStep(PairingState::Step::join);
-    }
+    auto* controller = new PairingController(cloud ? *cloud : CoupleCloud::shared(), window);
+    if (prefill) controller->prefill(*prefill);
     QPointer<PanelKit::Window> weak(window);
-    auto* view =
-        new PairingView(*state, cloud ? *cloud : CoupleCloud::shared(), window->dark(), [weak] {
-            if (weak && opened().window == weak) PairingPanel::close();
-        });
+    auto* view = new PairingView(*controller, window->dark(), [weak] {
+        if (weak && opened().window == weak) PairingPanel::close();
+    });
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -565,7 +399,7 @@ void PairingPanel::show(std::optional<QString> prefill, CoupleCloud* cloud) {
     window->onClose = [weak] {
         if (opened().window == weak) opened() = Opened{};
     };
-    o = Opened{window, view, state};
+    o = Opened{window, view, controller};
     window->adjustSize();
     // Ready before the window maps, so its first frame is drawn at once
     // rather than showing through until the photograph is prepared.

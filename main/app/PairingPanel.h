@@ -1,10 +1,8 @@
 #pragma once
 
-#include <QList>
-#include <QObject>
-#include <QPair>
+#include "app/PairingController.h"
+
 #include <QString>
-#include <QUrl>
 #include <QWidget>
 
 #include <functional>
@@ -14,65 +12,18 @@ class CoupleCloud;
 class QLabel;
 class QLineEdit;
 
-// What the pairing window shows while the pair is not complete, and what
-// the user typed. Every change is announced.
-class PairingState : public QObject {
-    Q_OBJECT
-  public:
-    enum class Step { choose, invite, join };
-
-    // `name` starts as the stored "myName".
-    PairingState();
-
-    Step step() const { return step_; }
-    const QString& name() const { return name_; }
-    const QString& joinText() const { return joinText_; }
-    bool busy() const { return busy_; }
-    const std::optional<QString>& error() const { return error_; }
-    bool copied() const { return copied_; }
-
-    void setStep(Step step);
-    void setName(const QString& name);
-    void setJoinText(const QString& text);
-    void setBusy(bool busy);
-    void setError(std::optional<QString> error);
-    void setCopied(bool copied);
-
-  signals:
-    void changed();
-
-  private:
-    Step step_ = Step::choose;
-    QString name_;
-    QString joinText_;
-    bool busy_ = false;
-    std::optional<QString> error_;
-    bool copied_ = false;
-};
-
 // The window's content: choosing, the own invitation, joining one, and the
-// confirmation once the backend client reports the pair complete.
+// confirmation once the backend client reports the pair complete. It only
+// shows the controller and hands it the user's actions.
 class PairingView : public QWidget {
     Q_OBJECT
   public:
-    PairingView(PairingState& state, CoupleCloud& cloud, bool dark, std::function<void()> close,
+    PairingView(PairingController& controller, bool dark, std::function<void()> close,
                 QWidget* parent = nullptr);
 
-    PairingState& state() { return state_; }
+    PairingController& controller() { return controller_; }
     // The screen on show: "choose", "invite", "join" or "paired".
-    QString screen() const;
-
-    // The actions of the window's buttons.
-    void createInvite();
-    void renew();
-    void joinNow();
-    // Opens a share target; for an e-mail with no mail program, says so.
-    void send(const QUrl& target);
-
-    // Where the invitation message can be sent from, by title.
-    static QList<QPair<QString, QUrl>> shareTargets(const QString& code);
-    // The name as stored: spaces and tabs trimmed from both ends.
-    static QString trimmedName(const QString& name);
+    QString screen() const { return controller_.screen(); }
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -80,13 +31,9 @@ class PairingView : public QWidget {
   private:
     void build();
     void refresh();
-    void saveName();
-    void copy(const QString& code);
     void share();
-    QString code() const;
 
-    PairingState& state_;
-    CoupleCloud& cloud_;
+    PairingController& controller_;
     bool dark_;
     std::function<void()> close_;
     bool shownOnce_ = false;

@@ -1,9 +1,8 @@
 #include "app/ReportPanel.h"
 
 #include "app/PanelKit.h"
-#include "app/Safety.h"
+#include "app/ReportController.h"
 #include "cloud/CoupleCloud.h"
-#include "platform/RunLoop.h"
 #include "platform/Lang.h"
 
 #include <QButtonGroup>
@@ -93,8 +92,9 @@ void ReportPanel::close() {
 void ReportPanel::show(const QString& kind, const std::optional<QString>& excerpt,
                        CoupleCloud* cloud) {
     close();
-    CoupleCloud* client = cloud ? cloud : &CoupleCloud::shared();
     auto* window = new PanelKit::Window(T("Şikâyet et"));
+    auto* controller =
+        new ReportController(cloud ? *cloud : CoupleCloud::shared(), kind, excerpt, window);
     const bool dark = window->dark();
     QPointer<PanelKit::Window> weak(window);
     window->onClose = [weak] {
@@ -132,10 +132,11 @@ void ReportPanel::show(const QString& kind, const std::optional<QString>& excerp
         auto* option = new QRadioButton(all[i]);
         option->setFont(PanelKit::font(13));
         option->setObjectName(QString("reason%1").arg(i));
-        option->setChecked(i == 0);
+        option->setChecked(i == controller->reason());
         group->addButton(option, i);
         options->addWidget(option);
     }
+    QObject::connect(group, &QButtonGroup::idClicked, controller, &ReportController::setReason);
     picker->addLayout(options);
     picker->addStretch(1);
     column->addLayout(picker);
@@ -143,6 +144,8 @@ void ReportPanel::show(const QString& kind, const std::optional<QString>& excerp
     auto* detail = new DetailField(dark);
     detail->setObjectName("detail");
     detail->setFixedWidth(360);
+    QObject::connect(detail, &QPlainTextEdit::textChanged, controller,
+                     [controller, detail] { controller->setDetail(detail->toPlainText()); });
     column->addWidget(detail);
 
     QLabel* result = PanelKit::label(QString(), 12, QFont::DemiBold, Palette::accent(), dark);
@@ -167,33 +170,24 @@ void ReportPanel::show(const QString& kind, const std::optional<QString>& excerp
     QObject::connect(cancel, &QAbstractButton::clicked, window, [weak] {
         if (weak) weak->close();
     });
-    QObject::connect(block, &QAbstractButton::clicked, window, [weak, client] {
+    QObject::connect(block, &QAbstractButton::clicked, window, [weak, controller] {
+        QPointer<ReportController> still(controller);
         if (weak) weak->close();
-        Safety::blockAndLeave(client);
+        if (still) still->blockAndLeave();
     });
-    const std::optional<QString> reported = excerpt;
-    auto submit = [weak, group, detail, result, send, kind, reported, client] {
-        if (!weak || !send->isEnabled()) return;
-        send->setEnabled(false);
-        send->setTitle(T("Gönderiliyor…"));
-        const QString reason =
-            Safety::reasonText(group->checkedButton()->text(), detail->toPlainText());
-        client->report(kind, reason, reported).then([weak, result, send](bool ok) {
-            // A report under way still completes after its window closed.
-            if (!weak) return;
-            send->setEnabled(true);
-            send->setTitle(T("Gönder"));
-            result->setText(ok ? T("Şikâyetin alındı. Teşekkürler.")
-                               : T("Gönderilemedi. İnternet bağlantını kontrol et."));
-            PanelKit::fitWrapped(result, 360);
-            result->show();
-            if (ok) {
-                wait(1.2, [weak] {
-                    if (weak) weak->close();
-                });
-            }
-        });
-    };
+    QObject::connect(controller, &ReportController::changed, window, [controller, send, result] {
+        send->setEnabled(!controller->sending());
+        send->setTitle(controller->sending() ? T("Gönderiliyor…") : T("Gönder"));
+        const QString text = controller->resultText();
+        if (text.isEmpty()) return;
+        result->setText(text);
+        PanelKit::fitWrapped(result, 360);
+        result->show();
+    });
+    QObject::connect(controller, &ReportController::finished, window, [weak] {
+        if (weak) weak->close();
+    });
+    auto submit = [controller] { controller->submit(); };
     QObject::connect(send, &QAbstractButton::clicked, window, submit);
     detail->onSubmit = submit;
     window->onReturn = submit;

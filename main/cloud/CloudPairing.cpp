@@ -1,6 +1,7 @@
 #include "cloud/CloudPairing.h"
 
 #include "cloud/CoupleCloud.h"
+#include "platform/EventKind.h"
 #include "platform/Json.h"
 #include "platform/Lang.h"
 #include "platform/NotificationHub.h"
@@ -78,7 +79,7 @@ Task<void> CloudPairing::leave() {
                                 .path = "/rest/v1/events",
                                 .body = QJsonObject{{"couple_id", *cloud_.coupleID()},
                                                     {"sender", cloud_.session()->userID},
-                                                    {"kind", "left"}},
+                                                    {"kind", EventKinds::wire(EventKind::left)}},
                                 .headers = {{"Prefer", "return=minimal"}}};
         co_await cloud_.request(left);
         // The partner's channel gets the row before the pair and its rows go.

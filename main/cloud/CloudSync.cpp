@@ -2,6 +2,7 @@
 
 #include "cloud/CoupleCloud.h"
 #include "cloud/SharedStores.h"
+#include "platform/EventKind.h"
 #include "platform/Json.h"
 #include "platform/Services.h"
 #include "platform/Settings.h"
@@ -111,7 +112,7 @@ Task<void> CloudSync::uploadDirty() {
             co_return;
         }
         clearDirty(key);
-        cloud_.send("sync", CloudPayload{.text = key});
+        cloud_.send(EventKinds::wire(EventKind::sync), CloudPayload{.text = key});
     }
 }
 

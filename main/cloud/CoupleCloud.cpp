@@ -1,5 +1,6 @@
 #include "cloud/CoupleCloud.h"
 
+#include "platform/EventKind.h"
 #include "platform/Json.h"
 #include "platform/Lang.h"
 #include "platform/NotificationHub.h"
@@ -437,11 +438,11 @@ void CoupleCloud::handle(const QJsonObject& row) {
     }
     CloudTest::log("CLOUD RECEIVED " + kind.toString());
 
-    if (kind == "left") {
+    if (kind == EventKinds::wire(EventKind::left)) {
         pairing_.confirmPartnerLeft();
         return;
     }
-    if (kind == "character") syncPartnerCharacter(true);
+    if (kind == EventKinds::wire(EventKind::character)) syncPartnerCharacter(true);
 
     CloudEvent event{.id = id, .kind = kind.toString(), .payload = payload};
     const QJsonValue path = row.value("photo_path");

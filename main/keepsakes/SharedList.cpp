@@ -1,6 +1,7 @@
 #include "keepsakes/SharedList.h"
 
 #include "platform/Services.h"
+#include "platform/EventKind.h"
 #include "platform/Storage.h"
 #include "cloud/CloudSync.h"
 #include "cloud/CoupleCloud.h"
@@ -31,7 +32,7 @@ ListItem SharedList::add(const QString& text, bool byPartner) {
     items_.prepend(item);
     save(true);
     if (!byPartner) {
-        CoupleCloud::shared().send("list",
+        CoupleCloud::shared().send(EventKinds::wire(EventKind::list),
                                    CloudPayload{.text = text, .ref = Json::uuidText(item.id)});
     }
     return item;

@@ -1,13 +1,20 @@
 #include "notes/CloudForward.h"
 
+#include "platform/EventKind.h"
+
 namespace CloudForward {
 
 std::optional<std::pair<QString, CloudPayload>> event(const OutItem& item) {
     using Kind = OutItem::Kind;
+    // The kinds table says which recorded kinds travel as they are recorded
+    // (a surprise's panel sends it itself, with its photo).
+    const EventKindInfo* row = nullptr;
+    for (const EventKindInfo& r : EventKinds::all()) {
+        if (r.history == OutItem::rawValue(item.kind)) row = &r;
+    }
+    if (!row || row->sent != EventKindInfo::Sent::history) return std::nullopt;
     CloudPayload payload;
     switch (item.kind) {
-        case Kind::surprise:
-            return std::nullopt;
         case Kind::onMyWay:
             payload.text = item.text;
             payload.minutes = item.minutes;
@@ -21,7 +28,7 @@ std::optional<std::pair<QString, CloudPayload>> event(const OutItem& item) {
             payload.text = item.text;
             break;
     }
-    return std::pair{OutItem::rawValue(item.kind), payload};
+    return std::pair{row->wire, payload};
 }
 
 void forward(CoupleCloud& cloud, const OutItem& item) {

@@ -31,7 +31,7 @@ KnockScene::KnockScene(const QString& note, HandOff handOff)
 KnockScene::~KnockScene() = default;
 
 void KnockScene::play(std::function<void()> done) {
-    done_ = std::move(done);
+    begin(std::move(done));
     const Screen screen = Geo::primary();
     const double k = Sprites::k();
     const double b = Geo::bottomEdge(screen);
@@ -39,10 +39,9 @@ void KnockScene::play(std::function<void()> done) {
     const bool withNote = !note_.isEmpty();
 
     const double w = 300 * k, h = 260 * k;
-    win_ = StageWindow::make(QRectF(f.x() + f.width() - 190 * k - w / 2, b, w, h),
-                             WindowLevel::status, withNote);
+    makeWindow(QRectF(f.x() + f.width() - 190 * k - w / 2, b, w, h), WindowLevel::status, withNote);
 
-    puppet_ = std::make_unique<Puppet>(Pose::knock, QPointF(0.5, 0), screen.backingScale);
+    makePuppet(Pose::knock, QPointF(0.5, 0), screen.backingScale);
     const QSizeF size = puppet_->size();
     const double sw = size.width(), sh = size.height();
     const LayerPtr holder = puppet_->holder();
@@ -124,10 +123,4 @@ void KnockScene::leave(double delay) {
         s.win_->stageView().refreshHitArea();
     });
     sceneStep(self, delay + 0.5, [](KnockScene& s) { s.end(); });
-}
-
-void KnockScene::end() {
-    if (win_) win_->dismiss();
-    win_.reset();
-    if (auto done = std::exchange(done_, nullptr)) done();
 }

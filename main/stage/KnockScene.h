@@ -1,7 +1,6 @@
 #pragma once
 
-#include "stage/StageScene.h"
-#include "stage/StageWindow.h"
+#include "stage/PuppetScene.h"
 
 #include <QDateTime>
 #include <QPointF>
@@ -11,14 +10,12 @@
 #include <memory>
 #include <optional>
 
-class Puppet;
-
 // The character rises at the bottom right of the main screen and knocks on
 // the glass three times. With a note it then holds an envelope: a click
 // opens the note as a card, and without a click the note is sealed after
 // 10 s; either way the note is handed off once, to whoever asked for the scene.
 // Create it with std::make_shared: its steps and handlers refer to it weakly.
-class KnockScene : public StageScene, public std::enable_shared_from_this<KnockScene> {
+class KnockScene : public PuppetScene, public std::enable_shared_from_this<KnockScene> {
   public:
     static constexpr double kSealAfter = 10;
 
@@ -34,21 +31,15 @@ class KnockScene : public StageScene, public std::enable_shared_from_this<KnockS
 
     const QString& note() const { return note_; }
     bool opened() const { return opened_; }
-    StageWindow* window() const { return win_.get(); }
-    Puppet* puppet() const { return puppet_.get(); }
 
   private:
     void click();
     void seal();
     // The character sinks after `delay` s and the scene ends 0.5 s after that.
     void leave(double delay);
-    void end();
 
     QString note_;
-    std::shared_ptr<StageWindow> win_;
     bool opened_ = false;
-    std::unique_ptr<Puppet> puppet_;
     HandOff handOff_;
     std::optional<QDateTime> heldSince_;
-    std::function<void()> done_;
 };

@@ -13,7 +13,7 @@ NotchScene::NotchScene() = default;
 NotchScene::~NotchScene() = default;
 
 void NotchScene::play(std::function<void()> done) {
-    done_ = std::move(done);
+    begin(std::move(done));
     const Screen screen = Geo::notchScreen().value_or(Geo::cursorScreen());
     const double k = Sprites::k();
     const double screenTop = screen.frame.y() + screen.frame.height();
@@ -24,8 +24,8 @@ void NotchScene::play(std::function<void()> done) {
                              screenTop - m, NotchLip::kDrawnNotchWidth, m));
 
     const double w = 320 * k, h = 300 * k;
-    win_ = StageWindow::make(QRectF(n.center().x() - w / 2, screenTop - h, w, h),
-                             WindowLevel::aboveMenuBar, false);
+    makeWindow(QRectF(n.center().x() - w / 2, screenTop - h, w, h), WindowLevel::aboveMenuBar,
+               false);
     Layer& root = *win_->root();
 
     // The open lip's bottom edge: the character shows only below it.
@@ -48,7 +48,7 @@ void NotchScene::play(std::function<void()> done) {
     lip->setPosition(QPointF(lipX, y0));
     root.addSublayer(lip);
 
-    puppet_ = std::make_unique<Puppet>(Pose::armsUp, QPointF(0.5, 1), screen.backingScale);
+    makePuppet(Pose::armsUp, QPointF(0.5, 1), screen.backingScale);
     const double sh = puppet_->size().height();
     const QPointF hidden(w / 2, c + sh + 4);
     puppet_->holder()->setPosition(hidden);
@@ -71,10 +71,4 @@ void NotchScene::play(std::function<void()> done) {
     sceneStep(self, 2.35, [=](NotchScene&) { move(*holder, hidden, 0.28, Timing::EaseIn); });
     sceneStep(self, 2.7, [=](NotchScene&) { move(*lip, QPointF(lipX, y0), 0.22, Timing::EaseIn); });
     sceneStep(self, 3.1, [](NotchScene& s) { s.end(); });
-}
-
-void NotchScene::end() {
-    if (win_) win_->dismiss();
-    win_.reset();
-    if (auto done = std::exchange(done_, nullptr)) done();
 }

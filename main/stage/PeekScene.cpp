@@ -13,7 +13,7 @@ PeekScene::PeekScene() = default;
 PeekScene::~PeekScene() = default;
 
 void PeekScene::play(std::function<void()> done) {
-    done_ = std::move(done);
+    begin(std::move(done));
     const Screen screen = Geo::cursorScreen();
     const double k = Sprites::k();
     const double b = Geo::bottomEdge(screen);
@@ -21,9 +21,9 @@ void PeekScene::play(std::function<void()> done) {
 
     const double w = 260 * k, h = 240 * k;
     const double x = f.center().x() + std::min(0.2 * f.width(), w) - w / 2;
-    win_ = StageWindow::make(QRectF(x, b, w, h), WindowLevel::status, false);
+    makeWindow(QRectF(x, b, w, h), WindowLevel::status, false);
 
-    puppet_ = std::make_unique<Puppet>(Pose::peek, QPointF(0.5, 0), screen.backingScale);
+    makePuppet(Pose::peek, QPointF(0.5, 0), screen.backingScale);
     const double sh = puppet_->size().height();
     const LayerPtr holder = puppet_->holder();
     holder->setPosition(QPointF(w / 2, -2 - sh));
@@ -40,10 +40,4 @@ void PeekScene::play(std::function<void()> done) {
     sceneStep(self, 2.4,
               [=](PeekScene&) { move(*holder, QPointF(w / 2, -4 - sh), 0.35, Timing::EaseIn); });
     sceneStep(self, 2.85, [](PeekScene& s) { s.end(); });
-}
-
-void PeekScene::end() {
-    if (win_) win_->dismiss();
-    win_.reset();
-    if (auto done = std::exchange(done_, nullptr)) done();
 }

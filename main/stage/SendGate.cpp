@@ -1,5 +1,6 @@
 #include "stage/SendGate.h"
 
+#include "platform/EventKind.h"
 #include "platform/RunLoop.h"
 #include "stage/Geo.h"
 #include "platform/Lang.h"
@@ -27,11 +28,7 @@ Memory& memory() {
 namespace SendGate {
 
 double cooldown(const QString& kind) {
-    QString k = kind;
-    k.remove("partner.");
-    if (k == "heart") return 8;
-    if (k == "onMyWay" || k == "surprise") return 30;
-    return 20;
+    return EventKinds::coolDownSeconds(kind);
 }
 
 bool allow(const QString& kind) {

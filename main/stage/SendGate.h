@@ -2,9 +2,10 @@
 
 #include <QString>
 
-// Keeps a user from sending the same kind of moment too often: heart 8 s,
-// "onMyWay" and "surprise" 30 s, every other kind 20 s. Kinds sent by the
-// partner panel ("partner.heart") share their kind's length but not its clock.
+// Keeps a user from sending the same kind of moment too often, for the
+// length the kinds table gives its key (20 s for any other key). Kinds sent
+// by the partner panel ("partner.heart") share their kind's length but not
+// its clock.
 namespace SendGate {
 
 constexpr double kWarningInterval = 2;

@@ -14,16 +14,15 @@ SleepScene::SleepScene() = default;
 SleepScene::~SleepScene() = default;
 
 void SleepScene::play(std::function<void()> done) {
-    done_ = std::move(done);
+    begin(std::move(done));
     const Screen screen = Geo::cursorScreen();
     const double k = Sprites::k();
     const QRectF& f = screen.frame;
     const double w = 320 * k, h = 220 * k;
     const double middle = f.center().x() - std::min(0.22 * f.width(), 300 * k);
-    win_ = StageWindow::make(QRectF(middle - w / 2, Geo::bottomEdge(screen), w, h),
-                             WindowLevel::status, false);
+    makeWindow(QRectF(middle - w / 2, Geo::bottomEdge(screen), w, h), WindowLevel::status, false);
 
-    puppet_ = std::make_unique<Puppet>(Pose::sleep, QPointF(0.5, 0), screen.backingScale);
+    makePuppet(Pose::sleep, QPointF(0.5, 0), screen.backingScale);
     const double sw = puppet_->size().width(), sh = puppet_->size().height();
     const LayerPtr holder = puppet_->holder();
     holder->setPosition(QPointF(w / 2, 50 * k + 2));
@@ -51,10 +50,4 @@ void SleepScene::play(std::function<void()> done) {
     }
     sceneStep(self, 3.4, [=](SleepScene&) { animate(*holder, "opacity", 0.0, 0.5); });
     sceneStep(self, 4.0, [](SleepScene& s) { s.end(); });
-}
-
-void SleepScene::end() {
-    if (win_) win_->dismiss();
-    win_.reset();
-    if (auto done = std::exchange(done_, nullptr)) done();
 }

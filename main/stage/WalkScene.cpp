@@ -21,15 +21,15 @@ WalkScene::WalkScene() = default;
 WalkScene::~WalkScene() = default;
 
 void WalkScene::play(std::function<void()> done) {
-    done_ = std::move(done);
+    begin(std::move(done));
     const Screen screen = Geo::primary();
     const double k = Sprites::k();
     const QSizeF s = Sprites::size(Pose::missYou);
-    win_ = StageWindow::make(QRectF(screen.visibleFrame.x(), Geo::bottomEdge(screen),
-                                    120 * k + s.width(), 110 * k + s.height()),
-                             WindowLevel::status, false);
+    makeWindow(QRectF(screen.visibleFrame.x(), Geo::bottomEdge(screen), 120 * k + s.width(),
+                      110 * k + s.height()),
+               WindowLevel::status, false);
 
-    puppet_ = std::make_unique<Puppet>(Pose::missYou, QPointF(0.5, 0), screen.backingScale);
+    makePuppet(Pose::missYou, QPointF(0.5, 0), screen.backingScale);
     const double sw = puppet_->size().width(), sh = puppet_->size().height();
     const double x = 28 * k + 0.5 * sw;
     const LayerPtr holder = puppet_->holder();
@@ -69,8 +69,7 @@ void WalkScene::riseHeart(double scaleFactor) {
 }
 
 void WalkScene::end() {
-    if (win_) win_->dismiss();
-    win_.reset();
+    dismiss();
     puppet_.reset();
-    if (auto done = std::exchange(done_, nullptr)) done();
+    complete();
 }

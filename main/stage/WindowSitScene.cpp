@@ -51,17 +51,16 @@ WindowSitScene::Seat WindowSitScene::seat(double sh) {
 }
 
 void WindowSitScene::play(std::function<void()> done) {
-    done_ = std::move(done);
+    begin(std::move(done));
     const Screen screen = Geo::cursorScreen();
     const double k = Sprites::k();
-    puppet_ = std::make_unique<Puppet>(Pose::sit, QPointF(0.5, 0), screen.backingScale);
+    makePuppet(Pose::sit, QPointF(0.5, 0), screen.backingScale);
     const double sh = puppet_->size().height();
     const Seat seat = WindowSitScene::seat(sh);
 
     // The floating level: above ordinary windows, below the menu bar and other overlays.
-    win_ = StageWindow::make(
-        QRectF(seat.point.x() - 110 * k, seat.point.y() - 160 * k, 320 * k, 400 * k),
-        WindowLevel::floating, false);
+    makeWindow(QRectF(seat.point.x() - 110 * k, seat.point.y() - 160 * k, 320 * k, 400 * k),
+               WindowLevel::floating, false);
     const double r = 160 * k - (seat.onWindow ? kSeatMargin * sh : 0);
     const LayerPtr holder = puppet_->holder();
     holder->setPosition(QPointF(110 * k, r + 80 * k));
@@ -112,10 +111,4 @@ void WindowSitScene::play(std::function<void()> done) {
         animate(*holder, "opacity", 0.0, 0.75, Timing::EaseIn);
     });
     sceneStep(self, 5.5, [](WindowSitScene& s) { s.end(); });
-}
-
-void WindowSitScene::end() {
-    if (win_) win_->dismiss();
-    win_.reset();
-    if (auto done = std::exchange(done_, nullptr)) done();
 }

@@ -1,20 +1,17 @@
 #pragma once
 
-#include "stage/StageScene.h"
-#include "stage/StageWindow.h"
+#include "stage/PuppetScene.h"
 
 #include <QPointF>
 
 #include <memory>
 #include <optional>
 
-class Puppet;
-
 // The character drops onto the top edge of another application's front
 // window (or, without room there, onto the bottom edge left of the middle
 // of the screen), sits, stands up to wave and hops away. Create it with
 // std::make_shared: its steps refer to it weakly.
-class WindowSitScene : public StageScene, public std::enable_shared_from_this<WindowSitScene> {
+class WindowSitScene : public PuppetScene, public std::enable_shared_from_this<WindowSitScene> {
   public:
     struct Seat {
         QPointF point;  // global: where the character sits
@@ -27,13 +24,4 @@ class WindowSitScene : public StageScene, public std::enable_shared_from_this<Wi
 
     // The seat on the screen under the pointer for a character `sh` tall.
     static Seat seat(double sh);
-    StageWindow* window() const { return win_.get(); }
-    Puppet* puppet() const { return puppet_.get(); }
-
-  private:
-    void end();
-
-    std::shared_ptr<StageWindow> win_;
-    std::unique_ptr<Puppet> puppet_;
-    std::function<void()> done_;
 };

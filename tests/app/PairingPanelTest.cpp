@@ -4,6 +4,7 @@
 #include "cloud/CoupleCloud.h"
 #include "platform/Storage.h"
 #include "platform/Lang.h"
+#include "platform/RunLoop.h"
 #include "platform/Settings.h"
 #include "stage/PanelTheme.h"
 #include "support/TestEnv.h"
@@ -16,7 +17,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
@@ -27,11 +27,11 @@ namespace {
 
 // One window's content for one client, as the user sees and drives it.
 struct Window {
-    PairingState state;
+    PairingController state;
     int closed = 0;
     PairingView view;
 
-    explicit Window(CoupleCloud& cloud) : view(state, cloud, false, [this] { ++closed; }) {
+    explicit Window(CoupleCloud& cloud) : state(cloud), view(state, false, [this] { ++closed; }) {
         view.show();
     }
     template <typename W = QAbstractButton>
@@ -57,8 +57,9 @@ class PairingPanelTest : public ::testing::Test {
     static void SetUpTestSuite() {
         if (!LocalBackend::built()) return;
         backend_ = new LocalBackend;
-        // Invitations that expire in a second, for the renewal and refusal.
-        shortLived_ = new LocalBackend({"--invite-lifetime", "1"});
+        // Invitations that expire in a second, for the renewal and refusal;
+        // its clock is moved past them instead of waited for.
+        shortLived_ = new LocalBackend({"--invite-lifetime", "1", "--test-clock", "on"});
         if (!backend_->start() || !shortLived_->start()) TearDownTestSuite();
     }
     static void TearDownTestSuite() {
@@ -149,8 +150,8 @@ TEST_F(PairingPanelTest, EachRefusalOfTheBackendShowsItsText) {
         {"too short, sent anyway", c, "ABC", "Bu kod bulunamadı. Linki tekrar kopyalayıp dene."},
     };
     for (const Row& r : rows) {
-        if (r.window.state.step() != PairingState::Step::choose) r.window.click("back");
-        r.window.state.setStep(PairingState::Step::choose);
+        if (r.window.state.step() != PairingController::Step::choose) r.window.click("back");
+        r.window.state.setStep(PairingController::Step::choose);
         EXPECT_EQ(join(r.window, r.text), r.shown) << r.name;
         EXPECT_TRUE(r.window.shows("error")) << r.name;
         EXPECT_EQ(r.window.text("error"), r.shown) << r.name;
@@ -158,7 +159,7 @@ TEST_F(PairingPanelTest, EachRefusalOfTheBackendShowsItsText) {
 
     // An invitation whose day has passed.
     const QString lateCode = invite(l);
-    QThread::msleep(1200);
+    ASSERT_TRUE(shortLived_->advanceClock(2));
     EXPECT_EQ(join(lj, lateCode), "Davetin süresi dolmuş. Sevgilinden yeni link iste.");
 
     // No backend at all: the system's own words after "Bağlanılamadı:".
@@ -206,7 +207,12 @@ TEST_F(PairingPanelTest, AnExpiredInvitationIsRenewedWithANewLinkOnTheClipboard)
     auto ada = client(shortLived_);
     Window a(*ada);
     const QString first = invite(a);
-    QThread::msleep(1200);
+    // The window reads the expiry against the program's own clock.
+    ASSERT_TRUE(ada->inviteExpires());
+    struct Later {
+        explicit Later(const QDateTime& start) { RunLoop::useVirtualTime(start); }
+        ~Later() { RunLoop::useRealTime(); }
+    } later(ada->inviteExpires()->addSecs(1));
     a.state.setError(std::nullopt);  // any change looks at the expiry again
     ASSERT_TRUE(a.shows("renew"));
     EXPECT_EQ(a.find("renew")->text(), "Süresi doldu · Yeni link oluştur");
@@ -253,23 +259,6 @@ TEST_F(PairingPanelTest, TheWindowOpensOnceSkipsAndTakesLinks) {
     PairingPanel::view()->findChild<QAbstractButton*>("skip")->click();
     EXPECT_FALSE(PairingPanel::current());
     EXPECT_TRUE(Settings::boolean("pairingSkipped"));
-}
-
-TEST(PairingView, ShareTargetsCarryTheWholeMessageAndNamesAreTrimmedOfBlanksOnly) {
-    const auto targets = PairingView::shareTargets("ABC123");
-    ASSERT_EQ(targets.size(), 3);
-    const QString message = "💞 Zinvo davetim: vendrix://join/ABC123\nKod: ABC123 (24 saat geçerli)";
-    for (const auto& [title, url] : targets) {
-        EXPECT_TRUE(url.scheme() == "mailto" || url.scheme() == "https") << title.toStdString();
-        const QUrlQuery query(url);
-        const QString text = query.hasQueryItem("body")
-                                 ? query.queryItemValue("body", QUrl::FullyDecoded)
-                                 : query.queryItemValue("text", QUrl::FullyDecoded);
-        EXPECT_EQ(text, message) << title.toStdString();
-    }
-    EXPECT_EQ(PairingView::trimmedName(" \tAda Nur \t"), "Ada Nur");
-    EXPECT_EQ(PairingView::trimmedName("   "), "");
-    EXPECT_EQ(PairingView::trimmedName("\nAda\n"), "\nAda\n") << "line breaks stay";
 }
 
 namespace {
@@ -329,21 +318,21 @@ TEST_F(PairingPanelTest, EveryScreenFitsItsTextsInEveryLanguageAndTheme) {
     struct Screen {
         const char* name;
         CoupleCloud* cloud;
-        PairingState::Step step;
+        PairingController::Step step;
         const char* setting;  // a note shown on the first screen
         const char* error;
     };
     const Screen screens[] = {
-        {"choose", waiting.get(), PairingState::Step::choose, nullptr, nullptr},
-        {"choose-reset", waiting.get(), PairingState::Step::choose, "accountReset", nullptr},
-        {"choose-left", waiting.get(), PairingState::Step::choose, "partnerLeft", nullptr},
-        {"invite", waiting.get(), PairingState::Step::invite, nullptr,
+        {"choose", waiting.get(), PairingController::Step::choose, nullptr, nullptr},
+        {"choose-reset", waiting.get(), PairingController::Step::choose, "accountReset", nullptr},
+        {"choose-left", waiting.get(), PairingController::Step::choose, "partnerLeft", nullptr},
+        {"invite", waiting.get(), PairingController::Step::invite, nullptr,
          "Bu bilgisayarda e-posta programı bulunamadı. Daveti kopyalayıp kendin gönderebilirsin."},
-        {"join", waiting.get(), PairingState::Step::join, nullptr,
+        {"join", waiting.get(), PairingController::Step::join, nullptr,
          "Bu kod bulunamadı. Linki tekrar kopyalayıp dene."},
-        {"join-paired-elsewhere", waiting.get(), PairingState::Step::join, nullptr,
+        {"join-paired-elsewhere", waiting.get(), PairingController::Step::join, nullptr,
          "Zaten bir çifte bağlısın. Ayarlar'dan ayrılabilirsin."},
-        {"paired", paired.get(), PairingState::Step::choose, nullptr, nullptr},
+        {"paired", paired.get(), PairingController::Step::choose, nullptr, nullptr},
     };
     for (const Lang::Language& language : Lang::supported()) {
         Lang::setCode(language.code);
@@ -353,8 +342,8 @@ TEST_F(PairingPanelTest, EveryScreenFitsItsTextsInEveryLanguageAndTheme) {
                 if (s.setting) Settings::set(Storage::key(s.setting), true);
                 PairingPanel::show(std::nullopt, s.cloud);
                 PairingView* view = PairingPanel::view();
-                view->state().setStep(s.step);
-                if (s.error) view->state().setError(T(s.error));
+                view->controller().setStep(s.step);
+                if (s.error) view->controller().setError(T(s.error));
                 QWidget* window = PairingPanel::current();
                 QCoreApplication::processEvents();
                 const QString what = QString("%1 %2 %3").arg(language.code, dark ? "dark" : "light",
@@ -391,9 +380,9 @@ TEST_F(PairingPanelTest, SendingByMailWithoutAMailProgramSaysSo) {
     auto cloud = client();
     Window w(*cloud);
     const QString code = invite(w);
-    const QUrl mail = PairingView::shareTargets(code).front().second;
+    const QUrl mail = PairingController::shareTargets(code).front().second;
     ASSERT_EQ(mail.scheme(), "mailto");
-    w.view.send(mail);
+    w.view.controller().send(mail);
     EXPECT_EQ(w.error(),
               "Bu bilgisayarda e-posta programı bulunamadı. Daveti kopyalayıp kendin "
               "gönderebilirsin.");

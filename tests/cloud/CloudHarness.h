@@ -170,7 +170,13 @@ namespace cloudtest {
 
 // The four shared stores of one installation, as plain values.
 struct FakeStores : SharedStores {
-    GamesState gamesState;
+    // Both installations start from one deal, so pairing moves no games
+    // unless a test makes a move.
+    static const GamesState& freshGames() {
+        static const GamesState state;
+        return state;
+    }
+    GamesState gamesState = freshGames();
     QList<Goal> goalList;
     QList<ListItem> items;
     CountdownState countdownState;

@@ -13,22 +13,18 @@
 set -euo pipefail
 zinvo=$1 xsession=$2
 backend=$(dirname "$zinvo")/../backend/zinvo-backend
+source "$(dirname "$0")/../support/backend.sh"
 home=$(mktemp -d)
-backend_pid=
 cleanup() {
-  [ -n "$backend_pid" ] && kill "$backend_pid" 2>/dev/null && wait "$backend_pid" 2>/dev/null
+  backend_stop
   rm -rf "$home"
 }
 trap cleanup EXIT
 export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data LANG=tr_TR.UTF-8
-mkdir -p "$XDG_CONFIG_HOME/Zinvo" "$home/backend"
+mkdir -p "$XDG_CONFIG_HOME/Zinvo"
 
-"$backend" --listen 127.0.0.1:0 --data "$home/backend" --token-lifetime 100 >"$home/backend.out" &
-backend_pid=$!
-for _ in $(seq 1 600); do grep -q "listening on" "$home/backend.out" 2>/dev/null && break; sleep 0.05; done
-address=$(sed -n 's/.*listening on //p' "$home/backend.out")
-[ -n "$address" ] || { echo "backend did not start"; exit 1; }
-printf '[General]\nbackendURL=%s\n' "$address" >"$XDG_CONFIG_HOME/Zinvo/zinvo.ini"
+backend_start "$backend" "$home/backend" --token-lifetime 100 || exit 1
+printf '[General]\nbackendURL=%s\n' "$backend_address" >"$XDG_CONFIG_HOME/Zinvo/zinvo.ini"
 
 session=$XDG_DATA_HOME/VendrixPrototype/test.session.json
 all=""
@@ -69,7 +65,7 @@ new_user=$(field userID "$session")
 cp "$session" "$home/third.json"
 
 echo "--- 4: backend gone"
-kill "$backend_pid"; wait "$backend_pid" 2>/dev/null || true; backend_pid=
+backend_stop
 run
 grep -q '^cloud refresh error: ' <<<"$out" || fail "no refresh error line"
 grep -qx "CLOUD status: offline live: false" <<<"$out" || fail "no offline status"

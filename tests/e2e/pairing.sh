@@ -14,22 +14,17 @@ zinvo=$1 xsession=$2
 
 if [ "${3:-}" != "--inside" ]; then
   backend=$(dirname "$zinvo")/../backend/zinvo-backend
+  source "$(dirname "$0")/../support/backend.sh"
   work=$(mktemp -d)
-  backend_pid=
   cleanup() {
-    [ -n "$backend_pid" ] && kill "$backend_pid" 2>/dev/null && wait "$backend_pid" 2>/dev/null
+    backend_stop
     rm -rf "$work"
   }
   trap cleanup EXIT
-  mkdir -p "$work/backend"
-  "$backend" --listen 127.0.0.1:0 --data "$work/backend" >"$work/backend.out" &
-  backend_pid=$!
-  for _ in $(seq 1 600); do grep -q "listening on" "$work/backend.out" 2>/dev/null && break; sleep 0.05; done
-  address=$(sed -n 's/.*listening on //p' "$work/backend.out")
-  [ -n "$address" ] || { echo "backend did not start"; exit 1; }
+  backend_start "$backend" "$work/backend" || exit 1
   for user in a b; do
     mkdir -p "$work/$user/config/Zinvo"
-    printf '[General]\nbackendURL=%s\n' "$address" >"$work/$user/config/Zinvo/zinvo.ini"
+    printf '[General]\nbackendURL=%s\n' "$backend_address" >"$work/$user/config/Zinvo/zinvo.ini"
   done
   "$xsession" bash "$0" "$zinvo" "$xsession" --inside "$work"
   exit $?

@@ -3,6 +3,11 @@
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QTimer>
 #include <QUrl>
 
@@ -83,6 +88,17 @@ bool LocalBackend::restart() {
         waitUntil([] { return false; }, 20);
     }
     return false;
+}
+
+bool LocalBackend::advanceClock(qint64 seconds) {
+    QNetworkAccessManager network;
+    QNetworkRequest request(QUrl(address_ + "/test/v1/clock"));
+    request.setRawHeader("apikey", kBackendKey.toUtf8());
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+    std::unique_ptr<QNetworkReply> reply(
+        network.post(request, QJsonDocument(QJsonObject{{"advance_seconds", seconds}}).toJson()));
+    if (!waitUntil([&] { return reply->isFinished(); }, kWaitMs)) return false;
+    return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200;
 }
 
 bool LocalBackend::launch(const QString& listen) {

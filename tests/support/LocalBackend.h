@@ -35,6 +35,9 @@ public:
     int terminate();
     // Kills it and brings it back on the same port with the same data.
     bool restart();
+    // Moves the clock of a server started with "--test-clock on" forward;
+    // whether it moved.
+    bool advanceClock(qint64 seconds);
 
     QString address() const { return address_; }
     quint16 port() const;

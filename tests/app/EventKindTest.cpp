@@ -1,0 +1,61 @@
+#include "app/AppDelegate.h"
+#include "notes/OutItem.h"
+#include "platform/EventKind.h"
+
+#include <gtest/gtest.h>
+
+#include <QSet>
+
+TEST(EventKinds, WireNamesAndKindsAreDeclaredOnce) {
+    QSet<QString> wires;
+    QSet<int> kinds;
+    for (const EventKindInfo& r : EventKinds::all()) {
+        EXPECT_FALSE(r.wire.isEmpty());
+        EXPECT_FALSE(wires.contains(r.wire)) << r.wire.toStdString() << " twice";
+        EXPECT_FALSE(kinds.contains(int(r.kind))) << r.wire.toStdString() << " twice";
+        wires.insert(r.wire);
+        kinds.insert(int(r.kind));
+        ASSERT_EQ(EventKinds::find(r.wire), &r);
+        EXPECT_EQ(EventKinds::wire(r.kind), r.wire);
+    }
+    EXPECT_EQ(EventKinds::find("Heart"), nullptr);
+    EXPECT_EQ(EventKinds::find(""), nullptr);
+}
+
+TEST(EventKinds, TheDispatcherPlaysExactlyTheKindsTheTableSaysArePlayed) {
+    const QList<EventKind> played = AppDelegate::playedKinds();
+    for (EventKind kind : played) {
+        EXPECT_EQ(EventKinds::info(kind).received, EventKindInfo::Received::played)
+            << EventKinds::wire(kind).toStdString() << " is played but not a played row";
+    }
+    for (const EventKindInfo& r : EventKinds::all()) {
+        if (r.received != EventKindInfo::Received::played) continue;
+        EXPECT_TRUE(played.contains(r.kind)) << r.wire.toStdString() << " has no player";
+    }
+}
+
+TEST(EventKinds, EveryHistoryKindIsARowAndTheReverse) {
+    for (OutItem::Kind kind : OutItem::allKinds()) {
+        const QString raw = OutItem::rawValue(kind);
+        const EventKindInfo* r = EventKinds::find(raw);
+        ASSERT_NE(r, nullptr) << raw.toStdString() << " is sent under no kind";
+        EXPECT_EQ(r->history, raw);
+    }
+    for (const EventKindInfo& r : EventKinds::all()) {
+        if (r.history) EXPECT_TRUE(OutItem::fromRaw(*r.history)) << r.wire.toStdString();
+        if (r.sent == EventKindInfo::Sent::history) EXPECT_TRUE(r.history) << r.wire.toStdString();
+    }
+}
+
+TEST(EventKinds, HeldBackAndGatedKinds) {
+    QStringList held;
+    for (const EventKindInfo& r : EventKinds::all()) {
+        if (r.heldBack) held << r.wire;
+        if (r.coolDown) EXPECT_GT(r.coolDownSeconds, 0) << r.wire.toStdString();
+    }
+    held.sort();
+    EXPECT_EQ(held, QStringList({"clip", "goodnight", "heart", "knock", "missYou", "notch",
+                                 "onMyWay", "peek", "surprise", "window"}));
+    EXPECT_FALSE(EventKinds::heldBack("note"));
+    EXPECT_FALSE(EventKinds::heldBack("unknown"));
+}
