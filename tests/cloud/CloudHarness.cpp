@@ -358,6 +358,10 @@ bool CloudPairFixture::advanceUntil(const std::function<bool()>& done, double li
 }
 
 void CloudPairFixture::pair() {
+    // Each side deals its memory cards at random; two different deals under
+    // one revision go back and forth until both keep one, announcing each
+    // round to the partner. One deal on both keeps pairing free of that.
+    b->stores.gamesState = a->stores.gamesState.swapped();
     a->launch();
     b->launch();
     ASSERT_TRUE(until([&] { return a->cloud->status() == CoupleCloud::Status::unpaired(); }));

@@ -156,7 +156,12 @@ TEST_F(CloudRealtime, DropsBackOffFromTwoToSixtyUntilAJoinIsAcknowledged) {
         settle();
         if (server.connections() != before) return false;
         RunLoop::advance(0.01);
-        return until([&] { return server.connections() == before + 1; });
+        // The server counts a connection at its handshake, before the client's
+        // join can have arrived; dropping earlier would cut the join off.
+        return until([&] {
+            return server.connections() == before + 1 &&
+                   server.framesOf("phx_join").size() == before + 1;
+        });
     };
 
     // Every closing of the channel announces `live` (false) once.

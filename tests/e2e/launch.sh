@@ -12,8 +12,8 @@ start=$(date +%s%N)
 "$xsession" "$zinvo" --mute --quit-after 2 --parse
 elapsed_ms=$(( ($(date +%s%N) - start) / 1000000 ))
 echo "ran for ${elapsed_ms} ms"
-# About 2 s of its own, plus the session's start-up.
-(( elapsed_ms >= 2000 && elapsed_ms < 8000 )) || { echo "unexpected run time"; exit 1; }
+# About 2 s of its own, plus the session's start-up (slow on a loaded machine).
+(( elapsed_ms >= 2000 && elapsed_ms < 30000 )) || { echo "unexpected run time"; exit 1; }
 
 out=$("$xsession" "$zinvo" --quit-after 5 --parse "yarın 9'da" "merhaba")
 echo "$out"

@@ -111,7 +111,9 @@ shot a-paired
 [ "$(setting b myName)" = Bora ] || fail "B's name was not stored"
 focus "$b"
 xdotool key Tab space  # "Başla"
-sleep 0.5
-[ -z "$(xdotool search --all --onlyvisible --pid "${pids[1]}" --name '^Zinvo$' 2>/dev/null | while read -r w; do eval "$(xdotool getwindowgeometry --shell "$w")"; [ "$WIDTH" = 440 ] && echo "$w"; done)" ] ||
-  fail "Başla did not close B's window"
+b_open() {
+  [ -n "$(xdotool search --all --onlyvisible --pid "${pids[1]}" --name '^Zinvo$' 2>/dev/null | while read -r w; do eval "$(xdotool getwindowgeometry --shell "$w")"; [ "$WIDTH" = 440 ] && echo "$w"; done)" ]
+}
+for _ in $(seq 1 50); do b_open || break; sleep 0.1; done
+! b_open || fail "Başla did not close B's window"
 echo "ok"

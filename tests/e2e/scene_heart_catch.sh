@@ -11,11 +11,30 @@ if [ "${1:-}" = "--inside" ]; then
   xdotool mousemove 1000 400
   "$zinvo" --mute --scene heart --snapshot "$work/snaps" --quit-after 5 >"$work/zinvo.log" 2>&1 &
   zinvo_pid=$!
-  for _ in $(seq 1 100); do grep -q '^scene start' "$work/zinvo.log" 2>/dev/null && break; sleep 0.05; done
-  sleep 2.35  # the heart waits beside the pointer
+  # The catcher is the program's small window over the catch point; Qt's y
+  # runs down, so 24 pt above the pointer is 24 rows up. The click has to
+  # land well within 0.7 s of the catcher's mapping, whatever the load, so
+  # the script watches for the window rather than timing the scene.
+  # One xdotool call a poll: under load every process start counts.
+  catcher() {
+    local key value x=0 y=0 w=0 h=0
+    while IFS== read -r key value; do
+      case $key in
+        X) x=$value ;; Y) y=$value ;; WIDTH) w=$value ;; HEIGHT) h=$value ;;
+        SCREEN) ((w < 200 && x <= 1028 && 1028 < x + w && y <= 376 && 376 < y + h)) && return 0 ;;
+      esac
+    done < <(xdotool search --onlyvisible --classname '^zinvo$' getwindowgeometry --shell %@ 2>/dev/null)
+    return 1
+  }
+  for _ in $(seq 1 1500); do
+    catcher && break
+    kill -0 $zinvo_pid 2>/dev/null || break
+    sleep 0.02
+  done
   import -window root "$work/waiting.png"
-  # Qt's y runs down: 24 pt above the pointer is 24 rows up.
   xdotool mousemove 1028 376 click 1
+  # Caught: the catcher goes; the burst then spreads for a moment.
+  for _ in $(seq 1 100); do catcher || break; sleep 0.02; done
   sleep 0.3
   import -window root "$work/caught.png"
   wait $zinvo_pid

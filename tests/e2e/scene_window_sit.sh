@@ -17,7 +17,11 @@ if [ "${1:-}" = "--inside" ]; then
     wid=$(xdotool search --onlyvisible --name '^Event Tester$' 2>/dev/null | head -1) && [ -n "$wid" ] && break
     sleep 0.1
   done
-  sleep 0.4
+  # Framed by the window manager: its extents are set once it has reparented it.
+  for _ in $(seq 1 100); do
+    [[ $(xprop -id "$wid" _NET_FRAME_EXTENTS 2>/dev/null) == *'= '* ]] && break
+    sleep 0.05
+  done
   # The frame the window manager drew around it: the client plus its extents.
   xwininfo -id "$wid" >"$work/xwininfo.txt" 2>/dev/null
   xprop -id "$wid" _NET_FRAME_EXTENTS >>"$work/xwininfo.txt"
@@ -25,8 +29,10 @@ if [ "${1:-}" = "--inside" ]; then
   import -window root "$work/before.png"
   "$zinvo" --mute --scene window --snapshot "$work/snaps" --quit-after 4 >"$work/zinvo.log" 2>&1 &
   zinvo_pid=$!
-  for _ in $(seq 1 100); do grep -q '^scene start' "$work/zinvo.log" 2>/dev/null && break; sleep 0.05; done
-  sleep 2.2  # dropped, settled and sitting
+  # Dropped, settled and sitting 2.2 s into the scene; the scene window's
+  # 1.6 s picture marks that timeline as the program itself runs it.
+  for _ in $(seq 1 600); do grep -q '_t1.6.png frame=' "$work/zinvo.log" 2>/dev/null && break; sleep 0.05; done
+  sleep 0.6
   import -window root "$work/sitting.png"
   wait $zinvo_pid
   exit 0

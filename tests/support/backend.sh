@@ -12,7 +12,7 @@ backend_start() {
   mkdir -p "$data"
   "$program" --listen 127.0.0.1:0 --data "$data" "$@" >"$data.out" &
   backend_pid=$!
-  for _ in $(seq 1 100); do grep -q "listening on" "$data.out" 2>/dev/null && break; sleep 0.05; done
+  for _ in $(seq 1 600); do grep -q "listening on" "$data.out" 2>/dev/null && break; sleep 0.05; done
   backend_address=$(sed -n 's/.*listening on //p' "$data.out")
   [ -n "$backend_address" ] || { echo "backend did not start"; return 1; }
 }
