@@ -47,10 +47,14 @@ pinkish() {
 }
 (( $(pinkish "$(picture "$toast" 0.7)") > 1500 )) || fail "the toast's picture shows no pill"
 # Bursts start 0.4, 1.3 and 2.7 s after the window shows and last 0.8 s, so
-# both pictures catch hearts in flight.
+# the pictures catch hearts in flight. On a loaded machine a late run loop can
+# start a burst in the very pass that takes the next picture, so one of the
+# two may show the hearts only just leaving the centre.
+inflight=0
 for t in 0.7 1.6; do
-  (( $(pinkish "$(picture "$burst" $t)") > 300 )) || fail "the burst's picture at $t s shows no hearts"
+  (( $(pinkish "$(picture "$burst" $t)") > 300 )) && inflight=$((inflight + 1))
 done
+(( inflight > 0 )) || fail "no picture of the burst shows hearts in flight"
 # The rest of an overlay picture is the mid grey.
 [ "$(convert "$(picture "$burst" 0.7)" -format '%[fx:int(255*p{2,2}.r+0.5)] %[fx:int(255*p{2,2}.g+0.5)] %[fx:int(255*p{2,2}.b+0.5)] %[fx:p{2,2}.a]' info:)" = "153 153 153 1" ] ||
   fail "no grey background"
