@@ -4,6 +4,7 @@
 #include "platform/Json.h"
 #include "platform/Lang.h"
 #include "platform/NotificationHub.h"
+#include "platform/Services.h"
 #include "platform/Settings.h"
 #include "platform/Storage.h"
 
@@ -54,8 +55,7 @@ QString CoupleCloud::Status::name() const {
 }
 
 CoupleCloud& CoupleCloud::shared() {
-    static CoupleCloud* cloud = new CoupleCloud;
-    return *cloud;
+    return Services::get<CoupleCloud>([] { return new CoupleCloud; });
 }
 
 CoupleCloud::CoupleCloud(CloudBackend backend, QObject* parent)
