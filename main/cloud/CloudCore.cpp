@@ -1,5 +1,6 @@
 #include "cloud/CloudCore.h"
 
+#include "platform/DataFile.h"
 #include "platform/Json.h"
 #include "platform/Lang.h"
 #include "platform/Log.h"
@@ -7,16 +8,9 @@
 #include "platform/Settings.h"
 #include "platform/Storage.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QUrlQuery>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <cerrno>
 
 namespace CloudConfig {
 
@@ -171,59 +165,19 @@ void clear() {
 }
 
 std::optional<CloudSession> load(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
-    auto value = Json::parse(f.readAll());
+    const auto text = DataFile::read(path);
+    if (!text) return std::nullopt;
+    auto value = Json::parse(*text);
     if (!value) return std::nullopt;
     return CloudSession::fromJson(*value);
 }
 
 void save(const CloudSession& session, const QString& path) {
-    writePrivately(path, Json::serialize(session.toJson()));
+    DataFile::write(path, Json::serialize(session.toJson()));
 }
 
 void clear(const QString& path) {
-    QFile::remove(path);
-}
-
-bool keepAside(const QString& path) {
-    const QFileInfo info(path);
-    const QString stamp = RunLoop::now().toUTC().toString("yyyyMMdd-HHmmss");
-    QString kept;
-    for (int n = 1; kept.isEmpty() || QFileInfo::exists(kept); ++n) {
-        kept =
-            info.dir().filePath(info.completeBaseName() + ".damaged-" + stamp +
-                                (n > 1 ? QString("-%1").arg(n) : QString()) + "." + info.suffix());
-    }
-    if (!QFile::rename(path, kept)) {
-        logLine("unreadable " + info.fileName() + " could not be moved aside");
-        return false;
-    }
-    logLine("unreadable " + info.fileName() + " kept as " + QFileInfo(kept).fileName());
-    return true;
-}
-
-bool writePrivately(const QString& path, const QByteArray& data) {
-    const QByteArray target = QFile::encodeName(path);
-    QByteArray temp = target + ".XXXXXX";
-    // mkstemp creates the file with mode 0600 whatever the umask, before a
-    // single byte is written; fchmod repeats it in case the umask took more.
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) return false;
-    bool ok = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0;
-    qsizetype written = 0;
-    while (ok && written < data.size()) {
-        const ssize_t n = ::write(fd, data.constData() + written, size_t(data.size() - written));
-        if (n < 0 && errno == EINTR) continue;
-        ok = n > 0;
-        if (ok) written += n;
-    }
-    ok = ok && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    // rename() replaces the old file in one step: readers see old or new.
-    ok = ok && ::rename(temp.constData(), target.constData()) == 0;
-    if (!ok) ::unlink(temp.constData());
-    return ok;
+    DataFile::remove(path);
 }
 
 }  // namespace SessionStore

@@ -186,14 +186,4 @@ std::optional<CloudSession> load(const QString& path);
 void save(const CloudSession& session, const QString& path);
 void clear(const QString& path);
 
-// Moves an unreadable file aside as "<name>.damaged-<UTC time>.json", so
-// that no save replaces what someone may still recover; false when it could
-// not be moved.
-bool keepAside(const QString& path);
-
-// Replaces `path` in one step with a file that was created readable by its
-// owner only, so a token is never on disk with wider permissions. False on
-// any failure, with `path` untouched.
-bool writePrivately(const QString& path, const QByteArray& data);
-
 }  // namespace SessionStore

@@ -1,10 +1,10 @@
 #include "cloud/CloudSendQueue.h"
 
 #include "cloud/CoupleCloud.h"
+#include "platform/DataFile.h"
 #include "platform/Json.h"
 #include "platform/Settings.h"
 
-#include <QFile>
 #include <QHash>
 #include <QJsonArray>
 
@@ -61,10 +61,9 @@ QString CloudSendQueue::path() const {
 }
 
 void CloudSendQueue::load() {
-    QFile file(path());
-    if (!file.open(QIODevice::ReadOnly)) return;
-    const auto value = Json::parse(file.readAll());
-    file.close();
+    const auto text = DataFile::read(path());
+    if (!text) return;
+    const auto value = Json::parse(*text);
     // An entry that does not read is skipped; the others still go out.
     bool damaged = !value || !value->isArray();
     QList<Pending> loaded;
@@ -84,7 +83,7 @@ void CloudSendQueue::load() {
     }
     if (!damaged) return;
     // The file as found is kept; the readable entries are written anew.
-    if (SessionStore::keepAside(path()) && !entries_.isEmpty()) save();
+    if (DataFile::keepAside(path()) && !entries_.isEmpty()) save();
 }
 
 void CloudSendQueue::save() {
@@ -104,7 +103,7 @@ void CloudSendQueue::save() {
     text += ']';
     encoded_ = std::move(encoded);
     // Photos and recordings wait in here: owner-only like the session.
-    SessionStore::writePrivately(path(), text);
+    DataFile::write(path(), text);
 }
 
 void CloudSendQueue::remove(const QUuid& id) {

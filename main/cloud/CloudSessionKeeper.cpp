@@ -1,5 +1,6 @@
 #include "cloud/CloudSessionKeeper.h"
 
+#include "platform/DataFile.h"
 #include "platform/Json.h"
 #include "platform/Lang.h"
 #include "platform/Settings.h"
@@ -90,7 +91,7 @@ void CloudSessionKeeper::load() {
     session_ = SessionStore::load(path);
     // The file held the account's only key; the next request signs up anew.
     if (!session_ && QFileInfo::exists(path)) {
-        SessionStore::keepAside(path);
+        DataFile::keepAside(path);
         lost_ = true;
     }
 }
