@@ -6,6 +6,8 @@
 //
 //   build/bench/BackendLoad [--pairs 200] [--rate 1000] [--seconds 10]
 //                           [--server PATH] [-- extra server arguments]
+#include "support/LocalBackend.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -13,9 +15,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTcpSocket>
-#include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
 #include <QUrl>
@@ -30,22 +30,11 @@
 
 namespace {
 
-const QByteArray kKey = "zinvo_local_pk_DevelopmentOnlyKeyForLoopback01";
+const QByteArray kKey = kBackendKey.toUtf8();
 
 QElapsedTimer gClock;
 qint64 nowNs() {
     return gClock.nsecsElapsed();
-}
-
-bool waitUntil(const std::function<bool()>& done, int timeoutMs) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QEventLoop loop;
-        QTimer::singleShot(2, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
 }
 
 // One keep-alive HTTP/1.1 connection; requests queue and go one at a time.
@@ -144,7 +133,6 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     gClock.start();
     int pairs = 200, rate = 1000, seconds = 10;
-    QString server = QCoreApplication::applicationDirPath() + "/../backend/zinvo-backend";
     QStringList serverArgs;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
@@ -160,28 +148,24 @@ int main(int argc, char** argv) {
         else if (args[i] == "--seconds")
             seconds = args[++i].toInt();
         else if (args[i] == "--server")
-            server = args[++i];
+            qputenv("ZINVO_BACKEND_PROGRAM", args[++i].toLocal8Bit());
     }
     QTextStream out(stdout);
 
-    QTemporaryDir data;
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     // Every simulated user comes from 127.0.0.1: the limits per address are
     // raised to let them all in.
     const QString everyone = QString::number(pairs * 2 + 16);
     // HTTP: a link per pair and the setup links, besides each socket's opening.
     const QString connections = QString::number(pairs * 3 + 16);
-    process.start(server, QStringList{"--listen", "127.0.0.1:0", "--data", data.path() + "/data",
-                                      "--socket-idle", "600", "--sockets-per-address", everyone,
-                                      "--connections-per-address", connections,
-                                      "--signups-per-minute", everyone} +
-                              serverArgs);
-    if (!process.waitForStarted(5000) || !process.waitForReadyRead(5000)) {
-        out << "cannot start " << server << "\n";
+    LocalBackend backend(QStringList{"--socket-idle", "600", "--sockets-per-address", everyone,
+                                     "--connections-per-address", connections,
+                                     "--signups-per-minute", everyone} +
+                         serverArgs);
+    if (!backend.start()) {
+        out << "cannot start " << LocalBackend::program() << "\n";
         return 1;
     }
-    const QString address = QString::fromUtf8(process.readLine().trimmed()).section(' ', -1);
+    const QString address = backend.address();
     const QUrl url(address);
     out << "server " << address << ", " << pairs << " pairs, " << rate << " inserts/s for "
         << seconds << " s\n";
@@ -397,7 +381,5 @@ int main(int argc, char** argv) {
         5000);
     report("back to back", base, capacity - base, burstStart, burstEnd);
 
-    process.terminate();
-    process.waitForFinished(5000);
-    return 0;
+    return backend.terminate() == 0 ? 0 : 1;
 }

@@ -11,7 +11,6 @@
 #include <QJsonArray>
 #include <QUrlQuery>
 
-
 namespace CloudConfig {
 
 QString url() {
