@@ -170,13 +170,7 @@ namespace cloudtest {
 
 // The four shared stores of one installation, as plain values.
 struct FakeStores : SharedStores {
-    // Both installations start from one deal, so pairing moves no games
-    // unless a test makes a move.
-    static const GamesState& freshGames() {
-        static const GamesState state;
-        return state;
-    }
-    GamesState gamesState = freshGames();
+    GamesState gamesState;
     QList<Goal> goalList;
     QList<ListItem> items;
     CountdownState countdownState;
