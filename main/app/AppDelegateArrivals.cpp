@@ -164,6 +164,7 @@ void AppDelegate::setupNotes(bool test) {
     store.holdDeliveries = &AppDelegate::holdDeliveries;
     store.expire = [](const QUuid& id) { PinBoard::shared().remove(id); };
     PinBoard::shared().onComplete = [](const QUuid& id) { ReminderStore::shared().markDone(id); };
+    SealedTray::shared().shieldActive = &Shield::isActive;
     Outbox::shared().forward = [](const OutItem& item) {
         CloudForward::forward(CoupleCloud::shared(), item);
     };
