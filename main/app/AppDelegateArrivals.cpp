@@ -188,6 +188,15 @@ void AppDelegate::setupNotes(bool test) {
     startCloud();
 
     if (args_.has("--note-test")) addTestNotes();
+
+    // Developer switches for whole-program checks of a letter's road: one
+    // arriving here now as if from the partner, one sent to the partner.
+    if (auto text = args_.value("--deliver-note")) {
+        store.add(Reminder{.kind = Reminder::Kind::partner, .text = *text, .due = RunLoop::now()});
+    }
+    if (auto text = args_.value("--send-note")) {
+        wait(4, [text = *text] { Outbox::shared().add(OutItem::Kind::note, text); });
+    }
 }
 
 bool AppDelegate::holdDeliveries() {

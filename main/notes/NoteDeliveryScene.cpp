@@ -61,7 +61,7 @@ void NoteDeliveryScene::playFull(QPointF target, const Screen& screen, std::func
     const bool carry = reminder_.kind == Reminder::Kind::calendar;
     puppet_ = std::make_unique<Puppet>(carry ? Pose::carry : Pose::envelope, QPointF(0.5, 0),
                                        screen.backingScale);
-    const double w = puppet_->size().width(), h = puppet_->size().height();
+    const double h = puppet_->size().height();
     const double x = f.width() - 300 * Sprites::k();
     const double restY = (carry ? -0.05 : -0.12) * h;
     const LayerPtr holder = puppet_->holder();
@@ -72,7 +72,8 @@ void NoteDeliveryScene::playFull(QPointF target, const Screen& screen, std::func
     move(*holder, QPointF(x, restY), 0.3, Timing::EaseInEaseOut, Spring::soft);
 
     const double feet = floor + restY;
-    const QPointF hand = carry ? QPointF(x, feet + h + 18) : QPointF(x - 0.2 * w, feet + 0.45 * h);
+    // Our figures hold the envelope in both hands, in the middle of the body.
+    const QPointF hand = carry ? QPointF(x, feet + h + 18) : QPointF(x, feet + 0.4 * h);
     const bool partner = reminder_.kind == Reminder::Kind::partner;
     const std::weak_ptr<NoteDeliveryScene> weak = weak_from_this();
 
