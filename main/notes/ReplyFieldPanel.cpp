@@ -8,7 +8,6 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QTextDocument>
-#include <QVBoxLayout>
 
 ReplyFieldPanel::ReplyFieldPanel(const QRectF& frame)
     : OverlayWindow(frame, 26, true), field_(new QPlainTextEdit(this)) {
@@ -19,9 +18,7 @@ ReplyFieldPanel::ReplyFieldPanel(const QRectF& frame)
     setAttribute(Qt::WA_X11DoNotAcceptFocus, false);
     setFocusPolicy(Qt::StrongFocus);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(field_);
+    field_->setGeometry(QRect(QPoint(0, 0), size()));
 
     field_->setFrameShape(QFrame::NoFrame);
     field_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -55,7 +52,6 @@ void ReplyFieldPanel::setText(const QString& text) {
 void ReplyFieldPanel::presentAndFocus() {
     present();
     setInputRegion(QRegion(rect()));
-    raise();
     activateWindow();
     field_->setFocus(Qt::OtherFocusReason);
 }
