@@ -180,6 +180,8 @@ void AppDelegate::setupNotes(bool test) {
         }
     }
 
+    // Knocks whose note had not been handed off when the program last quit.
+    KnockedNote::restoreKept();
     GiftTray::shared().restore();
 
     wireHomePanelAndBadge();
@@ -335,11 +337,14 @@ const std::map<EventKind, Player>& players() {
         {K::knock,
          [](AppDelegate& self, const CloudEvent& event) {
              // The scene keeps the note: opened on a click, else sealed after 10 s.
-             const QString note = event.payload.text.value_or(QString());
+             const QString note = event.payload.text.value_or(QString()).trimmed();
+             // A note is on disk from here until the scene hands it off.
+             KnockScene::HandOff handOff =
+                 note.isEmpty() ? KnockScene::HandOff(KnockedNote::handOff) : KnockedNote::kept(note);
              self.director().enqueue(
                  0,
                  note.isEmpty() ? std::optional<QString>(EventKinds::wire(K::knock)) : std::nullopt,
-                 [note] { return std::make_shared<KnockScene>(note, KnockedNote::handOff); });
+                 [note, handOff] { return std::make_shared<KnockScene>(note, handOff); });
          }},
         {K::onMyWay,
          [](AppDelegate& self, const CloudEvent& event) {
