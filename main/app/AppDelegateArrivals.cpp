@@ -339,8 +339,9 @@ const std::map<EventKind, Player>& players() {
              // The scene keeps the note: opened on a click, else sealed after 10 s.
              const QString note = event.payload.text.value_or(QString()).trimmed();
              // A note is on disk from here until the scene hands it off.
-             KnockScene::HandOff handOff =
-                 note.isEmpty() ? KnockScene::HandOff(KnockedNote::handOff) : KnockedNote::kept(note);
+             const KnockScene::HandOff handOff = note.isEmpty()
+                                                     ? KnockScene::HandOff(KnockedNote::handOff)
+                                                     : KnockedNote::kept(note);
              self.director().enqueue(
                  0,
                  note.isEmpty() ? std::optional<QString>(EventKinds::wire(K::knock)) : std::nullopt,
