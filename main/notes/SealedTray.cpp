@@ -15,6 +15,8 @@
 
 namespace {
 
+constexpr double kOverlaySettle = 0.1;
+
 constexpr QSizeF kWindowSize(SealedTray::kEnvelopeWidth* SealedTray::kEnvelopeScale + 24,
                              190 * SealedTray::kEnvelopeScale + 24);  // 114 x 81
 const QPointF kEnvelopeCentre(kWindowSize.width() / 2, kWindowSize.height() / 2);
@@ -131,22 +133,27 @@ void SealedTray::open(const QUuid& id) {
     const QPointF target = Geo::readingPoint(screen, NoteCardView::size());
     std::weak_ptr<SealedTray*> weak = self_;
     const Reminder letter = *stored;
-    EnvelopeOpening::run(
-        letter, start - screen.frame.topLeft(), kEnvelopeScale, target, overlay->root(),
-        screen.backingScale,
-        [weak, letter, target, screen, overlay](std::shared_ptr<NoteCardView> card) {
-            auto tray = weak.lock();
-            if (tray) {
-                SealedTray* self = *tray;
-                self->reading_ =
-                    ReadingCard::make(letter, target + screen.frame.topLeft(), screen, [weak] {
-                        if (auto t = weak.lock()) (*t)->reading_.reset();
-                    });
-                self->reading_->start();
-                card->layer()->removeFromSuperlayer();
-            }
-            wait(0.3, [overlay] { overlay->dismiss(); });
-        });
+    // The compositor misses the first partial repaints of a window it has
+    // only just mapped, which would leave a trace of the envelope's first
+    // frames behind: the flight starts once the overlay is up.
+    wait(kOverlaySettle, [=] {
+        EnvelopeOpening::run(
+            letter, start - screen.frame.topLeft(), kEnvelopeScale, target, overlay->root(),
+            screen.backingScale,
+            [weak, letter, target, screen, overlay](std::shared_ptr<NoteCardView> card) {
+                auto tray = weak.lock();
+                if (tray) {
+                    SealedTray* self = *tray;
+                    self->reading_ =
+                        ReadingCard::make(letter, target + screen.frame.topLeft(), screen, [weak] {
+                            if (auto t = weak.lock()) (*t)->reading_.reset();
+                        });
+                    self->reading_->start();
+                    card->layer()->removeFromSuperlayer();
+                }
+                wait(0.3, [overlay] { overlay->dismiss(); });
+            });
+    });
 }
 
 void SealedTray::openNext() {

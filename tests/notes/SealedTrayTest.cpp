@@ -78,7 +78,9 @@ TEST(SealedTray, EnvelopesStandInARowAndCloseUpWhenOneIsOpened) {
     EXPECT_DOUBLE_EQ(tray.rowWidth(), 222);
     EXPECT_EQ(ReminderStore::shared().reminder(b.id)->sealed, false);
 
-    RunLoop::advance(1.6);
+    RunLoop::advance(1.5);
+    EXPECT_EQ(tray.reading(), nullptr) << "the envelope is still opening";
+    RunLoop::advance(0.2);
     ASSERT_NE(tray.reading(), nullptr);
     EXPECT_EQ(tray.reading()->reminder().id, b.id);
     // While it is read, no other envelope opens.
