@@ -32,7 +32,7 @@ fi
 work=$4
 shots=${ZINVO_E2E_SHOTS:-}
 pids=()
-trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; wait 2>/dev/null' EXIT
+trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; wait 2>/dev/null' EXIT
 fail() {
   echo "FAIL: $*"
   for user in a b; do echo "--- $user"; cat "$work/$user.out" 2>/dev/null; done
