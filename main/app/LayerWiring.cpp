@@ -1,5 +1,7 @@
 #include "app/LayerWiring.h"
 
+#include "app/CalendarWatcher.h"
+#include "app/DevMode.h"
 #include "app/Quiet.h"
 #include "characters/CharacterStore.h"
 #include "cloud/SharedStores.h"
@@ -11,6 +13,8 @@
 #include "keepsakes/StampBook.h"
 #include "moments/GiftTray.h"
 #include "moments/JourneyBar.h"
+#include "notes/ComposerPanel.h"
+#include "notes/MorningCard.h"
 #include "notes/PinBoard.h"
 #include "notes/SealedTray.h"
 #include "platform/Log.h"
@@ -68,6 +72,13 @@ void connect() {
         if (!Debug::snapshotDir().isEmpty()) logLine("scene start: " + scene);
     };
     HeartScene::caughtHook() = [] { StampBook::shared().count("hearts"); };
+    ComposerPanel::developerMode() = &DevMode::on;
+    MorningCard::todayEvents() = [] {
+        QList<MorningCard::Event> events;
+        for (const auto& e : CalendarWatcher::shared().todayEvents())
+            events << MorningCard::Event{e.start, e.title};
+        return events;
+    };
 
     Shelf::Owners& shelf = Shelf::owners();
     shelf.journeyActive = [] { return JourneyBar::shared().isActive(); };
