@@ -111,7 +111,7 @@ const QList<int>& CharacterSlicer::standingCells(int sheet) {
     return sheet == 2 ? second : first;
 }
 
-CharacterSlicer::Outcome<QList<CharacterSlicer::Figure>> CharacterSlicer::cut(
+Outcome<QList<CharacterSlicer::Figure>, CharacterSlicer::SliceError> CharacterSlicer::cut(
     const QByteArray& sheet) {
     const std::optional<QImage> decoded = decode(sheet);
     if (!decoded) return SliceError::unreadable();

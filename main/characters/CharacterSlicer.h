@@ -1,6 +1,7 @@
 #pragma once
 
 #include "characters/CharacterStore.h"
+#include "characters/Outcome.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -9,7 +10,6 @@
 #include <QStringList>
 
 #include <optional>
-#include <variant>
 
 // Cuts the two character sheets (three by three figures each on a flat green
 // background) into the 18 named pose images: keys out the green with soft
@@ -40,22 +40,6 @@ class CharacterSlicer {
         int count_;
     };
 
-    // A value, or the SliceError that kept it from being made.
-    template <typename T>
-    class Outcome {
-      public:
-        Outcome(T value) : v_(std::move(value)) {}
-        Outcome(SliceError error) : v_(std::move(error)) {}
-
-        explicit operator bool() const { return v_.index() == 0; }
-        const T& operator*() const { return std::get<0>(v_); }
-        const T* operator->() const { return &std::get<0>(v_); }
-        const SliceError& error() const { return std::get<1>(v_); }
-
-      private:
-        std::variant<T, SliceError> v_;
-    };
-
     // One figure cut from a sheet: premultiplied RGBA, and the height in rows
     // of its largest part (margins and detached small parts excluded).
     struct Figure {
@@ -63,7 +47,7 @@ class CharacterSlicer {
         int bodyHeight = 0;
     };
 
-    using Result = Outcome<CharacterStore::Poses>;
+    using Result = Outcome<CharacterStore::Poses, SliceError>;
 
     static constexpr int standingHeight = 355;
     // Sheets come from outside: their size is read before anything is
@@ -81,7 +65,7 @@ class CharacterSlicer {
     // fails is left out.
     static Result slice(const QByteArray& sheet1, const QByteArray& sheet2);
     // Exactly nine figures in grid order.
-    static Outcome<QList<Figure>> cut(const QByteArray& sheet);
+    static Outcome<QList<Figure>, SliceError> cut(const QByteArray& sheet);
     // Scaled by `scale`, at least 1 × 1; the input itself if scaling fails.
     static QImage resized(const QImage& image, double scale);
     static std::optional<QByteArray> png(const QImage& image);
