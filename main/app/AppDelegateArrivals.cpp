@@ -6,6 +6,7 @@
 #include "app/RateLimit.h"
 #include "app/Shield.h"
 #include "characters/AvatarPanel.h"
+#include "characters/CharacterExchange.h"
 #include "characters/CharacterStore.h"
 #include "cloud/CloudSync.h"
 #include "cloud/CoupleCloud.h"
@@ -228,6 +229,9 @@ void AppDelegate::startCloud() {
         if (self) self->receive(event);
     };
     cloud.onConnected = [] { return pullAllSharedState(); };
+    cloud.partnerCharacterSync = [](bool force) {
+        return CharacterExchange::shared().syncPartnerCharacter(force);
+    };
     cloud.onPartnerLeft = [self] {
         if (!self) return;
         const Screen screen = Geo::primary();
