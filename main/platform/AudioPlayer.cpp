@@ -29,9 +29,12 @@ bool FakeAudioPlayer::play(const QString& path) {
     ++script_->plays;
     script_->playing = path;
     script_->finish = [this, script = script_] {
-        script->playing.clear();
-        script->finish = nullptr;
-        if (onFinished) onFinished();
+        // Clearing `finish` destroys this closure: only locals after that.
+        const std::shared_ptr<Script> s = script;
+        const std::function<void()> done = onFinished;
+        s->playing.clear();
+        s->finish = nullptr;
+        if (done) done();
     };
     return true;
 }
