@@ -350,7 +350,7 @@ const std::map<EventKind, Player>& players() {
              const CloudPayload& p = event.payload;
              self.director().enqueue(
                  0, EventKinds::wire(K::onMyWay),
-                 [minutes = p.minutes.value_or(30), note = p.text.value_or(QString())] {
+                 [minutes = JourneyScene::receivedMinutes(p.minutes), note = p.text.value_or(QString())] {
                      return std::make_shared<JourneyScene>(minutes, note);
                  });
          }},
@@ -394,7 +394,7 @@ const std::map<EventKind, Player>& players() {
         {K::voice,
          [](AppDelegate&, const CloudEvent& event) {
              if (!event.photoPath) return;
-             receiveVoice(*event.photoPath, event.payload.seconds.value_or(0));
+             receiveVoice(*event.photoPath, VoiceFiles::receivedSeconds(event.payload.seconds));
          }},
         {K::surprise,
          [](AppDelegate& self, const CloudEvent& event) {
