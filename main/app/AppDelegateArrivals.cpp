@@ -6,6 +6,7 @@
 #include "app/RateLimit.h"
 #include "app/Shield.h"
 #include "characters/AvatarPanel.h"
+#include "characters/CharacterExchange.h"
 #include "characters/CharacterStore.h"
 #include "cloud/CloudSync.h"
 #include "cloud/CoupleCloud.h"
@@ -230,6 +231,9 @@ void AppDelegate::startCloud() {
         if (self) self->receive(event);
     };
     cloud.onConnected = [] { return pullAllSharedState(); };
+    cloud.partnerCharacterSync = [](bool force) {
+        return CharacterExchange::shared().syncPartnerCharacter(force);
+    };
     cloud.onPartnerLeft = [self] {
         if (!self) return;
         const Screen screen = Geo::primary();
@@ -352,7 +356,7 @@ const std::map<EventKind, Player>& players() {
              const CloudPayload& p = event.payload;
              self.director().enqueue(
                  0, EventKinds::wire(K::onMyWay),
-                 [minutes = p.minutes.value_or(30), note = p.text.value_or(QString())] {
+                 [minutes = JourneyScene::receivedMinutes(p.minutes), note = p.text.value_or(QString())] {
                      return std::make_shared<JourneyScene>(minutes, note);
                  });
          }},
@@ -396,7 +400,7 @@ const std::map<EventKind, Player>& players() {
         {K::voice,
          [](AppDelegate&, const CloudEvent& event) {
              if (!event.photoPath) return;
-             receiveVoice(*event.photoPath, event.payload.seconds.value_or(0));
+             receiveVoice(*event.photoPath, VoiceFiles::receivedSeconds(event.payload.seconds));
          }},
         {K::surprise,
          [](AppDelegate& self, const CloudEvent& event) {
