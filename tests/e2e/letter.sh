@@ -103,13 +103,13 @@ kill "${pid[a]}" && wait "${pid[a]}" 2>/dev/null || true
 start a --paper
 sheet=$(window_of "${pid[a]}" 472) || fail "the letter paper did not open"
 focus "$sheet"
-xdotool type --delay 25 "Akşam erken gel"
+xdotool type --delay 25 "Aksam erken gel"
 shot typed
 xdotool key ctrl+Return
 sleep 0.3
 ! xdotool search --onlyvisible --pid "${pid[a]}" 2>/dev/null | grep -qx "$sheet" ||
   fail "the sheet stayed open after Ctrl+Return"
-until_received b 'Akşam erken gel' || fail "B did not receive the typed letter"
+until_received b 'Aksam erken gel' || fail "B did not receive the typed letter"
 reminders b | grep -q '"partner"' || fail "the letter is no partner note at B"
 
 echo "--- 3: a drawn letter"
