@@ -17,7 +17,7 @@ QDateTime local(int day, int hour, int minute) {
     return QDateTime(QDate(2026, 3, day), QTime(hour, minute), Qt::LocalTime);
 }
 
-const QString kDate = "Pazartesi 2 Mart";
+const QString kDate = "2 Mart Pazartesi";
 
 class Morning : public ::testing::Test {
   protected:
