@@ -1,7 +1,9 @@
 #include "app/LayerWiring.h"
 
+#include "app/PrivacyPanel.h"
 #include "app/Quiet.h"
 #include "characters/CharacterStore.h"
+#include "characters/CharacterView.h"
 #include "cloud/SharedStores.h"
 #include "devtools/Debug.h"
 #include "games/GameStore.h"
@@ -88,6 +90,7 @@ void connect() {
     };
 
     GameStore::announcer() = &Toast::showNearMenuBar;
+    CharacterView::privacyHook() = &PrivacyPanel::show;
 
     static LiveStores stores;
     SharedStores::setLive(&stores);
