@@ -31,10 +31,6 @@ QString CharacterFlow::createTitle() const {
     return T("Karakterimi oluştur");
 }
 
-void CharacterFlow::setMessage(std::optional<QString> message) {
-    message_ = std::move(message);
-}
-
 void CharacterFlow::toggleConsent() {
     consent_ = !consent_;
     emit changed();

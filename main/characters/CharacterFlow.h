@@ -72,8 +72,6 @@ class CharacterFlow : public QObject {
     void changed();
 
   private:
-    void setMessage(std::optional<QString> message);
-
     CharacterExchange& exchange_;
     CoupleCloud& cloud_;
     QImage photo_;

@@ -8,6 +8,7 @@
 #include "stage/AppIcons.h"
 #include "stage/Palette.h"
 
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -232,8 +233,9 @@ void CharacterView::showEvent(QShowEvent*) {
 }
 
 void CharacterView::pick() {
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     QFileDialog dialog(window(), T("Karakterin için bir fotoğraf seç"),
-                       QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
+                       QDir(pictures).exists() ? pictures : QDir::homePath(),
                        T("Karakterin için bir fotoğraf seç") +
                            " (*.jpg *.jpeg *.png *.webp *.gif *.bmp *.tif *.tiff *.heic)");
     dialog.setFileMode(QFileDialog::ExistingFile);
