@@ -12,6 +12,7 @@
 #include "app/Shield.h"
 #include "app/Updater.h"
 #include "characters/CharacterStore.h"
+#include "characters/CharacterView.h"
 #include "cloud/SharedStores.h"
 #include "devtools/Debug.h"
 #include "games/GameStore.h"
@@ -111,6 +112,7 @@ void connect() {
     };
 
     GameStore::announcer() = &Toast::showNearMenuBar;
+    CharacterView::privacyHook() = &PrivacyPanel::show;
 
     HomeOwners& home = HomeOwners::shared();
     home.quietLabel = &Quiet::label;
