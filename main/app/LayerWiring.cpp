@@ -1,6 +1,7 @@
 #include "app/LayerWiring.h"
 
 #include "app/Quiet.h"
+#include "app/ReportPanel.h"
 #include "characters/CharacterStore.h"
 #include "cloud/SharedStores.h"
 #include "devtools/Debug.h"
@@ -11,6 +12,7 @@
 #include "keepsakes/StampBook.h"
 #include "moments/GiftTray.h"
 #include "moments/JourneyBar.h"
+#include "moments/PhotoCard.h"
 #include "notes/PinBoard.h"
 #include "notes/SealedTray.h"
 #include "platform/Log.h"
@@ -68,6 +70,9 @@ void connect() {
         if (!Debug::snapshotDir().isEmpty()) logLine("scene start: " + scene);
     };
     HeartScene::caughtHook() = [] { StampBook::shared().count("hearts"); };
+    PhotoCard::reportHook() = [](const QString& kind, const QString& excerpt) {
+        ReportPanel::show(kind, excerpt);
+    };
 
     Shelf::Owners& shelf = Shelf::owners();
     shelf.journeyActive = [] { return JourneyBar::shared().isActive(); };
