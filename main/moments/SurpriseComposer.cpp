@@ -7,6 +7,7 @@
 #include "stage/AppIcons.h"
 #include "stage/Palette.h"
 
+#include <QBoxLayout>
 #include <QDragEnterEvent>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -249,16 +250,12 @@ SurpriseComposer::SurpriseComposer(QString sendTitle, OnSend onSend, QWidget* pa
     textEdit_->setPlaceholderText(T("Kutudan ne yazı çıksın? (isteğe bağlı)"));
     textEdit_->setTabChangesFocus(true);
     textEdit_->setFont(systemFont(13));
-    const int line = QFontMetrics(textEdit_->font()).lineSpacing();
-    auto fitText = [this, line] {
-        const int lines = std::clamp(int(textEdit_->document()->size().height()), 1, 3);
-        textEdit_->setFixedHeight(lines * line + 14);
-    };
-    connect(textEdit_, &QPlainTextEdit::textChanged, this, fitText);
+    connect(textEdit_, &QPlainTextEdit::textChanged, this, [this] { fitText(); });
     fitText();
     column->addWidget(textEdit_);
 
-    auto* options = new QHBoxLayout;
+    options_ = new QBoxLayout(QBoxLayout::LeftToRight);
+    auto* options = options_;
     options->setSpacing(10);
     auto* draw = new Capsule([this] { setDrawing(!drawing_); }, this);
     auto* photo = new Capsule(
@@ -345,6 +342,12 @@ void SurpriseComposer::refresh() {
     static_cast<Capsule*>(photoButton_)
         ->set(photo_ ? T("Fotoğrafı kaldır") : T("Fotoğraf ekle"), "photo.badge.plus",
               photo_.has_value(), false);
+    // Side by side when both fit the composer's width, else one above the other.
+    const bool fit = drawButton_->width() + 10 + photoButton_->width() <= width();
+    options_->setDirection(fit || width() < 100 ? QBoxLayout::LeftToRight
+                                                : QBoxLayout::TopToBottom);
+    options_->setAlignment(drawButton_, Qt::AlignLeft);
+    options_->setAlignment(photoButton_, Qt::AlignLeft);
     padRow_->setVisible(drawing_);
     static_cast<PhotoZone*>(zone_)->refresh();
     warning_->setVisible(photoWarning_.has_value());
@@ -396,4 +399,26 @@ void SurpriseComposer::pickPhoto() {
     const auto path = askForPhoto();
     if (!path) return;
     setPhoto(Surprise::compress(*path));
+}
+
+void SurpriseComposer::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitText();
+    refresh();
+}
+
+// One to three lines, as many as the text (or, while empty, the long
+// placeholder of some languages) needs.
+void SurpriseComposer::fitText() {
+    const QFontMetricsF metrics(textEdit_->font());
+    const double line = metrics.lineSpacing();
+    int lines = int(textEdit_->document()->size().height());
+    if (textEdit_->toPlainText().isEmpty()) {
+        // The field spans the composer; its frame and margins take about 16.
+        const double wrap = std::max(QWidget::width(), 200) - 16;
+        const QRectF r = metrics.boundingRect(QRectF(0, 0, wrap, 1000), Qt::TextWordWrap,
+                                              textEdit_->placeholderText());
+        lines = qRound(r.height() / line);
+    }
+    textEdit_->setFixedHeight(int(std::clamp(lines, 1, 3) * line) + 14);
 }

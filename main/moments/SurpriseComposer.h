@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+class QBoxLayout;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -62,6 +63,7 @@ class SurpriseComposer : public QWidget {
   private:
     friend class PhotoZone;
     void refresh();
+    void fitText();
 
     QString sendTitle_;
     OnSend onSend_;
@@ -78,4 +80,8 @@ class SurpriseComposer : public QWidget {
     QLabel* warning_ = nullptr;
     QWidget* drawButton_ = nullptr;
     QWidget* photoButton_ = nullptr;
+    QBoxLayout* options_ = nullptr;
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
 };

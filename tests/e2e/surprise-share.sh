@@ -37,11 +37,14 @@ fail() {
 shot() { [ -z "$shots" ] || { mkdir -p "$shots"; import -window root "$shots/surprise-$1.png"; }; }
 photos_on_server() { find "$work/backend/objects" -type f 2>/dev/null | grep -c surprises || true; }
 gifts=$work/b/data/VendrixPrototype/gifts.json
-# The surprise panel's inside: its origin on the screen.
+# The surprise panel's inside (360 points wide): its origin on the screen.
 panel() {
-  local w
+  local w=
   for _ in $(seq 1 100); do
-    w=$(xdotool search --all --onlyvisible --pid "$1" --name 'rpriz$' 2>/dev/null | head -1 || true)
+    for c in $(xdotool search --all --onlyvisible --pid "$1" --name '' 2>/dev/null); do
+      eval "$(xdotool getwindowgeometry --shell "$c" 2>/dev/null)" || continue
+      [ "$WIDTH" = 360 ] && { w=$c; break; }
+    done
     [ -n "$w" ] && break
     sleep 0.1
   done
