@@ -85,10 +85,12 @@ Task<void> receiveVoice(QString path, double seconds) {
                  .audioFile = *file});
 }
 
-// A surprise plays without its photo when the photo cannot be fetched.
+// A surprise whose photo cannot be fetched now keeps the photo's path, so
+// that opening the gift (also after it was parked) fetches it again.
 Task<void> receiveSurprise(QPointer<AppDelegate> self, Surprise surprise,
                            std::optional<QString> photoPath) {
     if (photoPath) surprise.photo = co_await fetchAttachment(*photoPath);
+    if (photoPath && !surprise.photo) surprise.photoPath = photoPath;
     CloudTest::log(
         QString("CLOUD PHOTO bytes %1").arg(surprise.photo ? surprise.photo->size() : 0));
     if (!self) co_return;

@@ -25,6 +25,7 @@
 #include "moments/JourneyBar.h"
 #include "notes/ComposerPanel.h"
 #include "notes/MorningCard.h"
+#include "moments/PhotoCard.h"
 #include "notes/PinBoard.h"
 #include "notes/SealedTray.h"
 #include "platform/Log.h"
@@ -91,6 +92,9 @@ void connect() {
         for (const auto& e : CalendarWatcher::shared().todayEvents())
             events << MorningCard::Event{e.start, e.title};
         return events;
+    };
+    PhotoCard::reportHook() = [](const QString& kind, const QString& excerpt) {
+        ReportPanel::show(kind, excerpt);
     };
 
     Shelf::Owners& shelf = Shelf::owners();
