@@ -1,4 +1,5 @@
 #include "platform/AudioDuration.h"
+#include "platform/QtAudioPlayer.h"
 #include "platform/QtAudioRecorder.h"
 
 #include <QAudioBuffer>
@@ -143,6 +144,18 @@ void recordInChild(const QString& folder) {
     for (double other : {220.0, 660.0, 1000.0, 3000.0})
         EXPECT_GT(tone, 100 * powerAt(samples, from, size_t(rate), other, rate))
             << other << " Hz against the tone";
+
+    // Played back on the virtual speaker, the take reports its end once.
+    QtAudioPlayer player;
+    int ends = 0;
+    player.onFinished = [&] { ++ends; };
+    QDeadlineTimer playing(10000);
+    ASSERT_TRUE(player.play(shortTake));
+    EXPECT_TRUE(waitUntil([&] { return ends > 0; }, 10));
+    EXPECT_GE(10000 - playing.remainingTime(), 2500) << "ended before the audio could play";
+    processEventsFor(0.3);
+    EXPECT_EQ(ends, 1);
+    EXPECT_FALSE(player.play(folder + "/missing.m4a"));
 
     const QString longTake = folder + "/long.m4a";
     QtAudioRecorder limited;
