@@ -125,6 +125,13 @@ TEST_F(VoiceRecorderTest, ARecorderThatCannotStartChangesNothingAndLeavesNoFile)
 }
 
 TEST_F(VoiceRecorderTest, ClosingWithATakeOrDuringOneDeletesIt) {
+    // What a run that ended mid-take left behind goes with the next recorder.
+    QFile left(VoiceRecorder::takesFolder() + "/voice-LEFT.m4a");
+    ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+    left.close();
+    { VoiceRecorder recorder; }
+    EXPECT_FALSE(left.exists());
+
     {
         VoiceRecorder recorder;
         recorder.start();
