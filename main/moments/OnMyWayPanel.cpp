@@ -55,7 +55,6 @@ const QList<OnMyWayPanel::Option>& OnMyWayPanel::options() {
 
 void OnMyWayPanel::show() {
     if (PanelFrame* panel = open().panel) {
-        QApplication::setActiveWindow(panel);
         panel->bringForward();
         return;
     }
@@ -116,7 +115,6 @@ void OnMyWayPanel::show() {
 
     open() = Open{panel, field, info, buttons, kDefaultMinutes};
     refresh();
-    QApplication::setActiveWindow(panel);
     panel->centre();
     panel->bringForward();
 }
