@@ -24,10 +24,10 @@ bool QtAudioPlayer::play(const QString& path) {
     player_ = std::make_unique<QMediaPlayer>();
     player_->setAudioOutput(output_.get());
     ended_ = false;
-    auto end = [this] {
+    auto end = [this](bool completed) {
         if (ended_) return;
         ended_ = true;
-        if (onFinished) onFinished();
+        if (onFinished) onFinished(completed);
     };
     QObject::connect(
         player_.get(), &QMediaPlayer::mediaStatusChanged, player_.get(),
@@ -35,7 +35,7 @@ bool QtAudioPlayer::play(const QString& path) {
             if (status == QMediaPlayer::EndOfMedia || status == QMediaPlayer::InvalidMedia) end();
         });
     QObject::connect(player_.get(), &QMediaPlayer::errorOccurred, player_.get(),
-                     [end](QMediaPlayer::Error, const QString&) { end(); });
+                     [end](QMediaPlayer::Error, const QString&) { end(false); });
     player_->setSource(QUrl::fromLocalFile(info.absoluteFilePath()));
     player_->play();
     return true;

@@ -177,7 +177,7 @@ TEST(MomentsThroughBackend, OnMyWayPlaysTheJourneyAndAVoiceNoteArrivesOnce) {
     QSignalSpy ended(&VoicePlayer::shared(), &VoicePlayer::finished);
     VoicePlayer::shared().play(*path);
     EXPECT_EQ(speaker->playing, *path);
-    speaker->finish();
+    speaker->finish(true);
     RunLoop::runPending();
     EXPECT_EQ(ended.count(), 1);
     EXPECT_EQ(VoicePlayer::shared().playing(), std::nullopt);

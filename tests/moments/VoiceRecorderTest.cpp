@@ -174,10 +174,16 @@ TEST(VoicePlayer, PlaysOneFileAtATimeAndReportsItsEnd) {
     EXPECT_TRUE(script->playing.isEmpty());
 
     player.play(b);
-    script->finish();
+    script->finish(true);
     RunLoop::runPending();
     EXPECT_EQ(player.playing(), std::nullopt);
     ASSERT_EQ(finished.count(), 1);
     EXPECT_EQ(finished[0][0].toString(), b);
+
+    player.play(a);
+    script->finish(false);  // failed on the way: silent again, but no end to report
+    RunLoop::runPending();
+    EXPECT_EQ(player.playing(), std::nullopt);
+    EXPECT_EQ(finished.count(), 1);
     AudioPlayer::useFactory(nullptr);
 }

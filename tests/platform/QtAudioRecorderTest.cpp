@@ -148,13 +148,18 @@ void recordInChild(const QString& folder) {
     // Played back on the virtual speaker, the take reports its end once.
     QtAudioPlayer player;
     int ends = 0;
-    player.onFinished = [&] { ++ends; };
+    bool completed = false;
+    player.onFinished = [&](bool c) {
+        ++ends;
+        completed = c;
+    };
     QDeadlineTimer playing(10000);
     ASSERT_TRUE(player.play(shortTake));
     EXPECT_TRUE(waitUntil([&] { return ends > 0; }, 10));
     EXPECT_GE(10000 - playing.remainingTime(), 2500) << "ended before the audio could play";
     processEventsFor(0.3);
     EXPECT_EQ(ends, 1);
+    EXPECT_TRUE(completed);
     EXPECT_FALSE(player.play(folder + "/missing.m4a"));
 
     const QString longTake = folder + "/long.m4a";
