@@ -29,11 +29,11 @@ bool QtAudioPlayer::play(const QString& path) {
         ended_ = true;
         if (onFinished) onFinished(completed);
     };
-    QObject::connect(
-        player_.get(), &QMediaPlayer::mediaStatusChanged, player_.get(),
-        [end](QMediaPlayer::MediaStatus status) {
-            if (status == QMediaPlayer::EndOfMedia || status == QMediaPlayer::InvalidMedia) end();
-        });
+    QObject::connect(player_.get(), &QMediaPlayer::mediaStatusChanged, player_.get(),
+                     [end](QMediaPlayer::MediaStatus status) {
+                         if (status == QMediaPlayer::EndOfMedia) end(true);
+                         if (status == QMediaPlayer::InvalidMedia) end(false);
+                     });
     QObject::connect(player_.get(), &QMediaPlayer::errorOccurred, player_.get(),
                      [end](QMediaPlayer::Error, const QString&) { end(false); });
     player_->setSource(QUrl::fromLocalFile(info.absoluteFilePath()));
