@@ -356,11 +356,11 @@ const std::map<EventKind, Player>& players() {
         {K::onMyWay,
          [](AppDelegate& self, const CloudEvent& event) {
              const CloudPayload& p = event.payload;
-             self.director().enqueue(
-                 0, EventKinds::wire(K::onMyWay),
-                 [minutes = JourneyScene::receivedMinutes(p.minutes), note = p.text.value_or(QString())] {
-                     return std::make_shared<JourneyScene>(minutes, note);
-                 });
+             self.director().enqueue(0, EventKinds::wire(K::onMyWay),
+                                     [minutes = JourneyScene::receivedMinutes(p.minutes),
+                                      note = p.text.value_or(QString())] {
+                                         return std::make_shared<JourneyScene>(minutes, note);
+                                     });
          }},
         {K::clip,
          [](AppDelegate& self, const CloudEvent& event) {

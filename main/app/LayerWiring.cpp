@@ -23,10 +23,12 @@
 #include "keepsakes/StampBook.h"
 #include "moments/GiftTray.h"
 #include "moments/JourneyBar.h"
+#include "moments/VoicePlayer.h"
 #include "notes/ComposerPanel.h"
 #include "notes/MorningCard.h"
 #include "moments/PhotoCard.h"
 #include "notes/PinBoard.h"
+#include "notes/ReadingCard.h"
 #include "notes/SealedTray.h"
 #include "platform/Log.h"
 #include "stage/HeartScene.h"
@@ -103,6 +105,11 @@ void connect() {
     shelf.pinCount = [] { return PinBoard::shared().count(); };
     shelf.relayout = {[] { SealedTray::shared().relayout(); },
                       [] { PinBoard::shared().relayout(); }, [] { GiftTray::shared().relayout(); }};
+
+    // A received voice note plays through the one voice player.
+    ReadingCard::Links& card = ReadingCard::links();
+    card.playVoice = [](const QString& path) { VoicePlayer::shared().play(path); };
+    card.toggleVoice = [](const QString& path) { VoicePlayer::shared().toggle(path); };
 
     Sprites::DrawnCharacters& drawn = Sprites::drawn();
     drawn.shownOwner = [] { return CharacterStore::rawValue(CharacterStore::shownOwner()); };
