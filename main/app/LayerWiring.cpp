@@ -1,12 +1,14 @@
 #include "app/LayerWiring.h"
 
 #include "app/Quiet.h"
+#include "app/ReportPanel.h"
 #include "characters/CharacterStore.h"
 #include "cloud/SharedStores.h"
 #include "devtools/Debug.h"
 #include "games/GameStore.h"
 #include "keepsakes/CountdownStore.h"
 #include "keepsakes/GoalStore.h"
+#include "keepsakes/LettersTab.h"
 #include "keepsakes/SharedList.h"
 #include "keepsakes/StampBook.h"
 #include "moments/GiftTray.h"
@@ -88,6 +90,9 @@ void connect() {
     };
 
     GameStore::announcer() = &Toast::showNearMenuBar;
+    LettersTab::reportHook() = [](const QString& kind, const QString& excerpt) {
+        ReportPanel::show(kind, excerpt);
+    };
 
     static LiveStores stores;
     SharedStores::setLive(&stores);

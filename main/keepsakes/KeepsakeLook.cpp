@@ -42,8 +42,15 @@ bool isDark(const QWidget* widget) {
 QString dayAndMonthFormat(const QLocale& locale) {
     QString format = locale.dateFormat(QLocale::LongFormat);
     static const QRegularExpression weekday(QStringLiteral("d{3,4}[,،]?\\s*"));
-    static const QRegularExpression year(QStringLiteral("[\\s,.]*y+[\\s.]*(年|년)?\\s*"));
+    static const QRegularExpression year(QStringLiteral("(\\s*'de')?[\\s,.]*y+(年|년)?"));
     format.remove(weekday);
+    format.remove(year);
+    return format.trimmed();
+}
+
+QString withoutYear(const QLocale& locale) {
+    QString format = locale.dateFormat(QLocale::LongFormat);
+    static const QRegularExpression year(QStringLiteral("(\\s*'de')?[\\s,.]*y+(年|년)?"));
     format.remove(year);
     return format.trimmed();
 }
@@ -99,6 +106,11 @@ QString when(const QDateTime& date) {
     if (local.date() == today) return T("Bugün %@", clock);
     if (local.date() == today.addDays(-1)) return T("Dün %@", clock);
     return locale.toString(local.date(), dayAndMonthFormat(locale)) + " " + clock;
+}
+
+QString longDay(const QDate& day) {
+    const QLocale locale = Lang::locale();
+    return locale.toString(day, withoutYear(locale));
 }
 
 void clear(QLayout* layout) {

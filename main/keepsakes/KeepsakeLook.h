@@ -32,6 +32,8 @@ void paintCard(QPainter& painter, const QRectF& rect, const QWidget* widget,
                bool highlight = false);
 // "Bugün 14:05", "Dün 09:30", else "3 Mart 14:05" in the application language.
 QString when(const QDateTime& date);
+// A day with its weekday and month in full and no year, in the application language.
+QString longDay(const QDate& day);
 // Removes and deletes every item of a layout.
 void clear(QLayout* layout);
 // A vertical scroll area without frame or background around `content`.

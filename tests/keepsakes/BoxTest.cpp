@@ -5,6 +5,7 @@
 #include "keepsakes/BoxView.h"
 #include "keepsakes/DrawerTab.h"
 #include "keepsakes/KeepsakeLook.h"
+#include "keepsakes/KeepsakeReplay.h"
 #include "keepsakes/LettersTab.h"
 #include "keepsakes/ListTab.h"
 #include "keepsakes/SharedList.h"
@@ -12,10 +13,13 @@
 #include "keepsakes/StampsTab.h"
 #include "keepsakes/TrashConfirm.h"
 #include "moments/SharedDrawer.h"
+#include "notes/NoteCardView.h"
 #include "notes/ReminderStore.h"
+#include "platform/Json.h"
 #include "platform/RunLoop.h"
 #include "platform/Settings.h"
 #include "platform/Storage.h"
+#include "stage/StageWindow.h"
 #include "support/TestEnv.h"
 
 #include <QApplication>
@@ -291,4 +295,29 @@ TEST_F(Box, OneBoxSwitchesTabsWhereItStands) {
     BoxPanel::show(BoxTab::stamps);
     EXPECT_NE(BoxPanel::window(), nullptr);
     EXPECT_TRUE(qobject_cast<StampsTab*>(BoxPanel::view()->content()));
+}
+
+TEST_F(Box, AReplayHoldsTheCardAfterItsWritingThenFadesAndCloses) {
+    const Reminder plain{
+        .kind = Reminder::Kind::partner, .text = "seni seviyorum", .due = RunLoop::now()};
+    Reminder replied = plain;
+    replied.id = Json::newUuid();
+    replied.reply = "ben de";
+    // How long the card takes to write itself.
+    const double writing = NoteCardView(plain, 1).writeOn();
+    RunLoop::advance(10);
+    const int before = StageWindow::live().size();
+
+    KeepsakeReplay::show(plain);
+    KeepsakeReplay::show(replied);  // not queued: both show at once
+    ASSERT_EQ(StageWindow::live().size(), before + 2);
+    EXPECT_EQ(StageWindow::live().back()->root()->sublayers().size(), 2u);  // card and reply strip
+
+    const double fade = KeepsakeReplay::kWriteDelay + writing + KeepsakeReplay::kHold;
+    RunLoop::advance(fade + KeepsakeReplay::kCloseAfterFade - 0.05);
+    EXPECT_EQ(StageWindow::live().size(), before + 2);
+    RunLoop::advance(0.1);
+    EXPECT_EQ(StageWindow::live().size(), before + 1);  // the reply keeps its card a second longer
+    RunLoop::advance(KeepsakeReplay::kReplyHold);
+    EXPECT_EQ(StageWindow::live().size(), before);
 }
