@@ -47,6 +47,25 @@ QWidget* editor(Window* window) {
     calendar->setSelectedDate(date->toLocalTime().date());
     calendar->setFont(KeepsakeLook::font(12));
     const bool dark = window->dark();
+    // The table in the window's colours; days before today are dimmed.
+    QPalette colours = calendar->palette();
+    const QColor ink = Palette::ink().resolve(dark), muted = Palette::muted().resolve(dark);
+    colours.setColor(QPalette::Base, Palette::card().resolve(dark));
+    colours.setColor(QPalette::AlternateBase, Palette::card().resolve(dark));
+    colours.setColor(QPalette::Text, ink);
+    colours.setColor(QPalette::WindowText, ink);
+    QColor faint = muted;
+    faint.setAlphaF(0.45f);
+    colours.setColor(QPalette::Disabled, QPalette::Text, faint);
+    // Days out of range take the window colour.
+    colours.setColor(QPalette::Window, Palette::card().resolve(dark));
+    colours.setColor(QPalette::Highlight, Palette::accent().resolve(dark));
+    colours.setColor(QPalette::HighlightedText, Qt::white);
+    calendar->setPalette(colours);
+    QTextCharFormat header;
+    header.setForeground(muted);
+    header.setBackground(Palette::card().resolve(dark));
+    calendar->setHeaderTextFormat(header);
     QTextCharFormat weekend = calendar->weekdayTextFormat(Qt::Saturday);
     weekend.setForeground(Palette::accent().resolve(dark));
     calendar->setWeekdayTextFormat(Qt::Saturday, weekend);

@@ -106,10 +106,15 @@ void DrawerTab::rebuild() {
         line->setContentsMargins(10, 10, 10, 10);
         line->setSpacing(10);
 
-        auto* direction =
-            new AppIcon(item.sent ? "arrow.up.right.circle.fill" : "arrow.down.left.circle.fill",
-                        18 / 0.8, row);
-        if (!item.sent) direction->setColor(QColor::fromRgbF(0.42f, 0.47f, 0.86f));
+        auto* direction = new SymbolButton({}, 18, 22, Palette::accent(), row);
+        direction->setAttribute(Qt::WA_TransparentForMouseEvents);
+        direction->setCursor(Qt::ArrowCursor);
+        if (item.sent) {
+            direction->setSymbol("arrow.up.right.circle.fill", QColor());
+        } else {
+            direction->setSymbol("arrow.down.left.circle.fill",
+                                 QColor::fromRgbF(0.42f, 0.47f, 0.86f));
+        }
         line->addWidget(direction, 0, Qt::AlignVCenter);
         const QImage image = decoded(item);
         if (!image.isNull()) line->addWidget(new Thumbnail(image, row), 0, Qt::AlignVCenter);

@@ -127,8 +127,12 @@ QScrollArea* scroller(QWidget* content, QWidget* parent) {
     area->setWidgetResizable(true);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->setAttribute(Qt::WA_TranslucentBackground);
-    area->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
+    for (QWidget* w : {static_cast<QWidget*>(area), area->viewport(), content}) {
+        QPalette clear = w->palette();
+        clear.setColor(QPalette::Window, Qt::transparent);
+        w->setPalette(clear);
+        w->setAutoFillBackground(false);
+    }
     area->setWidget(content);
     QColor handle = Palette::muted().on(parent);
     handle.setAlphaF(0.45f);
@@ -192,32 +196,28 @@ void Text::setSingleLine(bool single) {
     updateGeometry();
 }
 
-// The text laid out at `width`, cut to `maxLines_` with an ellipsis.
-QString Text::shown(int width, int* lines) const {
+// The lines of the text at `width`, the last one cut with an ellipsis when
+// there are more than `maxLines_`.
+QStringList Text::shown(int width) const {
     QTextLayout layout(text_, font());
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
     layout.beginLayout();
-    QString result;
-    int count = 0;
+    QStringList lines;
     while (true) {
         QTextLine line = layout.createLine();
         if (!line.isValid()) break;
         line.setLineWidth(std::max(width, 1));
-        ++count;
-        if (maxLines_ > 0 && count == maxLines_) {
-            const QString rest = text_.mid(line.textStart());
-            const QString lastLine = QFontMetricsF(font()).elidedText(
-                QString(rest).replace('\n', ' '), Qt::ElideRight, std::max(width, 1));
-            result += lastLine;
+        if (maxLines_ > 0 && lines.size() + 1 == maxLines_) {
+            const QString rest = text_.mid(line.textStart()).replace('\n', ' ');
+            lines << QFontMetricsF(font()).elidedText(rest, Qt::ElideRight, std::max(width, 1));
             break;
         }
-        result += text_.mid(line.textStart(), line.textLength());
+        lines << text_.mid(line.textStart(), line.textLength()).remove('\n');
     }
     layout.endLayout();
-    if (lines) *lines = std::max(count, 1);
-    return result;
+    return lines;
 }
 
 QSize Text::sizeHint() const {
@@ -237,8 +237,7 @@ QSize Text::minimumSizeHint() const {
 
 int Text::heightForWidth(int width) const {
     if (text_.isEmpty()) return 0;
-    int lines = 1;
-    shown(width, &lines);
+    const qsizetype lines = std::max<qsizetype>(shown(width).size(), 1);
     return int(std::ceil(lines * QFontMetricsF(font()).lineSpacing()));
 }
 
@@ -251,8 +250,15 @@ void Text::paintEvent(QPaintEvent*) {
                    QFontMetricsF(font()).elidedText(text_, Qt::ElideRight, width()));
         return;
     }
-    p.drawText(rect(), int(alignment_ | Qt::AlignTop | Qt::TextWrapAnywhere),
-               shown(width(), nullptr));
+    const double spacing = QFontMetricsF(font()).lineSpacing();
+    const QStringList lines = shown(width());
+    double y = 0;
+    if (alignment_ & Qt::AlignVCenter) y = (height() - lines.size() * spacing) / 2;
+    const Qt::Alignment horizontal = alignment_ & Qt::AlignHorizontal_Mask;
+    for (const QString& line : lines) {
+        p.drawText(QRectF(0, y, width(), spacing), int(horizontal | Qt::AlignVCenter), line);
+        y += spacing;
+    }
 }
 
 // Capsule

@@ -64,7 +64,7 @@ class Text : public QWidget {
     void paintEvent(QPaintEvent* event) override;
 
   private:
-    QString shown(int width, int* lines) const;
+    QStringList shown(int width) const;
 
     QString text_;
     const DynamicColor* color_;

@@ -114,6 +114,7 @@ void ListTab::rebuild() {
                 [this, id](bool on) { asking_[id] = on; });
         asking[id] = asking_.value(id);
         line->addWidget(tick);
+        text->setAlignment(Qt::AlignVCenter);
         line->addWidget(text, 1);
         line->addWidget(badge);
         line->addWidget(trash);
