@@ -19,6 +19,7 @@
 #include "home/HomeOwners.h"
 #include "keepsakes/CountdownStore.h"
 #include "keepsakes/GoalStore.h"
+#include "keepsakes/LettersTab.h"
 #include "keepsakes/SharedList.h"
 #include "keepsakes/StampBook.h"
 #include "moments/GiftTray.h"
@@ -152,6 +153,9 @@ void connect() {
         QCoreApplication::quit();
     };
     home.quit = [] { QCoreApplication::quit(); };
+    LettersTab::reportHook() = [](const QString& kind, const QString& excerpt) {
+        ReportPanel::show(kind, excerpt);
+    };
 
     static LiveStores stores;
     SharedStores::setLive(&stores);
