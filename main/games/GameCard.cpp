@@ -32,7 +32,8 @@ GameCard::GameCard(GameKind kind, QWidget* parent) : QAbstractButton(parent), ki
     setToolTip(GameKinds::subtitle(kind));
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
-    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // Grows to the height of a taller card beside it.
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Minimum);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
 }

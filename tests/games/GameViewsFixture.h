@@ -9,6 +9,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QLayout>
 #include <QTest>
 #include <QVBoxLayout>
@@ -50,6 +51,20 @@ class GameViewsFixture : public ::testing::Test {
         window->show();
         settle();
         return view;
+    }
+    // The same screen for both sides, side by side in one window.
+    template <typename View>
+    std::pair<View*, View*> showBoth() {
+        auto* both = new QWidget;
+        auto* row = new QHBoxLayout(both);
+        auto* mine = new View(me, *store);
+        auto* theirs = new View(partner, *store);
+        row->addWidget(mine);
+        row->addWidget(theirs);
+        show(both);
+        window->resize(2 * kWidth, kHeight);
+        settle();
+        return {mine, theirs};
     }
     void settle() {
         QCoreApplication::processEvents();
