@@ -1,11 +1,13 @@
 #include "GameViewsFixture.h"
 
+#include "games/DrawView.h"
 #include "games/GameCard.h"
 #include "games/GameLinkButton.h"
 #include "games/GamePill.h"
 #include "games/GameScreen.h"
 #include "games/GamesHub.h"
 #include "games/QuizView.h"
+#include "games/SketchPad.h"
 #include "platform/Lang.h"
 #include "platform/RunLoop.h"
 
@@ -26,6 +28,8 @@ struct Scene {
     const char* name;
     std::optional<GameKind> kind;  // none: the cards
     std::function<void(GameStore&)> play;
+    // What the viewer does on the open screen, if anything.
+    std::function<void(GameScreen*)> act = nullptr;
 };
 
 const Scene kScenes[] = {
@@ -58,6 +62,15 @@ const Scene kScenes[] = {
          s.quiz(0, Side::me), s.quiz(3, Side::partner);
      }},
     {"draw-mid", GameKind::draw, [](GameStore& s) { s.submitDrawing(scribble(0), Side::partner); }},
+    {"draw-running", GameKind::draw, [](GameStore&) {},
+     [](GameScreen* screen) {
+         auto* view = static_cast<DrawView*>(screen->game());
+         view->round().start();
+         view->pad()->dragChanged({40, 30});
+         view->pad()->dragChanged({90, 110});
+         view->pad()->dragChanged({160, 50});
+         RunLoop::advance(3.6);
+     }},
     {"draw-open", GameKind::draw,
      [](GameStore& s) {
          s.submitDrawing(scribble(0), Side::partner);
@@ -146,6 +159,8 @@ TEST_F(GameScreensLook, EveryScreenFitsItsTextsInEveryLanguageAndTheme) {
                     auto* hub =
                         show(new GamesHub(side, scene.kind, nullptr, nullptr, *store), dark);
                     window->resize(kWidth, kHeight);
+                    settle();
+                    if (scene.act) scene.act(hub->screen());
                     settle();
                     const QString what =
                         QString("%1-%2-%3-%4")
