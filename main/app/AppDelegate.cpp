@@ -67,7 +67,7 @@ void AppDelegate::applicationDidFinishLaunching() {
             if (!a.open(QIODevice::ReadOnly)) return a.errorString();
             if (!b.open(QIODevice::ReadOnly)) return b.errorString();
             auto poses = CharacterSlicer::slice(a.readAll(), b.readAll());
-            if (!poses) return poses.error();
+            if (!poses) return poses.error().errorDescription();
             if (auto error =
                     CharacterStore::install(*poses, "test", CharacterStore::Owner::partner)) {
                 return *error;

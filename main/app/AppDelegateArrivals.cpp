@@ -6,6 +6,7 @@
 #include "app/RateLimit.h"
 #include "app/Shield.h"
 #include "characters/AvatarPanel.h"
+#include "characters/CharacterExchange.h"
 #include "characters/CharacterStore.h"
 #include "cloud/CloudSync.h"
 #include "cloud/CoupleCloud.h"
@@ -164,6 +165,7 @@ void AppDelegate::setupNotes(bool test) {
     store.holdDeliveries = &AppDelegate::holdDeliveries;
     store.expire = [](const QUuid& id) { PinBoard::shared().remove(id); };
     PinBoard::shared().onComplete = [](const QUuid& id) { ReminderStore::shared().markDone(id); };
+    SealedTray::shared().shieldActive = &Shield::isActive;
     Outbox::shared().forward = [](const OutItem& item) {
         CloudForward::forward(CoupleCloud::shared(), item);
     };
@@ -187,6 +189,15 @@ void AppDelegate::setupNotes(bool test) {
     startCloud();
 
     if (args_.has("--note-test")) addTestNotes();
+
+    // Developer switches for whole-program checks of a letter's road: one
+    // arriving here now as if from the partner, one sent to the partner.
+    if (auto text = args_.value("--deliver-note")) {
+        store.add(Reminder{.kind = Reminder::Kind::partner, .text = *text, .due = RunLoop::now()});
+    }
+    if (auto text = args_.value("--send-note")) {
+        wait(4, [text = *text] { Outbox::shared().add(OutItem::Kind::note, text); });
+    }
 }
 
 bool AppDelegate::holdDeliveries() {
@@ -218,6 +229,9 @@ void AppDelegate::startCloud() {
         if (self) self->receive(event);
     };
     cloud.onConnected = [] { return pullAllSharedState(); };
+    cloud.partnerCharacterSync = [](bool force) {
+        return CharacterExchange::shared().syncPartnerCharacter(force);
+    };
     cloud.onPartnerLeft = [self] {
         if (!self) return;
         const Screen screen = Geo::primary();
@@ -336,7 +350,7 @@ const std::map<EventKind, Player>& players() {
              const CloudPayload& p = event.payload;
              self.director().enqueue(
                  0, EventKinds::wire(K::onMyWay),
-                 [minutes = p.minutes.value_or(30), note = p.text.value_or(QString())] {
+                 [minutes = JourneyScene::receivedMinutes(p.minutes), note = p.text.value_or(QString())] {
                      return std::make_shared<JourneyScene>(minutes, note);
                  });
          }},
@@ -380,7 +394,7 @@ const std::map<EventKind, Player>& players() {
         {K::voice,
          [](AppDelegate&, const CloudEvent& event) {
              if (!event.photoPath) return;
-             receiveVoice(*event.photoPath, event.payload.seconds.value_or(0));
+             receiveVoice(*event.photoPath, VoiceFiles::receivedSeconds(event.payload.seconds));
          }},
         {K::surprise,
          [](AppDelegate& self, const CloudEvent& event) {

@@ -134,6 +134,37 @@ Outline outlineOf(const QImage& image, const std::function<bool(QRgb)>& isFigure
     return outline;
 }
 
+// Only the image's largest four-connected opaque part: sparkles, hearts
+// and motion lines are smaller than the slicer keeps, so only the body
+// compares between a sprite and a cut pose.
+QImage bodyOf(const QImage& source) {
+    const QImage image = source.convertToFormat(QImage::Format_ARGB32);
+    const int w = image.width(), h = image.height();
+    QList<int> label(w * h, 0);
+    int best = 0, bestSize = 0, next = 0;
+    for (int start = 0; start < w * h; ++start) {
+        if (label[start] || qAlpha(image.pixel(start % w, start / w)) <= 128) continue;
+        QList<int> queue{start};
+        label[start] = ++next;
+        for (int k = 0; k < queue.size(); ++k) {
+            const int i = queue[k], x = i % w, y = i / w;
+            for (auto [nx, ny] : {std::pair{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}}) {
+                if (nx < 0 || ny < 0 || nx >= w || ny >= h || label[ny * w + nx]) continue;
+                if (qAlpha(image.pixel(nx, ny)) <= 128) continue;
+                label[ny * w + nx] = next;
+                queue.append(ny * w + nx);
+            }
+        }
+        if (queue.size() > bestSize) bestSize = int(queue.size()), best = next;
+    }
+    QImage body(w, h, QImage::Format_ARGB32);
+    body.fill(Qt::transparent);
+    for (int i = 0; i < w * h; ++i) {
+        if (label[i] == best) body.setPixel(i % w, i / w, image.pixel(i % w, i / w));
+    }
+    return body;
+}
+
 double overlap(const Outline& a, const Outline& b) {
     int both = 0, either = 0;
     for (int i = 0; i < a.size(); ++i) {
@@ -346,25 +377,30 @@ TEST_F(BackendCharacter, TheClientsSlicerCutsEveryPoseItsNameSays) {
         sheets[number - 1] = client.call(user, "GET", path.arg(user.id, id).arg(number)).body;
     }
     const CharacterSlicer::Result poses = CharacterSlicer::slice(sheets[0], sheets[1]);
-    ASSERT_TRUE(poses) << poses.error().toStdString();
+    ASSERT_TRUE(poses) << poses.error().errorDescription().toStdString();
     const QStringList names = CharacterSlicer::sheet1Poses() + CharacterSlicer::sheet2Poses();
     ASSERT_EQ(poses->size(), names.size());
 
     // Each cut pose must have the outline of the built-in figure of its name
     // more than that of any other pose, or sheets and slicer disagree on the order.
+    const auto opaque = [](QRgb pixel) { return qAlpha(pixel) > 128; };
     QList<Outline> builtIn;
     for (const QString& name : names) {
         const QImage sprite(":/Sprites/woman/" + name + ".png");
         ASSERT_FALSE(sprite.isNull()) << name.toStdString();
-        builtIn.append(outlineOf(sprite, [](QRgb pixel) { return qAlpha(pixel) > 128; }));
+        builtIn.append(outlineOf(bodyOf(sprite), opaque));
     }
     for (int i = 0; i < names.size(); ++i) {
         const QImage cut = QImage::fromData(poses->value(names[i]));
         ASSERT_FALSE(cut.isNull()) << names[i].toStdString();
-        EXPECT_GE(cut.width(), 355) << names[i].toStdString();
-        const int excess = greenness(cut.pixel(0, 0));
-        const Outline drawn =
-            outlineOf(cut, [&](QRgb pixel) { return greenness(pixel) <= excess * 3 / 10; });
+        // Cut to the figure with the green keyed out, standing figures
+        // brought to one height.
+        EXPECT_EQ(qAlpha(cut.pixel(0, 0)), 0) << names[i].toStdString();
+        if (CharacterSlicer::standingCells(i < 9 ? 1 : 2).contains(i % 9)) {
+            EXPECT_NEAR(cut.height(), CharacterSlicer::standingHeight + 12, 40)
+                << names[i].toStdString();
+        }
+        const Outline drawn = outlineOf(bodyOf(cut), opaque);
         int best = 0;
         for (int j = 1; j < names.size(); ++j) {
             if (overlap(drawn, builtIn[j]) > overlap(drawn, builtIn[best])) best = j;

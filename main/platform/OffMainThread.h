@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+#include <QThreadPool>
+
+#include <coroutine>
+#include <functional>
+#include <memory>
+#include <optional>
+
+// co_await a piece of work run on a pool thread; the coroutine resumes on
+// the main thread with its result. Like ReplyFinished, it never resumes
+// once `context` is gone. The work must touch nothing the main thread owns.
+template <typename T>
+class OffMainThread {
+  public:
+    OffMainThread(std::function<T()> work, QObject* context)
+        : work_(std::move(work)),
+          context_(context),
+          result_(std::make_shared<std::optional<T>>()) {}
+    bool await_ready() const { return false; }
+    void await_suspend(std::coroutine_handle<> waiter) {
+        QThreadPool::globalInstance()->start(
+            [work = work_, result = result_, context = context_, waiter] {
+                *result = work();
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(),
+                    [context, waiter] {
+                        if (context) waiter.resume();
+                    },
+                    Qt::QueuedConnection);
+            });
+    }
+    T await_resume() { return std::move(**result_); }
+
+  private:
+    std::function<T()> work_;
+    QPointer<QObject> context_;
+    std::shared_ptr<std::optional<T>> result_;
+};
