@@ -26,6 +26,7 @@
 #include "notes/NoteDeliveryScene.h"
 #include "notes/Outbox.h"
 #include "notes/PinBoard.h"
+#include "notes/ReadingCard.h"
 #include "notes/ReminderStore.h"
 #include "notes/SealedTray.h"
 #include "platform/DataFile.h"
@@ -168,6 +169,9 @@ void AppDelegate::setupNotes(bool test) {
     store.expire = [](const QUuid& id) { PinBoard::shared().remove(id); };
     PinBoard::shared().onComplete = [](const QUuid& id) { ReminderStore::shared().markDone(id); };
     SealedTray::shared().shieldActive = &Shield::isActive;
+    ReadingCard::links().tickListItem = [](const QUuid& id) {
+        SharedList::shared().setDone(id, true);
+    };
     Outbox::shared().forward = [](const OutItem& item) {
         CloudForward::forward(CoupleCloud::shared(), item);
     };

@@ -6,7 +6,9 @@
 #      the reading card writes the letter; B clicks "Sevdim" and the backend
 #      holds one "liked" event from B;
 #   3. B always seals letters now; A's next note waits on B's shelf as a
-#      sealed envelope, and a click opens it on a reading card.
+#      sealed envelope, and a click opens it on a reading card;
+#   4. B clicks the letter, types an answer and presses Enter: the letter
+#      keeps the reply and the backend holds one "reply" event.
 # Every step is photographed into $ZINVO_E2E_SHOTS when it is set.
 set -euo pipefail
 zinvo=$1 xsession=$2
@@ -174,6 +176,19 @@ sleep 0.9
 shot b-opening
 sleep 2
 shot b-opened
-card_of "$pid_b" >/dev/null || fail "the sealed letter did not open on a reading card"
+read -r cx cy < <(card_of "$pid_b") || fail "the sealed letter did not open on a reading card"
 letters b | grep -q '"sealed":false' || fail "the opened letter is still sealed"
+
+echo "--- 5: B answers on the card"
+# A click on the letter's paper opens the reply field; Enter sends.
+xdotool mousemove $((cx + 230)) $((cy + 430 - 281)) click 1
+sleep 0.8
+xdotool type --delay 40 "Tamam, sekizde"
+shot b-reply
+xdotool key Return
+sleep 1
+shot b-replied
+for _ in $(seq 1 100); do [ "$(events reply)" = 1 ] && break; sleep 0.1; done
+[ "$(events reply)" = 1 ] || fail "the backend holds $(events reply) reply events"
+letters b | grep -qF '"reply":"Tamam, sekizde"' || fail "the reply is not stored on the letter"
 echo "ok"
