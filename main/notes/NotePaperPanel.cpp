@@ -120,8 +120,9 @@ void NotePaperPanel::debugSnapshot(const QString& path) {
         if (!weak) return;
         const QPixmap picture = weak->paper_->grab();
         if (picture.isNull()) return;
-        picture.save(path, "PNG");
-        logLine("paper snapshot saved");
+        // Only a written file is reported as saved.
+        logLine(picture.save(path, "PNG") ? QString("paper snapshot saved")
+                                          : "paper snapshot failed " + path);
     });
 }
 
