@@ -165,6 +165,7 @@ void AppDelegate::setupNotes(bool test) {
     store.holdDeliveries = &AppDelegate::holdDeliveries;
     store.expire = [](const QUuid& id) { PinBoard::shared().remove(id); };
     PinBoard::shared().onComplete = [](const QUuid& id) { ReminderStore::shared().markDone(id); };
+    SealedTray::shared().shieldActive = &Shield::isActive;
     Outbox::shared().forward = [](const OutItem& item) {
         CloudForward::forward(CoupleCloud::shared(), item);
     };
@@ -180,6 +181,8 @@ void AppDelegate::setupNotes(bool test) {
         }
     }
 
+    // Knocks whose note had not been handed off when the program last quit.
+    KnockedNote::restoreKept();
     GiftTray::shared().restore();
 
     wireHomePanelAndBadge();
@@ -188,6 +191,15 @@ void AppDelegate::setupNotes(bool test) {
     startCloud();
 
     if (args_.has("--note-test")) addTestNotes();
+
+    // Developer switches for whole-program checks of a letter's road: one
+    // arriving here now as if from the partner, one sent to the partner.
+    if (auto text = args_.value("--deliver-note")) {
+        store.add(Reminder{.kind = Reminder::Kind::partner, .text = *text, .due = RunLoop::now()});
+    }
+    if (auto text = args_.value("--send-note")) {
+        wait(4, [text = *text] { Outbox::shared().add(OutItem::Kind::note, text); });
+    }
 }
 
 bool AppDelegate::holdDeliveries() {
@@ -329,18 +341,22 @@ const std::map<EventKind, Player>& players() {
         {K::knock,
          [](AppDelegate& self, const CloudEvent& event) {
              // The scene keeps the note: opened on a click, else sealed after 10 s.
-             const QString note = event.payload.text.value_or(QString());
+             const QString note = event.payload.text.value_or(QString()).trimmed();
+             // A note is on disk from here until the scene hands it off.
+             const KnockScene::HandOff handOff = note.isEmpty()
+                                                     ? KnockScene::HandOff(KnockedNote::handOff)
+                                                     : KnockedNote::kept(note);
              self.director().enqueue(
                  0,
                  note.isEmpty() ? std::optional<QString>(EventKinds::wire(K::knock)) : std::nullopt,
-                 [note] { return std::make_shared<KnockScene>(note, KnockedNote::handOff); });
+                 [note, handOff] { return std::make_shared<KnockScene>(note, handOff); });
          }},
         {K::onMyWay,
          [](AppDelegate& self, const CloudEvent& event) {
              const CloudPayload& p = event.payload;
              self.director().enqueue(
                  0, EventKinds::wire(K::onMyWay),
-                 [minutes = p.minutes.value_or(30), note = p.text.value_or(QString())] {
+                 [minutes = JourneyScene::receivedMinutes(p.minutes), note = p.text.value_or(QString())] {
                      return std::make_shared<JourneyScene>(minutes, note);
                  });
          }},
@@ -384,7 +400,7 @@ const std::map<EventKind, Player>& players() {
         {K::voice,
          [](AppDelegate&, const CloudEvent& event) {
              if (!event.photoPath) return;
-             receiveVoice(*event.photoPath, event.payload.seconds.value_or(0));
+             receiveVoice(*event.photoPath, VoiceFiles::receivedSeconds(event.payload.seconds));
          }},
         {K::surprise,
          [](AppDelegate& self, const CloudEvent& event) {

@@ -279,10 +279,12 @@ HomeActions AppDelegate::makeHomeActions() {
         QuickNotePanel::show(
             T("✊ Cama vur"), T("Not ekle (ör. Kapıyı aç, geldim 😄)"), T("Vur"),
             [weak](const QString& text) {
-                if (!weak || !SendGate::allow(EventKinds::coolDownKey(EventKind::knock))) return;
+                if (!weak || !SendGate::allow(EventKinds::coolDownKey(EventKind::knock)))
+                    return false;
                 flyCard("hand.raised.fill", Screens::cursor(),
                         T("Karakterin onun camına vuracak ✊"));
                 Outbox::shared().add(recorded(EventKind::knock), text);
+                return true;
             });
     };
     a.peek = scene(EventKind::peek, "eyes", T("Karakterin onun ekranının altından bakacak 👀"));

@@ -1,18 +1,30 @@
 #include "app/LayerWiring.h"
 
+#include "app/AppInfo.h"
+#include "app/CalendarWatcher.h"
+#include "app/DevMode.h"
+#include "app/EdgeBadge.h"
+#include "app/LoginItem.h"
 #include "app/PrivacyPanel.h"
 #include "app/Quiet.h"
+#include "app/ReportPanel.h"
+#include "app/Safety.h"
+#include "app/Shield.h"
+#include "app/Updater.h"
 #include "characters/CharacterStore.h"
 #include "characters/CharacterView.h"
 #include "cloud/SharedStores.h"
 #include "devtools/Debug.h"
 #include "games/GameStore.h"
+#include "home/HomeOwners.h"
 #include "keepsakes/CountdownStore.h"
 #include "keepsakes/GoalStore.h"
 #include "keepsakes/SharedList.h"
 #include "keepsakes/StampBook.h"
 #include "moments/GiftTray.h"
 #include "moments/JourneyBar.h"
+#include "notes/ComposerPanel.h"
+#include "notes/MorningCard.h"
 #include "notes/PinBoard.h"
 #include "notes/SealedTray.h"
 #include "platform/Log.h"
@@ -23,6 +35,9 @@
 #include "stage/Sprites.h"
 #include "stage/StageWindow.h"
 #include "stage/Toast.h"
+
+#include <QCoreApplication>
+#include <QProcess>
 
 namespace {
 
@@ -70,6 +85,13 @@ void connect() {
         if (!Debug::snapshotDir().isEmpty()) logLine("scene start: " + scene);
     };
     HeartScene::caughtHook() = [] { StampBook::shared().count("hearts"); };
+    ComposerPanel::developerMode() = &DevMode::on;
+    MorningCard::todayEvents() = [] {
+        QList<MorningCard::Event> events;
+        for (const auto& e : CalendarWatcher::shared().todayEvents())
+            events << MorningCard::Event{e.start, e.title};
+        return events;
+    };
 
     Shelf::Owners& shelf = Shelf::owners();
     shelf.journeyActive = [] { return JourneyBar::shared().isActive(); };
@@ -91,6 +113,34 @@ void connect() {
 
     GameStore::announcer() = &Toast::showNearMenuBar;
     CharacterView::privacyHook() = &PrivacyPanel::show;
+
+    HomeOwners& home = HomeOwners::shared();
+    home.quietLabel = &Quiet::label;
+    home.nightQuiet = &Quiet::nightEnabled;
+    home.setNightQuiet = &Quiet::setNightEnabled;
+    home.alwaysSeal = &Shield::alwaysSeal;
+    home.setAlwaysSeal = &Shield::setAlwaysSeal;
+    home.edgeBadge = &EdgeBadge::enabled;
+    home.setEdgeBadge = &EdgeBadge::setEnabled;
+    home.loginItem = &LoginItem::enabled;
+    home.setLoginItem = &LoginItem::set;
+    home.devMode = &DevMode::on;
+    home.version = &AppInfo::version;
+    home.checkForUpdates = [] { Updater::check(true); };
+    home.showPrivacy = [] { PrivacyPanel::show(); };
+    home.report = [](const QString& kind, const std::optional<QString>& excerpt) {
+        ReportPanel::show(kind, excerpt);
+    };
+    home.blockAndLeave = [] { Safety::blockAndLeave(); };
+    home.deleteEverything = [] { Safety::deleteEverything(); };
+    home.relaunch = [] {
+        // The new run starts once this one has let go of its single-instance
+        // socket, else it would hand itself over to us and end.
+        QProcess::startDetached("/bin/sh", {"-c", "sleep 1; exec \"$0\"",
+                                            LoginItem::program()});
+        QCoreApplication::quit();
+    };
+    home.quit = [] { QCoreApplication::quit(); };
 
     static LiveStores stores;
     SharedStores::setLive(&stores);

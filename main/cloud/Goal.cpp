@@ -12,6 +12,10 @@ double Goal::progress() const {
     return target > 0 ? std::min(saved() / target, 1.0) : 0;
 }
 
+double Goal::remaining() const {
+    return std::max(target - saved(), 0.0);
+}
+
 Goal Goal::swapped() const {
     Goal copy = *this;
     for (Entry& e : copy.entries) e.side = Sides::other(e.side);

@@ -37,6 +37,8 @@ struct Goal {
     double saved() const;
     // saved / target capped at 1; 0 for a target that is not positive.
     double progress() const;
+    // target - saved, never below 0.
+    double remaining() const;
     // Every deposit's side turned to the other partner's point of view.
     Goal swapped() const;
 

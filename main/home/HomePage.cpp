@@ -44,4 +44,20 @@ QString title(HomePage page) {
     return {};
 }
 
+QString icon(HomePage page) {
+    switch (page) {
+        case HomePage::home:
+            return "house";
+        case HomePage::send:
+            return "paperplane";
+        case HomePage::inbox:
+            return "envelope";
+        case HomePage::together:
+            return "person.2";
+        case HomePage::settings:
+            return "gearshape";
+    }
+    return {};
+}
+
 }  // namespace HomePages

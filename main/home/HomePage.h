@@ -16,5 +16,7 @@ QString rawValue(HomePage page);
 std::optional<HomePage> fromRaw(const QString& raw);
 // The translated title.
 QString title(HomePage page);
+// The sidebar icon's name.
+QString icon(HomePage page);
 
 }  // namespace HomePages

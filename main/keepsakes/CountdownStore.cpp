@@ -31,7 +31,10 @@ CountdownStore& CountdownStore::shared() {
 }
 
 CountdownStore::CountdownStore()
-    : key_(Storage::key("countdown")), celebratedKey_(Storage::key("countdownCelebrated")) {
+    : CountdownStore(Storage::key("countdown"), Storage::key("countdownCelebrated")) {}
+
+CountdownStore::CountdownStore(QString key, QString celebratedKey)
+    : key_(std::move(key)), celebratedKey_(std::move(celebratedKey)) {
     auto stored = Json::parse(Settings::bytes(key_));
     if (!stored) return;
     if (auto state = CountdownState::fromJson(*stored)) countdown_ = state->countdown;
@@ -86,4 +89,5 @@ bool CountdownStore::takeCelebration() {
 void CountdownStore::save() {
     Settings::set(key_, Json::serialize(state().toJson()));
     emit NotificationHub::shared().vendrixDataChanged();
+    emit changed();
 }

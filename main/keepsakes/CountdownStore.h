@@ -2,19 +2,25 @@
 
 #include "cloud/CountdownState.h"
 
+#include <QObject>
 #include <QString>
 
 #include <functional>
 #include <optional>
 
-// The next meeting's date and title, the days left and the meeting-day celebration.
-class CountdownStore {
+// The next meeting's date and title, the days left and the meeting-day
+// celebration. Every save posts vendrixDataChanged; the card and the editor
+// follow `changed`.
+class CountdownStore : public QObject {
+    Q_OBJECT
   public:
     static constexpr int kMaxTitle = 40;
 
     static CountdownStore& shared();
     // Loads the state stored under Storage::key("countdown").
     CountdownStore();
+    // The same under other keys (tests run two installations side by side).
+    CountdownStore(QString key, QString celebratedKey);
 
     // Called after the user sets or clears the countdown.
     std::function<void()> onLocalChange;
@@ -35,6 +41,10 @@ class CountdownStore {
     bool applyRemote(const CountdownState& state);
     // True at most once per meeting day.
     bool takeCelebration();
+
+  signals:
+    // The countdown was set, cleared or replaced by the partner's.
+    void changed();
 
   private:
     void save();

@@ -1,12 +1,17 @@
 #include "keepsakes/GoalStore.h"
 
 #include "cloud/CloudSync.h"
+#include "games/GameStore.h"
+#include "platform/Lang.h"
 #include "platform/RunLoop.h"
 #include "platform/Services.h"
 #include "platform/Settings.h"
 #include "platform/Storage.h"
 
+#include <QLocale>
 #include <QTextBoundaryFinder>
+
+#include <cmath>
 
 namespace {
 
@@ -18,6 +23,7 @@ QString leftGraphemes(const QString& text, int count) {
     return seen < count ? text : text.left(finder.position());
 }
 
+// Spaces and tabs only: a title that is a line break stays one.
 QString trimSpacesAndTabs(const QString& text) {
     qsizetype start = 0, end = text.size();
     while (start < end && (text[start] == ' ' || text[start] == '\t')) ++start;
@@ -25,34 +31,78 @@ QString trimSpacesAndTabs(const QString& text) {
     return text.mid(start, end - start);
 }
 
+// The milestone a deposit carried the progress across, the highest first.
+std::optional<int> crossedMilestone(double before, double after) {
+    for (int percent : {100, 75, 50, 25}) {
+        const double mark = percent / 100.0;
+        if (before < mark && after >= mark) return percent;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 GoalStore& GoalStore::shared() {
-    return Services::get<GoalStore>([] { return new GoalStore; });
+    return Services::get<GoalStore>([] {
+        auto* store = new GoalStore(Storage::key("goals"));
+        store->onLocalChange = [] { CloudSync::shared().push("goals"); };
+        return store;
+    });
 }
 
-GoalStore::GoalStore() : key_(Storage::key("goals")) {
+GoalStore::GoalStore(QString key) : key_(std::move(key)) {
     auto stored = Json::parse(Settings::bytes(key_));
     if (!stored) return;
     if (auto goals = Goal::listFromJson(*stored)) goals_ = *goals;
 }
 
+const QStringList& GoalStore::emojis() {
+    static const QStringList list{"🏖️", "✈️", "🚗", "🏠", "💍", "🎁", "🐶", "🎓", "💰"};
+    return list;
+}
+
+QString GoalStore::currencySymbol() {
+    const QString symbol = QLocale::system().currencySymbol(QLocale::CurrencySymbol);
+    return symbol.isEmpty() ? QStringLiteral("₺") : symbol;
+}
+
+QString GoalStore::money(double amount) {
+    const QString text = QLocale::system().toCurrencyString(amount, currencySymbol(), 0);
+    if (!text.isEmpty()) return text;
+    return "₺" + QString::number(qint64(amount));
+}
+
 void GoalStore::create(const QString& emoji, const QString& title, double target) {
     const QString trimmed = trimSpacesAndTabs(title);
-    if (trimmed.isEmpty() || !(target > 0)) return;
+    // A target that is not finite cannot be written as JSON: every later save would fail.
+    if (trimmed.isEmpty() || !(target > 0) || !std::isfinite(target)) return;
     goals_.append(Goal{.emoji = emoji,
-                       .title = leftGraphemes(trimmed, 30),
+                       .title = leftGraphemes(trimmed, kMaxTitle),
                        .target = target,
                        .created = RunLoop::now()});
     save();
 }
 
 void GoalStore::add(double amount, const QUuid& goalID, Side side) {
-    if (amount == 0) return;
+    if (amount == 0 || !std::isfinite(amount)) return;
     for (Goal& goal : goals_) {
         if (goal.id != goalID) continue;
+        const double before = goal.progress();
         goal.entries.prepend(Goal::Entry{.side = side, .amount = amount, .date = RunLoop::now()});
+        const double after = goal.progress();
+        const Goal reached = goal;
         save();
+        if (const auto percent = crossedMilestone(before, after)) {
+            if (*percent == 100) {
+                GameStore::announce(T("%@ %@ tamamlandı! 🎉", reached.emoji, reached.title));
+            } else {
+                GameStore::announce(T("%@ %@ %%%@'e ulaştı 🎉", reached.emoji, reached.title,
+                                      QString::number(*percent)));
+            }
+        } else if (side == Side::partner && amount > 0) {
+            GameStore::announce(T("💰 %@ %@ için %@ ekledi", GameStore::partnerName(), reached.title,
+                                  money(amount)));
+        }
         return;
     }
 }
@@ -69,9 +119,10 @@ void GoalStore::applyRemote(const QList<Goal>& goals) {
 
 void GoalStore::store() {
     Settings::set(key_, Json::serialize(Goal::toJson(goals_)));
+    emit changed();
 }
 
 void GoalStore::save() {
     store();
-    CloudSync::shared().push("goals");
+    if (onLocalChange) onLocalChange();
 }

@@ -3,22 +3,43 @@
 #include "cloud/Goal.h"
 
 #include <QList>
+#include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 
-// The pair's savings goals, in creation order.
-class GoalStore {
+#include <functional>
+
+// The pair's savings goals, in creation order. Screens follow `changed`;
+// the store posts no vendrixDataChanged.
+class GoalStore : public QObject {
+    Q_OBJECT
   public:
+    static constexpr int kMaxTitle = 30;
+
+    // The program's goals: their changes go to the shared-state sync as "goals".
     static GoalStore& shared();
-    // Loads the goals stored under Storage::key("goals").
-    GoalStore();
+    // Loads the goals stored under `key`; unreadable data gives no goals.
+    explicit GoalStore(QString key);
+
+    // The nine emojis offered for a new goal, in order.
+    static const QStringList& emojis();
+    // The regional locale's currency symbol, else "₺".
+    static QString currencySymbol();
+    // The amount as a currency text of the regional locale, without fraction digits.
+    static QString money(double amount);
+
+    // After every local change is stored, for the upload of "goals".
+    std::function<void()> onLocalChange;
 
     const QList<Goal>& goals() const { return goals_; }
 
-    // Appends a goal when the trimmed title is not empty and the target is
-    // positive; the title is cut to 30 characters.
+    // Appends a goal when the title trimmed of spaces and tabs is not empty
+    // and the target is a positive number; the title is cut to 30 characters.
     void create(const QString& emoji, const QString& title, double target);
-    // Records a deposit by a side; a zero amount or unknown goal is ignored.
+    // Records a deposit (negative: a withdrawal) by a side and announces the
+    // highest milestone it crosses, or else a partner's deposit. Zero, an
+    // amount that is not a finite number and an unknown goal are ignored.
     void add(double amount, const QUuid& goalID, Side side);
     // Removes the goal with that id (`delete` is a keyword).
     void remove(const QUuid& goalID);
@@ -27,9 +48,12 @@ class GoalStore {
     // without synchronising it back.
     void applyRemote(const QList<Goal>& goals);
 
+  signals:
+    void changed();
+
   private:
     void store();
-    // Stores and pushes "goals" after a local change.
+    // Stores and hands "goals" on after a local change.
     void save();
 
     QString key_;

@@ -2,18 +2,29 @@
 
 #include "cloud/CloudSync.h"
 #include "cloud/CoupleCloud.h"
+#include "keepsakes/StampBook.h"
 #include "platform/EventKind.h"
 #include "platform/NotificationHub.h"
 #include "platform/RunLoop.h"
 #include "platform/Services.h"
 #include "platform/Settings.h"
 #include "platform/Storage.h"
+#include "stage/Sfx.h"
 
 SharedList& SharedList::shared() {
-    return Services::get<SharedList>([] { return new SharedList; });
+    return Services::get<SharedList>([] {
+        auto* list = new SharedList(Storage::key("sharedList"));
+        list->onLocalChange = [] { CloudSync::shared().push("list"); };
+        list->onOwnEntry = [](const ListItem& item) {
+            CoupleCloud::shared().send(
+                EventKinds::wire(EventKind::list),
+                CloudPayload{.text = item.text, .ref = Json::uuidText(item.id)});
+        };
+        return list;
+    });
 }
 
-SharedList::SharedList() : key_(Storage::key("sharedList")) {
+SharedList::SharedList(QString key) : key_(std::move(key)) {
     auto stored = Json::parse(Settings::bytes(key_));
     if (!stored) return;
     if (auto items = ListItem::listFromJson(*stored)) items_ = *items;
@@ -31,11 +42,33 @@ ListItem SharedList::add(const QString& text, bool byPartner) {
     ListItem item{.text = text, .byPartner = byPartner, .added = RunLoop::now()};
     items_.prepend(item);
     save(true);
-    if (!byPartner) {
-        CoupleCloud::shared().send(EventKinds::wire(EventKind::list),
-                                   CloudPayload{.text = text, .ref = Json::uuidText(item.id)});
-    }
+    // The partner simulator's entries stay on this computer's list.
+    if (!byPartner && onOwnEntry) onOwnEntry(item);
     return item;
+}
+
+void SharedList::setDone(const QUuid& id, bool done) {
+    for (ListItem& item : items_) {
+        if (item.id != id) continue;
+        if (item.done == done) return;
+        item.done = done;
+        save(true);
+        if (done) {
+            Sfx::play("Pop", 0.3f);
+            StampBook::shared().count("listDone");
+        }
+        return;
+    }
+}
+
+void SharedList::remove(const QUuid& id) {
+    items_.removeIf([&](const ListItem& item) { return item.id == id; });
+    save(true);
+}
+
+void SharedList::clearDone() {
+    items_.removeIf([](const ListItem& item) { return item.done; });
+    save(true);
 }
 
 ListItem SharedList::insertRemote(const QUuid& id, const QString& text) {
@@ -56,5 +89,5 @@ void SharedList::applyRemote(const QList<ListItem>& items) {
 void SharedList::save(bool sync) {
     Settings::set(key_, Json::serialize(ListItem::toJson(items_)));
     emit NotificationHub::shared().vendrixDataChanged();
-    if (sync) CloudSync::shared().push("list");
+    if (sync && onLocalChange) onLocalChange();
 }

@@ -6,19 +6,35 @@
 #include <QString>
 #include <QUuid>
 
-// The pair's common shopping and to-do list, newest entry on top.
+#include <functional>
+
+// The pair's common shopping and to-do list, newest entry on top. Every save
+// posts vendrixDataChanged; views reload on it.
 class SharedList {
   public:
+    // The program's list: its changes go to the shared-state sync as "list"
+    // and the user's new entries to the partner as "list" events.
     static SharedList& shared();
-    // Loads the list stored under Storage::key("sharedList").
-    SharedList();
+    // Loads the list stored under `key`; unreadable data gives an empty list.
+    explicit SharedList(QString key);
+
+    // After every local change is stored, for the upload of "list".
+    std::function<void()> onLocalChange;
+    // A new entry of this user's own, to be sent to the partner at once.
+    std::function<void(const ListItem&)> onOwnEntry;
 
     const QList<ListItem>& items() const { return items_; }
+    // The entries not yet done, in list order.
     QList<ListItem> open() const;
 
     // Puts a new open entry on top, saves and synchronises it; an own entry
-    // also goes to the partner as a "list" event. The new entry.
+    // also goes to the partner. The new entry.
     ListItem add(const QString& text, bool byPartner);
+    // Ticks an entry off or reopens it; ticking off sounds and counts.
+    void setDone(const QUuid& id, bool done);
+    void remove(const QUuid& id);
+    // Deletes every ticked entry.
+    void clearDone();
     // Inserts the partner's entry under that id unless it is already there;
     // the entry the list now holds for that id.
     ListItem insertRemote(const QUuid& id, const QString& text);
@@ -27,7 +43,7 @@ class SharedList {
     void applyRemote(const QList<ListItem>& items);
 
   private:
-    // Stores, posts vendrixDataChanged and, after a local change, pushes "list".
+    // Stores, posts vendrixDataChanged and, after a local change, hands it on.
     void save(bool sync);
 
     QString key_;

@@ -2,6 +2,7 @@
 
 #include "keepsakes/StampBook.h"
 #include "moments/HandoffSession.h"
+#include "moments/JourneyScene.h"
 #include "notes/Outbox.h"
 #include "notes/Portal.h"
 #include "notes/TimeLabel.h"
@@ -11,9 +12,14 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <algorithm>
+#include <cmath>
+
 void OnMyWay::send(double minutes, const QString& note) {
     QScreen* screen = QGuiApplication::primaryScreen();
-    const QDateTime eta = RunLoop::now().addMSecs(qint64(minutes * 60 * 1000));
+    const double bounded =
+        std::isfinite(minutes) ? std::clamp(minutes, 0.0, JourneyScene::kLongestMinutes) : 0;
+    const QDateTime eta = RunLoop::now().addMSecs(qint64(std::llround(bounded * 60 * 1000)));
     const QString suffix = note.isEmpty() ? QString() : " · " + note;
     const QPointF center = screen ? QRectF(screen->geometry()).center() : QPointF();
     Portal::send(HandoffSession::card("house.fill", 54), center, screen,

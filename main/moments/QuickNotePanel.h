@@ -1,14 +1,29 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 
 #include <functional>
 
-// The one-line note panel.
-// Waiting for its own issue: shows nothing yet.
+class PanelFrame;
+class QLineEdit;
+
+// A small panel that asks for one line of text and hands it to its caller.
+// One at a time: a new one replaces the open one without sending.
 class QuickNotePanel {
   public:
-    // `onSend` receives the typed text.
+    // Answers whether the text was taken; the panel closes only then, so a
+    // refused send keeps what was typed.
+    using OnSend = std::function<bool(const QString& text)>;
+
+    // `title`, `placeholder` and `button` are shown as given (the caller
+    // translates them); `onSend` gets the field's text exactly as typed.
     static void show(const QString& title, const QString& placeholder, const QString& button,
-                     std::function<void(const QString&)> onSend);
+                     OnSend onSend);
+
+    // The open panel, if any, and its field.
+    static PanelFrame* current();
+    static QLineEdit* field();
+    // What Return and the button do.
+    static void submit();
 };

@@ -1,10 +1,14 @@
 #include "moments/SharedDrawer.h"
 
+#include "moments/OutsideImage.h"
+
 #include "platform/NotificationHub.h"
 #include "platform/Services.h"
 #include "platform/Settings.h"
 #include "platform/Storage.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QJsonArray>
 
 SharedDrawer& SharedDrawer::shared() {
@@ -39,4 +43,17 @@ void SharedDrawer::save() {
     for (const SharedItem& item : items_) array.append(item.toJson());
     Settings::set(key_, Json::serialize(array));
     emit NotificationHub::shared().vendrixDataChanged();
+}
+
+void SharedDrawer::copy(const SharedItem& item) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    if (item.image) {
+        // A surprise photo came from the partner: measured before it is decoded.
+        if (auto image = OutsideImage::fromData(*item.image)) {
+            clipboard->setImage(*image);
+            return;
+        }
+    }
+    if (item.text) clipboard->setText(*item.text);
 }

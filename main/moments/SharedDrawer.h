@@ -17,7 +17,11 @@ class SharedDrawer {
     const QList<SharedItem>& items() const { return items_; }
     // Puts the item on top, keeps the newest 20, saves and posts vendrixDataChanged.
     void add(const SharedItem& item);
+    // Removes every item with that id; saves and posts also when none matched.
     void remove(const QUuid& id);
+    // Puts the item back on the clipboard: its image when the bytes decode,
+    // else its text (a file's path), else nothing.
+    static void copy(const SharedItem& item);
 
   private:
     void save();

@@ -1,5 +1,7 @@
 #include "moments/SharedItem.h"
 
+#include "platform/Lang.h"
+
 namespace {
 bool isAbsent(const QJsonValue& v) {
     return v.isUndefined() || v.isNull();
@@ -36,4 +38,21 @@ std::optional<SharedItem> SharedItem::fromJson(const QJsonValue& value) {
         item.image = *decoded;
     }
     return item;
+}
+
+std::optional<QUrl> SharedItem::link() const {
+    if (!text) return std::nullopt;
+    const QString trimmed = text->trimmed();
+    // Strict parsing refuses spaces, so a sentence around an address is no link.
+    const QUrl url(trimmed, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != "http" && scheme != "https") || url.host().isEmpty())
+        return std::nullopt;
+    return url;
+}
+
+QString SharedItem::preview() const {
+    if (fileName) return QString::fromUtf8("📄 ") + *fileName;
+    if (image) return T("🖼️ Fotoğraf");
+    return text.value_or(QString());
 }

@@ -6,11 +6,13 @@
 #include <QDateTime>
 #include <QJsonObject>
 #include <QString>
+#include <QUrl>
 #include <QUuid>
 
 #include <optional>
 
-// One shared clipboard item, sent or received.
+// One entry of the shared drawer: a clipboard item sent or received, a note
+// sent from the note paper or the smart input, or an opened photo surprise.
 struct SharedItem {
     QUuid id = Json::newUuid();
     bool sent = false;                  // this user sent it
@@ -20,6 +22,13 @@ struct SharedItem {
     QDateTime date{};
 
     bool operator==(const SharedItem&) const = default;
+
+    // The text as a web address: only a whole text (white space around it
+    // aside) with the scheme http or https, in any case, and a host. Nothing
+    // else is ever opened, so "javascript:" or "file:" text stays text.
+    std::optional<QUrl> link() const;
+    // The one-line label: "📄 " and the file name, the photo label, else the text.
+    QString preview() const;
 
     // "id", "sent" and "date" are required; the image travels as Base64.
     QJsonObject toJson() const;

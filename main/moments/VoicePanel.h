@@ -1,8 +1,27 @@
 #pragma once
 
-// The voice-note recorder.
-// Waiting for its own issue: shows nothing yet.
+#include <QPointer>
+
+class PanelFrame;
+class VoiceRecorder;
+
+// Where a voice note is recorded, listened to, thrown away or sent. One at
+// a time: showing it again brings the open one forward with its take.
 class VoicePanel {
   public:
     static void show();
+    // Stops any playback and closes the panel; a take not sent is given up.
+    static void close();
+
+    // The open panel and its recorder, if any.
+    static PanelFrame* current();
+    static VoiceRecorder* recorder();
+
+    // The panel's buttons.
+    static void pressRecord();
+    static void listen();
+    static void remove();
+    // Sends the take as a voice note: nothing without readable bytes or
+    // while the send gate refuses; then the panel closes.
+    static void send();
 };

@@ -1,14 +1,25 @@
 #pragma once
 
+#include "notes/ReadingCard.h"
 #include "notes/Reminder.h"
 
+#include <QHash>
 #include <QPointF>
+#include <QUuid>
 
-// The quick card: a note card flies from a point to the reading point and
-// opens the reading card there.
-// Waiting for its own issue: only announces the arrival yet.
+#include <memory>
+
+// Opens any reminder as a reading card that flies out of a point of the
+// screen: a clicked pinned card, a revealed surprise, a knock's envelope.
 class CardOpening {
   public:
+    static constexpr double kFlightSeconds = 0.5;
+    static constexpr double kOpensAfter = 0.52;
+
     // `from` is a global point; `announce` posts vendrixArrived first.
     static void present(const Reminder& reminder, QPointF from, bool announce);
+
+    // The reading cards opened here, kept until they finish; a second
+    // opening of the same note replaces the first.
+    static QHash<QUuid, std::shared_ptr<ReadingCard>>& live();
 };

@@ -1,3 +1,115 @@
 #include "notes/ComposerPanel.h"
 
-void ComposerPanel::show(bool) {}
+#include "devtools/Debug.h"
+#include "notes/ComposerView.h"
+#include "notes/ReminderStore.h"
+#include "platform/Lang.h"
+#include "platform/Log.h"
+#include "platform/RunLoop.h"
+#include "stage/Palette.h"
+#include "stage/PanelBackground.h"
+#include "stage/PanelTheme.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr double kSnapshotDelay = 1;
+
+}  // namespace
+
+QPointer<ComposerPanel> ComposerPanel::current_;
+
+std::function<bool()>& ComposerPanel::developerMode() {
+    static std::function<bool()> hook;
+    return hook;
+}
+
+ComposerPanel* ComposerPanel::current() {
+    return current_.data();
+}
+
+ComposerPanel::ComposerPanel(bool drawing)
+    : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint),
+      dark_(PanelThemes::isDark(PanelThemes::current())) {
+    setWindowTitle(T("Not / hatırlatıcı"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    PanelThemes::setAppearance(this, PanelThemes::appearance(PanelThemes::current()));
+    QPalette p = palette();
+    p.setColor(QPalette::WindowText, Palette::ink().resolve(dark_));
+    p.setColor(QPalette::ButtonText, Palette::ink().resolve(dark_));
+    setPalette(p);
+
+    QPointer<ComposerPanel> weak(this);
+    auto onSend = [weak](const Reminder& reminder) {
+        if (!weak) return;
+        ReminderStore::shared().add(reminder);
+        ComposerPanel::close();
+    };
+    auto onCancel = [weak] {
+        if (weak) ComposerPanel::close();
+    };
+    const bool developer = developerMode() && developerMode()();
+    view_ = new ComposerView(onSend, onCancel, drawing, developer, this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->addWidget(view_);
+}
+
+void ComposerPanel::show(bool drawing) {
+    if (current_) {
+        current_->QWidget::show();
+        current_->raise();
+        current_->activateWindow();
+        return;
+    }
+    auto* panel = new ComposerPanel(drawing);
+    current_ = panel;
+    panel->adjustSize();
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        panel->move(area.center() - QPoint(panel->width() / 2, panel->height() / 2));
+    }
+    panel->QWidget::show();
+    panel->raise();
+    panel->activateWindow();
+
+    if (!Debug::snapshotDir().isEmpty()) {
+        const QString path = Debug::snapshotDir() + "/composer.png";
+        QPointer<ComposerPanel> weak(panel);
+        wait(kSnapshotDelay, [weak, path] {
+            if (weak) weak->saveSnapshot(path);
+        });
+    }
+}
+
+void ComposerPanel::close() {
+    if (!current_) return;
+    ComposerPanel* panel = current_;
+    current_ = nullptr;
+    panel->QWidget::close();
+}
+
+void ComposerPanel::saveSnapshot(const QString& path) {
+    const QPixmap picture = grab();
+    if (picture.isNull()) return;
+    picture.save(path, "PNG");
+    logLine("composer snapshot " + path + " size=(" + QString::number(width()) + ", " +
+            QString::number(height()) + ")");
+}
+
+void ComposerPanel::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    PanelBackground::paint(p, QRectF(rect()), dark_);
+}
+
+void ComposerPanel::closeEvent(QCloseEvent* event) {
+    if (current_ == this) current_ = nullptr;
+    QWidget::closeEvent(event);
+}

@@ -1,8 +1,41 @@
 #pragma once
 
-// The note composer, in typing or drawing mode.
-// Waiting for its own issue: shows nothing yet.
-class ComposerPanel {
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class ComposerView;
+
+// The small floating window of the composer: one at a time, titled and
+// closable. Sending adds the note to the reminder store and closes it.
+class ComposerPanel : public QWidget {
+    Q_OBJECT
   public:
+    // Opens the composer, or brings the open one to the front unchanged.
     static void show(bool drawing);
+    // Closes the open composer, if any.
+    static void close();
+    // The open composer, or null.
+    static ComposerPanel* current();
+    // Asked when a composer opens: whether to offer the sender picker. The
+    // shell installs the developer switch here.
+    static std::function<bool()>& developerMode();
+
+    ComposerView* view() const { return view_; }
+    // Writes a PNG of the content to `path` and prints "composer snapshot
+    // <path> size=(w, h)"; a failed write is ignored.
+    void saveSnapshot(const QString& path);
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    explicit ComposerPanel(bool drawing);
+
+    ComposerView* view_;
+    bool dark_;
+    static QPointer<ComposerPanel> current_;
 };

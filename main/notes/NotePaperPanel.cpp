@@ -1,5 +1,138 @@
 #include "notes/NotePaperPanel.h"
 
-void NotePaperPanel::show() {}
+#include "cloud/CoupleCloud.h"
+#include "moments/HandoffSession.h"
+#include "moments/SharedDrawer.h"
+#include "notes/CloudForward.h"
+#include "notes/NoteCardView.h"
+#include "notes/Outbox.h"
+#include "notes/PaperView.h"
+#include "notes/Portal.h"
+#include "platform/Lang.h"
+#include "platform/Log.h"
+#include "platform/RunLoop.h"
+#include "platform/Screens.h"
+#include "stage/Geo.h"
 
-void NotePaperPanel::debugSnapshot(const QString&) {}
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextEdit>
+
+namespace {
+
+constexpr double kSnapshotDelay = 0.3;
+// The sheet sits this much above the middle of the screen.
+constexpr double kAboveMiddle = 40;
+
+}  // namespace
+
+QPointer<NotePaperPanel> NotePaperPanel::current_;
+
+NotePaperPanel* NotePaperPanel::current() {
+    return current_.data();
+}
+
+NotePaperPanel::NotePaperPanel()
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(T("Ona"));
+    setFixedSize(kSheetSide + 2 * kShadow, kSheetSide + 2 * kShadow);
+    paper_ = new PaperView(QSize(kSheetSide, kSheetSide), this);
+    paper_->move(kShadow, kShadow);
+
+    QPointer<NotePaperPanel> weak(this);
+    paper_->onCancel = [weak] {
+        if (weak) weak->closeLetter();
+    };
+    paper_->onSend = [weak](const QString& text, const QList<Stroke>& strokes, QSizeF canvas) {
+        if (weak) weak->send(text, strokes, canvas);
+    };
+}
+
+void NotePaperPanel::show() {
+    if (current_) {
+        current_->QWidget::show();
+        current_->raise();
+        current_->activateWindow();
+        return;
+    }
+    auto* panel = new NotePaperPanel;
+    current_ = panel;
+    panel->previousApp_ = ActiveWindow::current();
+
+    // Centred in the primary screen's visible frame, 40 pt above the middle
+    // (global coordinates are y up).
+    const QRectF visible = Geo::primary().visibleFrame;
+    const QRectF sheet(visible.center().x() - kSheetSide / 2.0,
+                       visible.center().y() - kSheetSide / 2.0 + kAboveMiddle, kSheetSide,
+                       kSheetSide);
+    const QRectF qtSheet = Screens::toQt(sheet);
+    panel->move(int(std::lround(qtSheet.x())) - kShadow, int(std::lround(qtSheet.y())) - kShadow);
+
+    panel->QWidget::show();
+    panel->raise();
+    panel->activateWindow();
+    panel->paper_->textView()->setFocus();
+    panel->paper_->popIn();
+}
+
+void NotePaperPanel::closeLetter() {
+    if (current_ != this) return;
+    current_ = nullptr;
+    hide();
+    close();
+    if (previousApp_) ActiveWindow::activate(*previousApp_);
+}
+
+void NotePaperPanel::send(const QString& text, const QList<Stroke>& strokes, QSizeF canvas) {
+    const QPointF centre = Screens::fromQt(QRectF(frameGeometry())).center();
+    SharedDrawer::shared().add(
+        SharedItem{.sent = true,
+                   .text = text.isEmpty() ? T("🖋️ El yazısı not") : text,
+                   .date = RunLoop::now()});
+    closeLetter();
+    // Without any pair the letter stays in the history here; saying it went
+    // to the partner would be untrue.
+    const QString toast = CloudForward::reachesPartner(CoupleCloud::shared())
+                              ? T("Notun ona gitti 💌")
+                              : T("Eşleşene kadar notun bu bilgisayarda kalır");
+    Portal::send(HandoffSession::card("envelope.fill", 54), centre,
+                 Screens::qtScreen(Geo::primary()), toast);
+    Outbox::shared().add(OutItem::Kind::note,
+                         text.isEmpty() ? std::nullopt : std::optional<QString>(text), strokes,
+                         canvas);
+}
+
+void NotePaperPanel::debugSnapshot(const QString& path) {
+    NotePaperPanel* panel = current_;
+    if (!panel) return;
+    // Through a cursor, so the ruled line height of the sheet's blocks stays.
+    QTextCursor all(panel->paper_->textView()->document());
+    all.select(QTextCursor::Document);
+    QTextCharFormat ink = all.charFormat();
+    ink.setForeground(NoteCardView::ink());
+    all.insertText(T("Bugün seni çok özledim,") + "\n" + T("akşam erken gel"), ink);
+    QPointer<NotePaperPanel> weak(panel);
+    wait(kSnapshotDelay, [weak, path] {
+        if (!weak) return;
+        const QPixmap picture = weak->paper_->grab();
+        if (picture.isNull()) return;
+        picture.save(path, "PNG");
+        logLine("paper snapshot saved");
+    });
+}
+
+void NotePaperPanel::paintEvent(QPaintEvent*) {
+    // A soft shadow under the sheet, in a few widening rings.
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF sheet(kShadow, kShadow, kSheetSide, kSheetSide);
+    for (int i = kShadow; i > 0; i -= 2) {
+        QPainterPath ring;
+        ring.addRoundedRect(sheet.adjusted(-i, -i + 4, i, i + 4), 12 + i, 12 + i);
+        p.fillPath(ring, QColor(0, 0, 0, 5));
+    }
+}

@@ -1,12 +1,48 @@
 #pragma once
 
-#include <QString>
+#include "cloud/Stroke.h"
+#include "platform/ActiveWindow.h"
 
-// The letter paper.
-// Waiting for its own issue: shows nothing yet.
-class NotePaperPanel {
+#include <QList>
+#include <QPointer>
+#include <QSizeF>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+class PaperView;
+
+// The letter paper's window: one sheet at a time, floating above ordinary
+// windows without a title bar. Sending or cancelling closes it and gives the
+// keyboard back to the window that had it before.
+class NotePaperPanel : public QWidget {
+    Q_OBJECT
   public:
+    static constexpr int kSheetSide = 440;
+    // Room around the sheet for its shadow.
+    static constexpr int kShadow = 16;
+
+    // Opens the letter paper, or brings the open one to the front unchanged.
     static void show();
-    // Saves an image of the open paper at `path`; nothing when none is open.
+    // Fills the open sheet with a sample letter and saves a PNG of it at
+    // `path` 0.3 s later; nothing when none is open.
     static void debugSnapshot(const QString& path);
+    // The open letter panel, or null.
+    static NotePaperPanel* current();
+
+    PaperView* paper() const { return paper_; }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    NotePaperPanel();
+    void send(const QString& text, const QList<Stroke>& strokes, QSizeF canvas);
+    // Closes only the current panel and hands the keyboard back.
+    void closeLetter();
+
+    PaperView* paper_;
+    std::optional<ActiveWindow::Id> previousApp_;
+    static QPointer<NotePaperPanel> current_;
 };

@@ -43,6 +43,12 @@ void Outbox::add(OutItem::Kind kind, std::optional<QString> text,
     if (forward) forward(added);
 }
 
+void Outbox::record(OutItem::Kind kind, std::optional<QString> text) {
+    const auto send = std::exchange(forward, nullptr);
+    add(kind, std::move(text));
+    forward = send;
+}
+
 void Outbox::react(const QUuid& id, const QString& reaction) {
     for (OutItem& item : items_) {
         if (item.id != id) continue;

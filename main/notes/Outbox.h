@@ -33,6 +33,9 @@ class Outbox : public QObject {
              std::optional<QList<Stroke>> strokes = std::nullopt,
              std::optional<QSizeF> canvas = std::nullopt,
              std::optional<double> minutes = std::nullopt);
+    // Records an item that reached the partner some other way (a voice note
+    // travels with its audio), so that it is not sent a second time.
+    void record(OutItem::Kind kind, std::optional<QString> text);
     // Sets the partner's reaction on that item; nothing when the id is unknown.
     void react(const QUuid& id, const QString& reaction);
     void clear();

@@ -190,17 +190,29 @@ struct FakeStores : SharedStores {
         const GamesState state = asCreator ? *received : received->swapped();
         return gamesTo ? gamesTo(state) : gamesState.merge(state);
     }
-    QList<Goal> goals() const override { return goalList; }
-    void applyGoals(const QList<Goal>& goals) override { goalList = goals; }
-    QList<ListItem> list() const override { return items; }
-    void applyList(const QList<ListItem>& list) override { items = list; }
-    CountdownState countdown() const override { return countdownState; }
+    // A test that works on the real list, goals and countdown stores routes
+    // them there; announcements are still recorded here.
+    SharedStores* plans = nullptr;
+
+    QList<Goal> goals() const override { return plans ? plans->goals() : goalList; }
+    void applyGoals(const QList<Goal>& goals) override {
+        plans ? plans->applyGoals(goals) : void(goalList = goals);
+    }
+    QList<ListItem> list() const override { return plans ? plans->list() : items; }
+    void applyList(const QList<ListItem>& list) override {
+        plans ? plans->applyList(list) : void(items = list);
+    }
+    CountdownState countdown() const override {
+        return plans ? plans->countdown() : countdownState;
+    }
     bool applyCountdown(const CountdownState& state) override {
+        if (plans) return plans->applyCountdown(state);
         if (state == countdownState) return false;
         countdownState = state;
         return state.countdown.has_value();
     }
     std::optional<QString> countdownLabel() const override {
+        if (plans) return plans->countdownLabel();
         if (!countdownState.countdown) return std::nullopt;
         return countdownState.countdown->title;
     }

@@ -1,11 +1,15 @@
 #include "keepsakes/CountdownStore.h"
 #include "platform/NotificationHub.h"
 #include "platform/RunLoop.h"
+#include "platform/Settings.h"
+#include "platform/Storage.h"
 #include "support/TestEnv.h"
 
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+
+#include <ctime>
 
 namespace {
 
@@ -85,4 +89,71 @@ TEST(CountdownStore, CelebratesOncePerMeetingDayAndSetCallsTheLocalHook) {
     store.clear();
     EXPECT_EQ(localChanges, 2);
     EXPECT_FALSE(store.countdown());
+}
+
+namespace {
+
+// Moves the process into another time zone for one test.
+class TimeZone {
+  public:
+    explicit TimeZone(const char* zone) : saved_(qgetenv("TZ")) {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~TimeZone() {
+        qputenv("TZ", saved_);
+        tzset();
+    }
+
+  private:
+    QByteArray saved_;
+};
+
+QDateTime local(int y, int m, int d, int h, int min = 0) {
+    return QDateTime(QDate(y, m, d), QTime(h, min), Qt::LocalTime);
+}
+
+}  // namespace
+
+TEST(CountdownStore, DaysAreCalendarDaysAcrossClockChangesAndTheYearsEnd) {
+    TimeZone berlin("Europe/Berlin");  // clocks go forward on 29 March 2026, back on 25 October
+    struct Row {
+        const char* name;
+        QDateTime now, meeting;
+        std::optional<int> days;
+    } rows[] = {
+        {"over the spring change", local(2026, 3, 28, 23, 30), local(2026, 3, 30, 0, 10), 2},
+        {"late evening before it", local(2026, 3, 28, 23, 59), local(2026, 3, 29, 0, 1), 1},
+        {"over the autumn change", local(2026, 10, 24, 0, 5), local(2026, 10, 26, 23, 55), 2},
+        {"over the year's end", local(2026, 12, 31, 23, 0), local(2027, 1, 1, 0, 30), 1},
+        {"a week into the new year", local(2026, 12, 29, 8, 0), local(2027, 1, 5, 7, 0), 7},
+        {"the day itself, later on", local(2027, 1, 1, 0, 1), local(2027, 1, 1, 23, 0), 0},
+        {"the day before yesterday", local(2027, 1, 1, 0, 1), local(2026, 12, 30, 23, 0),
+         std::nullopt},
+    };
+    for (const Row& row : rows) {
+        RunLoop::useVirtualTime(row.now.toUTC());
+        CountdownStore store;
+        store.applyRemote(CountdownState{Countdown{row.meeting.toUTC(), "Tatil"}});
+        EXPECT_EQ(store.daysLeft(), row.days) << row.name;
+    }
+    RunLoop::useRealTime();
+}
+
+TEST(CountdownStore, CelebratesOnlyOnTheMeetingDayOncePerDay) {
+    VirtualTime vt;
+    struct Row {
+        double hoursLater;  // from the start, 13:00 on the day before the meeting
+        bool celebrates;
+    } rows[] = {{0, false}, {10, false}, {11.5, true}, {12, false}, {34, false}, {36, false}};
+    Settings::remove(Storage::key("countdownCelebrated"));
+    CountdownStore store;
+    store.applyRemote(CountdownState{Countdown{RunLoop::now().addDays(1), ""}});
+    double at = 0;
+    for (const Row& row : rows) {
+        RunLoop::advance((row.hoursLater - at) * 3600);
+        at = row.hoursLater;
+        EXPECT_EQ(store.takeCelebration(), row.celebrates) << row.hoursLater;
+    }
+    Settings::remove(Storage::key("countdownCelebrated"));
 }

@@ -1,0 +1,6 @@
+#include "home/HomeOwners.h"
+
+HomeOwners& HomeOwners::shared() {
+    static HomeOwners owners;
+    return owners;
+}

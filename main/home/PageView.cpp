@@ -1,0 +1,100 @@
+#include "home/PageView.h"
+
+#include "home/HomeModel.h"
+#include "stage/Palette.h"
+
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace {
+
+QString scrollBarStyle(bool dark) {
+    QColor handle = Palette::muted().resolve(dark);
+    handle.setAlphaF(0.45f);
+    return QString(
+               "QScrollArea { background: transparent; border: none; }"
+               "QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; }"
+               "QScrollBar::handle:vertical { background: rgba(%1, %2, %3, %4); "
+               "border-radius: 3px; min-height: 24px; }"
+               "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"
+               "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }")
+        .arg(handle.red())
+        .arg(handle.green())
+        .arg(handle.blue())
+        .arg(handle.alphaF());
+}
+
+}  // namespace
+
+PageView::PageView(HomeModel& model, HomeActions actions, bool scrolls, QWidget* parent)
+    : QWidget(parent), model_(model), actions_(std::move(actions)), scrolls_(scrolls) {
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    if (scrolls_) {
+        scroll_ = new QScrollArea(this);
+        scroll_->setWidgetResizable(true);
+        scroll_->setFrameShape(QFrame::NoFrame);
+        scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll_->viewport()->setAutoFillBackground(false);
+        scroll_->setAutoFillBackground(false);
+        outer->addWidget(scroll_);
+    }
+    connect(&model_, &HomeModel::changed, this, &PageView::scheduleRefresh);
+    scheduleRefresh();
+}
+
+bool PageView::dark() const {
+    return PanelThemes::isDark(model_.theme());
+}
+
+void PageView::scheduleRefresh() {
+    if (scheduled_) return;
+    scheduled_ = true;
+    // Never inside the click that changed the model: that button may go.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            scheduled_ = false;
+            refresh();
+        },
+        Qt::QueuedConnection);
+}
+
+void PageView::refresh() {
+    const QString now = signature() + (dark() ? "|dark" : "|light");
+    if (hasBuilt_ && now == built_) return;
+    hasBuilt_ = true;
+    built_ = now;
+
+    const int scrolled = scroll_ ? scroll_->verticalScrollBar()->value() : 0;
+    auto* column = new QWidget;
+    column->setAutoFillBackground(false);
+    auto* layout = new QVBoxLayout(column);
+    const int pad = padding();
+    layout->setContentsMargins(pad, pad, pad, pad);
+    layout->setSpacing(14);
+    build(layout);
+
+    if (scroll_) {
+        scroll_->setStyleSheet(scrollBarStyle(dark()));
+        delete scroll_->takeWidget();
+        scroll_->setWidget(column);
+        // The scroll area fills what it hosts; the panel background shows through.
+        column->setAutoFillBackground(false);
+        QPointer<QScrollArea> area(scroll_);
+        QMetaObject::invokeMethod(
+            this,
+            [area, scrolled] {
+                if (area) area->verticalScrollBar()->setValue(scrolled);
+            },
+            Qt::QueuedConnection);
+    } else {
+        delete column_;
+        layout->parentWidget()->setParent(this);
+        static_cast<QVBoxLayout*>(this->layout())->addWidget(column);
+    }
+    column_ = column;
+    column->show();
+}

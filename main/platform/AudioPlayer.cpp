@@ -1,0 +1,47 @@
+#include "platform/AudioPlayer.h"
+
+#include "platform/QtAudioPlayer.h"
+
+#include <QFileInfo>
+
+namespace {
+AudioPlayer::Factory& factory() {
+    static AudioPlayer::Factory f;
+    return f;
+}
+}  // namespace
+
+std::unique_ptr<AudioPlayer> AudioPlayer::make() {
+    if (factory()) return factory()();
+    return std::make_unique<QtAudioPlayer>();
+}
+
+void AudioPlayer::useFactory(Factory f) {
+    factory() = std::move(f);
+}
+
+FakeAudioPlayer::~FakeAudioPlayer() {
+    stop();
+}
+
+bool FakeAudioPlayer::play(const QString& path) {
+    if (!QFileInfo(path).isFile()) return false;
+    ++script_->plays;
+    script_->playing = path;
+    script_->finish = [this, script = script_] {
+        // Clearing `finish` destroys this closure: only locals after that.
+        const std::shared_ptr<Script> s = script;
+        const std::function<void()> done = onFinished;
+        s->playing.clear();
+        s->finish = nullptr;
+        if (done) done();
+    };
+    return true;
+}
+
+void FakeAudioPlayer::stop() {
+    if (script_->finish) {
+        script_->playing.clear();
+        script_->finish = nullptr;
+    }
+}

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Two paired installations, A and B, on one desktop against the local backend:
+#   1. text put on the clipboard (xclip) and Control+Alt+C pressed: A holds
+#      the hot key, sends, and the text lands in A's drawer;
+#   2. on B the paper plane flies and turns into the card, and the text
+#      lands in B's drawer, received;
+#   3. Control+Alt+L opens the keepsake box.
+# Screens are photographed into $ZINVO_E2E_SHOTS when it is set.
+set -euo pipefail
+zinvo=$1 xsession=$2
+source "$(dirname "$0")/../support/pair-two.sh"
+
+if [ "${3:-}" != "--inside" ]; then
+  backend=$(dirname "$zinvo")/../backend/zinvo-backend
+  source "$(dirname "$0")/../support/backend.sh"
+  work=$(mktemp -d)
+  [ -z "${ZINVO_E2E_KEEP:-}" ] || echo "work: $work"
+  cleanup() {
+    backend_stop
+    [ -n "${ZINVO_E2E_KEEP:-}" ] || rm -rf "$work"
+  }
+  trap cleanup EXIT
+  backend_start "$backend" "$work/backend" || exit 1
+  pair_profiles "$work" "$backend_address"
+  "$xsession" bash "$0" "$zinvo" "$xsession" --inside "$work"
+  exit $?
+fi
+
+work=$4
+shots=${ZINVO_E2E_SHOTS:-}
+trap 'for p in "${pair_pids[@]}"; do kill "$p" 2>/dev/null; done; wait 2>/dev/null' EXIT
+fail() {
+  echo "FAIL: $*"
+  for user in a b; do echo "--- $user"; cat "$work/$user.out" 2>/dev/null; done
+  exit 1
+}
+shot() { [ -z "$shots" ] || { mkdir -p "$shots"; import -window root "$shots/clip-$1.png"; }; }
+# The drawer is a byte value in the profile's settings: its JSON shows
+# through, with its quotes escaped.
+drawer_has() { grep '^sharedDrawer=' "$work/$1/config/Zinvo/zinvo.ini" | grep -qF "$2"; }
+
+echo "--- pairing"
+pair_two "$zinvo" "$work" || fail "the two did not pair"
+sleep 1.5
+shot paired
+
+echo "--- 1: A sends the clipboard"
+text="Akşam 8'de sinema 🎬 <b>%@</b>"
+printf '%s' "$text" | xclip -selection clipboard
+sleep 0.3
+xdotool key ctrl+alt+c
+for _ in $(seq 1 50); do drawer_has a "sinema" && break; sleep 0.1; done
+drawer_has a 'sent\":true' || fail "A's drawer did not keep the sent clip"
+
+echo "--- 2: B receives it"
+for _ in $(seq 1 100); do drawer_has b "sinema" && break; sleep 0.1; done
+drawer_has b 'sent\":false' || fail "B's drawer did not keep the received clip"
+# B's scene waits its turn behind whatever its stage is playing: photograph
+# until the card (a clickable window of 300 points) has come and gone.
+for i in $(seq 1 40); do
+  shot "b-$i"
+  sleep 0.25
+done
+
+echo "--- 3: the keepsake box"
+xdotool key ctrl+alt+l
+sleep 1.5
+shot box
+echo "ok"

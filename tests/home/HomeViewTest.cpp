@@ -1,0 +1,167 @@
+#include "app/Quiet.h"
+#include "cloud/Side.h"
+#include "games/GameStore.h"
+#include "home/HomeFixture.h"
+#include "home/HomeKit.h"
+#include "home/HomeModel.h"
+#include "home/HomeView.h"
+#include "home/SendSection.h"
+#include "home/SidebarItem.h"
+#include "home/TileButton.h"
+#include "notes/ReminderStore.h"
+#include "platform/RunLoop.h"
+#include "support/TestEnv.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QMimeData>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class HomeViewTest : public HomeFixture {};
+
+// Records which action each call reached.
+struct Recorder {
+    QStringList calls;
+    HomeActions actions() {
+        HomeActions a;
+        auto note = [this](const char* name) { return [this, name] { calls << name; }; };
+        a.heart = note("heart");
+        a.writeNote = note("writeNote");
+        a.onMyWayWithNote = note("onMyWayWithNote");
+        a.missYou = note("missYou");
+        a.goodnight = note("goodnight");
+        a.surprise = note("surprise");
+        a.voice = note("voice");
+        a.knock = note("knock");
+        a.peek = note("peek");
+        a.windowSit = note("windowSit");
+        a.notch = note("notch");
+        a.handwriting = note("handwriting");
+        a.sendClipboard = note("sendClipboard");
+        a.toggleQuiet = [this] {
+            calls << "toggleQuiet";
+            Quiet::snooze(60);
+        };
+        return a;
+    }
+};
+
+void settle() {
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
+QList<TileButton*> tiles(HomeView& view) {
+    return view.currentPage()->column()->findChildren<TileButton*>();
+}
+
+}  // namespace
+
+TEST_F(HomeViewTest, EverySendTileCallsItsOwnAction) {
+    QGuiApplication::clipboard()->clear();
+    HomeModel model;
+    model.setPage(HomePage::send);
+    Recorder r;
+    HomeView view(model, r.actions());
+    settle();
+    const QList<TileButton*> all = tiles(view);
+    ASSERT_EQ(all.size(), 13);
+    for (TileButton* tile : all) tile->click();
+    EXPECT_EQ(r.calls, QStringList({"heart", "writeNote", "onMyWayWithNote", "missYou", "goodnight",
+                                    "surprise", "voice", "knock", "peek", "windowSit", "notch",
+                                    "handwriting", "sendClipboard"}));
+    EXPECT_EQ(all[0]->title(), "Kalp gönder");
+    EXPECT_EQ(all[10]->title(), "Notch'tan sark");
+
+    QStringList headings;
+    for (SendSection* s : view.currentPage()->column()->findChildren<SendSection*>())
+        headings << s->findChild<QLabel*>()->text();
+    EXPECT_EQ(headings, QStringList({"HIZLI", "KARAKTERİN ONUN EKRANINA GİTSİN", "PAYLAŞ"}))
+        << "upper-cased by Turkish rules";
+}
+
+TEST_F(HomeViewTest, ClipboardTileFollowsTheModelAndAlwaysSends) {
+    QGuiApplication::clipboard()->clear();
+    HomeModel model;
+    model.setPage(HomePage::send);
+    Recorder r;
+    HomeView view(model, r.actions());
+    settle();
+    TileButton* clip = tiles(view).last();
+    EXPECT_EQ(clip->subtitle(), "Panoda şu an bir şey yok");
+    EXPECT_EQ(clip->trailing(), QString("Control + Alt + C"));
+    clip->click();
+    EXPECT_EQ(r.calls, QStringList({"sendClipboard"})) << "enabled without a clipboard too";
+
+    QGuiApplication::clipboard()->setText("bir link");
+    model.reload();
+    settle();
+    EXPECT_EQ(tiles(view).last()->subtitle(), "Kopyaladığın şey ona gider");
+}
+
+TEST_F(HomeViewTest, SidebarSelectsPagesAndShowsItsBadges) {
+    RunLoop::useVirtualTime();
+    Reminder letter;
+    letter.kind = Reminder::Kind::partner;
+    letter.due = RunLoop::now().addSecs(-60);
+    letter.delivered = true;
+    ReminderStore::shared().add(letter);
+    GameStore::shared().answerDaily("Evet", Side::partner);
+
+    HomeModel model;
+    Recorder r;
+    HomeView view(model, r.actions());
+    settle();
+    EXPECT_TRUE(view.sidebarItem(HomePage::home)->selected());
+    EXPECT_EQ(view.sidebarItem(HomePage::inbox)->badge(), 1);
+    EXPECT_EQ(view.sidebarItem(HomePage::together)->badge(), 1) << "games only";
+    EXPECT_EQ(view.sidebarItem(HomePage::send)->badge(), 0);
+
+    view.sidebarItem(HomePage::send)->click();
+    settle();
+    EXPECT_EQ(model.page(), HomePage::send);
+    EXPECT_TRUE(view.sidebarItem(HomePage::send)->selected());
+    EXPECT_FALSE(view.sidebarItem(HomePage::home)->selected());
+
+    view.sidebarItem(HomePage::inbox)->click();
+    settle();
+    EXPECT_EQ(view.sidebarItem(HomePage::inbox)->badge(), 0) << "opening the inbox marks it seen";
+
+    view.nameButton()->click();
+    settle();
+    EXPECT_EQ(model.page(), HomePage::settings);
+    RunLoop::useRealTime();
+}
+
+TEST_F(HomeViewTest, QuietSwitchCallsItsActionAndFollowsTheSnooze) {
+    Quiet::wake();
+    HomeModel model;
+    Recorder r;
+    HomeView view(model, r.actions());
+    settle();
+    EXPECT_EQ(view.quietSwitch()->accessibleName(), "Sessize al");
+    view.quietSwitch()->click();
+    settle();
+    EXPECT_EQ(r.calls, QStringList({"toggleQuiet"}));
+    EXPECT_EQ(view.quietSwitch()->accessibleName(), "Sessizliği kapat");
+    Quiet::wake();
+    settle();
+    EXPECT_EQ(view.quietSwitch()->accessibleName(), "Sessize al");
+}
+
+TEST_F(HomeViewTest, BadgeCapsuleHoldsTheWholeNumber) {
+    const QRectF row(0, 0, 152, 38);
+    for (int count : {1, 9, 120, 4711}) {
+        const QRectF badge = HomeKit::badgeRect(row, count, 12);
+        EXPECT_GE(badge.width(), 18) << count;
+        EXPECT_EQ(badge.height(), 18) << count;
+        EXPECT_GT(badge.width(),
+                  HomeKit::textWidth(QString::number(count), HomeKit::font(11, QFont::Bold)))
+            << count;
+        EXPECT_EQ(badge.right(), 152 - 12) << count;
+    }
+}

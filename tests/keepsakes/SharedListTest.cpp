@@ -1,0 +1,159 @@
+#include "keepsakes/SharedList.h"
+#include "keepsakes/StampBook.h"
+#include "platform/Json.h"
+#include "platform/NotificationHub.h"
+#include "platform/RunLoop.h"
+#include "platform/Settings.h"
+#include "support/TestEnv.h"
+
+#include <QJsonArray>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kKey = "test.sharedList";
+
+// A list on its own key whose pushes and sent entries are counted.
+class SharedListFixture : public ::testing::Test {
+  protected:
+    void SetUp() override { Settings::remove(kKey); }
+    void TearDown() override { Settings::remove(kKey); }
+
+    std::unique_ptr<SharedList> open() {
+        auto list = std::make_unique<SharedList>(kKey);
+        list->onLocalChange = [this] { ++pushes; };
+        list->onOwnEntry = [this](const ListItem& item) { sent << item; };
+        return list;
+    }
+    QJsonArray stored() const { return Json::parse(Settings::bytes(kKey))->toArray(); }
+
+    VirtualTime vt;
+    int pushes = 0;
+    QList<ListItem> sent;
+};
+
+}  // namespace
+
+TEST_F(SharedListFixture, AddingPutsTheEntryOnTopAndOnlyOwnEntriesAreSent) {
+    auto list = open();
+    QSignalSpy changed(&NotificationHub::shared(), &NotificationHub::vendrixDataChanged);
+    const ListItem milk = list->add("süt", false);
+    const ListItem bread = list->add(" ekmek ", true);  // the partner simulator's
+
+    EXPECT_EQ(list->items(), (QList<ListItem>{bread, milk}));
+    EXPECT_EQ(bread.text, " ekmek ");  // not trimmed here
+    EXPECT_TRUE(bread.byPartner);
+    EXPECT_FALSE(milk.done);
+    EXPECT_EQ(milk.added, RunLoop::now());
+    EXPECT_EQ(changed.count(), 2);
+    EXPECT_EQ(pushes, 2);
+    EXPECT_EQ(sent, QList<ListItem>{milk});
+    EXPECT_EQ(stored().first().toObject()["id"].toString(), Json::uuidText(bread.id));
+    EXPECT_EQ(SharedList(kKey).items(), list->items());
+}
+
+TEST_F(SharedListFixture, OperationsStoreNotifyAndPushAsTheyShould) {
+    struct Row {
+        const char* name;
+        std::function<void(SharedList&, const QUuid& open, const QUuid& done)> change;
+        QStringList texts;  // what the list then holds
+        int saves;          // stores and notifications
+        int pushes;
+        qint64 counted;  // "listDone" counts
+    } rows[] = {
+        {"tick an open entry",
+         [](SharedList& l, auto& o, auto&) { l.setDone(o, true); },
+         {"süt", "ekmek"},
+         1,
+         1,
+         1},
+        {"tick a done entry again",
+         [](SharedList& l, auto&, auto& d) { l.setDone(d, true); },
+         {"süt", "ekmek"},
+         0,
+         0,
+         0},
+        {"reopen and tick again",
+         [](SharedList& l, auto&, auto& d) {
+             l.setDone(d, false);
+             l.setDone(d, true);
+         },
+         {"süt", "ekmek"},
+         2,
+         2,
+         1},
+        {"tick an unknown id",
+         [](SharedList& l, auto&, auto&) { l.setDone(QUuid(), true); },
+         {"süt", "ekmek"},
+         0,
+         0,
+         0},
+        {"remove", [](SharedList& l, auto& o, auto&) { l.remove(o); }, {"ekmek"}, 1, 1, 0},
+        {"remove an unknown id",
+         [](SharedList& l, auto&, auto&) { l.remove(QUuid()); },
+         {"süt", "ekmek"},
+         1,
+         1,
+         0},
+        {"clear the done", [](SharedList& l, auto&, auto&) { l.clearDone(); }, {"süt"}, 1, 1, 0},
+        {"clear twice",
+         [](SharedList& l, auto&, auto&) { l.clearDone(), l.clearDone(); },
+         {"süt"},
+         2,
+         2,
+         0},
+        {"a remote entry already there",
+         [](SharedList& l, auto& o, auto&) { EXPECT_EQ(l.insertRemote(o, "x").text, "süt"); },
+         {"süt", "ekmek"},
+         0,
+         0,
+         0},
+        {"a remote entry, new",
+         [](SharedList& l, auto&, auto&) {
+             EXPECT_TRUE(l.insertRemote(QUuid::createUuid(), "çay").byPartner);
+         },
+         {"çay", "süt", "ekmek"},
+         1,
+         0,
+         0},
+        {"the pair changed", [](SharedList& l, auto&, auto&) { l.applyRemote({}); }, {}, 1, 0, 0},
+    };
+    for (const Row& row : rows) {
+        Settings::remove(kKey);
+        auto list = open();
+        const ListItem bread = list->add("ekmek", false);
+        const ListItem milk = list->add("süt", false);
+        list->setDone(bread.id, true);
+        const qint64 countedBefore = StampBook::shared().counter("listDone");
+        const int pushesBefore = pushes;
+        QSignalSpy changed(&NotificationHub::shared(), &NotificationHub::vendrixDataChanged);
+
+        row.change(*list, milk.id, bread.id);
+        QStringList texts;
+        for (const ListItem& item : list->items()) texts << item.text;
+        EXPECT_EQ(texts, row.texts) << row.name;
+        // A count saves the stamp book, which posts as well.
+        EXPECT_EQ(changed.count(), row.saves + row.counted) << row.name;
+        EXPECT_EQ(pushes - pushesBefore, row.pushes) << row.name;
+        EXPECT_EQ(StampBook::shared().counter("listDone") - countedBefore, row.counted) << row.name;
+        EXPECT_EQ(stored().size(), texts.size()) << row.name;
+    }
+}
+
+TEST_F(SharedListFixture, OpenEntriesAndAnUnreadableStoreStartEmpty) {
+    auto list = open();
+    const ListItem a = list->add("a", false);
+    list->add("b", false);
+    list->setDone(a.id, true);
+    EXPECT_EQ(list->open().size(), 1);
+
+    QJsonArray damaged = stored();
+    QJsonObject entry = damaged[0].toObject();
+    entry.remove("added");
+    damaged[0] = entry;
+    Settings::set(kKey, Json::serialize(damaged));
+    EXPECT_TRUE(SharedList(kKey).items().isEmpty());
+    EXPECT_EQ(stored().size(), 2);  // untouched until the next save
+}

@@ -1,0 +1,65 @@
+#include "moments/OnMyWayPanel.h"
+#include "moments/PanelFrame.h"
+#include "notes/Outbox.h"
+#include "notes/TimeLabel.h"
+#include "platform/RunLoop.h"
+#include "stage/Toast.h"
+#include "support/TestEnv.h"
+
+#include <gtest/gtest.h>
+
+TEST(OnMyWayPanel, SendsTheChosenMinutesAndTheTrimmedNote) {
+    VirtualTime time;
+    struct Row {
+        const char* name;
+        std::optional<double> choice;
+        QString note;
+        double minutes;
+        std::optional<QString> text;
+    } rows[] = {
+        {"defaults", std::nullopt, "", 30, std::nullopt},
+        {"one minute (test)", 1, "", 1, std::nullopt},
+        {"a note", 45, "  markete uğruyorum ", 45, "markete uğruyorum"},
+        {"blanks only", 10, "   ", 10, std::nullopt},
+    };
+    for (const Row& r : rows) {
+        QList<OutItem> forwarded;
+        Outbox::shared().forward = [&](const OutItem& item) { forwarded << item; };
+        OnMyWayPanel::show();
+        ASSERT_NE(OnMyWayPanel::current(), nullptr);
+        EXPECT_DOUBLE_EQ(OnMyWayPanel::minutes(), 30) << r.name;
+        if (r.choice) OnMyWayPanel::choose(*r.choice);
+        OnMyWayPanel::setNote(r.note);
+        OnMyWayPanel::send();
+        EXPECT_EQ(OnMyWayPanel::current(), nullptr) << r.name;
+        ASSERT_EQ(forwarded.size(), 1) << r.name;
+        EXPECT_EQ(forwarded[0].kind, OutItem::Kind::onMyWay);
+        EXPECT_EQ(forwarded[0].minutes, r.minutes) << r.name;
+        EXPECT_EQ(forwarded[0].text, r.text) << r.name;
+        Outbox::shared().forward = nullptr;
+    }
+}
+
+TEST(OnMyWayPanel, ShowingItAgainKeepsTheChoiceAndTheInfoLineFollowsIt) {
+    VirtualTime time;
+    OnMyWayPanel::show();
+    PanelFrame* panel = OnMyWayPanel::current();
+    OnMyWayPanel::choose(10);
+    OnMyWayPanel::setNote("süt");
+    EXPECT_EQ(OnMyWayPanel::infoLine(), "🏠 " + TimeLabel::clock(RunLoop::now().addSecs(600)) +
+                                            "'de evde · konum paylaşılmaz");
+    OnMyWayPanel::show();
+    EXPECT_EQ(OnMyWayPanel::current(), panel);
+    EXPECT_DOUBLE_EQ(OnMyWayPanel::minutes(), 10);
+    EXPECT_EQ(OnMyWayPanel::note(), "süt");
+    OnMyWayPanel::choose(60);
+    EXPECT_EQ(OnMyWayPanel::infoLine(), "🏠 " + TimeLabel::clock(RunLoop::now().addSecs(3600)) +
+                                            "'de evde · konum paylaşılmaz");
+
+    OnMyWayPanel::cancel();
+    EXPECT_EQ(OnMyWayPanel::current(), nullptr);
+    OnMyWayPanel::show();  // a fresh panel
+    EXPECT_DOUBLE_EQ(OnMyWayPanel::minutes(), 30);
+    EXPECT_TRUE(OnMyWayPanel::note().isEmpty());
+    OnMyWayPanel::cancel();
+}

@@ -1,0 +1,136 @@
+#include "cloud/CoupleCloud.h"
+#include "moments/PanelFrame.h"
+#include "moments/VoicePanel.h"
+#include "moments/VoicePlayer.h"
+#include "moments/VoiceRecorder.h"
+#include "notes/Outbox.h"
+#include "platform/AudioPlayer.h"
+#include "platform/AudioRecorder.h"
+#include "platform/RunLoop.h"
+#include "platform/Settings.h"
+#include "stage/SendGate.h"
+#include "stage/Toast.h"
+#include "support/TestEnv.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+// The panel with a fake microphone and player, and a cloud client that
+// queues (paired, offline).
+class VoicePanelTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        AudioRecorder::useFactory([s = mic] { return std::make_unique<FakeAudioRecorder>(s); });
+        AudioPlayer::useFactory([s = speaker] { return std::make_unique<FakeAudioPlayer>(s); });
+        Settings::set(CloudProfile::current().key(CoupleCloud::kPairedKnownKey), true);
+        Outbox::shared().forward = [this](const OutItem& item) { forwarded << item; };
+        SendGate::resetForTesting();
+    }
+    void TearDown() override {
+        VoicePanel::close();
+        // The panel, its recorder and any take go on the next turn.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        AudioRecorder::useFactory(nullptr);
+        AudioPlayer::useFactory(nullptr);
+        Settings::remove(CloudProfile::current().key(CoupleCloud::kPairedKnownKey));
+    }
+
+    void recordTake(double seconds) {
+        VoicePanel::pressRecord();
+        const int steps = int(std::ceil(seconds / 0.1 - 1e-9));
+        for (int i = 1; i <= steps; ++i) {
+            mic->time = i == steps ? seconds : i * 0.1;
+            RunLoop::advance(0.1);
+        }
+        VoicePanel::pressRecord();
+    }
+
+    VirtualTime time;
+    std::shared_ptr<FakeAudioRecorder::Script> mic = std::make_shared<FakeAudioRecorder::Script>();
+    std::shared_ptr<FakeAudioPlayer::Script> speaker = std::make_shared<FakeAudioPlayer::Script>();
+    QList<OutItem> forwarded;
+};
+
+}  // namespace
+
+TEST_F(VoicePanelTest, SendsTheTakeOnceWithItsAudioAndKeepsItInTheHistoryOnly) {
+    VoicePanel::show();
+    recordTake(3);
+    VoiceRecorder* recorder = VoicePanel::recorder();
+    ASSERT_TRUE(recorder && recorder->file());
+    const QString take = *recorder->file();
+    VoicePanel::listen();
+    EXPECT_EQ(speaker->playing, take);
+
+    VoicePanel::send();
+    EXPECT_EQ(VoicePanel::current(), nullptr);
+    EXPECT_TRUE(speaker->playing.isEmpty());
+    EXPECT_FALSE(QFile::exists(take));
+
+    CoupleCloud& cloud = CoupleCloud::shared();
+    ASSERT_EQ(cloud.pendingCount(), 1);
+    EXPECT_EQ(cloud.queue()[0].kind, "voice");
+    EXPECT_EQ(cloud.queue()[0].audio, QByteArray("take"));
+    EXPECT_TRUE(cloud.queue()[0].payload.seconds.has_value());
+    EXPECT_TRUE(forwarded.isEmpty()) << "the partner must not get a second, silent note";
+    ASSERT_FALSE(Outbox::shared().items().isEmpty());
+    const OutItem& kept = Outbox::shared().items().first();
+    EXPECT_EQ(kept.kind, OutItem::Kind::note);
+    EXPECT_TRUE(kept.text->startsWith("🎙️ Sesli not · "));
+    ASSERT_NE(Toast::current(), nullptr);
+}
+
+TEST_F(VoicePanelTest, ASendRefusedByTheCoolDownKeepsThePanelAndTheTake) {
+    ASSERT_TRUE(SendGate::allow("voice"));  // a note a moment ago
+    VoicePanel::show();
+    recordTake(2);
+    const QString take = *VoicePanel::recorder()->file();
+    VoicePanel::send();
+    ASSERT_NE(VoicePanel::current(), nullptr);
+    EXPECT_EQ(VoicePanel::recorder()->file(), take);
+    EXPECT_TRUE(QFile::exists(take));
+    EXPECT_EQ(CoupleCloud::shared().pendingCount(), 0);
+}
+
+TEST_F(VoicePanelTest, DeleteShortTakesAndClosingLeaveNothingBehind) {
+    VoicePanel::show();
+    PanelFrame* panel = VoicePanel::current();
+    VoicePanel::show();  // brought forward, the same panel
+    EXPECT_EQ(VoicePanel::current(), panel);
+
+    recordTake(0.5);  // too short: back to idle
+    EXPECT_EQ(VoicePanel::recorder()->file(), std::nullopt);
+    VoicePanel::send();  // nothing to send
+    EXPECT_NE(VoicePanel::current(), nullptr);
+
+    recordTake(2);
+    VoicePanel::listen();
+    VoicePanel::remove();  // stops the sound and drops the take
+    EXPECT_TRUE(speaker->playing.isEmpty());
+    EXPECT_EQ(VoicePanel::recorder()->file(), std::nullopt);
+
+    recordTake(2);
+    VoicePanel::close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(QDir(VoiceRecorder::takesFolder()).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(CoupleCloud::shared().pendingCount(), 0);
+}
+
+TEST_F(VoicePanelTest, WithoutAnInputOnlyTheHintShows) {
+    mic->input = false;
+    VoicePanel::show();
+    VoicePanel::pressRecord();
+    EXPECT_TRUE(VoicePanel::recorder()->denied());
+    EXPECT_FALSE(VoicePanel::recorder()->recording());
+    mic->input = true;  // a microphone plugged in
+    VoicePanel::pressRecord();
+    EXPECT_FALSE(VoicePanel::recorder()->denied());
+    EXPECT_TRUE(VoicePanel::recorder()->recording());
+}

@@ -1,0 +1,178 @@
+#include "notes/NotePaperPanel.h"
+
+#include "moments/SharedDrawer.h"
+#include "notes/Outbox.h"
+#include "notes/PaperView.h"
+#include "platform/RunLoop.h"
+#include "platform/Screens.h"
+#include "platform/Settings.h"
+#include "platform/Storage.h"
+#include "stage/Toast.h"
+#include "support/TestEnv.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTextEdit>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void mouse(QWidget* widget, QEvent::Type type, QPointF at) {
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons held =
+        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, at, widget->mapToGlobal(at), button, held, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+void draw(QWidget* widget, const QList<QPointF>& points) {
+    mouse(widget, QEvent::MouseButtonPress, points.first());
+    for (qsizetype i = 1; i < points.size(); ++i) {
+        RunLoop::advance(0.05);
+        mouse(widget, QEvent::MouseMove, points[i]);
+    }
+    mouse(widget, QEvent::MouseButtonRelease, points.last());
+}
+
+void key(QWidget* widget, int code, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QKeyEvent press(QEvent::KeyPress, code, modifiers);
+    QApplication::sendEvent(widget, &press);
+}
+
+QString findText(const Layer& layer) {
+    if (!layer.string().isEmpty()) return layer.string();
+    for (const LayerPtr& sub : layer.sublayers()) {
+        if (QString text = findText(*sub); !text.isEmpty()) return text;
+    }
+    return {};
+}
+
+class Sheet : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Outbox::shared().forward = [this](const OutItem& item) { sent.append(item); };
+        NotePaperPanel::show();
+        panel = NotePaperPanel::current();
+        ASSERT_TRUE(panel);
+        paper = panel->paper();
+    }
+    void TearDown() override {
+        if (NotePaperPanel::current()) paper->onCancel();
+        RunLoop::advance(5);
+        Outbox::shared().forward = nullptr;
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    VirtualTime clock;
+    QList<OutItem> sent;
+    NotePaperPanel* panel = nullptr;
+    PaperView* paper = nullptr;
+};
+
+}  // namespace
+
+TEST_F(Sheet, GeometryMatchesTheRuledPaper) {
+    EXPECT_EQ(paper->size(), QSize(440, 440));
+    EXPECT_EQ(paper->writingArea(), QRect(24, 62, 392, 282));
+    EXPECT_EQ(paper->ink()->geometry(), paper->writingArea());
+    EXPECT_EQ(paper->textView()->geometry(), paper->writingArea());
+    // Seven lines, 38 pt apart, the first 36 pt below the area's top.
+    EXPECT_EQ(paper->ruledLines(), (QList<double>{98, 136, 174, 212, 250, 288, 326}));
+}
+
+TEST_F(Sheet, TypedLetterIsSentTrimmedWithTheCanvasSize) {
+    paper->textView()->setPlainText("  Seni özledim \n\n");
+    key(paper->textView(), Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(NotePaperPanel::current(), nullptr);
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].kind, OutItem::Kind::note);
+    EXPECT_EQ(sent[0].text, "Seni özledim");
+    EXPECT_FALSE(sent[0].strokes);
+    EXPECT_EQ(sent[0].canvas, QSizeF(392, 282));
+    EXPECT_EQ(SharedDrawer::shared().items().first().text, "Seni özledim");
+    EXPECT_TRUE(SharedDrawer::shared().items().first().sent);
+}
+
+TEST_F(Sheet, InkOnlyLetterIsSentWithoutTextAndLabelledInTheDrawer) {
+    InkOverlay* ink = paper->ink();
+    draw(ink, {{10, 272}, {20, 262}, {500, 300}});
+    key(paper->textView(), Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier);
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_FALSE(sent[0].text);
+    ASSERT_TRUE(sent[0].strokes);
+    // Upwards from the area's bottom left; outside points kept as they are.
+    EXPECT_EQ(sent[0].strokes->first().points, (QList<QPointF>{{10, 10}, {20, 20}, {500, -18}}));
+    const QList<double>& times = sent[0].strokes->first().times;
+    ASSERT_EQ(times.size(), 3);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(times[i], 0.05 * i, 1e-9);
+    EXPECT_EQ(sent[0].canvas, QSizeF(392, 282));
+    EXPECT_EQ(SharedDrawer::shared().items().first().text, "🖋️ El yazısı not");
+}
+
+TEST_F(Sheet, EmptySheetShakesAndSendsNothing) {
+    const struct {
+        const char* name;
+        QString text;
+        bool click;
+    } rows[] = {
+        {"nothing", "", false},
+        {"blanks and line breaks", "  \n\n \t", false},
+        {"a bare click leaves no stroke", "", true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        paper->textView()->setPlainText(row.text);
+        if (row.click) draw(paper->ink(), {{30, 30}});
+        EXPECT_TRUE(paper->ink()->strokes().isEmpty());
+        key(paper->textView(), Qt::Key_Return, Qt::ControlModifier);
+        EXPECT_TRUE(paper->shaking());
+        EXPECT_EQ(NotePaperPanel::current(), panel);
+        RunLoop::advance(0.5);
+        EXPECT_FALSE(paper->shaking());
+    }
+    EXPECT_TRUE(sent.isEmpty());
+}
+
+TEST_F(Sheet, ReturnStartsANewLineAndEscapeCancels) {
+    paper->textView()->setFocus();
+    paper->textView()->setPlainText("a");
+    paper->textView()->moveCursor(QTextCursor::End);
+    key(paper->textView(), Qt::Key_Return);
+    EXPECT_EQ(paper->textView()->toPlainText(), "a\n");
+    EXPECT_EQ(NotePaperPanel::current(), panel);
+
+    NotePaperPanel::show();  // the same sheet, its text kept
+    EXPECT_EQ(NotePaperPanel::current(), panel);
+    EXPECT_EQ(paper->textView()->toPlainText(), "a\n");
+
+    key(paper->textView(), Qt::Key_Escape);
+    EXPECT_EQ(NotePaperPanel::current(), nullptr);
+    EXPECT_TRUE(sent.isEmpty());
+}
+
+TEST_F(Sheet, ToastClaimsDeliveryOnlyWhenAPairIsKnown) {
+    const struct {
+        bool pairedKnown;
+        QString toast;
+    } rows[] = {
+        {false, "Eşleşene kadar notun bu bilgisayarda kalır"},
+        {true, "Notun ona gitti 💌"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.pairedKnown);
+        Settings::set(Storage::key("pairedKnown"), row.pairedKnown);
+        if (!NotePaperPanel::current()) NotePaperPanel::show();
+        paper = NotePaperPanel::current()->paper();
+        paper->textView()->setPlainText("merhaba");
+        paper->submit();
+        RunLoop::advance(1);
+        ASSERT_TRUE(Toast::current());
+        EXPECT_EQ(findText(*Toast::current()->root()), row.toast);
+        EXPECT_EQ(Outbox::shared().items().first().text, "merhaba");
+        RunLoop::advance(3);
+    }
+    Settings::remove(Storage::key("pairedKnown"));
+    EXPECT_EQ(sent.size(), 2);
+}
