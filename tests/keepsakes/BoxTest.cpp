@@ -9,6 +9,7 @@
 #include "keepsakes/LettersTab.h"
 #include "keepsakes/ListTab.h"
 #include "keepsakes/SharedList.h"
+#include "keepsakes/Stamp.h"
 #include "keepsakes/StampBook.h"
 #include "keepsakes/StampsTab.h"
 #include "keepsakes/TrashConfirm.h"
@@ -320,4 +321,41 @@ TEST_F(Box, AReplayHoldsTheCardAfterItsWritingThenFadesAndCloses) {
     EXPECT_EQ(StageWindow::live().size(), before + 1);  // the reply keeps its card a second longer
     RunLoop::advance(KeepsakeReplay::kReplyHold);
     EXPECT_EQ(StageWindow::live().size(), before);
+}
+
+TEST_F(Box, TheStampBookCountsEarnedStampsAndShowsHintsForTheOthers) {
+    BoxModel model;
+    StampsTab tab(model);
+    const auto shown = [&] {
+        settle();
+        QStringList out;
+        for (auto* t : live<KeepsakeLook::Text>(&tab)) out << t->text();
+        return out;
+    };
+    const Stamp first = *Stamp::find("first_letter");
+    EXPECT_TRUE(shown().contains("0 / 10 pul"));
+    EXPECT_TRUE(shown().contains(first.hint));
+    StampBook::shared().award("first_letter");
+    EXPECT_TRUE(shown().contains("1 / 10 pul"));
+    EXPECT_FALSE(shown().contains(first.hint));
+    EXPECT_TRUE(shown().contains(Stamp::find("night_owl")->hint));
+}
+
+TEST_F(Box, TickingARowTicksTheEntry) {
+    BoxModel model;
+    ListTab tab(model);
+    const ListItem milk = SharedList::shared().add("süt", false);
+    settle();
+    const auto tick = [&] {
+        for (auto* b : live<KeepsakeLook::SymbolButton>(&tab)) {
+            if (!qobject_cast<TrashConfirm*>(b->parentWidget())) return b;
+        }
+        return static_cast<KeepsakeLook::SymbolButton*>(nullptr);
+    };
+    tick()->click();
+    EXPECT_TRUE(SharedList::shared().items().first().done);
+    settle();
+    tick()->click();
+    EXPECT_FALSE(SharedList::shared().items().first().done);
+    EXPECT_EQ(SharedList::shared().items().first().id, milk.id);
 }
