@@ -86,10 +86,12 @@ Task<void> receiveVoice(QString path, double seconds) {
                  .audioFile = *file});
 }
 
-// A surprise plays without its photo when the photo cannot be fetched.
+// A surprise whose photo cannot be fetched now keeps the photo's path, so
+// that opening the gift (also after it was parked) fetches it again.
 Task<void> receiveSurprise(QPointer<AppDelegate> self, Surprise surprise,
                            std::optional<QString> photoPath) {
     if (photoPath) surprise.photo = co_await fetchAttachment(*photoPath);
+    if (photoPath && !surprise.photo) surprise.photoPath = photoPath;
     CloudTest::log(
         QString("CLOUD PHOTO bytes %1").arg(surprise.photo ? surprise.photo->size() : 0));
     if (!self) co_return;
@@ -358,11 +360,11 @@ const std::map<EventKind, Player>& players() {
         {K::onMyWay,
          [](AppDelegate& self, const CloudEvent& event) {
              const CloudPayload& p = event.payload;
-             self.director().enqueue(
-                 0, EventKinds::wire(K::onMyWay),
-                 [minutes = JourneyScene::receivedMinutes(p.minutes), note = p.text.value_or(QString())] {
-                     return std::make_shared<JourneyScene>(minutes, note);
-                 });
+             self.director().enqueue(0, EventKinds::wire(K::onMyWay),
+                                     [minutes = JourneyScene::receivedMinutes(p.minutes),
+                                      note = p.text.value_or(QString())] {
+                                         return std::make_shared<JourneyScene>(minutes, note);
+                                     });
          }},
         {K::clip,
          [](AppDelegate& self, const CloudEvent& event) {

@@ -12,19 +12,24 @@
 #include "app/Shield.h"
 #include "app/Updater.h"
 #include "characters/CharacterStore.h"
+#include "characters/CharacterView.h"
 #include "cloud/SharedStores.h"
 #include "devtools/Debug.h"
 #include "games/GameStore.h"
 #include "home/HomeOwners.h"
 #include "keepsakes/CountdownStore.h"
 #include "keepsakes/GoalStore.h"
+#include "keepsakes/LettersTab.h"
 #include "keepsakes/SharedList.h"
 #include "keepsakes/StampBook.h"
 #include "moments/GiftTray.h"
 #include "moments/JourneyBar.h"
+#include "moments/VoicePlayer.h"
 #include "notes/ComposerPanel.h"
 #include "notes/MorningCard.h"
+#include "moments/PhotoCard.h"
 #include "notes/PinBoard.h"
+#include "notes/ReadingCard.h"
 #include "notes/SealedTray.h"
 #include "platform/Log.h"
 #include "stage/HeartScene.h"
@@ -91,6 +96,9 @@ void connect() {
             events << MorningCard::Event{e.start, e.title};
         return events;
     };
+    PhotoCard::reportHook() = [](const QString& kind, const QString& excerpt) {
+        ReportPanel::show(kind, excerpt);
+    };
 
     Shelf::Owners& shelf = Shelf::owners();
     shelf.journeyActive = [] { return JourneyBar::shared().isActive(); };
@@ -98,6 +106,11 @@ void connect() {
     shelf.pinCount = [] { return PinBoard::shared().count(); };
     shelf.relayout = {[] { SealedTray::shared().relayout(); },
                       [] { PinBoard::shared().relayout(); }, [] { GiftTray::shared().relayout(); }};
+
+    // A received voice note plays through the one voice player.
+    ReadingCard::Links& card = ReadingCard::links();
+    card.playVoice = [](const QString& path) { VoicePlayer::shared().play(path); };
+    card.toggleVoice = [](const QString& path) { VoicePlayer::shared().toggle(path); };
 
     Sprites::DrawnCharacters& drawn = Sprites::drawn();
     drawn.shownOwner = [] { return CharacterStore::rawValue(CharacterStore::shownOwner()); };
@@ -111,6 +124,7 @@ void connect() {
     };
 
     GameStore::announcer() = &Toast::showNearMenuBar;
+    CharacterView::privacyHook() = &PrivacyPanel::show;
 
     HomeOwners& home = HomeOwners::shared();
     home.quietLabel = &Quiet::label;
@@ -139,6 +153,9 @@ void connect() {
         QCoreApplication::quit();
     };
     home.quit = [] { QCoreApplication::quit(); };
+    LettersTab::reportHook() = [](const QString& kind, const QString& excerpt) {
+        ReportPanel::show(kind, excerpt);
+    };
 
     static LiveStores stores;
     SharedStores::setLive(&stores);

@@ -11,6 +11,7 @@
 #include "stage/StageWindow.h"
 #include "stage/Toast.h"
 
+#include <QFontMetricsF>
 #include <QPainterPath>
 
 #include <algorithm>
@@ -21,6 +22,21 @@ namespace {
 constexpr double kCardInset = 2;
 constexpr double kWalkerY = 12;
 constexpr double kSpriteToPoints = 0.1;
+constexpr double kLabelSize = 11.5;
+constexpr double kSmallestLabelSize = 8;
+// The status line may run under the house: it sits above the track.
+constexpr double kLabelWidth = 238;
+
+// The label's font size: its own, or smaller where a long language would not
+// fit on the one line.
+double fittingSize(const QFont& font, const QString& text) {
+    for (double size = kLabelSize; size > kSmallestLabelSize; size -= 0.5) {
+        QFont f = font;
+        f.setPixelSize(std::max(1, int(std::lround(size))));
+        if (QFontMetricsF(f).horizontalAdvance(text) <= kLabelWidth) return size;
+    }
+    return kSmallestLabelSize;
+}
 
 double progressOf(const QDateTime& start, const QDateTime& eta, const QDateTime& now) {
     const double total = start.msecsTo(eta) / 1000.0;
@@ -95,11 +111,11 @@ void JourneyBar::start(const QDateTime& eta) {
     house->setFontSize(24);
     house->setContentsScale(scale);
 
-    label_->setFrame(QRectF(16, 54, 210, 16));
+    label_->setFrame(QRectF(16, 54, kLabelWidth, 16));
     QFont font;
     font.setWeight(QFont::DemiBold);
     label_->setFont(font);
-    label_->setFontSize(11.5);
+    label_->setFontSize(kLabelSize);
     label_->setForegroundColor(QColor::fromRgbF(0.2f, 0.2f, 0.2f));
     label_->setWrapped(false);
     label_->setContentsScale(scale);
@@ -131,7 +147,9 @@ void JourneyBar::start(const QDateTime& eta) {
 void JourneyBar::update() {
     const QDateTime now = RunLoop::now();
     const double progress = progressOf(start_, eta_, now);
-    label_->setString(status(start_, eta_, now));
+    const QString text = status(start_, eta_, now);
+    label_->setFontSize(fittingSize(label_->font(), text));
+    label_->setString(text);
     walker_->setPosition(QPointF(trackStart + kTrackLength * progress, kWalkerY));
     if (progress >= 1) arrived();
 }

@@ -22,6 +22,7 @@ constexpr int kWidth = 380;
 constexpr int kPadding = 18;
 constexpr int kRowGap = 14;
 const QColor kOrange(255, 149, 0);
+constexpr double kClockSeconds = 10;
 
 struct Open {
     QPointer<PanelFrame> panel;
@@ -29,6 +30,8 @@ struct Open {
     QPointer<QLabel> info;
     QList<QPointer<PanelButton>> buttons;
     double minutes = OnMyWayPanel::kDefaultMinutes;
+    // Keeps the arrival time on the information line current while it is open.
+    std::shared_ptr<Timer> clock;
 };
 
 Open& open() {
@@ -55,7 +58,6 @@ const QList<OnMyWayPanel::Option>& OnMyWayPanel::options() {
 
 void OnMyWayPanel::show() {
     if (PanelFrame* panel = open().panel) {
-        QApplication::setActiveWindow(panel);
         panel->bringForward();
         return;
     }
@@ -114,9 +116,9 @@ void OnMyWayPanel::show() {
         if (open().panel == panel) open() = Open{};
     };
 
-    open() = Open{panel, field, info, buttons, kDefaultMinutes};
+    open() = Open{panel, field, info, buttons, kDefaultMinutes, std::make_shared<Timer>()};
+    open().clock->start(kClockSeconds, [] { refresh(); });
     refresh();
-    QApplication::setActiveWindow(panel);
     panel->centre();
     panel->bringForward();
 }

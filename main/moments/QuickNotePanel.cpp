@@ -65,7 +65,6 @@ void QuickNotePanel::show(const QString& title, const QString& placeholder, cons
     panel->onEscape = [panel] { panel->close(); };
 
     open() = Open{panel, field, std::move(onSend)};
-    QApplication::setActiveWindow(panel);
     panel->centre();
     panel->bringForward();
     field->setFocus();

@@ -103,7 +103,6 @@ void refresh() {
 
 void VoicePanel::show() {
     if (PanelFrame* panel = open().panel) {
-        QApplication::setActiveWindow(panel);
         panel->bringForward();
         return;
     }
@@ -178,7 +177,6 @@ void VoicePanel::show() {
 
     open() = Open{panel, recorder, record, status, denied, controls, listen};
     refresh();
-    QApplication::setActiveWindow(panel);
     panel->centre();
     panel->bringForward();
 }

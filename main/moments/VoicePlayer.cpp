@@ -22,14 +22,16 @@ void VoicePlayer::play(const QString& path) {
     QPointer<VoicePlayer> self(this);
     // The end is reported from inside the player's own signal: the player is
     // let go on a later turn.
-    player->onFinished = [self, generation, path] {
-        wait(0, [self, generation, path] {
+    player->onFinished = [self, generation, path](bool completed) {
+        wait(0, [self, generation, path, completed] {
             if (!self || self->generation_ != generation) return;
             self->player_.reset();
             self->playing_.reset();
-            logLine("VOICE played to the end: " + QFileInfo(path).fileName());
+            const QString name = QFileInfo(path).fileName();
+            logLine(completed ? "VOICE played to the end: " + name
+                              : "VOICE playback failed: " + name);
             emit self->playingChanged();
-            emit self->finished(path);
+            if (completed) emit self->finished(path);
         });
     };
     if (!player->play(path)) return;

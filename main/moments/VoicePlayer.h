@@ -29,7 +29,7 @@ class VoicePlayer : public QObject {
 
   signals:
     void playingChanged();
-    // The file played to its end.
+    // The file played to its end (not sent when playback failed).
     void finished(const QString& path);
 
   private:

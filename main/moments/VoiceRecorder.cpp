@@ -9,7 +9,13 @@
 #include <QDir>
 #include <QFile>
 
-VoiceRecorder::VoiceRecorder(QObject* parent) : QObject(parent) {}
+VoiceRecorder::VoiceRecorder(QObject* parent) : QObject(parent) {
+    // One recorder at a time: whatever is still there was left by a program
+    // that ended in the middle of a take.
+    const QDir folder(takesFolder());
+    for (const QString& name : folder.entryList({"voice-*.m4a"}, QDir::Files | QDir::System))
+        DataFile::remove(folder.filePath(name));
+}
 
 VoiceRecorder::~VoiceRecorder() {
     timer_.stop();

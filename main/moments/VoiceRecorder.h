@@ -21,6 +21,7 @@ class VoiceRecorder : public QObject {
     static constexpr double kShortest = 1;
     static constexpr double kSampleSeconds = 0.1;
 
+    // Deletes takes left behind by an earlier run.
     explicit VoiceRecorder(QObject* parent = nullptr);
     // Deletes the take it holds or is recording: a take not sent is given up.
     ~VoiceRecorder() override;

@@ -28,13 +28,13 @@ bool FakeAudioPlayer::play(const QString& path) {
     if (!QFileInfo(path).isFile()) return false;
     ++script_->plays;
     script_->playing = path;
-    script_->finish = [this, script = script_] {
+    script_->finish = [this, script = script_](bool completed) {
         // Clearing `finish` destroys this closure: only locals after that.
         const std::shared_ptr<Script> s = script;
-        const std::function<void()> done = onFinished;
+        const std::function<void(bool)> done = onFinished;
         s->playing.clear();
         s->finish = nullptr;
-        if (done) done();
+        if (done) done(completed);
     };
     return true;
 }

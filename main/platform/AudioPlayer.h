@@ -14,8 +14,9 @@ class AudioPlayer {
     // Opens `path` and starts playing it; false when the file cannot be opened.
     virtual bool play(const QString& path) = 0;
     virtual void stop() = 0;
-    // Called once when playback reaches the end of the file or fails on the way.
-    std::function<void()> onFinished;
+    // Called once when playback ends: true at the end of the file, false when
+    // it failed on the way.
+    std::function<void(bool completed)> onFinished;
 
     // A new player: the Qt Multimedia one unless a test put a factory in place.
     static std::unique_ptr<AudioPlayer> make();
@@ -30,7 +31,8 @@ class FakeAudioPlayer : public AudioPlayer {
     struct Script {
         QString playing;  // the file now playing, empty when silent
         int plays = 0;
-        std::function<void()> finish;  // ends the current play as the file's end would
+        // Ends the current play: at the end of the file (true) or failing (false).
+        std::function<void(bool completed)> finish;
     };
     explicit FakeAudioPlayer(std::shared_ptr<Script> script) : script_(std::move(script)) {}
     ~FakeAudioPlayer() override;

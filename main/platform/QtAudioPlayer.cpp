@@ -24,18 +24,18 @@ bool QtAudioPlayer::play(const QString& path) {
     player_ = std::make_unique<QMediaPlayer>();
     player_->setAudioOutput(output_.get());
     ended_ = false;
-    auto end = [this] {
+    auto end = [this](bool completed) {
         if (ended_) return;
         ended_ = true;
-        if (onFinished) onFinished();
+        if (onFinished) onFinished(completed);
     };
-    QObject::connect(
-        player_.get(), &QMediaPlayer::mediaStatusChanged, player_.get(),
-        [end](QMediaPlayer::MediaStatus status) {
-            if (status == QMediaPlayer::EndOfMedia || status == QMediaPlayer::InvalidMedia) end();
-        });
+    QObject::connect(player_.get(), &QMediaPlayer::mediaStatusChanged, player_.get(),
+                     [end](QMediaPlayer::MediaStatus status) {
+                         if (status == QMediaPlayer::EndOfMedia) end(true);
+                         if (status == QMediaPlayer::InvalidMedia) end(false);
+                     });
     QObject::connect(player_.get(), &QMediaPlayer::errorOccurred, player_.get(),
-                     [end](QMediaPlayer::Error, const QString&) { end(); });
+                     [end](QMediaPlayer::Error, const QString&) { end(false); });
     player_->setSource(QUrl::fromLocalFile(info.absoluteFilePath()));
     player_->play();
     return true;

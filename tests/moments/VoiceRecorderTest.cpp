@@ -125,6 +125,13 @@ TEST_F(VoiceRecorderTest, ARecorderThatCannotStartChangesNothingAndLeavesNoFile)
 }
 
 TEST_F(VoiceRecorderTest, ClosingWithATakeOrDuringOneDeletesIt) {
+    // What a run that ended mid-take left behind goes with the next recorder.
+    QFile left(VoiceRecorder::takesFolder() + "/voice-LEFT.m4a");
+    ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+    left.close();
+    { VoiceRecorder recorder; }
+    EXPECT_FALSE(left.exists());
+
     {
         VoiceRecorder recorder;
         recorder.start();
@@ -167,10 +174,16 @@ TEST(VoicePlayer, PlaysOneFileAtATimeAndReportsItsEnd) {
     EXPECT_TRUE(script->playing.isEmpty());
 
     player.play(b);
-    script->finish();
+    script->finish(true);
     RunLoop::runPending();
     EXPECT_EQ(player.playing(), std::nullopt);
     ASSERT_EQ(finished.count(), 1);
     EXPECT_EQ(finished[0][0].toString(), b);
+
+    player.play(a);
+    script->finish(false);  // failed on the way: silent again, but no end to report
+    RunLoop::runPending();
+    EXPECT_EQ(player.playing(), std::nullopt);
+    EXPECT_EQ(finished.count(), 1);
     AudioPlayer::useFactory(nullptr);
 }
