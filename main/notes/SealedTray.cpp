@@ -22,6 +22,12 @@ void SealedTray::restore(const Reminder& reminder) {
     add(reminder);
 }
 
+void SealedTray::remove(const QUuid& id) {
+    if (!order_.removeOne(id)) return;
+    Shelf::relayout();
+    emit NotificationHub::shared().vendrixDataChanged();
+}
+
 void SealedTray::openNext() {
     // A letter is unsealed only when the reading card takes it over, so an
     // envelope never leaves the tray unread.

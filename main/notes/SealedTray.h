@@ -22,6 +22,8 @@ class SealedTray {
     void add(const Reminder& reminder);
     // The same as add, for letters still sealed at launch.
     void restore(const Reminder& reminder);
+    // Takes a deleted letter's envelope off the tray; nothing when it is not there.
+    void remove(const QUuid& id);
     // Opens the leftmost envelope; nothing when the tray is empty.
     void openNext();
     void relayout();
