@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace {
@@ -34,22 +35,21 @@ class Dot : public QWidget {
     QColor color_;
 };
 
-QString pairedLine() {
-    const CoupleCloud& cloud = CoupleCloud::shared();
+QString pairedLine(const CoupleCloud& cloud) {
     return T("%@ ile bağlısın", cloud.partnerName().value_or(T("Sevgilin")));
 }
 
-QString liveCaption() {
-    return CoupleCloud::shared().live() ? T("Anlık") : T("Bağlanıyor…");
+QString liveCaption(const CoupleCloud& cloud) {
+    return cloud.live() ? T("Anlık") : T("Bağlanıyor…");
 }
 
 }  // namespace
 
-QStringList ConnectionSection::texts(bool confirmLeave) {
-    const CoupleCloud::Status& status = CoupleCloud::shared().status();
+QStringList ConnectionSection::texts(const CoupleCloud& cloud, bool confirmLeave) {
+    const CoupleCloud::Status& status = cloud.status();
     switch (status.value) {
         case Case::paired: {
-            QStringList out{pairedLine(), liveCaption(),
+            QStringList out{pairedLine(cloud), liveCaption(cloud),
                             confirmLeave ? T("Emin misin? Çiftten ayrıl") : T("Çiftten ayrıl")};
             if (confirmLeave) out << T("Ayrılırsan eşleşme ikiniz için de biter.");
             return out;
@@ -66,9 +66,9 @@ QStringList ConnectionSection::texts(bool confirmLeave) {
     return {};
 }
 
-void ConnectionSection::build(QVBoxLayout* column, const HomeActions& actions, bool& confirmLeave,
-                              bool dark, const std::function<void()>& rebuild) {
-    const QStringList t = texts(confirmLeave);
+void ConnectionSection::build(QVBoxLayout* column, CoupleCloud& cloud, const HomeActions& actions,
+                              bool& confirmLeave, bool dark, const std::function<void()>& rebuild) {
+    const QStringList t = texts(cloud, confirmLeave);
     const QColor ink = Palette::ink().resolve(dark);
     const QColor muted = Palette::muted().resolve(dark);
     const QColor accent = Palette::accent().resolve(dark);
@@ -87,24 +87,25 @@ void ConnectionSection::build(QVBoxLayout* column, const HomeActions& actions, b
         return l;
     };
 
-    switch (CoupleCloud::shared().status().value) {
+    switch (cloud.status().value) {
         case Case::paired: {
             auto* row = new QHBoxLayout;
             row->setSpacing(10);
-            const bool live = CoupleCloud::shared().live();
+            const bool live = cloud.live();
             row->addWidget(new Dot(live ? QColor(0x34, 0xC7, 0x59) : QColor(0xFF, 0x95, 0x00)));
             row->addWidget(HomeKit::label(t[0], 13, QFont::DemiBold, ink), 1);
             row->addWidget(HomeKit::label(t[1], 11, QFont::Normal, muted));
             column->addLayout(row);
             bool* armed = &confirmLeave;
+            QPointer<CoupleCloud> client(&cloud);
             auto* leave = new TextButton(t[2], 12, QFont::Normal, confirmLeave ? accent : muted);
             leave->setObjectName("leaveButton");
-            QObject::connect(leave, &QAbstractButton::clicked, leave, [armed, rebuild] {
+            QObject::connect(leave, &QAbstractButton::clicked, leave, [armed, client, rebuild] {
                 if (!*armed) {
                     *armed = true;
                 } else {
                     *armed = false;
-                    CoupleCloud::shared().leave();
+                    if (client) client->leave();
                 }
                 if (rebuild) rebuild();
             });

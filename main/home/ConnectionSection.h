@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class CoupleCloud;
 class QVBoxLayout;
 
 // The pair's state as the cloud client reports it, with the one action
@@ -13,8 +14,8 @@ class QVBoxLayout;
 class ConnectionSection {
   public:
     // Adds the section's rows to `column`.
-    static void build(QVBoxLayout* column, const HomeActions& actions, bool& confirmLeave,
-                      bool dark, const std::function<void()>& rebuild);
-    // The texts the section shows now, top to bottom (for tests).
-    static QStringList texts(bool confirmLeave);
+    static void build(QVBoxLayout* column, CoupleCloud& cloud, const HomeActions& actions,
+                      bool& confirmLeave, bool dark, const std::function<void()>& rebuild);
+    // The texts the section shows now, top to bottom.
+    static QStringList texts(const CoupleCloud& cloud, bool confirmLeave);
 };

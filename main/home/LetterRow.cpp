@@ -135,6 +135,7 @@ bool LetterRow::confirming() const {
 
 void LetterRow::resizeEvent(QResizeEvent* event) {
     PressStyle::resizeEvent(event);
+    if (!trash_) return;  // still being made
     trash_->adjustSize();
     const QSize s = trash_->sizeHint();
     trash_->setGeometry(int(width() - kSide - 12 - s.width()),

@@ -39,5 +39,5 @@ class LetterRow : public PressStyle {
     Reminder letter_;
     QImage avatar_;
     std::function<void()> action_;
-    QWidget* trash_;
+    QWidget* trash_ = nullptr;
 };

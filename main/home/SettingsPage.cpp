@@ -188,7 +188,7 @@ QString SettingsPage::signature() const {
                        model_.nightQuiet() ? "n" : "",
                        model_.alwaysSeal() ? "a" : "",
                        model_.loginItem() ? "l" : "",
-                       ConnectionSection::texts(confirmLeave_).join('\x1e'),
+                       ConnectionSection::texts(cloud, confirmLeave_).join('\x1e'),
                        QString::number(int(cloud.status().value)),
                        owners.devMode && owners.devMode() ? "dev" : ""}
         .join('\x1f');
@@ -203,10 +203,11 @@ void SettingsPage::build(QVBoxLayout* column) {
 
     // Connection.
     auto* connection = new SettingsGroup(T("Bağlantı"), d);
-    ConnectionSection::build(connection->rows(), actions_, confirmLeave_, d, [this] {
-        QMetaObject::invokeMethod(
-            this, [this] { refresh(); }, Qt::QueuedConnection);
-    });
+    ConnectionSection::build(connection->rows(), CoupleCloud::shared(), actions_, confirmLeave_, d,
+                             [this] {
+                                 QMetaObject::invokeMethod(
+                                     this, [this] { refresh(); }, Qt::QueuedConnection);
+                             });
     column->addWidget(connection);
 
     // Language.
