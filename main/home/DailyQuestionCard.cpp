@@ -31,7 +31,8 @@ void DailyQuestionCard::paintContent(QPainter& p, const QRectF& rect) {
     const QColor accent = Palette::accent().resolve(d);
     const QColor muted = Palette::muted().resolve(d);
     // The game's own icon once the games bring it.
-    const QString icon = AppIcons::hasIcon("game_daily") ? "game_daily" : "calendar";
+    const QString game = GameKinds::icon(GameKind::daily);
+    const QString icon = AppIcons::hasIcon(game) ? game : "calendar";
     AppIcons::paint(p, QRectF(inner.left(), inner.center().y() - 17, 34, 34), icon, accent, accent);
     AppIcons::paint(p, QRectF(inner.right() - 11, inner.center().y() - 5.5, 11, 11),
                     "chevron.right", muted, muted);
