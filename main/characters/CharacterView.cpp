@@ -163,7 +163,7 @@ class ConsentBox : public QAbstractButton {
                     on ? Palette::accent().on(this) : QColor(Qt::transparent),
                     Palette::accent().on(this), 2);
         if (on) {
-            AppIcons::paint(p, box.adjusted(5, 5, -5, -5), "checkmark", Qt::white, Qt::white);
+            CharacterKit::tick(p, box.adjusted(6, 6, -6, -6), 2.2);
         }
         const double x = 12 + 22 + 10;
         p.setPen(Palette::accent().on(this));

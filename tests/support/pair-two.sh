@@ -9,8 +9,9 @@ pair_pids=()
 pair_profiles() {  # work address
   for user in a b; do
     mkdir -p "$1/$user/config/Zinvo"
-    # No introduction: its scene would hold the stage for a long while.
-    printf '[General]\nbackendURL=%s\nintroPlayed=true\nintroShown=true\n' "$2" \
+    # No introduction: its scene would hold the stage for a long while. A
+    # character chosen, so the pairing window is the first to open.
+    printf '[General]\nbackendURL=%s\navatar.mine=cat\nintroPlayed=true\nintroShown=true\n' "$2" \
       >"$1/$user/config/Zinvo/zinvo.ini"
   done
 }
