@@ -16,6 +16,7 @@
 #include "keepsakes/StampBook.h"
 #include "keepsakes/StampMoment.h"
 #include "moments/HandoffController.h"
+#include "moments/SurprisePanel.h"
 #include "notes/CardProbe.h"
 #include "notes/ComposerPanel.h"
 #include "notes/Handwriting.h"
@@ -145,6 +146,10 @@ void AppDelegate::runLaunchMode(const LaunchChoice& choice) {
                 wait(0.8,
                      [] { NotePaperPanel::debugSnapshot(Debug::snapshotDir() + "/paper.png"); });
             }
+            break;
+        case LaunchMode::surprise:
+            // The cloud client starts with the program; the panel sends through it.
+            wait(0.8, [] { SurprisePanel::show(); });
             break;
         case LaunchMode::cloudTest:
             runCloudTest(choice.values[0]);

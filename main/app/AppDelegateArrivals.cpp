@@ -26,6 +26,7 @@
 #include "notes/NoteDeliveryScene.h"
 #include "notes/Outbox.h"
 #include "notes/PinBoard.h"
+#include "notes/ReadingCard.h"
 #include "notes/ReminderStore.h"
 #include "notes/SealedTray.h"
 #include "platform/DataFile.h"
@@ -85,10 +86,12 @@ Task<void> receiveVoice(QString path, double seconds) {
                  .audioFile = *file});
 }
 
-// A surprise plays without its photo when the photo cannot be fetched.
+// A surprise whose photo cannot be fetched now keeps the photo's path, so
+// that opening the gift (also after it was parked) fetches it again.
 Task<void> receiveSurprise(QPointer<AppDelegate> self, Surprise surprise,
                            std::optional<QString> photoPath) {
     if (photoPath) surprise.photo = co_await fetchAttachment(*photoPath);
+    if (photoPath && !surprise.photo) surprise.photoPath = photoPath;
     CloudTest::log(
         QString("CLOUD PHOTO bytes %1").arg(surprise.photo ? surprise.photo->size() : 0));
     if (!self) co_return;
@@ -166,6 +169,9 @@ void AppDelegate::setupNotes(bool test) {
     store.expire = [](const QUuid& id) { PinBoard::shared().remove(id); };
     PinBoard::shared().onComplete = [](const QUuid& id) { ReminderStore::shared().markDone(id); };
     SealedTray::shared().shieldActive = &Shield::isActive;
+    ReadingCard::links().tickListItem = [](const QUuid& id) {
+        SharedList::shared().setDone(id, true);
+    };
     Outbox::shared().forward = [](const OutItem& item) {
         CloudForward::forward(CoupleCloud::shared(), item);
     };
@@ -181,6 +187,8 @@ void AppDelegate::setupNotes(bool test) {
         }
     }
 
+    // Knocks whose note had not been handed off when the program last quit.
+    KnockedNote::restoreKept();
     GiftTray::shared().restore();
 
     wireHomePanelAndBadge();
@@ -339,11 +347,15 @@ const std::map<EventKind, Player>& players() {
         {K::knock,
          [](AppDelegate& self, const CloudEvent& event) {
              // The scene keeps the note: opened on a click, else sealed after 10 s.
-             const QString note = event.payload.text.value_or(QString());
+             const QString note = event.payload.text.value_or(QString()).trimmed();
+             // A note is on disk from here until the scene hands it off.
+             const KnockScene::HandOff handOff = note.isEmpty()
+                                                     ? KnockScene::HandOff(KnockedNote::handOff)
+                                                     : KnockedNote::kept(note);
              self.director().enqueue(
                  0,
                  note.isEmpty() ? std::optional<QString>(EventKinds::wire(K::knock)) : std::nullopt,
-                 [note] { return std::make_shared<KnockScene>(note, KnockedNote::handOff); });
+                 [note, handOff] { return std::make_shared<KnockScene>(note, handOff); });
          }},
         {K::onMyWay,
          [](AppDelegate& self, const CloudEvent& event) {

@@ -40,6 +40,7 @@ LaunchChoice chooseLaunchMode(const LaunchArguments& args) {
     if (auto v = args.value("--panel-snapshot")) return {LaunchMode::panelSnapshot, {*v}, {}};
     if (args.has("--composer")) return {LaunchMode::composer, {}, {}};
     if (args.has("--paper")) return {LaunchMode::paper, {}, {}};
+    if (args.has("--surprise")) return {LaunchMode::surprise, {}, {}};
     if (auto v = args.value("--cloud-test")) return {LaunchMode::cloudTest, {*v}, {}};
     if (auto v = args.value("--moment-test")) return {LaunchMode::momentTest, {*v}, {}};
     if (auto v = args.value("--games-test")) return {LaunchMode::gamesTest, {*v}, {}};

@@ -39,6 +39,7 @@ enum class LaunchMode {
     panelSnapshot,
     composer,
     paper,
+    surprise,
     cloudTest,
     momentTest,
     gamesTest,

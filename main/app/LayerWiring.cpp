@@ -12,12 +12,14 @@
 #include "app/Shield.h"
 #include "app/Updater.h"
 #include "characters/CharacterStore.h"
+#include "characters/CharacterView.h"
 #include "cloud/SharedStores.h"
 #include "devtools/Debug.h"
 #include "games/GameStore.h"
 #include "home/HomeOwners.h"
 #include "keepsakes/CountdownStore.h"
 #include "keepsakes/GoalStore.h"
+#include "keepsakes/LettersTab.h"
 #include "keepsakes/SharedList.h"
 #include "keepsakes/StampBook.h"
 #include "moments/GiftTray.h"
@@ -25,6 +27,7 @@
 #include "moments/VoicePlayer.h"
 #include "notes/ComposerPanel.h"
 #include "notes/MorningCard.h"
+#include "moments/PhotoCard.h"
 #include "notes/PinBoard.h"
 #include "notes/ReadingCard.h"
 #include "notes/SealedTray.h"
@@ -93,6 +96,9 @@ void connect() {
             events << MorningCard::Event{e.start, e.title};
         return events;
     };
+    PhotoCard::reportHook() = [](const QString& kind, const QString& excerpt) {
+        ReportPanel::show(kind, excerpt);
+    };
 
     Shelf::Owners& shelf = Shelf::owners();
     shelf.journeyActive = [] { return JourneyBar::shared().isActive(); };
@@ -118,6 +124,7 @@ void connect() {
     };
 
     GameStore::announcer() = &Toast::showNearMenuBar;
+    CharacterView::privacyHook() = &PrivacyPanel::show;
 
     HomeOwners& home = HomeOwners::shared();
     home.quietLabel = &Quiet::label;
@@ -146,6 +153,9 @@ void connect() {
         QCoreApplication::quit();
     };
     home.quit = [] { QCoreApplication::quit(); };
+    LettersTab::reportHook() = [](const QString& kind, const QString& excerpt) {
+        ReportPanel::show(kind, excerpt);
+    };
 
     static LiveStores stores;
     SharedStores::setLive(&stores);

@@ -1,8 +1,64 @@
 #include "characters/AvatarPanel.h"
 
+#include "characters/AvatarChoice.h"
+#include "characters/AvatarView.h"
+#include "characters/CharacterKit.h"
+#include "characters/CharacterPanel.h"
+#include "platform/Lang.h"
 #include "platform/RunLoop.h"
 
-void AvatarPanel::show(bool, std::function<void()> onClose) {
-    // No window opens yet; closing at once keeps the caller's sequence going.
-    if (onClose) wait(0, std::move(onClose));
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace {
+
+QPointer<CharacterKit::PanelWindow>& open() {
+    static QPointer<CharacterKit::PanelWindow> window;
+    return window;
+}
+
+QPointer<AvatarView>& content() {
+    static QPointer<AvatarView> view;
+    return view;
+}
+
+}  // namespace
+
+void AvatarPanel::show(bool firstRun, std::function<void()> onClose) {
+    // A closed window is only deleted later: it no longer counts.
+    if (open() && open()->isVisible()) {
+        open()->bringForward();
+        return;
+    }
+    auto* window = new CharacterKit::PanelWindow(T("Karakterim"));
+    auto* choice = new AvatarChoice(CharacterExchange::shared(), firstRun, window);
+    QPointer<CharacterKit::PanelWindow> weak(window);
+    auto* view = new AvatarView(*choice, window->dark(), [weak] {
+        if (weak) weak->close();
+    });
+    // Opened after this one has gone, so the two never stack.
+    view->openCreation = [] { wait(0, [] { CharacterPanel::show(); }); };
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view);
+    const auto fit = [window, view] { window->setFixedSize(view->width(), view->height()); };
+    QObject::connect(view, &AvatarView::resized, window, fit);
+    fit();
+    window->onClose = std::move(onClose);
+    open() = window;
+    content() = view;
+    window->centre();
+    window->bringForward();
+}
+
+void AvatarPanel::close() {
+    if (open()) open()->close();
+}
+
+QWidget* AvatarPanel::current() {
+    return open();
+}
+
+AvatarView* AvatarPanel::view() {
+    return content();
 }

@@ -2,10 +2,16 @@
 
 #include <functional>
 
-// The character-choice window.
-// Waiting for its own issue: shows nothing yet and closes at once.
+class AvatarView;
+class QWidget;
+
+// The one character choice window.
 class AvatarPanel {
   public:
-    // `firstRun` presents it as the first-run choice; `onClose` runs when it closes.
-    static void show(bool firstRun, std::function<void()> onClose = nullptr);
+    // Opens the window, or brings the open one forward (keeping its mode and
+    // close action). `onClose` runs once when it closes, however it closes.
+    static void show(bool firstRun = false, std::function<void()> onClose = nullptr);
+    static void close();
+    static QWidget* current();
+    static AvatarView* view();
 };

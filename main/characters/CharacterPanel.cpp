@@ -1,3 +1,65 @@
 #include "characters/CharacterPanel.h"
 
-void CharacterPanel::show() {}
+#include "characters/CharacterExchange.h"
+#include "characters/CharacterFlow.h"
+#include "characters/CharacterKit.h"
+#include "characters/CharacterView.h"
+#include "cloud/CoupleCloud.h"
+#include "platform/Lang.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace {
+
+QPointer<CharacterKit::PanelWindow>& open() {
+    static QPointer<CharacterKit::PanelWindow> window;
+    return window;
+}
+
+QPointer<CharacterView>& content() {
+    static QPointer<CharacterView> view;
+    return view;
+}
+
+}  // namespace
+
+void CharacterPanel::show() {
+    // A closed window is only deleted later: it no longer counts.
+    if (open() && open()->isVisible()) {
+        open()->bringForward();
+        return;
+    }
+    auto* window = new CharacterKit::PanelWindow(T("Karakterim"));
+    // The run outlives a closed window; the flow lives as long as the window.
+    const bool startOver = QCoreApplication::arguments().contains("--character-form");
+    auto* flow =
+        new CharacterFlow(CharacterExchange::shared(), CoupleCloud::shared(), startOver, window);
+    QPointer<CharacterKit::PanelWindow> weak(window);
+    auto* view = new CharacterView(*flow, window->dark(), [weak] {
+        if (weak) weak->close();
+    });
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view);
+    const auto fit = [window, view] { window->setFixedSize(view->width(), view->height()); };
+    QObject::connect(view, &CharacterView::resized, window, fit);
+    fit();
+    open() = window;
+    content() = view;
+    window->centre();
+    window->bringForward();
+}
+
+void CharacterPanel::close() {
+    if (open()) open()->close();
+}
+
+QWidget* CharacterPanel::current() {
+    return open();
+}
+
+CharacterView* CharacterPanel::view() {
+    return content();
+}

@@ -1,8 +1,16 @@
 #pragma once
 
-// The window that draws a character from a photo.
-// Waiting for its own issue: shows nothing yet.
+class CharacterView;
+class QWidget;
+
+// The one character creation window.
 class CharacterPanel {
   public:
+    // Brings the open window forward unchanged, or opens a new one with
+    // fresh state, centred.
     static void show();
+    static void close();
+    // The open window and its content, or none.
+    static QWidget* current();
+    static CharacterView* view();
 };

@@ -1,3 +1,64 @@
 #include "keepsakes/BoxPanel.h"
 
-void BoxPanel::show(BoxTab) {}
+#include "keepsakes/BoxModel.h"
+#include "keepsakes/BoxSelection.h"
+#include "keepsakes/BoxView.h"
+#include "keepsakes/KeepsakeLook.h"
+#include "platform/Lang.h"
+
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace {
+
+struct Open {
+    QPointer<KeepsakeLook::Window> window;
+    BoxView* view = nullptr;
+    BoxSelection* selection = nullptr;
+};
+
+Open& current() {
+    static Open open;
+    return open;
+}
+
+}  // namespace
+
+void BoxPanel::show(BoxTab tab) {
+    Open& open = current();
+    if (open.window) {
+        open.selection->setTab(tab);
+        open.window->bringForward();
+        return;
+    }
+    auto* window = new KeepsakeLook::Window(T("Bizim kutu"));
+    // The model and the selection live and die with the window.
+    auto* model = new BoxModel(window);
+    auto* selection = new BoxSelection(tab, window);
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* view = new BoxView(*model, *selection, window);
+    layout->addWidget(view);
+    window->setFixedSize(BoxView::kWidth, BoxView::kHeight);
+    window->onClose = [] { current() = {}; };
+    open = {window, view, selection};
+    window->centre();
+    window->bringForward();
+}
+
+void BoxPanel::close() {
+    if (current().window) current().window->close();
+    current() = {};
+}
+
+QWidget* BoxPanel::window() {
+    return current().window.data();
+}
+
+BoxView* BoxPanel::view() {
+    return current().window ? current().view : nullptr;
+}
+
+BoxSelection* BoxPanel::selection() {
+    return current().window ? current().selection : nullptr;
+}

@@ -1,3 +1,99 @@
 #include "moments/SurprisePanel.h"
 
-void SurprisePanel::show() {}
+#include "cloud/CoupleCloud.h"
+#include "moments/CloudSurprise.h"
+#include "moments/HandoffSession.h"
+#include "moments/PartnerSketch.h"
+#include "moments/SurpriseComposer.h"
+#include "notes/Outbox.h"
+#include "notes/Portal.h"
+#include "platform/Lang.h"
+#include "stage/Geo.h"
+#include "stage/Palette.h"
+#include "stage/SendGate.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace {
+
+QPointer<SurprisePanel>& open() {
+    static QPointer<SurprisePanel> panel;
+    return panel;
+}
+
+}  // namespace
+
+SurprisePanel* SurprisePanel::current() {
+    return open();
+}
+
+SurprisePanel::SurprisePanel() {
+    setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(T("🎁 Küçük sürpriz"));
+    // Always the light look, whatever the desktop's theme.
+    QPalette light = palette();
+    light.setColor(QPalette::Window, Palette::background().light);
+    light.setColor(QPalette::WindowText, Palette::ink().light);
+    light.setColor(QPalette::Base, Qt::white);
+    light.setColor(QPalette::Text, Palette::ink().light);
+    light.setColor(QPalette::PlaceholderText, Palette::muted().light);
+    setPalette(light);
+    setAutoFillBackground(true);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    composer_ = new SurpriseComposer(
+        T("🎁 Kutuya koy ve gönder"), [this](const Surprise& s) { return send(s); }, this);
+    composer_->setFixedWidth(360 - 32);
+    layout->addWidget(composer_);
+}
+
+void SurprisePanel::show() {
+    if (SurprisePanel* panel = open()) {
+        panel->raise();
+        panel->activateWindow();
+        return;
+    }
+    auto* panel = new SurprisePanel;
+    open() = panel;
+    panel->adjustSize();
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        panel->move(area.center() - QPoint(panel->width() / 2, panel->height() / 2));
+    }
+    panel->QWidget::show();
+    panel->raise();
+    panel->activateWindow();
+}
+
+void SurprisePanel::closeEvent(QCloseEvent* event) {
+    if (open() == this) open() = nullptr;
+    QWidget::closeEvent(event);
+}
+
+bool SurprisePanel::send(const Surprise& surprise) {
+    // Refused by the cool-down: the gate warns, the panel stays with its content.
+    if (!SendGate::allow("surprise")) return false;
+    const QRect g = frameGeometry();
+    const QPointF from = Screens::fromQt(QPointF(g.center()));
+    close();
+    const Screen primary = Geo::primary();
+    Portal::send(HandoffSession::card("gift.fill", 54), from, Screens::qtScreen(primary),
+                 T("Sürprizin yolda 🎁"));
+    CloudSurprise::sendSurprise(CoupleCloud::shared(), surprise);
+    QString text = surprise.text.value_or(QString());
+    if (surprise.photo) {
+        text = text.isEmpty() ? T("📷 Fotoğraf") : T("📷 Fotoğraf") + " · " + text;
+    }
+    Outbox::shared().add(OutItem::Kind::surprise, text,
+                         PartnerSketch::strokes(surprise.lines.value_or(QList<GameLine>{})),
+                         PartnerSketch::kCanvas);
+    return true;
+}

@@ -1,8 +1,28 @@
 #pragma once
 
-// The surprise composer.
-// Waiting for its own issue: shows nothing yet.
-class SurprisePanel {
+#include <QWidget>
+
+class SurpriseComposer;
+
+// The floating panel that hosts the surprise composer and sends what it
+// makes: cool-down, the gift card's flight, the cloud client, the history.
+// One at a time; showing it again brings the open one forward unchanged.
+class SurprisePanel : public QWidget {
+    Q_OBJECT
   public:
     static void show();
+    // The open panel, or null.
+    static SurprisePanel* current();
+
+    SurpriseComposer* composer() const { return composer_; }
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    SurprisePanel();
+    // The send callback: false when the cool-down refused it.
+    bool send(const class Surprise& surprise);
+
+    SurpriseComposer* composer_;
 };

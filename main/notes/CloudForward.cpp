@@ -35,4 +35,8 @@ void forward(CoupleCloud& cloud, const OutItem& item) {
     if (auto sent = event(item)) cloud.send(sent->first, sent->second);
 }
 
+bool reachesPartner(const CoupleCloud& cloud) {
+    return cloud.isPaired() || cloud.pairedKnown();
+}
+
 }  // namespace CloudForward

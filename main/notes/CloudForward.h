@@ -12,5 +12,8 @@ namespace CloudForward {
 std::optional<std::pair<QString, CloudPayload>> event(const OutItem& item);
 // Queues that event on `cloud`.
 void forward(CoupleCloud& cloud, const OutItem& item);
+// Whether a sent item can reach the partner at all: there is a pair, or one
+// was known before (its events wait in the send queue while offline).
+bool reachesPartner(const CoupleCloud& cloud);
 
 }  // namespace CloudForward

@@ -99,7 +99,11 @@ void ComposerPanel::close() {
 void ComposerPanel::saveSnapshot(const QString& path) {
     const QPixmap picture = grab();
     if (picture.isNull()) return;
-    picture.save(path, "PNG");
+    // Only a written file is reported as saved.
+    if (!picture.save(path, "PNG")) {
+        logLine("composer snapshot failed " + path);
+        return;
+    }
     logLine("composer snapshot " + path + " size=(" + QString::number(width()) + ", " +
             QString::number(height()) + ")");
 }

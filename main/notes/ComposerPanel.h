@@ -25,7 +25,8 @@ class ComposerPanel : public QWidget {
 
     ComposerView* view() const { return view_; }
     // Writes a PNG of the content to `path` and prints "composer snapshot
-    // <path> size=(w, h)"; a failed write is ignored.
+    // <path> size=(w, h)", or "composer snapshot failed <path>" when the
+    // file could not be written.
     void saveSnapshot(const QString& path);
 
   protected:

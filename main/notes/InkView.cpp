@@ -10,6 +10,8 @@
 InkView::InkView(QWidget* parent) : QWidget(parent) {
     setCursor(Qt::CrossCursor);
     setAttribute(Qt::WA_NoSystemBackground);
+    // Holding the keyboard lets Return and Escape reach the composer while drawing.
+    setFocusPolicy(Qt::ClickFocus);
 }
 
 void InkView::clear() {

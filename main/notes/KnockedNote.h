@@ -1,5 +1,7 @@
 #pragma once
 
+#include "stage/KnockScene.h"
+
 #include <QDateTime>
 #include <QPointF>
 #include <QString>
@@ -12,5 +14,13 @@
 namespace KnockedNote {
 
 void handOff(const QString& note, const QDateTime& heldSince, std::optional<QPointF> openedFrom);
+
+// The hand-off for a note that has just arrived: the note is kept on disk
+// ("knock-notes") until the scene hands it off, so that a quit while the
+// scene waits in the queue or plays loses nothing.
+KnockScene::HandOff kept(const QString& note);
+// At launch: every note the last run kept but never handed off waits sealed
+// on the tray, and the file is emptied.
+void restoreKept();
 
 }  // namespace KnockedNote

@@ -9,6 +9,8 @@
 #include "platform/Settings.h"
 #include "platform/Storage.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 
 namespace {
@@ -26,6 +28,17 @@ QString capitalisedWords(const QString& text, const QLocale& locale) {
         i += n;
     }
     return result;
+}
+
+// Weekday, day and month in the language's own order: its long date format
+// without the year (and a word that only introduces the year, "de yyyy").
+QString dayFormat(const QLocale& locale) {
+    static const QRegularExpression year(R"((\s*'[^']*')?[,.]?\s*y+[年년]?\s*)");
+    QString format = locale.dateFormat(QLocale::LongFormat);
+    format.replace(year, " ");
+    format = format.simplified();
+    while (format.endsWith(',')) format.chop(1);
+    return format;
 }
 
 }  // namespace
@@ -54,7 +67,8 @@ void MorningCard::show() {
 QString MorningCard::compose() const {
     const QDateTime now = RunLoop::now().toLocalTime();
     const QLocale locale = Lang::locale();
-    const QString dateLine = capitalisedWords(locale.toString(now.date(), "dddd d MMMM"), locale);
+    const QString dateLine =
+        capitalisedWords(locale.toString(now.date(), dayFormat(locale)), locale);
 
     QStringList lines;
     if (todayEvents()) {

@@ -3,6 +3,7 @@
 #include "cloud/CoupleCloud.h"
 #include "moments/HandoffSession.h"
 #include "moments/SharedDrawer.h"
+#include "notes/CloudForward.h"
 #include "notes/NoteCardView.h"
 #include "notes/Outbox.h"
 #include "notes/PaperView.h"
@@ -24,13 +25,6 @@ namespace {
 constexpr double kSnapshotDelay = 0.3;
 // The sheet sits this much above the middle of the screen.
 constexpr double kAboveMiddle = 40;
-
-// Whether the letter can reach the partner at all: a pair now, or one known
-// from before (its events wait in the send queue while offline).
-bool pairKnown() {
-    const CoupleCloud& cloud = CoupleCloud::shared();
-    return cloud.isPaired() || cloud.pairedKnown();
-}
 
 }  // namespace
 
@@ -102,8 +96,9 @@ void NotePaperPanel::send(const QString& text, const QList<Stroke>& strokes, QSi
     closeLetter();
     // Without any pair the letter stays in the history here; saying it went
     // to the partner would be untrue.
-    const QString toast =
-        pairKnown() ? T("Notun ona gitti 💌") : T("Eşleşene kadar notun bu bilgisayarda kalır");
+    const QString toast = CloudForward::reachesPartner(CoupleCloud::shared())
+                              ? T("Notun ona gitti 💌")
+                              : T("Eşleşene kadar notun bu bilgisayarda kalır");
     Portal::send(HandoffSession::card("envelope.fill", 54), centre,
                  Screens::qtScreen(Geo::primary()), toast);
     Outbox::shared().add(OutItem::Kind::note,
@@ -125,8 +120,9 @@ void NotePaperPanel::debugSnapshot(const QString& path) {
         if (!weak) return;
         const QPixmap picture = weak->paper_->grab();
         if (picture.isNull()) return;
-        picture.save(path, "PNG");
-        logLine("paper snapshot saved");
+        // Only a written file is reported as saved.
+        logLine(picture.save(path, "PNG") ? QString("paper snapshot saved")
+                                          : "paper snapshot failed " + path);
     });
 }
 

@@ -26,7 +26,8 @@ class NotePaperPanel : public QWidget {
     // Opens the letter paper, or brings the open one to the front unchanged.
     static void show();
     // Fills the open sheet with a sample letter and saves a PNG of it at
-    // `path` 0.3 s later; nothing when none is open.
+    // `path` 0.3 s later, printing "paper snapshot saved" once written and
+    // "paper snapshot failed <path>" when not; nothing when none is open.
     static void debugSnapshot(const QString& path);
     // The open letter panel, or null.
     static NotePaperPanel* current();

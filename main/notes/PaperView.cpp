@@ -6,6 +6,7 @@
 #include "platform/Lang.h"
 #include "platform/RunLoop.h"
 
+#include <QFontMetricsF>
 #include <QGraphicsEffect>
 #include <QKeyEvent>
 #include <QLabel>
@@ -19,6 +20,7 @@
 #include <QTextFrame>
 #include <QWindow>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -255,7 +257,10 @@ PaperView::PaperView(QSize size, QWidget* parent)
         "QPushButton { border: none; background: transparent; color: rgb(128, 128, 128);"
         " text-align: left; padding-left: 4px; }"
         "QPushButton:pressed { color: rgb(90, 90, 90); }");
-    cancel->setGeometry(fromBottom(18, 26, 80, 28));
+    // At least 80 pt wide; a longer translation gets the room it needs.
+    const int cancelWidth = std::max(
+        80, int(std::ceil(QFontMetricsF(cancel->font()).horizontalAdvance(cancel->text()))) + 12);
+    cancel->setGeometry(fromBottom(18, 26, cancelWidth, 28));
     connect(cancel, &QPushButton::clicked, this, [this] {
         if (onCancel) onCancel();
     });
@@ -265,6 +270,11 @@ PaperView::PaperView(QSize size, QWidget* parent)
     hint->setFont(systemFont(11.5));
     hint->setStyleSheet("color: rgb(140, 140, 140);");
     hint->setGeometry(fromBottom(26, 70, w - 52, 16));
+    // A long translation is set smaller rather than cut off.
+    for (double size = 11.5; size > 9; size -= 0.5) {
+        hint->setFont(systemFont(size));
+        if (QFontMetricsF(hint->font()).horizontalAdvance(hint->text()) <= hint->width()) break;
+    }
 
     auto* heading = new QLabel(T("Ona"), this);
     heading->setTextFormat(Qt::PlainText);

@@ -221,16 +221,25 @@ void ReadingCard::buildPills() {
     const QFontMetricsF metrics(pillFont());
 
     QList<Pill> row;
-    double total = 0;
-    for (const PillSpec& spec : pillSpecs(reminder_)) {
-        const QString title = T(spec.title);
-        double width = std::ceil(metrics.horizontalAdvance(title)) + 36;
-        if (!spec.icon.isEmpty()) width += 28;
-        row.append({QRectF(0, 0, width, kPillHeight), Action::done, title, spec.icon});
-        row.last().action = spec.action;
-        total += width;
+    for (const PillSpec& spec : pillSpecs(reminder_))
+        row.append({QRectF(), spec.action, T(spec.title), spec.icon});
+    auto layoutWidth = [&](bool icons) {
+        double total = kPillGap * std::max<qsizetype>(0, row.size() - 1);
+        for (Pill& pill : row) {
+            double width = std::ceil(metrics.horizontalAdvance(pill.title)) + 36;
+            if (icons && !pill.icon.isEmpty()) width += 28;
+            pill.rect = QRectF(0, 0, width, kPillHeight);
+            total += width;
+        }
+        return total;
+    };
+    double total = layoutWidth(true);
+    // Long titles (three pills in German or Spanish) would run off the
+    // window: such a row goes without icons.
+    if (total > kWidth - 8) {
+        for (Pill& pill : row) pill.icon.clear();
+        total = layoutWidth(false);
     }
-    total += kPillGap * std::max<qsizetype>(0, row.size() - 1);
 
     double x = cardCenter_.x() - total / 2;
     const double y = rowY();

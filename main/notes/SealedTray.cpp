@@ -15,6 +15,9 @@
 
 namespace {
 
+constexpr double kOverlaySettle = 0.1;
+constexpr double kSlideSeconds = 0.25;
+
 constexpr QSizeF kWindowSize(SealedTray::kEnvelopeWidth* SealedTray::kEnvelopeScale + 24,
                              190 * SealedTray::kEnvelopeScale + 24);  // 114 x 81
 const QPointF kEnvelopeCentre(kWindowSize.width() / 2, kWindowSize.height() / 2);
@@ -82,10 +85,33 @@ void SealedTray::restore(const Reminder& reminder) {
 }
 
 void SealedTray::relayout() {
+    struct Move {
+        std::weak_ptr<StageWindow> window;
+        QRectF from, to;
+    };
+    QList<Move> moves;
     for (int i = 0; i < order_.size(); ++i) {
-        if (StageWindow* w = window(order_[i])) w->setFrame(slotFrame(i));
+        const auto w = windows_.value(order_[i]);
+        if (w && w->frame() != slotFrame(i)) moves.append({w, w->frame(), slotFrame(i)});
     }
     if (order_.isEmpty()) timer_.stop();
+    if (moves.isEmpty()) return;
+
+    // The envelopes slide to their slots rather than jump.
+    const double t0 = RunLoop::uptime();
+    std::weak_ptr<SealedTray*> weak = self_;
+    slide_.start(1.0 / 60, [weak, moves, t0] {
+        const double u = std::min(1.0, (RunLoop::uptime() - t0) / kSlideSeconds);
+        const double e = timingCurve(Timing::EaseInEaseOut, u);
+        for (const Move& m : moves) {
+            const auto w = m.window.lock();
+            if (!w) continue;
+            const QPointF at = m.from.topLeft() + (m.to.topLeft() - m.from.topLeft()) * e;
+            w->setFrame(QRectF(at, m.to.size()));
+        }
+        auto tray = weak.lock();
+        if (u >= 1 && tray) (*tray)->slide_.stop();
+    });
 }
 
 void SealedTray::tick() {
@@ -131,22 +157,27 @@ void SealedTray::open(const QUuid& id) {
     const QPointF target = Geo::readingPoint(screen, NoteCardView::size());
     std::weak_ptr<SealedTray*> weak = self_;
     const Reminder letter = *stored;
-    EnvelopeOpening::run(
-        letter, start - screen.frame.topLeft(), kEnvelopeScale, target, overlay->root(),
-        screen.backingScale,
-        [weak, letter, target, screen, overlay](std::shared_ptr<NoteCardView> card) {
-            auto tray = weak.lock();
-            if (tray) {
-                SealedTray* self = *tray;
-                self->reading_ =
-                    ReadingCard::make(letter, target + screen.frame.topLeft(), screen, [weak] {
-                        if (auto t = weak.lock()) (*t)->reading_.reset();
-                    });
-                self->reading_->start();
-                card->layer()->removeFromSuperlayer();
-            }
-            wait(0.3, [overlay] { overlay->dismiss(); });
-        });
+    // The compositor misses the first partial repaints of a window it has
+    // only just mapped, which would leave a trace of the envelope's first
+    // frames behind: the flight starts once the overlay is up.
+    wait(kOverlaySettle, [=] {
+        EnvelopeOpening::run(
+            letter, start - screen.frame.topLeft(), kEnvelopeScale, target, overlay->root(),
+            screen.backingScale,
+            [weak, letter, target, screen, overlay](std::shared_ptr<NoteCardView> card) {
+                auto tray = weak.lock();
+                if (tray) {
+                    SealedTray* self = *tray;
+                    self->reading_ =
+                        ReadingCard::make(letter, target + screen.frame.topLeft(), screen, [weak] {
+                            if (auto t = weak.lock()) (*t)->reading_.reset();
+                        });
+                    self->reading_->start();
+                    card->layer()->removeFromSuperlayer();
+                }
+                wait(0.3, [overlay] { overlay->dismiss(); });
+            });
+    });
 }
 
 void SealedTray::openNext() {

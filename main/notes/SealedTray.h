@@ -66,6 +66,7 @@ class SealedTray {
     QHash<QUuid, std::shared_ptr<StageWindow>> windows_;
     QList<QUuid> order_;  // left to right, oldest first
     Timer timer_;
+    Timer slide_;
     int wiggleTick_ = 0;
     std::shared_ptr<ReadingCard> reading_;
     // Delayed steps, the timer and clicks hold the tray through this.

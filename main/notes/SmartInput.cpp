@@ -3,12 +3,14 @@
 #include "keepsakes/SharedList.h"
 #include "moments/HandoffSession.h"
 #include "moments/SharedDrawer.h"
+#include "notes/CloudForward.h"
 #include "notes/Outbox.h"
 #include "notes/PinBoard.h"
 #include "notes/Portal.h"
 #include "notes/ReminderStore.h"
 #include "notes/TimeLabel.h"
 #include "notes/TimeParser.h"
+#include "platform/Lang.h"
 #include "platform/RunLoop.h"
 #include "stage/Geo.h"
 #include "stage/Sfx.h"
@@ -153,8 +155,13 @@ void SmartInput::perform(const QString& text, Intent intent, QPointF from) {
         case Intent::partner: {
             SharedDrawer::shared().add(SharedItem{.sent = true, .text = trimmed, .date = now});
             Outbox::shared().add(OutItem::Kind::note, trimmed);
+            // Without any pair the note stays in the history here; saying it
+            // went to the partner would be untrue.
             Portal::send(HandoffSession::card("envelope.fill", 54), from,
-                         Screens::qtScreen(primary), "Notun ona gitti 💌");
+                         Screens::qtScreen(primary),
+                         CloudForward::reachesPartner(CoupleCloud::shared())
+                             ? QString("Notun ona gitti 💌")
+                             : T("Eşleşene kadar notun bu bilgisayarda kalır"));
             break;
         }
         case Intent::remind: {

@@ -4,7 +4,6 @@
 #      the hot key, sends, and the text lands in A's drawer;
 #   2. on B the paper plane flies and turns into the card, and the text
 #      lands in B's drawer, received;
-#   3. Control+Alt+L opens the keepsake box.
 # Screens are photographed into $ZINVO_E2E_SHOTS when it is set.
 set -euo pipefail
 zinvo=$1 xsession=$2
@@ -61,9 +60,4 @@ for i in $(seq 1 40); do
   shot "b-$i"
   sleep 0.25
 done
-
-echo "--- 3: the keepsake box"
-xdotool key ctrl+alt+l
-sleep 1.5
-shot box
 echo "ok"

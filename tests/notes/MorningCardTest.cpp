@@ -1,7 +1,9 @@
 #include "notes/MorningCard.h"
 
+#include "app/CalendarWatcher.h"
 #include "keepsakes/SharedList.h"
 #include "notes/ReminderStore.h"
+#include "platform/CalendarSource.h"
 #include "platform/IdleTime.h"
 #include "platform/RunLoop.h"
 #include "platform/Settings.h"
@@ -17,7 +19,7 @@ QDateTime local(int day, int hour, int minute) {
     return QDateTime(QDate(2026, 3, day), QTime(hour, minute), Qt::LocalTime);
 }
 
-const QString kDate = "Pazartesi 2 Mart";
+const QString kDate = "2 Mart Pazartesi";
 
 class Morning : public ::testing::Test {
   protected:
@@ -70,6 +72,26 @@ TEST_F(Morning, AtMostThreeEventsAndTwoNotesThenTheListLineIsDropped) {
                               "\n⏰ 15:05  El yazısı not"
                               "\n⏰ 18:30  ilaç")
                   .toStdString());
+}
+
+TEST_F(Morning, EventsComeFromTheCalendarWatcherOnlyWhileItIsOn) {
+    MorningCard::todayEvents() = saved;  // the program's own wiring
+    auto calendar = std::make_shared<FakeCalendarSource>();
+    calendar->all = {
+        {"1", "Öğle yemeği", local(2, 12, 0)},  // already over
+        {"2", "Doktor", local(2, 15, 30)},     {"3", "Tatil", local(2, 0, 0), true},  // all day
+        {"4", "Kahve", local(2, 14, 0)},       {"5", "Yarın", local(3, 9, 0)},
+    };
+    CalendarSource::use(calendar);
+    const QString calm = "\nBugün sakin görünüyor, keyfine bak ☕";
+    EXPECT_EQ(MorningCard::shared().compose().toStdString(), QString(kDate + calm).toStdString());
+    CalendarWatcher::shared().setEnabled(true, nullptr);
+    RunLoop::advance(0.1);
+    EXPECT_EQ(MorningCard::shared().compose().toStdString(),
+              QString(kDate + "\n14:00  Kahve\n15:30  Doktor").toStdString());
+    CalendarWatcher::shared().setEnabled(false, nullptr);
+    CalendarSource::use(nullptr);
+    Settings::remove("calendarEnabled");
 }
 
 TEST_F(Morning, OnlyUndeliveredLettersDueTodayAreListed) {

@@ -1,6 +1,7 @@
 #include "notes/CardOpening.h"
 #include "notes/DeliveryPolicy.h"
 #include "notes/NoteDeliveryScene.h"
+#include "notes/NoteReplay.h"
 #include "notes/ReminderStore.h"
 #include "platform/NotificationHub.h"
 #include "platform/Settings.h"
@@ -131,4 +132,22 @@ TEST(CardOpening, OpensACardFromAPointAndKeepsOnlyTheLatestPerNote) {
     second->mouseUp(at);
     RunLoop::advance(3);
     EXPECT_TRUE(CardOpening::live().isEmpty());
+}
+
+TEST(NoteReplay, ThePinnedCardWaitsUnseenWhileItsCopyWritesItselfAgain) {
+    VirtualTime vt;
+    FakeDesktop desktop({laptop()});
+    const Reminder note = stored(Reminder::Kind::mine);
+    auto pinned = StageWindow::make(QRectF(12, 44, 202.8, 148.08), WindowLevel::floating, true);
+    pinned->show();
+    const int before = int(StageWindow::live().size());
+
+    NoteReplay::run(note, pinned, laptop());
+    EXPECT_EQ(pinned->windowOpacity(), 0);
+    EXPECT_EQ(int(StageWindow::live().size()), before + 1);
+    RunLoop::advance(4);
+    EXPECT_EQ(pinned->windowOpacity(), 0) << "still writing or on its way back";
+    RunLoop::advance(10);
+    EXPECT_EQ(pinned->windowOpacity(), 1);
+    EXPECT_EQ(int(StageWindow::live().size()), before);
 }

@@ -411,3 +411,16 @@ TEST(ReadingCard, ALetterEarnsItsStamps) {
     EXPECT_TRUE(StampBook::shared().has("handwriting"));
     EXPECT_FALSE(StampBook::shared().has("night_owl")) << "virtual time starts at 10:00";
 }
+
+TEST(ReadingCard, EveryLanguageKeepsThePillsInsideTheWindow) {
+    Reminder voice = note(Reminder::Kind::partner);
+    voice.audioFile = "C.m4a";
+    for (const QString code : {"de", "en", "es", "fr", "it", "ja", "ko", "zh-Hant", "tr"}) {
+        Lang::setCode(code);
+        Reading r(voice);
+        EXPECT_EQ(r.card->pills().size(), 3) << code.toStdString();
+        EXPECT_GE(r.card->pills().front().rect.left(), 0) << code.toStdString();
+        EXPECT_LE(r.card->pills().back().rect.right(), ReadingCard::kWidth) << code.toStdString();
+        EXPECT_LE(r.card->hint()->frame().width(), 452) << code.toStdString();
+    }
+}

@@ -74,11 +74,17 @@ TEST(SealedTray, EnvelopesStandInARowAndCloseUpWhenOneIsOpened) {
 
     clickEnvelope(tray, b.id);
     EXPECT_EQ(tray.order(), (QList<QUuid>{a.id, c.id}));
+    RunLoop::advance(0.1);
+    EXPECT_GT(tray.window(c.id)->frame().x(), 12 + 108) << "on its way";
+    EXPECT_LT(tray.window(c.id)->frame().x(), 12 + 216);
+    RunLoop::advance(0.2);
     EXPECT_EQ(tray.window(c.id)->frame().x(), 12 + 108) << "the right one slides into its slot";
     EXPECT_DOUBLE_EQ(tray.rowWidth(), 222);
     EXPECT_EQ(ReminderStore::shared().reminder(b.id)->sealed, false);
 
-    RunLoop::advance(1.6);
+    RunLoop::advance(1.2);
+    EXPECT_EQ(tray.reading(), nullptr) << "the envelope is still opening";
+    RunLoop::advance(0.2);
     ASSERT_NE(tray.reading(), nullptr);
     EXPECT_EQ(tray.reading()->reminder().id, b.id);
     // While it is read, no other envelope opens.

@@ -87,6 +87,15 @@ TEST(SmartBar, ReturnSendsUnderThePickedIntentAndClosesTheBar) {
     ASSERT_TRUE(SmartBarPanel::current());
     key(SmartBarPanel::current()->view()->field(), Qt::Key_Escape);
     EXPECT_EQ(SmartBarPanel::current(), nullptr);
+
+    // Losing the keyboard closes it shortly after.
+    SmartBarPanel::show();
+    ASSERT_TRUE(SmartBarPanel::current());
+    QEvent lost(QEvent::ActivationChange);
+    QApplication::sendEvent(SmartBarPanel::current(), &lost);
+    EXPECT_TRUE(SmartBarPanel::current());
+    RunLoop::advance(0.1);
+    EXPECT_EQ(SmartBarPanel::current(), nullptr);
     RunLoop::advance(3);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

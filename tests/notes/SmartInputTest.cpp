@@ -7,6 +7,8 @@
 #include "notes/ReminderStore.h"
 #include "platform/RunLoop.h"
 #include "platform/Screens.h"
+#include "platform/Settings.h"
+#include "platform/Storage.h"
 #include "stage/Toast.h"
 #include "support/TestEnv.h"
 
@@ -130,6 +132,7 @@ class SmartInputPerform : public ::testing::Test {
     }
     void TearDown() override {
         RunLoop::advance(5);  // let toasts and pins finish
+        Settings::remove(Storage::key("pairedKnown"));
         Outbox::shared().forward = nullptr;
         Screens::setFake(std::nullopt);
     }
@@ -142,6 +145,7 @@ class SmartInputPerform : public ::testing::Test {
 }  // namespace
 
 TEST_F(SmartInputPerform, PartnerNoteGoesToTheDrawerTheHistoryAndThePartner) {
+    Settings::set(Storage::key("pairedKnown"), true);
     SmartInput::perform("  Seni seviyorum \n", Intent::partner, from);
     const SharedItem& shared = SharedDrawer::shared().items().first();
     EXPECT_TRUE(shared.sent);
@@ -152,6 +156,14 @@ TEST_F(SmartInputPerform, PartnerNoteGoesToTheDrawerTheHistoryAndThePartner) {
     ASSERT_EQ(sent.size(), 1);
     RunLoop::advance(1);
     EXPECT_EQ(toastText(), "Notun ona gitti 💌");
+}
+
+TEST_F(SmartInputPerform, WithoutAnyPairTheToastSaysTheNoteStaysHere) {
+    Settings::set(Storage::key("pairedKnown"), false);
+    SmartInput::perform("Seni seviyorum", Intent::partner, from);
+    RunLoop::advance(1);
+    EXPECT_EQ(toastText(), "Eşleşene kadar notun bu bilgisayarda kalır");
+    EXPECT_EQ(Outbox::shared().items().first().text, "Seni seviyorum");
 }
 
 TEST_F(SmartInputPerform, ReminderTakesTheParsedTimeOrAnHourFromNow) {

@@ -94,7 +94,8 @@ TEST(KnockScene, TheNoteReachesTheStoreOnceWhetherClickedOrNotOrClickedAtTheLast
         const Reminder& r = stored[0];
         EXPECT_EQ(r.kind, Reminder::Kind::partner);
         EXPECT_TRUE(r.delivered);
-        EXPECT_FALSE(r.done);
+        // An opened note is read on its card, which may have put it away by now.
+        if (row.sealed) EXPECT_FALSE(r.done);
         EXPECT_EQ(r.due, started);
         EXPECT_EQ(r.sealed.value_or(false), row.sealed);
         EXPECT_EQ(SealedTray::shared().count(), tray + (row.sealed ? 1 : 0));
@@ -105,7 +106,9 @@ TEST(KnockScene, TheNoteReachesTheStoreOnceWhetherClickedOrNotOrClickedAtTheLast
         EXPECT_EQ(run.completions, 1);
         EXPECT_NEAR(run.completedAt, row.end, 0.015);
         EXPECT_NEAR(run.windows[0].goneAt, row.end, 0.015);
-        EXPECT_EQ(run.soundNames(), (QStringList{"Tink", "Tink", "Tink"}));
+        // An opened note's card pops out of the envelope.
+        EXPECT_EQ(run.soundNames().count("Tink"), 3);
+        EXPECT_EQ(run.soundNames().count("Pop"), row.sealed ? 0 : 1);
     }
 }
 

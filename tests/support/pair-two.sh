@@ -1,6 +1,7 @@
 # Sourced inside an X session by the whole-program scripts that need two
 # paired installations: A and B, each with its own profile under $work, pair
 # through their pairing windows as a user would (see tests/e2e/pairing.sh).
+# ZINVO_E2E_LANG, when set, is both profiles' application language.
 #   pair_profiles WORK BACKEND_ADDRESS   writes both profiles' settings
 #   pair_two ZINVO WORK                  starts A and B and pairs them; their
 #                                        pids are left in pair_pids (A first)
@@ -12,6 +13,8 @@ pair_profiles() {  # work address
     # No introduction: its scene would hold the stage for a long while.
     printf '[General]\nbackendURL=%s\nintroPlayed=true\nintroShown=true\n' "$2" \
       >"$1/$user/config/Zinvo/zinvo.ini"
+    # ZINVO_E2E_LANG photographs the same run in another language.
+    [ -z "${ZINVO_E2E_LANG:-}" ] || echo "appLanguage=$ZINVO_E2E_LANG" >>"$1/$user/config/Zinvo/zinvo.ini"
   done
 }
 

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QImage>
+
+// The picture of a memory card face: a pose of the built-in panda, read
+// once from the resources and kept for the whole process.
+namespace MemoryArt {
+
+// Faces from 18 up wrap around to the first poses. A missing or unreadable
+// file, or a negative face, gives an empty image (the card shows blank
+// paper).
+QImage image(int face);
+
+}  // namespace MemoryArt

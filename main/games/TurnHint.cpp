@@ -1,0 +1,16 @@
+#include "games/TurnHint.h"
+
+#include "platform/Lang.h"
+
+TurnHint::TurnHint(Side side, QWidget* parent)
+    : GameLabel(11, QFont::Normal, Palette::muted(), parent), side_(side) {
+    setText(T("Sıra onda. Onun hamlesini test panelinden yap: Control + Alt + P"));
+    setSymbol("info.circle");
+    setCentred(true);
+    setWordWrap(true);
+    setVisible(false);
+}
+
+void TurnHint::setTheirTurn(bool theirTurn) {
+    setVisible(shows(side_, theirTurn));
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+class QWidget;
+
+// The small window in which the next meeting's day and title are picked,
+// saved or removed. One at a time; it starts from the stored countdown.
+class CountdownPanel {
+  public:
+    static void show();
+    static void close();
+    // The open window; none while closed.
+    static QWidget* current();
+};

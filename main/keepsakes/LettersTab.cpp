@@ -1,0 +1,195 @@
+#include "keepsakes/LettersTab.h"
+
+#include "keepsakes/BoxEmpty.h"
+#include "keepsakes/BoxModel.h"
+#include "keepsakes/KeepsakeLook.h"
+#include "keepsakes/KeepsakeReplay.h"
+#include "keepsakes/Stamp.h"
+#include "keepsakes/StampArt.h"
+#include "keepsakes/TrashConfirm.h"
+#include "notes/PinBoard.h"
+#include "notes/ReminderStore.h"
+#include "platform/Lang.h"
+
+#include <QAbstractButton>
+#include <QContextMenuEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+using namespace KeepsakeLook;
+
+namespace {
+
+constexpr double kStampTilt = 0.13962634015954636;  // 8 degrees
+
+// The card image fitted to the width and tilted like its pinned note, with
+// the letter's stamp over the top-right corner. Clicking reads it again.
+class CardButton : public QAbstractButton {
+  public:
+    CardButton(const Reminder& letter, QImage card, QImage stamp, QWidget* parent)
+        : QAbstractButton(parent),
+          letter_(letter),
+          card_(std::move(card)),
+          stamp_(std::move(stamp)) {
+        setCursor(Qt::PointingHandCursor);
+        setToolTip(T("Yeniden oku"));
+        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+        connect(this, &QAbstractButton::clicked, this, [this] { KeepsakeReplay::show(letter_); });
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
+        if (card_.isNull()) return stampSize().height();
+        const QSizeF size = card_.deviceIndependentSize();
+        return int(std::ceil(width * size.height() / size.width()));
+    }
+    QSize sizeHint() const override { return {200, heightForWidth(200)}; }
+    QSize minimumSizeHint() const override { return stampSize(); }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        if (isDown()) p.setOpacity(0.8);
+        if (!card_.isNull()) {
+            const QRectF r(0, 0, width(), heightForWidth(width()));
+            p.save();
+            p.translate(r.center());
+            // Screen y points down: a positive angle turns clockwise, as the tilt means.
+            p.rotate(1.5 * PinBoard::tilt(letter_.id) * 180 / M_PI);
+            p.drawImage(QRectF(-r.width() / 2, -r.height() / 2, r.width(), r.height()), card_);
+            p.restore();
+        }
+        if (!stamp_.isNull()) {
+            const QSizeF s = stamp_.deviceIndependentSize();
+            p.save();
+            p.translate(width() - s.width() / 2 + 4, s.height() / 2 - 6);
+            p.rotate(kStampTilt * 180 / M_PI);
+            p.drawImage(QRectF(-s.width() / 2, -s.height() / 2, s.width(), s.height()), stamp_);
+            p.restore();
+        }
+    }
+
+  private:
+    QSize stampSize() const {
+        return stamp_.isNull() ? QSize(0, 0) : stamp_.deviceIndependentSize().toSize();
+    }
+
+    Reminder letter_;
+    QImage card_;
+    QImage stamp_;
+};
+
+// A cell whose secondary click opens the letter's menu.
+class LetterCell : public QWidget {
+  public:
+    LetterCell(const Reminder& letter, QWidget* parent) : QWidget(parent), letter_(letter) {
+        setAttribute(Qt::WA_TranslucentBackground);
+    }
+
+  protected:
+    void contextMenuEvent(QContextMenuEvent* event) override {
+        QMenu* menu = LettersTab::menuFor(letter_, this);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(event->globalPos());
+    }
+
+  private:
+    Reminder letter_;
+};
+
+}  // namespace
+
+LettersTab::LettersTab(BoxModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    area_ = new QVBoxLayout(this);
+    area_->setContentsMargins(0, 0, 0, 0);
+    connect(&model_, &BoxModel::changed, this, &LettersTab::rebuild);
+    rebuild();
+}
+
+std::function<void(const QString&, const QString&)>& LettersTab::reportHook() {
+    static std::function<void(const QString&, const QString&)> report;
+    return report;
+}
+
+QMenu* LettersTab::menuFor(const Reminder& letter, QWidget* parent) {
+    auto* menu = new QMenu(parent);
+    menu->addAction(T("Yeniden oku"), [letter] { KeepsakeReplay::show(letter); });
+    if (letter.kind == Reminder::Kind::partner) {
+        menu->addAction(T("Şikâyet et"), [letter] {
+            if (reportHook()) reportHook()("note", letter.text);
+        });
+    }
+    QAction* remove =
+        menu->addAction(T("Sil"), [id = letter.id] { ReminderStore::shared().remove(id); });
+    QFont destructive = remove->font();
+    destructive.setBold(true);
+    remove->setFont(destructive);
+    return menu;
+}
+
+QString LettersTab::footer(const Reminder& letter) {
+    return (letter.kind == Reminder::Kind::partner ? T("Ondan · ") : T("Kendime · ")) +
+           when(letter.due);
+}
+
+void LettersTab::rebuild() {
+    clear(area_);
+    if (model_.letters().isEmpty()) {
+        area_->addWidget(new BoxEmpty(
+            "nav_memories", T("Gelen ve biten mektuplar kaybolmaz, burada birikir."), this));
+        return;
+    }
+    auto* content = new QWidget;
+    auto* grid = new QGridLayout(content);
+    grid->setContentsMargins(0, 6, 12, 6);
+    grid->setHorizontalSpacing(14);
+    grid->setVerticalSpacing(16);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    QHash<QUuid, bool> asking;
+    int index = 0;
+    for (const Reminder& letter : model_.letters()) {
+        auto* cell = new LetterCell(letter, content);
+        auto* column = new QVBoxLayout(cell);
+        column->setContentsMargins(0, 6, 0, 0);  // room for the stamp above the card
+        column->setSpacing(4);
+        QImage stamp;
+        if (letter.stamp) {
+            if (auto found = Stamp::find(*letter.stamp)) stamp = StampArt::image(*found, 34, true);
+        }
+        column->addWidget(new CardButton(letter, model_.cardImage(letter), stamp, cell));
+        if (letter.reply) {
+            auto* reply = new Text("↳ " + *letter.reply, 11, QFont::Normal, Palette::muted(), cell);
+            reply->setMaxLines(2);
+            column->addWidget(reply);
+        }
+        auto* footerRow = new QHBoxLayout;
+        auto* date = new Text(footer(letter), 11, QFont::Normal, Palette::muted(), cell);
+        date->setMaxLines(1);
+        footerRow->addWidget(date, 1);
+        const QUuid id = letter.id;
+        auto* trash = new TrashConfirm([id] { ReminderStore::shared().remove(id); }, cell);
+        trash->setAsking(asking_.value(id));
+        asking[id] = asking_.value(id);
+        connect(trash, &TrashConfirm::askingChanged, this,
+                [this, id](bool on) { asking_[id] = on; });
+        footerRow->addWidget(trash);
+        column->addLayout(footerRow);
+        column->addStretch(1);
+        grid->addWidget(cell, index / 2, index % 2, Qt::AlignTop);
+        ++index;
+    }
+    grid->setRowStretch(grid->rowCount(), 1);
+    asking_ = asking;
+    area_->addWidget(scroller(content, this));
+}

@@ -1,0 +1,194 @@
+#!/usr/bin/env bash
+# A letter's road between two users on one desktop, through the local
+# backend, driven with xdotool:
+#   1. A and B pair through their pairing windows (as in pairing.sh);
+#   2. A sends a note ("--send-note"); B's screen plays the envelope scene and
+#      the reading card writes the letter; B clicks "Sevdim" and the backend
+#      holds one "liked" event from B;
+#   3. B always seals letters now; A's next note waits on B's shelf as a
+#      sealed envelope, and a click opens it on a reading card;
+#   4. B clicks the letter, types an answer and presses Enter: the letter
+#      keeps the reply and the backend holds one "reply" event.
+# Every step is photographed into $ZINVO_E2E_SHOTS when it is set.
+set -euo pipefail
+zinvo=$1 xsession=$2
+
+if [ "${3:-}" != "--inside" ]; then
+  backend=$(dirname "$zinvo")/../backend/zinvo-backend
+  source "$(dirname "$0")/../support/backend.sh"
+  work=$(mktemp -d)
+  cleanup() {
+    backend_stop
+    rm -rf "$work"
+  }
+  trap cleanup EXIT
+  backend_start "$backend" "$work/backend" || exit 1
+  for user in a b; do
+    mkdir -p "$work/$user/config/Zinvo"
+    printf '[General]\nbackendURL=%s\n' "$backend_address" >"$work/$user/config/Zinvo/zinvo.ini"
+  done
+  "$xsession" bash "$0" "$zinvo" "$xsession" --inside "$work"
+  exit $?
+fi
+
+work=$4
+shots=${ZINVO_E2E_SHOTS:-}
+pids=()
+trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; wait 2>/dev/null' EXIT
+fail() {
+  echo "FAIL: $*"
+  for user in a b; do echo "--- $user"; cat "$work/$user.out" 2>/dev/null; done
+  exit 1
+}
+shot() { [ -z "$shots" ] || { mkdir -p "$shots"; import -window root "$shots/letter-$1.png"; }; }
+setting() { sed -n "s/^$2=//p" "$work/$1/config/Zinvo/zinvo.ini"; }
+
+start() {  # user [args...]
+  local user=$1
+  shift
+  HOME=$work/$user XDG_CONFIG_HOME=$work/$user/config XDG_DATA_HOME=$work/$user/data \
+    LANG=tr_TR.UTF-8 "$zinvo" --mute "$@" >>"$work/$user.out" 2>&1 &
+  pids+=($!)
+  eval "pid_$user=$!"
+}
+# The user's pairing window: the 440-point-wide window of that process.
+window_of() {  # pid
+  for _ in $(seq 1 100); do
+    for w in $(xdotool search --all --onlyvisible --pid "$1" --name '^Zinvo$' 2>/dev/null); do
+      eval "$(xdotool getwindowgeometry --shell "$w")"
+      [ "$WIDTH" = 440 ] && { echo "$w"; return 0; }
+    done
+    sleep 0.1
+  done
+  return 1
+}
+# The window's inside (without the frame) on the screen.
+inside_origin() {
+  LC_ALL=C xwininfo -id "$1" | awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF} END {print x, y}'
+}
+focus() { xdotool windowactivate --sync "$1" >/dev/null 2>&1 || xdotool windowfocus --sync "$1"; sleep 0.3; }
+until_set() {  # user key value
+  for _ in $(seq 1 120); do [ "$(setting "$1" "$2")" = "$3" ] && return 0; sleep 0.1; done
+  return 1
+}
+
+echo "--- 1: A invites"
+start a
+a=$(window_of "${pids[0]}") || fail "A's pairing window did not open"
+xdotool windowmove "$a" 40 120
+focus "$a"
+shot a-choose
+xdotool type --delay 20 "Ada"
+xdotool key Tab space
+sleep 1.5
+shot a-invite
+# The link sits under the logo and the title; three clicks select its line.
+read -r left top < <(inside_origin "$a")
+xdotool mousemove $((left + 220)) $((top + 177)) click --repeat 3 --delay 80 1
+xdotool key ctrl+c
+shot a-link-selected
+until_set a myName Ada || fail "A's name was not stored"
+
+echo "--- 2: B joins"
+start b
+b=$(window_of "${pids[1]}") || fail "B's pairing window did not open"
+xdotool windowmove "$b" 900 120
+focus "$b"
+xdotool key Tab Tab space  # past the name and "Davet linki oluştur" to "Davetim var"
+sleep 0.5
+xdotool type --delay 20 "ZZZZZZ"
+xdotool key Return
+sleep 1.5
+shot b-refused
+xdotool key ctrl+a ctrl+v Tab
+xdotool type --delay 20 "Bora"
+shot b-join
+xdotool key shift+Tab Return
+until_set b partnerName Ada || fail "B did not pair"
+sleep 0.5
+shot b-paired
+
+
+quit() {  # user
+  local p
+  p=$(eval echo "\$pid_$1")
+  kill "$p" 2>/dev/null
+  wait "$p" 2>/dev/null || true
+}
+letters() { cat "$work/$1/data/VendrixPrototype/reminders.json" 2>/dev/null || true; }
+until_letter() {  # user text
+  for _ in $(seq 1 200); do letters "$1" | grep -qF "$2" && return 0; sleep 0.1; done
+  return 1
+}
+# The reading card: B's 460 x 430 overlay window.
+card_of() {  # pid
+  for _ in $(seq 1 50); do
+    for w in $(xdotool search --all --onlyvisible --pid "$1" --name '' 2>/dev/null); do
+      eval "$(xdotool getwindowgeometry --shell "$w")"
+      [ "$WIDTH" = 460 ] && [ "$HEIGHT" = 430 ] && { echo "$X $Y"; return 0; }
+    done
+    sleep 0.1
+  done
+  return 1
+}
+events() { sqlite3 "$work/backend/"*.sqlite "select count(*) from events where kind = '$1'" 2>/dev/null; }
+
+echo "--- 3: A writes to B"
+until_set a partnerName Bora || fail "A did not see B join"
+focus "$b"
+xdotool key Tab space  # "Başla" closes B's pairing window
+quit a
+start a --send-note "Akşam yemeğinde seni bekliyorum 🍝"
+until_letter b "Akşam yemeğinde" || fail "B did not receive the note"
+sleep 2.6
+shot b-envelope
+sleep 1.6
+shot b-card-writing
+read -r cx cy < <(card_of "$pid_b") || fail "no reading card on B's screen"
+sleep 2
+shot b-card
+# "Sevdim": the first of the two pills, on the row 124 pt above the window's bottom.
+xdotool mousemove $((cx + 160)) $((cy + 430 - 124)) click 1
+sleep 0.5
+shot b-liked
+for _ in $(seq 1 100); do [ "$(events liked)" = 1 ] && break; sleep 0.1; done
+[ "$(events liked)" = 1 ] || fail "the backend holds $(events liked) liked events"
+letters b | grep -q '"done":true' || fail "the liked letter is not done"
+sleep 1
+shot a-told
+
+echo "--- 4: B's letters wait sealed"
+quit b
+sed -i 's/^\[General\]$/[General]\nalwaysSeal=true/' "$work/b/config/Zinvo/zinvo.ini"
+start b
+sleep 3
+quit a
+start a --send-note "Toplantın bitince ara beni"
+until_letter b "Toplantın bitince" || fail "B did not receive the second note"
+for _ in $(seq 1 50); do letters b | grep -q '"sealed":true' && break; sleep 0.1; done
+letters b | grep -q '"sealed":true' || fail "the letter was not sealed"
+sleep 1
+shot b-sealed
+# The envelope sits 12 pt in from the shelf's left and 4 pt above the bottom.
+height=$(xdotool getdisplaygeometry | cut -d' ' -f2)
+xdotool mousemove 69 $((height - 45)) click 1
+sleep 0.9
+shot b-opening
+sleep 2
+shot b-opened
+read -r cx cy < <(card_of "$pid_b") || fail "the sealed letter did not open on a reading card"
+letters b | grep -q '"sealed":false' || fail "the opened letter is still sealed"
+
+echo "--- 5: B answers on the card"
+# A click on the letter's paper opens the reply field; Enter sends.
+xdotool mousemove $((cx + 230)) $((cy + 430 - 281)) click 1
+sleep 0.8
+xdotool type --delay 40 "Tamam, sekizde"
+shot b-reply
+xdotool key Return
+sleep 1
+shot b-replied
+for _ in $(seq 1 100); do [ "$(events reply)" = 1 ] && break; sleep 0.1; done
+[ "$(events reply)" = 1 ] || fail "the backend holds $(events reply) reply events"
+letters b | grep -qF '"reply":"Tamam, sekizde"' || fail "the reply is not stored on the letter"
+echo "ok"

@@ -1,0 +1,361 @@
+#include "keepsakes/BoxEmpty.h"
+#include "keepsakes/BoxModel.h"
+#include "keepsakes/BoxPanel.h"
+#include "keepsakes/BoxSelection.h"
+#include "keepsakes/BoxView.h"
+#include "keepsakes/DrawerTab.h"
+#include "keepsakes/KeepsakeLook.h"
+#include "keepsakes/KeepsakeReplay.h"
+#include "keepsakes/LettersTab.h"
+#include "keepsakes/ListTab.h"
+#include "keepsakes/SharedList.h"
+#include "keepsakes/Stamp.h"
+#include "keepsakes/StampBook.h"
+#include "keepsakes/StampsTab.h"
+#include "keepsakes/TrashConfirm.h"
+#include "moments/SharedDrawer.h"
+#include "notes/NoteCardView.h"
+#include "notes/ReminderStore.h"
+#include "platform/Json.h"
+#include "platform/RunLoop.h"
+#include "platform/Settings.h"
+#include "platform/Storage.h"
+#include "stage/StageWindow.h"
+#include "support/TestEnv.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QDir>
+#include <QMenu>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Empty stores for the box to show, on virtual time.
+class Box : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        for (const char* key : {"sharedList", "sharedDrawer", "stampBook"}) {
+            Settings::remove(Storage::key(key));
+        }
+        ReminderStore::shared().useTestStore();
+    }
+    void TearDown() override { BoxPanel::close(); }
+
+    static Reminder letter(Reminder::Kind kind, const QString& text) {
+        Reminder r{
+            .kind = kind, .text = text, .due = RunLoop::now().addSecs(-60), .delivered = true};
+        ReminderStore::shared().add(r);
+        return r;
+    }
+    // The texts of the list rows, top to bottom.
+    static QStringList rows(QWidget* tab) {
+        QStringList out;
+        for (auto* card : tab->findChildren<KeepsakeLook::Card*>()) {
+            if (!card->objectName().isEmpty()) out << card->objectName();
+        }
+        return out;
+    }
+    template <class T>
+    static QList<T*> live(QWidget* root) {
+        QList<T*> out;
+        for (T* w : root->findChildren<T*>()) {
+            if (!w->property("deleted").toBool() && w->parent()) out << w;
+        }
+        return out;
+    }
+    static void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    VirtualTime vt;
+};
+
+}  // namespace
+
+TEST(BoxTabs, RawValuesAreTheTurkishTitles) {
+    EXPECT_EQ(BoxTabs::fromRaw("Pullar"), BoxTab::stamps);
+    EXPECT_EQ(BoxTabs::fromRaw("Liste"), BoxTab::list);
+    for (const char* other : {"Stamps", "pullar", "", "Çekmece "}) {
+        EXPECT_EQ(BoxTabs::fromRaw(other), std::nullopt) << other;
+    }
+    QStringList titles;
+    for (BoxTab tab : BoxTabs::all()) titles << BoxTabs::rawValue(tab);
+    EXPECT_EQ(titles, (QStringList{"Liste", "Çekmece", "Mektuplar", "Pullar"}));
+}
+
+TEST_F(Box, EveryModelFollowsChangesMadeElsewhere) {
+    BoxModel first, second;
+    const ListItem milk = SharedList::shared().insertRemote(QUuid::createUuid(), "süt");
+    SharedDrawer::shared().add(SharedItem{.sent = true, .text = "link", .date = RunLoop::now()});
+    const Reminder note = letter(Reminder::Kind::partner, "merhaba");
+    StampBook::shared().award("first_letter");
+    for (BoxModel* model : {&first, &second}) {
+        EXPECT_EQ(model->list(), QList<ListItem>{milk});
+        EXPECT_EQ(model->drawer().size(), 1);
+        ASSERT_EQ(model->letters().size(), 1);
+        EXPECT_EQ(model->letters().first().id, note.id);
+        EXPECT_TRUE(model->earned().contains("first_letter"));
+    }
+    SharedList::shared().setDone(milk.id, true);
+    ReminderStore::shared().remove(note.id);
+    EXPECT_TRUE(second.list().first().done);
+    EXPECT_TRUE(second.letters().isEmpty());
+
+    // A card is rendered once per letter for the model's life.
+    const QImage card = first.cardImage(note);
+    EXPECT_FALSE(card.isNull());
+    EXPECT_EQ(first.cardImage(note).cacheKey(), card.cacheKey());
+    EXPECT_EQ(first.renderCount(), 1);
+}
+
+TEST_F(Box, TheListTabAddsTrimmedEntriesAndFollowsThePartners) {
+    BoxModel model;
+    ListTab tab(model);
+    EXPECT_EQ(live<BoxEmpty>(&tab).size(), 1);
+    EXPECT_EQ(live<BoxEmpty>(&tab).first()->icon(), "tool_list");
+
+    struct Row {
+        const char* typed;
+        bool enabled;
+        std::optional<QString> added;
+    } typing[] = {
+        {"   ", false, std::nullopt}, {"\t ", false, std::nullopt}, {"", false, std::nullopt},
+        {"  ekmek  ", true, "ekmek"}, {"\tsüt", true, "süt"},
+    };
+    for (const Row& row : typing) {
+        const qsizetype before = SharedList::shared().items().size();
+        tab.field()->setText(row.typed);
+        EXPECT_EQ(tab.addButton()->isEnabled(), row.enabled) << row.typed;
+        QTest::keyClick(tab.field(), Qt::Key_Return);
+        if (row.added) {
+            EXPECT_EQ(SharedList::shared().items().first().text, *row.added);
+            EXPECT_TRUE(tab.field()->text().isEmpty());
+        } else {
+            EXPECT_EQ(SharedList::shared().items().size(), before) << row.typed;
+            EXPECT_EQ(tab.field()->text(), row.typed);
+        }
+    }
+    settle();
+    EXPECT_EQ(rows(&tab), (QStringList{"süt", "ekmek"}));
+
+    // The partner's entry arrives: on top, with the badge "o".
+    SharedList::shared().insertRemote(QUuid::createUuid(), "çay");
+    settle();
+    EXPECT_EQ(rows(&tab), (QStringList{"çay", "süt", "ekmek"}));
+    QStringList badges;
+    for (auto* capsule : live<KeepsakeLook::Capsule>(&tab)) {
+        if (capsule->text() == "o" || capsule->text() == "sen") badges << capsule->text();
+    }
+    EXPECT_EQ(badges, (QStringList{"o", "sen", "sen"}));
+
+    // Ticked entries move under the heading, which clears them without asking.
+    SharedList::shared().setDone(SharedList::shared().items()[1].id, true);
+    settle();
+    EXPECT_EQ(rows(&tab), (QStringList{"çay", "ekmek", "süt"}));
+    KeepsakeLook::Capsule* clearDone = nullptr;
+    for (auto* c : live<KeepsakeLook::Capsule>(&tab)) {
+        if (c->text() == "Temizle") clearDone = c;
+    }
+    ASSERT_TRUE(clearDone);
+    for (auto* t : live<KeepsakeLook::Text>(&tab)) {
+        if (t->text().startsWith("Bitenler")) EXPECT_EQ(t->text(), "Bitenler (1)");
+    }
+    clearDone->click();
+    settle();
+    EXPECT_EQ(rows(&tab), (QStringList{"çay", "ekmek"}));
+}
+
+TEST_F(Box, DeletingAsksOnceAndKeepsItsQuestionWhileOtherRowsChange) {
+    BoxModel model;
+    ListTab tab(model);
+    const ListItem keep = SharedList::shared().add("ekmek", false);
+    settle();
+    TrashConfirm* trash = live<TrashConfirm>(&tab).first();
+    trash->trash()->click();
+    EXPECT_TRUE(trash->asking());
+    EXPECT_EQ(SharedList::shared().items().size(), 1);
+    trash->cancel()->click();
+    EXPECT_FALSE(trash->asking());
+    trash->trash()->click();
+
+    SharedList::shared().insertRemote(QUuid::createUuid(), "çay");  // rows are rebuilt
+    settle();
+    QList<TrashConfirm*> trashes = live<TrashConfirm>(&tab);
+    ASSERT_EQ(trashes.size(), 2);
+    EXPECT_FALSE(trashes[0]->asking());
+    EXPECT_TRUE(trashes[1]->asking());
+    trashes[1]->confirm()->click();
+    settle();
+    EXPECT_EQ(rows(&tab), QStringList{"çay"});
+    EXPECT_FALSE(SharedList::shared().items().contains(keep));
+}
+
+TEST_F(Box, TheDrawerMarksTheRowCopiedLast) {
+    BoxModel model;
+    {
+        DrawerTab empty(model);
+        ASSERT_EQ(live<BoxEmpty>(&empty).size(), 1);
+        EXPECT_EQ(live<BoxEmpty>(&empty).first()->text(),
+                  "Birbirinize gönderdiğiniz son 20 şey burada durur.\nPanondakini göndermek için "
+                  "Control + Alt + C.");
+    }
+    QImage photo(8, 8, QImage::Format_RGB32);
+    photo.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    photo.save(&buffer, "PNG");
+    const SharedItem text{.sent = true, .text = "https://ornek.com", .date = RunLoop::now()};
+    const SharedItem image{.sent = false, .image = png, .date = RunLoop::now()};
+    const SharedItem file{
+        .sent = false, .text = "/tmp/a.pdf", .fileName = "a.pdf", .date = RunLoop::now()};
+    for (const SharedItem& item : {text, image, file}) SharedDrawer::shared().add(item);
+    EXPECT_EQ(DrawerTab::preview(file), "📄 a.pdf");
+    EXPECT_EQ(DrawerTab::preview(image), "🖼️ Fotoğraf");
+    EXPECT_EQ(DrawerTab::preview(text), "https://ornek.com");
+
+    DrawerTab tab(model);
+    tab.copyButton(text.id)->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "https://ornek.com");
+    tab.copyButton(image.id)->click();
+    EXPECT_FALSE(QGuiApplication::clipboard()->image().isNull());
+    EXPECT_EQ(tab.copyButton(image.id)->text(), "Kopyalandı ✓");
+    EXPECT_EQ(tab.copyButton(text.id)->text(), "Kopyala");
+    QStringList subs;
+    for (auto* t : live<KeepsakeLook::Text>(&tab)) {
+        if (t->text().contains(" · ")) subs << t->text().section(" · ", 0, 0);
+    }
+    EXPECT_EQ(subs, (QStringList{"Ondan", "Ondan", "Gönderdin"}));
+}
+
+TEST_F(Box, LettersListTheirFootersAndMenusAndLeaveWhenRemoved) {
+    BoxModel model;
+    {
+        LettersTab empty(model);
+        EXPECT_EQ(live<BoxEmpty>(&empty).first()->icon(), "nav_memories");
+    }
+    const Reminder theirs = letter(Reminder::Kind::partner, "seni seviyorum");
+    Reminder mine = letter(Reminder::Kind::mine, "süt al");
+    ReminderStore::shared().update(mine.id, [](Reminder& r) { r.reply = "aldım"; });
+    LettersTab tab(model);
+    EXPECT_EQ(LettersTab::footer(theirs).section(" · ", 0, 0), "Ondan");
+    EXPECT_EQ(LettersTab::footer(mine).section(" · ", 0, 0), "Kendime");
+    EXPECT_TRUE(LettersTab::footer(mine).endsWith("Bugün 12:59"));
+
+    const auto titles = [](QMenu* menu) {
+        QStringList out;
+        for (QAction* a : menu->actions()) out << a->text();
+        delete menu;
+        return out;
+    };
+    EXPECT_EQ(titles(LettersTab::menuFor(theirs, nullptr)),
+              (QStringList{"Yeniden oku", "Şikâyet et", "Sil"}));
+    EXPECT_EQ(titles(LettersTab::menuFor(mine, nullptr)), (QStringList{"Yeniden oku", "Sil"}));
+
+    QStringList reported;
+    LettersTab::reportHook() = [&](const QString& kind, const QString& excerpt) {
+        reported << kind + ": " + excerpt;
+    };
+    QMenu* menu = LettersTab::menuFor(theirs, nullptr);
+    menu->actions()[1]->trigger();
+    menu->actions()[2]->trigger();  // deletes at once
+    delete menu;
+    LettersTab::reportHook() = nullptr;
+    EXPECT_EQ(reported, QStringList{"note: seni seviyorum"});
+    settle();
+    EXPECT_EQ(model.letters().size(), 1);
+    EXPECT_EQ(live<TrashConfirm>(&tab).size(), 1);
+    bool replyShown = false;
+    for (auto* t : live<KeepsakeLook::Text>(&tab)) replyShown |= t->text() == "↳ aldım";
+    EXPECT_TRUE(replyShown);
+}
+
+TEST_F(Box, OneBoxSwitchesTabsWhereItStands) {
+    BoxPanel::show(BoxTab::list);
+    QWidget* window = BoxPanel::window();
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(qobject_cast<ListTab*>(BoxPanel::view()->content()));
+    window->move(40, 50);
+    const QPoint at = window->pos();
+
+    BoxPanel::show(BoxTab::letters);
+    EXPECT_EQ(BoxPanel::window(), window);
+    EXPECT_EQ(window->pos(), at);
+    EXPECT_TRUE(qobject_cast<LettersTab*>(BoxPanel::view()->content()));
+
+    BoxPanel::view()->tabButton(BoxTab::drawer)->click();
+    EXPECT_EQ(BoxPanel::selection()->tab(), BoxTab::drawer);
+    EXPECT_TRUE(qobject_cast<DrawerTab*>(BoxPanel::view()->content()));
+    EXPECT_TRUE(BoxPanel::view()->tabButton(BoxTab::drawer)->style().whiteText);
+    EXPECT_FALSE(BoxPanel::view()->tabButton(BoxTab::list)->style().whiteText);
+
+    BoxPanel::close();
+    EXPECT_FALSE(BoxPanel::window());
+    SharedList::shared().add("yeni", false);
+    BoxPanel::show(BoxTab::stamps);
+    EXPECT_NE(BoxPanel::window(), nullptr);
+    EXPECT_TRUE(qobject_cast<StampsTab*>(BoxPanel::view()->content()));
+}
+
+TEST_F(Box, AReplayHoldsTheCardAfterItsWritingThenFadesAndCloses) {
+    const Reminder plain{
+        .kind = Reminder::Kind::partner, .text = "seni seviyorum", .due = RunLoop::now()};
+    Reminder replied = plain;
+    replied.id = Json::newUuid();
+    replied.reply = "ben de";
+    // How long the card takes to write itself.
+    const double writing = NoteCardView(plain, 1).writeOn();
+    RunLoop::advance(10);
+    const int before = StageWindow::live().size();
+
+    KeepsakeReplay::show(plain);
+    KeepsakeReplay::show(replied);  // not queued: both show at once
+    ASSERT_EQ(StageWindow::live().size(), before + 2);
+    EXPECT_EQ(StageWindow::live().back()->root()->sublayers().size(), 2u);  // card and reply strip
+
+    const double fade = KeepsakeReplay::kWriteDelay + writing + KeepsakeReplay::kHold;
+    RunLoop::advance(fade + KeepsakeReplay::kCloseAfterFade - 0.05);
+    EXPECT_EQ(StageWindow::live().size(), before + 2);
+    RunLoop::advance(0.1);
+    EXPECT_EQ(StageWindow::live().size(), before + 1);  // the reply keeps its card a second longer
+    RunLoop::advance(KeepsakeReplay::kReplyHold);
+    EXPECT_EQ(StageWindow::live().size(), before);
+}
+
+TEST_F(Box, TheStampBookCountsEarnedStampsAndShowsHintsForTheOthers) {
+    BoxModel model;
+    StampsTab tab(model);
+    const auto shown = [&] {
+        settle();
+        QStringList out;
+        for (auto* t : live<KeepsakeLook::Text>(&tab)) out << t->text();
+        return out;
+    };
+    const Stamp first = *Stamp::find("first_letter");
+    EXPECT_TRUE(shown().contains("0 / 10 pul"));
+    EXPECT_TRUE(shown().contains(first.hint));
+    StampBook::shared().award("first_letter");
+    EXPECT_TRUE(shown().contains("1 / 10 pul"));
+    EXPECT_FALSE(shown().contains(first.hint));
+    EXPECT_TRUE(shown().contains(Stamp::find("night_owl")->hint));
+}
+
+TEST_F(Box, TickingARowTicksTheEntry) {
+    BoxModel model;
+    ListTab tab(model);
+    const ListItem milk = SharedList::shared().add("süt", false);
+    settle();
+    const auto tick = [&] {
+        for (auto* b : live<KeepsakeLook::SymbolButton>(&tab)) {
+            if (!qobject_cast<TrashConfirm*>(b->parentWidget())) return b;
+        }
+        return static_cast<KeepsakeLook::SymbolButton*>(nullptr);
+    };
+    tick()->click();
+    EXPECT_TRUE(SharedList::shared().items().first().done);
+    settle();
+    tick()->click();
+    EXPECT_FALSE(SharedList::shared().items().first().done);
+    EXPECT_EQ(SharedList::shared().items().first().id, milk.id);
+}
