@@ -4,12 +4,12 @@
 #include "devtools/PartnerSendTab.h"
 #include "games/GameStore.h"
 #include "games/GamesHub.h"
-#include "home/HomeModel.h"
 #include "keepsakes/GoalsScreen.h"
 #include "keepsakes/KeepsakeLook.h"
 #include "notes/Outbox.h"
 #include "platform/Lang.h"
 #include "stage/Palette.h"
+#include "stage/Sprites.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -110,7 +110,7 @@ QImage PartnerView::topSquare(const QImage& image) {
 }
 
 QImage PartnerView::headshot() {
-    static const QImage image = HomeModel::headshot();
+    static const QImage image = topSquare(Sprites::image(Pose::peek));
     return image;
 }
 
