@@ -24,10 +24,10 @@
 #include "keepsakes/StampBook.h"
 #include "moments/GiftTray.h"
 #include "moments/JourneyBar.h"
-#include "moments/PhotoCard.h"
 #include "moments/VoicePlayer.h"
 #include "notes/ComposerPanel.h"
 #include "notes/MorningCard.h"
+#include "moments/PhotoCard.h"
 #include "notes/PinBoard.h"
 #include "notes/ReadingCard.h"
 #include "notes/SealedTray.h"
@@ -148,7 +148,8 @@ void connect() {
     home.relaunch = [] {
         // The new run starts once this one has let go of its single-instance
         // socket, else it would hand itself over to us and end.
-        QProcess::startDetached("/bin/sh", {"-c", "sleep 1; exec \"$0\"", LoginItem::program()});
+        QProcess::startDetached("/bin/sh", {"-c", "sleep 1; exec \"$0\"",
+                                            LoginItem::program()});
         QCoreApplication::quit();
     };
     home.quit = [] { QCoreApplication::quit(); };
