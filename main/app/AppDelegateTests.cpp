@@ -202,6 +202,18 @@ void AppDelegate::runCloudTest(const QString& dir) {
     CloudTest::active() = true;
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QPointer<CoupleCloud> cloud(&CoupleCloud::shared());
+    // The client's state once its first refresh has been answered, for the
+    // scripts that only check the session.
+    QObject::connect(
+        cloud, &CoupleCloud::statusChanged, this,
+        [cloud] {
+            if (cloud) {
+                logLine("CLOUD status: " + statusText(cloud->status()) +
+                        " live: " + (cloud->live() ? "true" : "false"));
+            }
+        },
+        Qt::SingleShotConnection);
+    cloud->start();
 
     wait(3, [cloud, dir] {
         if (!cloud) return;
