@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QRectF;
 class QWidget;
 class StageWindow;
 
@@ -22,6 +23,9 @@ void scheduleSnapshots(StageWindow* window);
 // Prints "snapshot <path> frame=<frame> level=<level>" once the file is
 // written, "snapshot failed <path>: <reason>" when it is not. True when written.
 bool save(StageWindow* window, const QString& path);
+
+// A rectangle as "(x, y, width, height)", each number in its shortest form.
+QString rectText(const QRectF& rect);
 
 // Tests: numbering starts again at 1.
 void resetCounterForTesting();
