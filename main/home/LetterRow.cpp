@@ -174,17 +174,17 @@ void LetterRow::paintContent(QPainter& p, const QRectF& rect) {
                       1);
 }
 
-QList<QAction*> LetterRow::menuActions() {
+QList<QAction*> LetterRow::menuActions(QObject* owner) {
     QList<QAction*> actions;
-    auto* reread = new QAction(T("Yeniden oku"), this);
+    auto* reread = new QAction(T("Yeniden oku"), owner);
     connect(reread, &QAction::triggered, this, [this] {
         if (action_) action_();
     });
-    auto* report = new QAction(T("Şikâyet et"), this);
+    auto* report = new QAction(T("Şikâyet et"), owner);
     connect(report, &QAction::triggered, this, [text = letter_.text] {
         if (auto& show = HomeOwners::shared().report) show("note", text);
     });
-    auto* remove = new QAction(T("Sil"), this);
+    auto* remove = new QAction(T("Sil"), owner);
     connect(remove, &QAction::triggered, this, [id = letter_.id] { HomeModel::deleteLetter(id); });
     actions << reread << report << remove;
     return actions;
@@ -192,6 +192,6 @@ QList<QAction*> LetterRow::menuActions() {
 
 void LetterRow::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
-    for (QAction* a : menuActions()) menu.addAction(a);
+    for (QAction* a : menuActions(&menu)) menu.addAction(a);
     menu.exec(event->globalPos());
 }

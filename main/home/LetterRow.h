@@ -25,8 +25,8 @@ class LetterRow : public PressStyle {
     // The trash button's state: false until its first click.
     bool confirming() const;
     QWidget* trash() const { return trash_; }
-    // The menu's three items, in order, for tests.
-    QList<QAction*> menuActions();
+    // The menu's three items, in order, owned by `owner`.
+    QList<QAction*> menuActions(QObject* owner);
 
     QSize sizeHint() const override { return {400, kHeight + 5}; }
 

@@ -117,7 +117,7 @@ TEST_F(InboxPageTest, LetterMenuRereadsReportsAndDeletesAtOnce) {
         reports.append({kind, excerpt});
     };
     LetterRow row(r, QImage(), [&] { opened << "open"; });
-    const QList<QAction*> items = row.menuActions();
+    const QList<QAction*> items = row.menuActions(&row);
     ASSERT_EQ(items.size(), 3);
     EXPECT_EQ(items[0]->text(), "Yeniden oku");
     EXPECT_EQ(items[1]->text(), "Şikâyet et");
