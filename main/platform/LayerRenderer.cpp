@@ -69,8 +69,15 @@ QCache<quint64, QImage>& sharedImages() {
     return cache;
 }
 
-const QImage& shared(quint64 key, const std::function<QImage()>& make) {
-    auto& cache = sharedImages();
+// Prepared frames of squashing and swaying images: a scene's moves repeat
+// within a few megabytes, and an idle program keeps little of them.
+QCache<quint64, QImage>& sharedFrames() {
+    static QCache<quint64, QImage> cache(6 * 1024 * 1024);  // bytes
+    return cache;
+}
+
+const QImage& shared(quint64 key, const std::function<QImage()>& make,
+                     QCache<quint64, QImage>& cache = sharedImages()) {
     if (QImage* image = cache.object(key)) return *image;
     auto* image = new QImage(make());
     const qsizetype bytes = std::max<qsizetype>(1, image->sizeInBytes());
@@ -111,19 +118,22 @@ bool drawPreparedFrame(QPainter& painter, const QRectF& r, const QImage& image) 
     if (px.isEmpty()) return true;
     if (px.width() > 1024 || px.height() > 1024) return false;
     const quint64 key = qHashMulti(image.cacheKey(), px.width(), px.height(), turn, 2);
-    const QTransform turned = QTransform().rotateRadians(turn * kTurnStep);
+    // Sized and turned in one pass.
+    const QTransform turned =
+        QTransform::fromScale(double(px.width()) / image.width(),
+                              double(px.height()) / image.height()) *
+        QTransform().rotateRadians(turn * kTurnStep);
     const QImage& frame = shared(key, [&] {
-        QImage sized =
-            image.size() == px ? image
-                               : image.scaled(px, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        if (turn == 0) return sized;
-        return sized.transformed(turned, Qt::SmoothTransformation);
-    });
+        if (turn != 0) return image.transformed(turned, Qt::SmoothTransformation);
+        return image.size() == px
+                   ? image
+                   : image.scaled(px, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }, sharedFrames());
     // Where the image's centre lands in the frame, and where on the device.
     const QPointF inFrame =
         turn == 0 ? QPointF(px.width() / 2.0, px.height() / 2.0)
-                  : QImage::trueMatrix(turned, px.width(), px.height())
-                        .map(QPointF(px.width() / 2.0, px.height() / 2.0));
+                  : QImage::trueMatrix(turned, image.width(), image.height())
+                        .map(QPointF(image.width() / 2.0, image.height() / 2.0));
     const QPointF centre = full.map(QPointF(image.width() / 2.0, image.height() / 2.0));
     painter.save();
     painter.resetTransform();
@@ -608,6 +618,10 @@ QRegion damage(const Layer& root, double height, double time) {
     QRegion region;
     collect(root, flip, false, true, time, region);
     return region;
+}
+
+void releasePreparedFrames() {
+    sharedFrames().clear();
 }
 
 }  // namespace LayerRenderer
