@@ -8,6 +8,8 @@
 #include <QPainterPathStroker>
 #include <QTextOption>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -621,7 +623,10 @@ QRegion damage(const Layer& root, double height, double time) {
 }
 
 void releasePreparedFrames() {
+    if (sharedFrames().isEmpty()) return;
     sharedFrames().clear();
+    // Freed frames would otherwise stay in the heap, counted as ours.
+    malloc_trim(0);
 }
 
 }  // namespace LayerRenderer
