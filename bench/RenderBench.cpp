@@ -72,6 +72,73 @@ void BM_StageFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_StageFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// The character's body language: a sprite with its shadow that breathes,
+// squashes and jiggles inside a holder that swings, in a 600x600 window at
+// 1x, frame after frame as the stage draws it. The moves repeat, as they do
+// over a scene.
+void BM_SwayingSprite(benchmark::State& state) {
+    RunLoop::useVirtualTime();
+    auto root = plain();
+    root->setFrame(QRectF(0, 0, 600, 600));
+    auto holder = plain();
+    const QImage image = spriteImage();
+    holder->setBounds(QRectF(0, 0, image.width(), image.height()));
+    holder->setAnchorPoint(QPointF(0.5, 0));
+    holder->setPosition(QPointF(300, 60));
+    auto sprite = plain();
+    sprite->setContents(image);
+    sprite->setBounds(QRectF(0, 0, image.width(), image.height()));
+    sprite->setAnchorPoint(QPointF(0.5, 0));
+    sprite->setPosition(QPointF(image.width() / 2.0, 0));
+    sprite->setShadow(Qt::black, 0.22, 5, QSizeF(0, -2));
+    holder->addSublayer(sprite);
+    root->addSublayer(holder);
+    const auto moves = [&](int round) {
+        switch (round % 4) {
+            case 0:
+                keyframes(*sprite, "transform",
+                          {LayerTransform{}, LayerTransform::scale(1.048, 0.92),
+                           LayerTransform::scale(0.976, 1.032), LayerTransform{}},
+                          0.35, 0, "squash");
+                break;
+            case 1: {
+                QList<LayerValue> values;
+                for (double r : {0.0, 0.09, -0.08, 0.06, -0.04, 0.0})
+                    values << LayerTransform::rotationZ(r);
+                keyframes(*sprite, "transform", values, 0.6, 0, "squash");
+                break;
+            }
+            case 2:
+                keyframes(*holder, "transform.rotation.z", {0.0, 0.2, -0.15, 0.0}, 1.2, 0,
+                          "swing");
+                break;
+            case 3:
+                keyframes(*sprite, "transform",
+                          {LayerTransform{}, LayerTransform::scale(1.01, 1.035), LayerTransform{}},
+                          1.2, 0, "squash");
+                break;
+        }
+    };
+    QImage frame(600, 600, QImage::Format_ARGB32_Premultiplied);
+    int round = 0;
+    double next = 0;
+    for (auto _ : state) {
+        if (RunLoop::uptime() >= next) {
+            moves(round++);
+            next = RunLoop::uptime() + 1.3;
+        }
+        RunLoop::advance(1.0 / 60.0);
+        frame.fill(Qt::transparent);
+        QPainter painter(&frame);
+        LayerRenderer::render(*root, painter, 600, RunLoop::uptime());
+        painter.end();
+        benchmark::DoNotOptimize(frame.constBits());
+    }
+    state.SetLabel("one 600x600 frame");
+    RunLoop::useRealTime();
+}
+BENCHMARK(BM_SwayingSprite)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 // A note card writing itself at the reading point: masked lines of
 // handwriting uncovered one after the other, or ink strokes drawn along, in
 // a 600x400 window at 1x. The reveal starts again once it is over.

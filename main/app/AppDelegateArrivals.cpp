@@ -301,7 +301,10 @@ void AppDelegate::housekeeping() {
         storeHeldBack(deferred_);
         for (const CloudEvent& event : waiting) play(event);
     }
-    if (!arrivalsHeld() && CountdownStore::shared().takeCelebration()) {
+    // Whether arrivals are held scans every process's open files: asked only
+    // on the meeting day, not on every tick of an idle program.
+    CountdownStore& countdown = CountdownStore::shared();
+    if (countdown.daysLeft() == 0 && !arrivalsHeld() && countdown.takeCelebration()) {
         director_.play(SceneKind::notch, 0.5);
         GameStore::announce(T("Bugün görüşüyorsunuz! 🎉"));
     }

@@ -116,7 +116,8 @@ void SealedTray::relayout() {
 
 void SealedTray::tick() {
     ++wiggleTick_;
-    if ((shieldActive && shieldActive()) || wiggleTick_ % kWiggleEvery != 0) return;
+    // The shield check scans every process's open files: only on wiggle ticks.
+    if (wiggleTick_ % kWiggleEvery != 0 || (shieldActive && shieldActive())) return;
     for (const QUuid& id : std::as_const(order_)) {
         StageWindow* w = window(id);
         if (!w || w->root()->sublayers().empty()) continue;

@@ -1,6 +1,7 @@
 #include "platform/LayerClock.h"
 
 #include "platform/Layer.h"
+#include "platform/LayerRenderer.h"
 
 LayerClock& LayerClock::shared() {
     static LayerClock clock;
@@ -14,6 +15,7 @@ void LayerClock::track(std::weak_ptr<Layer> layer) {
                              [&](const auto& w) { return w.lock() == strong; });
     if (!known) layers_.push_back(std::move(layer));
     markDirty();
+    release_.stop();
     if (!ticker_.isActive()) ticker_.start(kFrameInterval, [this] { tick(); });
 }
 
@@ -35,5 +37,10 @@ void LayerClock::tick() {
     inTick_ = true;
     emit frame();
     inTick_ = false;
-    if (layers_.empty()) ticker_.stop();
+    if (layers_.empty()) {
+        ticker_.stop();
+        // A scene's next move usually follows within seconds and reuses them;
+        // a program at rest keeps none.
+        release_.startOnce(kReleaseFramesAfter, [] { LayerRenderer::releasePreparedFrames(); });
+    }
 }

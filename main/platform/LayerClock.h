@@ -16,6 +16,7 @@ class LayerClock : public QObject {
   public:
     static LayerClock& shared();
     static constexpr double kFrameInterval = 1.0 / 60.0;
+    static constexpr double kReleaseFramesAfter = 10;  // s without animations
 
     // The time animations are evaluated at.
     double time() const { return RunLoop::uptime(); }
@@ -39,6 +40,7 @@ class LayerClock : public QObject {
     void tick();
 
     Timer ticker_;
+    Timer release_;  // prepared frames, a while after the last animation
     std::vector<std::weak_ptr<Layer>> layers_;
     bool framePending_ = false;
     bool inTick_ = false;

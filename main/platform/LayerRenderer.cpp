@@ -8,6 +8,8 @@
 #include <QPainterPathStroker>
 #include <QTextOption>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -53,12 +55,104 @@ QRectF contentsRect(const LayerProps& p) {
     return b;
 }
 
+quint64 pathHash(const QPainterPath& path) {
+    size_t h = qHash(path.elementCount());
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const auto& e = path.elementAt(i);
+        h = qHashMulti(h, e.x, e.y, int(e.type));
+    }
+    return h;
+}
+
+// Blurred shadows and shape outlines are shared by every layer that casts or
+// draws the same one: a burst of hearts blurs and strokes each size once.
+QCache<quint64, QImage>& sharedImages() {
+    static QCache<quint64, QImage> cache(32 * 1024 * 1024);  // bytes
+    return cache;
+}
+
+// Prepared frames of squashing and swaying images: a scene's moves repeat
+// within a few megabytes, and an idle program keeps little of them.
+QCache<quint64, QImage>& sharedFrames() {
+    static QCache<quint64, QImage> cache(3 * 1024 * 1024);  // bytes
+    return cache;
+}
+
+const QImage& shared(quint64 key, const std::function<QImage()>& make,
+                     QCache<quint64, QImage>& cache = sharedImages()) {
+    if (QImage* image = cache.object(key)) return *image;
+    auto* image = new QImage(make());
+    const qsizetype bytes = std::max<qsizetype>(1, image->sizeInBytes());
+    if (!cache.insert(key, image, bytes)) {
+        static QImage last;
+        last = make();
+        return last;
+    }
+    return *cache.object(key);
+}
+
+// Turns steeper than this are a free spin: too many frames to keep.
+constexpr double kMaxPreparedTurn = 0.35;   // radians
+constexpr double kTurnStep = 0.01;          // radians between prepared frames
+
+// An image that squashes, breathes or sways: drawn from a frame prepared once
+// per whole-pixel size and hundredth of a radian, shared by every layer that
+// shows it, and copied at whole pixels. Drawing it turned or scaled on every
+// frame sends each frame through Qt's threaded smooth path.
+bool drawPreparedFrame(QPainter& painter, const QRectF& r, const QImage& image) {
+    if (painter.device()->devicePixelRatio() != 1 || image.isNull() || r.isEmpty()) return false;
+    const QTransform& m = painter.worldTransform();
+    if (m.type() > QTransform::TxRotate) return false;
+    // Image pixels (y down) to device pixels.
+    QTransform local;
+    local.translate(r.x(), r.y() + r.height());
+    local.scale(r.width() / image.width(), -r.height() / image.height());
+    const QTransform full = local * m;
+    const double sx = std::hypot(full.m11(), full.m12());
+    const double sy = std::hypot(full.m21(), full.m22());
+    if (full.determinant() <= 0 || std::abs(full.m11() * full.m21() + full.m12() * full.m22()) >
+                                       1e-6 * sx * sy)
+        return false;  // mirrored or sheared
+    const double angle = std::atan2(full.m12(), full.m11());
+    if (std::abs(angle) > kMaxPreparedTurn) return false;
+    const int turn = int(std::lround(angle / kTurnStep));
+    const QSize px(int(std::lround(image.width() * sx)), int(std::lround(image.height() * sy)));
+    if (px.isEmpty()) return true;
+    if (px.width() > 1024 || px.height() > 1024) return false;
+    const quint64 key = qHashMulti(image.cacheKey(), px.width(), px.height(), turn, 2);
+    // Sized and turned in one pass.
+    const QTransform turned =
+        QTransform::fromScale(double(px.width()) / image.width(),
+                              double(px.height()) / image.height()) *
+        QTransform().rotateRadians(turn * kTurnStep);
+    const QImage& frame = shared(key, [&] {
+        if (turn != 0) return image.transformed(turned, Qt::SmoothTransformation);
+        return image.size() == px
+                   ? image
+                   : image.scaled(px, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }, sharedFrames());
+    // Where the image's centre lands in the frame, and where on the device.
+    const QPointF inFrame =
+        turn == 0 ? QPointF(px.width() / 2.0, px.height() / 2.0)
+                  : QImage::trueMatrix(turned, image.width(), image.height())
+                        .map(QPointF(image.width() / 2.0, image.height() / 2.0));
+    const QPointF centre = full.map(QPointF(image.width() / 2.0, image.height() / 2.0));
+    painter.save();
+    painter.resetTransform();
+    painter.drawImage(QPoint(int(std::lround(centre.x() - inFrame.x())),
+                             int(std::lround(centre.y() - inFrame.y()))),
+                      frame);
+    painter.restore();
+    return true;
+}
+
 // Draws an image upright into a rect given in y-up coordinates. An image the
 // painter only moves is copied at whole device pixels: smooth transformed
 // drawing hands its work to threads and costs more than it draws. One drawn
 // at another size is scaled once, when the size holds for a second frame.
+// Images (`frames`) that squash or sway are drawn from prepared frames.
 void drawUpright(QPainter& painter, const QRectF& r, const QImage& image,
-                 Layer::RenderCache::Prepared* prepared = nullptr) {
+                 Layer::RenderCache::Prepared* prepared = nullptr, bool frames = false) {
     const QTransform& m = painter.worldTransform();
     if (m.type() <= QTransform::TxScale && m.m11() > 0 && m.m22() < 0 &&
         painter.device()->devicePixelRatio() == 1) {
@@ -87,6 +181,7 @@ void drawUpright(QPainter& painter, const QRectF& r, const QImage& image,
             return;
         }
     }
+    if (frames && drawPreparedFrame(painter, r, image)) return;
     painter.save();
     painter.translate(r.x(), r.y() + r.height());
     painter.scale(1, -1);
@@ -154,35 +249,6 @@ QImage silhouette(const LayerProps& p, double deviceScale, QPointF& origin) {
     return img;
 }
 
-quint64 pathHash(const QPainterPath& path) {
-    size_t h = qHash(path.elementCount());
-    for (int i = 0; i < path.elementCount(); ++i) {
-        const auto& e = path.elementAt(i);
-        h = qHashMulti(h, e.x, e.y, int(e.type));
-    }
-    return h;
-}
-
-// Blurred shadows and shape outlines are shared by every layer that casts or
-// draws the same one: a burst of hearts blurs and strokes each size once.
-QCache<quint64, QImage>& sharedImages() {
-    static QCache<quint64, QImage> cache(32 * 1024 * 1024);  // bytes
-    return cache;
-}
-
-const QImage& shared(quint64 key, const std::function<QImage()>& make) {
-    auto& cache = sharedImages();
-    if (QImage* image = cache.object(key)) return *image;
-    auto* image = new QImage(make());
-    const qsizetype bytes = std::max<qsizetype>(1, image->sizeInBytes());
-    if (!cache.insert(key, image, bytes)) {
-        static QImage last;
-        last = make();
-        return last;
-    }
-    return *cache.object(key);
-}
-
 void drawShadow(const Layer& layer, const LayerProps& p, QPainter& painter) {
     if (p.shadowOpacity <= 0 || !p.shadowColor.isValid() || p.shadowColor.alpha() == 0) return;
     // The density the shadow is made at: the scale of the x axis, which a
@@ -216,10 +282,10 @@ void drawShadow(const Layer& layer, const LayerProps& p, QPainter& painter) {
                         .translated(p.shadowOffset.width(), p.shadowOffset.height());
     painter.save();
     // A blur has no edges to smooth: plain sampling looks the same and keeps
-    // a turned shadow off QPainter's thread pool.
+    // a shadow turned beyond the prepared frames off QPainter's thread pool.
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     painter.setOpacity(painter.opacity() * p.shadowOpacity * p.shadowColor.alphaF());
-    drawUpright(painter, target, cache.shadow, &cache.shadowPrepared);
+    drawUpright(painter, target, cache.shadow, &cache.shadowPrepared, true);
     painter.restore();
 }
 
@@ -316,7 +382,8 @@ void drawContent(const Layer& layer, const LayerProps& p, QPainter& painter, dou
         painter.fillPath(roundedRect(p.bounds, p.cornerRadius), p.backgroundColor);
     if (layer.kind() == LayerKind::Gradient) drawGradient(p, painter);
     if (!p.contents.isNull())
-        drawUpright(painter, contentsRect(p), p.contents, &layer.renderCache().contents);
+        drawUpright(painter, contentsRect(p), p.contents, &layer.renderCache().contents,
+                    true);
     if (layer.kind() == LayerKind::Shape) drawShape(layer, p, painter);
     if (layer.kind() == LayerKind::Text) drawText(p, painter);
     if (p.masksToBounds)
@@ -553,6 +620,13 @@ QRegion damage(const Layer& root, double height, double time) {
     QRegion region;
     collect(root, flip, false, true, time, region);
     return region;
+}
+
+void releasePreparedFrames() {
+    if (sharedFrames().isEmpty()) return;
+    sharedFrames().clear();
+    // Freed frames would otherwise stay in the heap, counted as ours.
+    malloc_trim(0);
 }
 
 }  // namespace LayerRenderer

@@ -23,4 +23,7 @@ QImage renderImage(const Layer& root, const QSize& size, double scale = 1.0, dou
 // layer covers now; the first call covers everything.
 QRegion damage(const Layer& root, double height, double time);
 
+// Forgets the frames prepared for images that squash or sway.
+void releasePreparedFrames();
+
 }  // namespace LayerRenderer

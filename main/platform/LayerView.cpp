@@ -18,7 +18,17 @@ void LayerView::frame() {
     const QRegion damage = LayerRenderer::damage(*root_, height(), LayerClock::shared().time());
     if (!isVisible()) return;
     const QRegion dirty = damage.intersected(rect());
-    if (!dirty.isEmpty()) update(dirty);
+    if (dirty.isEmpty()) return;
+    // A region of several rectangles clips every image drawn into it span by
+    // span, on Qt's threads; its bounding rectangle lets images be copied
+    // whole. Kept apart only when the rectangles lie far from each other.
+    const QRect bounds = dirty.boundingRect();
+    qint64 area = 0;
+    for (const QRect& r : dirty) area += qint64(r.width()) * r.height();
+    if (qint64(bounds.width()) * bounds.height() <= 2 * area)
+        update(bounds);
+    else
+        update(dirty);
 }
 
 QImage LayerView::snapshot(double scale) const {

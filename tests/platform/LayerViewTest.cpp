@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -25,11 +26,13 @@ class CountingView : public LayerView {
     }
     int paints = 0;
     QRegion painted;
+    int mostRects = 0;  // in one paint
 
   protected:
     void paintEvent(QPaintEvent* event) override {
         ++paints;
         painted += event->region();
+        mostRects = std::max(mostRects, int(event->region().rectCount()));
         LayerView::paintEvent(event);
     }
 };
@@ -142,4 +145,33 @@ TEST(LayerView, AStillViewIsNotRepaintedWhileAnotherAnimates) {
     EXPECT_EQ(still.paints, 0);
     EXPECT_EQ(moving.paints, 0);
     EXPECT_FALSE(LayerClock::shared().isTicking());
+}
+
+TEST(LayerView, ANearbyMoveRepaintsOneRectangleAndFarChangesStayApart) {
+    VirtualTime vt;
+    CountingView view;
+    LayerPtr near = box(QRectF(20, 30, 60, 80));
+    LayerPtr far = box(QRectF(330, 220, 20, 20));
+    view.root()->addSublayer(near);
+    view.root()->addSublayer(far);
+    settle();
+
+    // The old and new places overlap: one rectangle, which lets images be
+    // copied whole instead of clipped span by span.
+    view.paints = view.mostRects = 0;
+    view.painted = QRegion();
+    near->setPosition(near->position() + QPointF(6, 4));
+    settle();
+    EXPECT_EQ(view.paints, 1);
+    EXPECT_EQ(view.mostRects, 1);
+    EXPECT_TRUE(view.painted.boundingRect().contains(qtRect(QRectF(20, 30, 66, 84))));
+
+    // Two changes far apart are not joined across the view.
+    view.paints = view.mostRects = 0;
+    view.painted = QRegion();
+    near->setBackgroundColor(Qt::blue);
+    far->setBackgroundColor(Qt::blue);
+    settle();
+    EXPECT_GE(view.mostRects, 2);
+    EXPECT_FALSE(view.painted.contains(QPoint(200, 150)));
 }

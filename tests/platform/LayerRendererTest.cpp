@@ -1,0 +1,107 @@
+#include "platform/LayerRenderer.h"
+
+#include <QPainter>
+#include <QRadialGradient>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kSize = 200;
+
+// A soft disc with a hard-edged stripe, so that both shading and edges count.
+QImage sprite() {
+    QImage image(60, 80, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QRadialGradient g(QPointF(30, 40), 30);
+    g.setColorAt(0, QColor(240, 120, 40));
+    g.setColorAt(1, QColor(120, 40, 160, 200));
+    p.setPen(Qt::NoPen);
+    p.setBrush(g);
+    p.drawEllipse(QRectF(2, 4, 56, 72));
+    p.fillRect(QRectF(10, 36, 40, 8), QColor(30, 30, 30));
+    return image;
+}
+
+// What Qt's smooth transformed drawing makes of the layer: the yardstick.
+QImage smoothlyDrawn(const QImage& image, QPointF position, const LayerTransform& transform) {
+    QImage out(kSize, kSize, QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
+    QPainter p(&out);
+    p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    p.translate(0, kSize);
+    p.scale(1, -1);
+    p.translate(position);
+    p.setTransform(transform.matrix() * p.transform());
+    p.translate(-image.width() / 2.0, -image.height() / 2.0);
+    p.translate(0, image.height());
+    p.scale(1, -1);
+    p.drawImage(QRectF(0, 0, image.width(), image.height()), image);
+    return out;
+}
+
+struct Difference {
+    double meanAlpha = 0;       // mean |alpha difference| over the picture
+    double centroidShift = 0;   // between the alpha-weighted centres, px: whole-pixel
+                                // placement moves by up to half a pixel each way
+};
+
+Difference compare(const QImage& a, const QImage& b) {
+    double diff = 0, wa = 0, wb = 0;
+    QPointF ca, cb;
+    for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x) {
+            const int aa = qAlpha(a.pixel(x, y)), ab = qAlpha(b.pixel(x, y));
+            diff += std::abs(aa - ab);
+            wa += aa;
+            wb += ab;
+            ca += QPointF(x, y) * aa;
+            cb += QPointF(x, y) * ab;
+        }
+    }
+    const QPointF shift = ca / std::max(wa, 1.0) - cb / std::max(wb, 1.0);
+    return {diff / (kSize * kSize), std::hypot(shift.x(), shift.y())};
+}
+
+}  // namespace
+
+TEST(LayerRenderer, SquashedAndTurnedImagesLookAsQtDrawsThem) {
+    const QImage image = sprite();
+    const struct {
+        const char* what;
+        LayerTransform transform;
+    } rows[] = {
+        {"still", LayerTransform::identity()},
+        {"squashed", LayerTransform::scale(1.048, 0.92)},
+        {"stretched", LayerTransform::scale(0.976, 1.032)},
+        {"breathing", LayerTransform::scale(1.01, 1.035)},
+        {"jiggling", LayerTransform::rotationZ(0.09)},
+        {"swinging back", LayerTransform::rotationZ(-0.2337)},
+        {"squashed and turned", LayerTransform{1.05, 0.95, 0.12, 0, 0}},
+        {"spinning freely", LayerTransform::rotationZ(2.1)},
+    };
+    for (const auto& row : rows) {
+        for (const QPointF position : {QPointF(100, 100), QPointF(97.3, 104.6)}) {
+            LayerPtr root = Layer::make();
+            root->setAnchorPoint(QPointF(0, 0));
+            root->setFrame(QRectF(0, 0, kSize, kSize));
+            LayerPtr layer = Layer::make();
+            layer->setBounds(QRectF(0, 0, image.width(), image.height()));
+            layer->setPosition(position);
+            layer->setContents(image);
+            layer->setTransform(row.transform);
+            root->addSublayer(layer);
+            // Twice: the second frame may come from what the first prepared.
+            for (int frame = 0; frame < 2; ++frame) {
+                const QImage drawn = LayerRenderer::renderImage(*root, QSize(kSize, kSize), 1, 0);
+                const Difference d = compare(drawn, smoothlyDrawn(image, position, row.transform));
+                EXPECT_LT(d.meanAlpha, 1.5) << row.what << " at " << position.x();
+                EXPECT_LT(d.centroidShift, 0.75) << row.what << " at " << position.x();
+            }
+        }
+    }
+}
