@@ -145,7 +145,7 @@ relaunch() {  # user: Japanese picked in the first-use window restarts the progr
   for _ in $(seq 1 100); do
     # xdotool's name search reads only Latin-1 titles: compare the UTF-8 ones.
     again=$(for w in $(xdotool search --all --onlyvisible --name . 2>/dev/null); do
-      [ "$(xdotool getwindowname "$w")" = マイキャラクター ] && echo "$w"
+      [ "$(xdotool getwindowname "$w")" = 自分のキャラ ] && echo "$w"
     done | head -1 || true)
     [ -n "$again" ] && break
     sleep 0.1
