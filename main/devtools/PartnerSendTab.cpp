@@ -202,7 +202,7 @@ PartnerSendTab::PartnerSendTab(PartnerActions actions, QWidget* parent)
         send_ = chip(T("Gönder"), "nav_inbox", true, body);
         connect(send_, &QAbstractButton::clicked, this, &PartnerSendTab::sendNote);
         sendRow->addWidget(send_);
-        sendRow->addWidget(hint(T("Karakteri zarfla getirir."), body), 1);
+        sendRow->addWidget(hint(T("Karakteri zarfla getirir."), body), 1, Qt::AlignVCenter);
         notes->content()->addLayout(sendRow);
 
         connect(note_, &QPlainTextEdit::textChanged, this, &PartnerSendTab::refresh);
