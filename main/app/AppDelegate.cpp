@@ -158,7 +158,10 @@ void AppDelegate::runLaunchMode(const LaunchChoice& choice) {
             runMomentTest(choice.values[0]);
             break;
         case LaunchMode::gamesTest:
-            GameDebug::run(choice.values[0], [] {});
+            GameDebug::run(choice.values[0],
+                           [self = QPointer<AppDelegate>(this), dir = choice.values[0]] {
+                               if (self) self->runGamesFollowUp(dir);
+                           });
             break;
         case LaunchMode::partner:
             wait(0.8, [this] {

@@ -97,6 +97,14 @@ class AppDelegate : public QObject {
     void addTestNotes();
     // The timed snapshot tour of the character and pairing windows.
     void runPanelSnapshot(const QString& dir);
+    // After the games self-test: the partner and home panels as pictures.
+    void runGamesFollowUp(const QString& dir);
+    // The developer menu's fake arrivals and simulated meeting.
+    void testLetter();
+    void testClip();
+    void testList();
+    void testJourney();
+    void toggleMeeting();
 
   private:
     void runLaunchMode(const LaunchChoice& choice);

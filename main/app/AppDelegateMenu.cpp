@@ -65,18 +65,6 @@ QIcon bigHeart(bool tinted) {
     return heartIcon(tinted ? kSystemPink : Palette::accent().light, 1.0);
 }
 
-// The three clipboard samples of the developer's fake arrival, in turn.
-QString clipSampleText(int index) {
-    switch (index % 3) {
-        case 0:
-            return T("Moda Caddesi No: 42 Daire 5, Kadıköy");
-        case 1:
-            return "https://tr.wikipedia.org/wiki/Galata_Kulesi";
-        default:
-            return "Wi-Fi: Ev_5G · şifre: mavi5678";
-    }
-}
-
 // Where the pairing window is opened from a link; the pairing window's code
 // installs the real opener.
 void openPairingWindow(const QString& prefill) {
@@ -171,48 +159,17 @@ void AppDelegate::setupMenu() {
         item(scenes, T("Hepsini sırayla oynat (demo)"), [this] { director_.playAll(0); });
 
         QMenu* tests = menu->addMenu(T("Test: ondan gelmiş gibi"));
-        item(tests, "Mektup (zarf)", [] {
-            const QStringList letters{
-                T("Bugün seni çok özledim 💕"), T("Akşam yemeğini ben yapıyorum 🍝"),
-                T("Sunumun harika geçecek, eminim ✨"), T("Kahveni soğutma ☕")};
-            Reminder r;
-            r.kind = Reminder::Kind::partner;
-            r.text = letters[QRandomGenerator::global()->bounded(int(letters.size()))];
-            r.due = RunLoop::now();
-            ReminderStore::shared().add(r);
-        });
-        item(tests, "Pano (adres / link / Wi-Fi)", [this] {
-            SharedItem clip{
-                .sent = false, .text = clipSampleText(clipSample_++), .date = RunLoop::now()};
-            SharedDrawer::shared().add(clip);
-            director_.enqueue(0, std::nullopt,
-                              [clip] { return std::make_shared<ReceivedClipScene>(clip); });
-        });
-        item(tests, T("Listeye ekledi: \"Süt bitti\""), [] {
-            const ListItem entry =
-                SharedList::shared().insertRemote(QUuid::createUuid(), T("Süt bitti 🥛"));
-            Reminder r;
-            r.kind = Reminder::Kind::list;
-            r.text = entry.text;
-            r.due = RunLoop::now();
-            r.listItemID = entry.id;
-            ReminderStore::shared().add(r);
-        });
-        item(tests, T("Çıktım (1 dk'da evde)"), [this] {
-            director_.enqueue(0, std::nullopt, [] {
-                return std::make_shared<JourneyScene>(1, T("Markete uğruyorum"));
-            });
-        });
+        item(tests, "Mektup (zarf)", [this] { testLetter(); });
+        item(tests, "Pano (adres / link / Wi-Fi)", [this] { testClip(); });
+        item(tests, T("Listeye ekledi: \"Süt bitti\""), [this] { testList(); });
+        item(tests, T("Çıktım (1 dk'da evde)"), [this] { testJourney(); });
 
         item(menu, T("Onun tarafı (test paneli)…"), [this] {
             PartnerPanel::show(partnerActions());
         })->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_P));
         menu->addSeparator();
 
-        meetingItem_ = item(menu, T("Toplantıdaymış gibi yap (test)"), [this] {
-            Shield::simulated() = !Shield::simulated();
-            if (meetingItem_) meetingItem_->setChecked(Shield::simulated());
-        });
+        meetingItem_ = item(menu, T("Toplantıdaymış gibi yap (test)"), [this] { toggleMeeting(); });
         meetingItem_->setCheckable(true);
         meetingItem_->setChecked(Shield::simulated());
 

@@ -46,6 +46,10 @@ QString rectText(const QRectF& r) {
 
 namespace Debug {
 
+QString rectText(const QRectF& rect) {
+    return ::rectText(rect);
+}
+
 QString& snapshotDir() {
     static QString dir;
     return dir;

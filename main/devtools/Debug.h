@@ -5,6 +5,7 @@
 #include <optional>
 
 class QImage;
+class QRectF;
 class QWidget;
 class StageWindow;
 
@@ -25,6 +26,9 @@ void scheduleSnapshots(StageWindow* window);
 // Prints "snapshot <path> frame=<frame> level=<level>" once the file is
 // written, "snapshot failed <path>: <reason>" when it is not. True when written.
 bool save(StageWindow* window, const QString& path);
+
+// A rectangle as "(x, y, width, height)", each number in its shortest form.
+QString rectText(const QRectF& rect);
 
 // Tests: numbering starts again at 1.
 void resetCounterForTesting();

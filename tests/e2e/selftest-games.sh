@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# "--games-test DIR" plays its script for both sides on the test profile,
+# prints what the stores report and saves the goals screen and every game
+# screen for each side; then the home panel opens on its together page.
+set -euo pipefail
+zinvo=$1 xsession=$2
+source "$(dirname "$0")/../support/selftest.sh"
+selftest_home
+trap 'rm -rf "$home"' EXIT
+
+selftest_run --games-test "$out" --quit-after 5
+expect_line 'goals: ["Tatil kasası 12500/40000", "Araba 0/250000"]'
+expect_match '^needsYou me: \[.*\] partner: \[.*\]$'
+expect_line "xox winner: me quiz matched: true memory score: 1 0 open: 2"
+expect_line "after miss → memory turn: partner open: 0"
+expect_line "game snapshots saved"
+expect_line "panel snapshots saved"
+expect_match "^panel snapshot $out/together.png size=\(720.0, 620.0\)$"
+
+expect_png "$out/goals.png" 816 960
+for game in xox daily quiz draw memory; do
+  for side in me partner; do expect_png "$out/game_${game}_$side.png" 816 960; done
+done
+# The home panel opened without its snapshot tour.
+! grep -q "^home snapshot" <<<"$log" || fail "the snapshot tour ran"
+# Everything stays on the test profile.
+expect_setting test.goals 'Tatil kas'
+expect_setting test.games 'xox'
+expect_no_setting goals
+expect_no_setting games
+
+echo "--- a second run keeps the games where the first left them"
+selftest_run --games-test "$out" --quit-after 3
+expect_line 'goals: ["Tatil kasası 12500/40000", "Araba 0/250000"]'
+# The memory turn is the partner's now, so this run's turns are refused.
+expect_line "xox winner: me quiz matched: true memory score: 1 0 open: 0"
+echo ok
