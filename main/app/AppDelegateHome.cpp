@@ -170,7 +170,12 @@ void AppDelegate::runHomeSnapshotTour() {
             if (!weak || !weak->homePanel_ || Debug::snapshotDir().isEmpty()) return;
             QWidget* content = weak->homePanel_->window();
             const QString path = Debug::snapshotDir() + "/home_" + QString::number(i + 1) + ".png";
-            content->grab().save(path, "PNG");
+            // Only a written file is reported as saved.
+            if (const auto reason = Debug::writePicture(content, path)) {
+                logLine("home snapshot " + QString::number(i + 1) + " failed " + path + ": " +
+                        *reason);
+                return;
+            }
             logLine("home snapshot " + QString::number(i + 1) + " saved");
         });
     }
@@ -193,6 +198,19 @@ void AppDelegate::runHomeSnapshotTour() {
         CharacterPanel::show();
         BoxPanel::show(BoxTab::letters);
         AvatarPanel::show(true, nullptr);
+    });
+    wait(0.7 * n + 6, [] {
+        if (Debug::snapshotDir().isEmpty()) return;
+        const std::pair<QString, QWidget*> panels[] = {{"character", CharacterPanel::current()},
+                                                       {"avatar", AvatarPanel::current()},
+                                                       {"box", BoxPanel::window()}};
+        for (const auto& [name, window] : panels) {
+            if (!window || !window->isVisible()) continue;
+            const QString path = Debug::snapshotDir() + "/" + name + ".png";
+            if (const auto reason = Debug::writePicture(window, path)) {
+                logLine("snapshot failed " + path + ": " + *reason);
+            }
+        }
     });
 }
 

@@ -61,10 +61,8 @@ QString statusText(const CoupleCloud::Status& status) {
 // The partner simulator's window, the first of its kind among the
 // program's windows; `visible` only those on screen.
 QWidget* partnerWindow(bool visible) {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w->inherits("PartnerPanel") && (!visible || w->isVisible())) return w;
-    }
-    return nullptr;
+    QWidget* w = PartnerPanel::window();
+    return w && (!visible || w->isVisible()) ? w : nullptr;
 }
 
 Task<void> inviteStep(QPointer<CoupleCloud> cloud, QString dir) {

@@ -88,12 +88,8 @@ bool save(StageWindow* window, const QString& path) {
     painter.end();
 
     // A picture that did not reach the disk must not be reported as saved.
-    QSaveFile file(path);
-    QImageWriter writer(&file, "png");
-    if (!file.open(QIODevice::WriteOnly) || !writer.write(image) || !file.commit()) {
-        const QString reason = writer.error() != QImageWriter::UnknownError ? writer.errorString()
-                                                                            : file.errorString();
-        logLine("snapshot failed " + path + ": " + reason);
+    if (const auto reason = writePng(image, path)) {
+        logLine("snapshot failed " + path + ": " + *reason);
         return false;
     }
     logLine("snapshot " + path + " frame=" + rectText(frame) +
@@ -106,9 +102,31 @@ void saveContent(QWidget* window, const QString& path) {
         logLine("panel snapshot yok: " + path);
         return;
     }
-    window->grab().save(path, "PNG");
+    if (const auto reason = writePicture(window, path)) {
+        logLine("panel snapshot failed " + path + ": " + *reason);
+        return;
+    }
     logLine("panel snapshot " + path + " size=(" + decimal(window->width()) + ", " +
             decimal(window->height()) + ")");
+}
+
+std::optional<QString> writePicture(QWidget* widget, const QString& path) {
+    if (!widget) return QString("no window");
+    const QPixmap picture = widget->grab();
+    if (picture.isNull()) return QString("nothing to draw");
+    return writePng(picture.toImage(), path);
+}
+
+std::optional<QString> writePng(const QImage& image, const QString& path) {
+    QSaveFile file(path);
+    QImageWriter writer(&file, "png");
+    if (!file.open(QIODevice::WriteOnly)) return file.errorString();
+    if (!writer.write(image)) {
+        file.cancelWriting();
+        return writer.errorString();
+    }
+    if (!file.commit()) return file.errorString();
+    return std::nullopt;
 }
 
 }  // namespace Debug

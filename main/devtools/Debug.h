@@ -2,6 +2,9 @@
 
 #include <QString>
 
+#include <optional>
+
+class QImage;
 class QRectF;
 class QWidget;
 class StageWindow;
@@ -30,8 +33,15 @@ QString rectText(const QRectF& rect);
 // Tests: numbering starts again at 1.
 void resetCounterForTesting();
 
-// A picture of a panel's content; prints "panel snapshot yok: " and the path
-// when there is none.
+// A picture of a panel's content. Prints "panel snapshot <path> size=<size>"
+// once the file is written, "panel snapshot failed <path>: <reason>" when it
+// is not, and "panel snapshot yok: <path>" when there is no panel.
 void saveContent(QWidget* window, const QString& path);
+
+// Writes a widget's picture as a PNG file; the reason when it could not.
+std::optional<QString> writePicture(QWidget* widget, const QString& path);
+// Writes an image as a PNG file, replacing any file there only once the
+// whole picture is written; the reason when it could not.
+std::optional<QString> writePng(const QImage& image, const QString& path);
 
 }  // namespace Debug

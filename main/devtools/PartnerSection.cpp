@@ -16,6 +16,5 @@ PartnerSection::PartnerSection(const QString& title, QWidget* parent) : QWidget(
     content_ = new QVBoxLayout(card);
     content_->setContentsMargins(14, 14, 14, 14);
     content_->setSpacing(10);
-    content_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     column->addWidget(card);
 }

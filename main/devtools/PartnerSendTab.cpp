@@ -1,5 +1,6 @@
 #include "devtools/PartnerSendTab.h"
 
+#include "devtools/ChipFlow.h"
 #include "devtools/PartnerSection.h"
 #include "games/SketchPad.h"
 #include "keepsakes/KeepsakeLook.h"
@@ -23,6 +24,12 @@
 namespace {
 
 using KeepsakeLook::Text;
+
+// A row of chips that wraps when the labels are long.
+ChipFlow* chips(int spacing, QWidget** host, QWidget* parent) {
+    *host = new QWidget(parent);
+    return new ChipFlow(spacing, *host);
+}
 
 QHBoxLayout* row(int spacing) {
     auto* r = new QHBoxLayout;
@@ -79,7 +86,8 @@ PartnerSendTab::PartnerSendTab(PartnerActions actions, QWidget* parent)
     // Quick moments.
     auto* quick = new PartnerSection(T("Hızlı"), body);
     {
-        auto* r1 = row(10);
+        QWidget* row1;
+        auto* r1 = chips(10, &row1, body);
         auto* heart = chip(T("Kalp gönder"), "send_heart", false, body);
         connect(heart, &QAbstractButton::clicked, this, [this] {
             if (actions_.heart) actions_.heart();
@@ -94,10 +102,10 @@ PartnerSendTab::PartnerSendTab(PartnerActions actions, QWidget* parent)
         r1->addWidget(heart);
         r1->addWidget(onMyWay);
         r1->addWidget(eta_);
-        r1->addStretch();
-        quick->content()->addLayout(r1);
+        quick->content()->addWidget(row1);
 
-        auto* r2 = row(10);
+        QWidget* row2;
+        auto* r2 = chips(10, &row2, body);
         auto* missYou = chip(T("Özledim"), "send_missyou", false, body);
         connect(missYou, &QAbstractButton::clicked, this, [this] {
             if (actions_.missYou) actions_.missYou();
@@ -108,8 +116,7 @@ PartnerSendTab::PartnerSendTab(PartnerActions actions, QWidget* parent)
         });
         r2->addWidget(missYou);
         r2->addWidget(goodnight);
-        r2->addStretch();
-        quick->content()->addLayout(r2);
+        quick->content()->addWidget(row2);
         quick->content()->addWidget(
             hint(T("Karakterli anlar sadece duygusal olanlar: kalp (kalp atar, tıklayıp "
                    "yakalarsın), özledim (sol alttan çıkıp oturur), iyi geceler (kısa uyku). "
@@ -129,7 +136,8 @@ PartnerSendTab::PartnerSendTab(PartnerActions actions, QWidget* parent)
         r1->addWidget(knock);
         visits->content()->addLayout(r1);
 
-        auto* r2 = row(8);
+        QWidget* row2;
+        auto* r2 = chips(8, &row2, body);
         const struct {
             QString title, icon;
             SceneKind kind;
@@ -143,8 +151,7 @@ PartnerSendTab::PartnerSendTab(PartnerActions actions, QWidget* parent)
             });
             r2->addWidget(button);
         }
-        r2->addStretch();
-        visits->content()->addLayout(r2);
+        visits->content()->addWidget(row2);
     }
     column->addWidget(visits);
 
@@ -195,7 +202,7 @@ PartnerSendTab::PartnerSendTab(PartnerActions actions, QWidget* parent)
         send_ = chip(T("Gönder"), "nav_inbox", true, body);
         connect(send_, &QAbstractButton::clicked, this, &PartnerSendTab::sendNote);
         sendRow->addWidget(send_);
-        sendRow->addWidget(hint(T("Karakteri zarfla getirir."), body), 1);
+        sendRow->addWidget(hint(T("Karakteri zarfla getirir."), body), 1, Qt::AlignVCenter);
         notes->content()->addLayout(sendRow);
 
         connect(note_, &QPlainTextEdit::textChanged, this, &PartnerSendTab::refresh);

@@ -2,6 +2,7 @@
 #include "app/Quiet.h"
 #include "moments/SharedDrawer.h"
 #include "moments/Surprise.h"
+#include "moments/SurpriseScene.h"
 #include "platform/EventKind.h"
 #include "stage/SendGate.h"
 #include "support/TestEnv.h"
@@ -89,4 +90,21 @@ TEST(PartnerActions, PlayfulMomentsKeepTheirOwnCoolDownAndClipsReachTheDrawer) {
     const SharedItem& item = SharedDrawer::shared().items().first();
     EXPECT_FALSE(item.sent);
     EXPECT_EQ(item.text, "kod 1234");
+}
+
+// A gift's photo has no backend to come from: it reaches the gift scene
+// without a download, once.
+TEST(PartnerActions, AGiftsPhotoReachesTheGiftSceneWithoutTheBackend) {
+    VirtualTime vt;
+    SendGate::resetForTesting();
+    Arrivals a;
+    a.launch();
+    const QByteArray jpeg("\xFF\xD8 not really a picture");
+    a.delegate.partnerActions().surprise(Surprise{.text = "Aç", .photo = jpeg});
+    RunLoop::advance(0.1);
+    auto scene = std::dynamic_pointer_cast<SurpriseScene>(a.delegate.director().current());
+    ASSERT_TRUE(scene);
+    EXPECT_EQ(scene->surprise().photo, jpeg);
+    EXPECT_EQ(scene->surprise().text, "Aç");
+    EXPECT_FALSE(scene->surprise().photoPath);
 }

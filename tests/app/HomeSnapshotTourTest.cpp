@@ -1,0 +1,98 @@
+#include "app/AppDelegate.h"
+#include "characters/AvatarPanel.h"
+#include "characters/CharacterPanel.h"
+#include "devtools/Debug.h"
+#include "keepsakes/BoxPanel.h"
+#include "keepsakes/StampMoment.h"
+#include "platform/RunLoop.h"
+#include "platform/Screens.h"
+#include "stage/SendGate.h"
+#include "stage/StageFakes.h"
+#include "support/TestEnv.h"
+
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QtMessageHandler& previousHandler() {
+    static QtMessageHandler handler = nullptr;
+    return handler;
+}
+
+// The offscreen platform cannot fade or raise windows and says so each time.
+void quiet(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (message.startsWith("This plugin does not support")) return;
+    if (previousHandler()) previousHandler()(type, context, message);
+}
+
+struct Tour {
+    VirtualTime vt;
+    QTemporaryDir dir;
+    Tour() {
+        previousHandler() = qInstallMessageHandler(quiet);
+        Screens::setFake(QList<Screen>{laptop()});
+        StampMoment::menuBarAnchor().reset();
+        SendGate::resetForTesting();
+        testing::internal::CaptureStdout();
+    }
+    ~Tour() {
+        Debug::snapshotDir().clear();
+        for (QWidget* w : {CharacterPanel::current(), AvatarPanel::current()}) {
+            if (w) w->close();
+        }
+        BoxPanel::close();
+        testing::internal::GetCapturedStdout();
+        Screens::setFake(std::nullopt);
+        qInstallMessageHandler(previousHandler());
+    }
+    QStringList run(const QString& folder) {
+        Debug::snapshotDir() = folder;
+        AppDelegate delegate({"zinvo", "--snapshot", folder});
+        delegate.togglePopover();
+        RunLoop::advance(10);
+        const QString out = QString::fromStdString(testing::internal::GetCapturedStdout());
+        testing::internal::CaptureStdout();
+        QStringList lines;
+        for (const QString& line : out.split('\n', Qt::SkipEmptyParts)) {
+            if (line.startsWith("home snapshot") || line.startsWith("panel visible") ||
+                line.startsWith("snapshot failed"))
+                lines << line;
+        }
+        return lines;
+    }
+};
+
+}  // namespace
+
+TEST(HomeSnapshotTour, PicturesEveryPageThenThePanelsAndHidesTheHomePanel) {
+    Tour t;
+    const QStringList lines = t.run(t.dir.path());
+    EXPECT_EQ(lines, (QStringList{"home snapshot 1 saved", "home snapshot 2 saved",
+                                  "home snapshot 3 saved", "home snapshot 4 saved",
+                                  "home snapshot 5 saved", "panel visible after hide: false"}));
+    for (const char* name :
+         {"home_1", "home_2", "home_3", "home_4", "home_5", "character", "avatar", "box"}) {
+        EXPECT_FALSE(QImage(t.dir.path() + "/" + name + ".png").isNull()) << name;
+    }
+}
+
+TEST(HomeSnapshotTour, AFailedWriteIsReportedWithItsReasonNotAsSaved) {
+    Tour t;
+    const QString folder = t.dir.path() + "/missing";
+    const QStringList lines = t.run(folder);
+    ASSERT_EQ(lines.size(), 9) << lines.join('\n').toStdString();
+    for (int i = 0; i < 5; ++i) {
+        const QString lead =
+            QString("home snapshot %1 failed %2/home_%1.png: ").arg(i + 1).arg(folder);
+        EXPECT_TRUE(lines[i].startsWith(lead)) << lines[i].toStdString();
+        EXPECT_GT(lines[i].size(), lead.size()) << "a reason";
+    }
+    EXPECT_EQ(lines[5], "panel visible after hide: false");
+    EXPECT_TRUE(lines[6].startsWith("snapshot failed " + folder + "/character.png: "));
+    EXPECT_TRUE(QDir(t.dir.path()).entryList(QDir::Files).isEmpty());
+}
