@@ -8,6 +8,7 @@
 #include "stage/Anim.h"
 #include "stage/Hearts.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
 
@@ -173,6 +174,70 @@ QPainterPath inkPath(const QList<QPointF>& points) {
     return p;
 }
 
+// The leaf's header: the big title on the left and the subtitle on the
+// right of the band. Titles and dates that fit side by side keep the usual
+// frames; longer ones get a smaller title, and past that (a German greeting
+// beside its date) the subtitle sits under the title, so that neither is ever
+// drawn over the other nor cut at its frame.
+struct LeafHeader {
+    QRectF title{20, 189, 223.2, 44};
+    double titleSize = 32;
+    QRectF subtitle{180, 198, 160, 22};
+    double subtitleSize = 14;
+    QString subtitleText;
+};
+
+double textWidth(const QString& text, double size, int weight) {
+    QFont font;
+    font.setWeight(QFont::Weight(weight));
+    font.setPixelSize(int(size));
+    return QFontMetricsF(font).horizontalAdvance(text);
+}
+
+LeafHeader leafHeader(const QString& big, const QString& subtitle) {
+    // The band's text runs from x 20 to 340, with a gap between the two and
+    // a little slack for hinting at other scales.
+    constexpr double kLeft = 20, kRight = 340, kGap = 12, kSlack = 2;
+    constexpr double kTitleCentre = 211, kSubtitleCentre = 209;
+    constexpr double kSmallestTitle = 26;
+    LeafHeader h;
+    h.subtitleText = subtitle;
+    double tw = textWidth(big, h.titleSize, QFont::Black);
+    double sw = subtitle.isEmpty() ? 0 : textWidth(subtitle, h.subtitleSize, QFont::Bold);
+    if (tw + kSlack <= h.title.width() && sw + kSlack <= h.subtitle.width() &&
+        kLeft + tw + kSlack + kGap <= kRight - sw - kSlack)
+        return h;
+
+    const auto fits = [&] { return tw + sw + 2 * kSlack + kGap <= kRight - kLeft; };
+    while (!fits() && h.titleSize > kSmallestTitle) {
+        tw = textWidth(big, --h.titleSize, QFont::Black);
+    }
+    const double titleHeight = h.titleSize * 44 / 32, subtitleHeight = h.subtitleSize * 22 / 14;
+    if (fits()) {
+        h.title = QRectF(kLeft, kTitleCentre - titleHeight / 2, tw + kSlack, titleHeight);
+        h.subtitle = QRectF(kRight - sw - kSlack, kSubtitleCentre - subtitleHeight / 2,
+                            sw + kSlack, subtitleHeight);
+        return h;
+    }
+
+    // Stacked: the title at the top of the band, the subtitle below it, both
+    // as wide as the band allows; a subtitle longer than that is elided.
+    const double width = kRight - kLeft;
+    h.titleSize = 30;
+    while (h.titleSize > 16 && textWidth(big, h.titleSize, QFont::Black) + kSlack > width) {
+        --h.titleSize;
+    }
+    h.subtitleSize = 13;
+    QFont font;
+    font.setWeight(QFont::Bold);
+    font.setPixelSize(int(h.subtitleSize));
+    h.subtitleText = QFontMetricsF(font).elidedText(subtitle, Qt::ElideRight, width - kSlack);
+    const double top = 237, titleBox = h.titleSize * 44 / 32;
+    h.title = QRectF(kLeft, top - titleBox, width, titleBox);
+    h.subtitle = QRectF(kLeft, 178, width, top - titleBox - 178);
+    return h;
+}
+
 }  // namespace
 
 QColor NoteCardView::ink() {
@@ -299,9 +364,10 @@ void NoteCardView::buildLeaf(const QColor& band, const QString& big, const QStri
     }
 
     // No rounded design among the system fonts here: the plain heavy one.
-    label(QRectF(20, 189, 223.2, 44), big, 32, QFont::Black, Qt::white, scaleFactor);
-    label(QRectF(180, 198, 160, 22), subtitle, 14, QFont::Bold, white(1, 0.92), scaleFactor,
-          Qt::AlignRight);
+    const LeafHeader header = leafHeader(big, subtitle);
+    label(header.title, big, header.titleSize, QFont::Black, Qt::white, scaleFactor);
+    label(header.subtitle, header.subtitleText, header.subtitleSize, QFont::Bold, white(1, 0.92),
+          scaleFactor, Qt::AlignRight);
     addText(body, QRectF(22, 16, 316, 150), scaleFactor);
 }
 

@@ -1,12 +1,17 @@
 #include "notes/Handwriting.h"
+#include "notes/MorningCard.h"
 #include "notes/NoteCardView.h"
 #include "notes/TimeLabel.h"
+#include "platform/Lang.h"
 #include "platform/LayerClock.h"
 #include "platform/RunLoop.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>
 
+#include <QFontMetricsF>
+
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -40,6 +45,25 @@ QString body(const NoteCardView& card) {
         if (l->mask()) out << l->string();
     }
     return out.join(' ');
+}
+
+// Where a header text layer's string is drawn: its natural width at the
+// frame's left or right edge, as tall as the frame.
+QRectF drawn(const Layer& l) {
+    QFont font = l.font();
+    font.setPixelSize(int(std::lround(l.fontSize())));
+    const double width = QFontMetricsF(font).horizontalAdvance(l.string());
+    const QRectF f = l.frame();
+    const double x = l.alignmentMode() & Qt::AlignRight ? f.right() - width : f.x();
+    return QRectF(x, f.y(), width, f.height());
+}
+
+QList<const Layer*> headers(const NoteCardView& card) {
+    QList<const Layer*> out;
+    for (const Layer* l : texts(card)) {
+        if (!l->mask()) out << l;
+    }
+    return out;
 }
 
 bool hasSeal(const NoteCardView& card) {
@@ -327,4 +351,48 @@ TEST(NoteCardView, ImageHasAMarginForTheShadow) {
     EXPECT_NEAR(middle.redF(), 1, 0.02);
     EXPECT_NEAR(middle.blueF(), 0.945, 0.02);
     EXPECT_EQ(NoteCardView::image(note, 1).size(), QSize(392, 278));
+}
+
+TEST(NoteCardView, MorningHeaderNeitherOverlapsNorCutsInAnyLanguage) {
+    VirtualTime clock;
+    const QRectF band(0, 176, 360, 70);
+    // Every weekday of every month: the longest names of each language.
+    for (const QString code : {"de", "en", "es", "fr", "it", "ja", "ko", "zh-Hant", "tr"}) {
+        Lang::setCode(code);
+        for (int month = 1; month <= 12; ++month) {
+            for (int day = 22; day <= 28; ++day) {
+                RunLoop::useVirtualTime(QDateTime(QDate(2026, month, day), QTime(9, 0), Qt::UTC));
+                const QString date = MorningCard::shared().compose().section('\n', 0, 0);
+                NoteCardView card({.kind = Reminder::Kind::morning, .text = date, .due = kDue}, 2);
+                const QList<const Layer*> h = headers(card);
+                ASSERT_EQ(h.size(), 2);
+                const std::string what = (code + " " + date).toStdString();
+                EXPECT_EQ(h[1]->string(), date) << what;
+                for (const Layer* l : h) {
+                    const QRectF text = drawn(*l);
+                    EXPECT_LE(text.width(), l->frame().width()) << what << ": cut";
+                    EXPECT_TRUE(band.contains(text)) << what << ": outside the band";
+                    QFont font = l->font();
+                    font.setPixelSize(int(std::lround(l->fontSize())));
+                    EXPECT_LE(QFontMetricsF(font).ascent(), l->frame().height()) << what;
+                }
+                EXPECT_FALSE(drawn(*h[0]).intersects(drawn(*h[1]))) << what << ": overlap";
+            }
+        }
+    }
+    Lang::setCode("tr");
+}
+
+TEST(NoteCardView, LeafHeadersThatFitKeepTheirFrames) {
+    NoteCardView calendar({.kind = Reminder::Kind::calendar,
+                           .text = "Diş\nrandevu",
+                           .due = kDue,
+                           .expires = kExpires},
+                          2);
+    const QList<const Layer*> h = headers(calendar);
+    ASSERT_EQ(h.size(), 2);
+    EXPECT_EQ(h[0]->frame(), QRectF(20, 189, 223.2, 44));
+    EXPECT_EQ(h[0]->fontSize(), 32);
+    EXPECT_EQ(h[1]->frame(), QRectF(180, 198, 160, 22));
+    EXPECT_EQ(h[1]->fontSize(), 14);
 }
