@@ -35,7 +35,6 @@
 #include <QRandomGenerator>
 
 #include <cmath>
-#include <cstdio>
 #include <numbers>
 
 namespace {
@@ -200,7 +199,6 @@ void AppDelegate::runMomentTest(const QString& dir) {
 
 void AppDelegate::runCloudTest(const QString& dir) {
     CloudTest::active() = true;
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QPointer<CoupleCloud> cloud(&CoupleCloud::shared());
     // The client's state once its first refresh has been answered, for the
     // scripts that only check the session.
