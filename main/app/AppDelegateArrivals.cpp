@@ -39,6 +39,7 @@
 #include "stage/DefaultCharacter.h"
 #include "stage/Geo.h"
 #include "stage/KnockScene.h"
+#include "stage/SendGate.h"
 #include "stage/Toast.h"
 
 #include <QFile>
@@ -61,8 +62,16 @@ const QSet<QString>& syncKeys() {
     return keys;
 }
 
+// Photos of gifts the partner simulator hands over, under made-up paths that
+// no backend path can equal; taken once, like a download.
+QHash<QString, QByteArray>& simulatedPhotos() {
+    static QHash<QString, QByteArray> photos;
+    return photos;
+}
+
 Task<std::optional<QByteArray>> fetchAttachment(QString path) {
-    return CoupleCloud::shared().takePhoto(path);
+    if (simulatedPhotos().contains(path)) co_return simulatedPhotos().take(path);
+    co_return co_await CoupleCloud::shared().takePhoto(path);
 }
 
 Task<bool> pullSharedState(QString key) {
@@ -432,4 +441,66 @@ void AppDelegate::play(const CloudEvent& event) {
     if (!info) return;
     const auto player = players().find(info->kind);
     if (player != players().end()) player->second(*this, event);
+}
+
+PartnerActions AppDelegate::partnerActions() {
+    // The partner's side arrives as a received event through the dispatcher,
+    // so it is held back, stored and played exactly as the partner's own
+    // would be; only the send gate is its own, per kind.
+    QPointer<AppDelegate> weak(this);
+    auto arrive = [weak](EventKind kind, CloudPayload payload = {},
+                         std::optional<QString> photoPath = std::nullopt) {
+        if (!weak) return;
+        static qint64 lastID = 0;
+        weak->receive(CloudEvent{.id = --lastID,  // never a backend row id
+                                 .kind = EventKinds::wire(kind),
+                                 .payload = std::move(payload),
+                                 .photoPath = std::move(photoPath)});
+    };
+    auto gated = [arrive](EventKind kind) {
+        return [arrive, kind] {
+            if (SendGate::allow("partner." + EventKinds::coolDownKey(kind))) arrive(kind);
+        };
+    };
+
+    PartnerActions p;
+    p.heart = gated(EventKind::heart);
+    p.missYou = gated(EventKind::missYou);
+    p.goodnight = gated(EventKind::goodnight);
+    p.knock = [arrive](const QString& note) {
+        if (!SendGate::allow("partner." + EventKinds::coolDownKey(EventKind::knock))) return;
+        CloudPayload payload;
+        if (!note.isEmpty()) payload.text = note;
+        arrive(EventKind::knock, payload);
+    };
+    p.visit = [weak, arrive](SceneKind kind) {
+        if (!weak || !SendGate::allow("partner." + SceneKinds::rawValue(kind))) return;
+        static const std::map<SceneKind, EventKind> kinds{
+            {SceneKind::peek, EventKind::peek},     {SceneKind::window, EventKind::window},
+            {SceneKind::notch, EventKind::notch},   {SceneKind::heart, EventKind::heart},
+            {SceneKind::walk, EventKind::missYou},  {SceneKind::sleep, EventKind::goodnight},
+            {SceneKind::knock, EventKind::knock}};
+        const auto event = kinds.find(kind);
+        if (event != kinds.end()) {
+            arrive(event->second);
+        } else {
+            weak->director_.play(kind, 0);  // no event carries it
+        }
+    };
+    p.surprise = [arrive](const Surprise& surprise) {
+        CloudPayload payload{.text = surprise.text, .lines = surprise.lines};
+        std::optional<QString> path;
+        if (surprise.photo) {
+            path = "simulated/" + surprise.id.toString(QUuid::WithoutBraces);
+            simulatedPhotos().insert(*path, *surprise.photo);
+        }
+        arrive(EventKind::surprise, payload, path);
+    };
+    p.journey = [arrive](double minutes, const QString& note) {
+        CloudPayload payload{.minutes = minutes};
+        if (!note.isEmpty()) payload.text = note;
+        arrive(EventKind::onMyWay, payload);
+    };
+    p.clip = [arrive](const QString& text) { arrive(EventKind::clip, CloudPayload{.text = text}); };
+    return p;
 }

@@ -88,7 +88,7 @@ class ChoiceCard : public QAbstractButton {
             p.setPen(Qt::NoPen);
             p.setBrush(Palette::accent().on(this));
             p.drawEllipse(badge);
-            AppIcons::paint(p, badge.adjusted(4, 4, -4, -4), "checkmark", Qt::white, Qt::white);
+            CharacterKit::tick(p, badge.adjusted(5, 5, -5, -5), 1.8);
         }
     }
 

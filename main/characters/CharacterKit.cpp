@@ -48,6 +48,21 @@ void roundedRect(QPainter& p, const QRectF& r, double radius, const QColor& fill
     p.drawRoundedRect(inner, radius, radius);
 }
 
+void tick(QPainter& p, const QRectF& box, double width) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    QPen pen(Qt::white, width);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    QPainterPath path(QPointF(box.left(), box.top() + box.height() * 0.55));
+    path.lineTo(box.left() + box.width() * 0.38, box.bottom() - box.height() * 0.1);
+    path.lineTo(box.right(), box.top() + box.height() * 0.12);
+    p.drawPath(path);
+    p.restore();
+}
+
 PanelWindow::PanelWindow(const QString& title)
     : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint),

@@ -23,6 +23,9 @@ QLabel* label(const QString& text, double size, QFont::Weight weight, const Dyna
 void roundedRect(class QPainter& p, const QRectF& r, double radius, const QColor& fill,
                  const QColor& stroke = Qt::transparent, double strokeWidth = 0);
 
+// A bold white tick filling `box`, as on the selected badges.
+void tick(class QPainter& p, const QRectF& box, double width = 2);
+
 // A floating, titled, closable window on the shared panel background, in
 // the current theme. `onClose` runs once, for every way of closing it.
 class PanelWindow : public QWidget {

@@ -163,7 +163,7 @@ class ConsentBox : public QAbstractButton {
                     on ? Palette::accent().on(this) : QColor(Qt::transparent),
                     Palette::accent().on(this), 2);
         if (on) {
-            AppIcons::paint(p, box.adjusted(5, 5, -5, -5), "checkmark", Qt::white, Qt::white);
+            CharacterKit::tick(p, box.adjusted(6, 6, -6, -6), 2.2);
         }
         const double x = 12 + 22 + 10;
         p.setPen(Palette::accent().on(this));
@@ -380,8 +380,8 @@ QWidget* CharacterView::outcome() {
     text->setSpacing(3);
     QList<QLabel*> poses;
     int posesWidth = 0;
-    for (const QString& name : {"02_wave", "04_kiss", "06_hug", "08_sit"}) {
-        if (QLabel* pose = picture(resource("Sprites/" + name + ".png"), 58)) {
+    for (const char* name : {"02_wave", "04_kiss", "06_hug", "08_sit"}) {
+        if (QLabel* pose = picture(resource(QString("Sprites/%1.png").arg(name)), 58)) {
             poses << pose;
             posesWidth += pose->width() + 10;
         }
@@ -457,7 +457,7 @@ QWidget* CharacterView::result() {
     poses->setContentsMargins(0, 14, 0, 14);
     poses->setSpacing(10);
     poses->addStretch();
-    for (const QString& name : {"02_wave", "04_kiss", "06_hug", "16_giggle", "10_walk_a"}) {
+    for (const char* name : {"02_wave", "04_kiss", "06_hug", "16_giggle", "10_walk_a"}) {
         const auto file = CharacterStore::sprite(name, CharacterStore::Owner::mine);
         if (!file) continue;
         if (QLabel* pose = picture(QImage(*file), 120)) poses->addWidget(pose);

@@ -2,11 +2,21 @@
 
 #include "home/PartnerActions.h"
 
-// The partner test panel: plays the partner's side on this computer.
-// Waiting for its own issue: shows nothing yet.
+class PartnerView;
+class QWidget;
+
+// The partner test panel ("Onun tarafı · test"): plays the partner's side on
+// this computer. One at a time; a new one opens at the top left of the
+// screen on the start tab.
 class PartnerPanel {
   public:
+    // Opens the panel, or brings the open one forward; an open panel keeps
+    // the actions it was opened with.
     static void show(const PartnerActions& actions);
-    // Opens the panel, or closes the open one.
+    // Closes the visible panel, else does what show() does.
     static void toggle(const PartnerActions& actions);
+    static void close();
+    // The open panel's window and view; none while closed.
+    static QWidget* window();
+    static PartnerView* view();
 };

@@ -63,13 +63,12 @@ Lines breakLines(const QString& text, const QFont& font, double width, int maxLi
     }
     layout.endLayout();
     for (int i = 0; i < ranges.size() && i < maxLines; ++i) {
-        const bool last = i == maxLines - 1 && ranges.size() > maxLines;
+        // The last line allowed carries the rest of the text, elided.
+        const bool rest = i == maxLines - 1;
         QString piece =
-            last ? text.mid(ranges[i].first) : text.mid(ranges[i].first, ranges[i].second);
+            rest ? text.mid(ranges[i].first) : text.mid(ranges[i].first, ranges[i].second);
         piece.replace('\n', ' ');
-        if (last || i == maxLines - 1)
-            piece = fm.elidedText(piece.trimmed(), Qt::ElideRight, width);
-        out.texts.append(piece.trimmed().isEmpty() ? piece : piece);
+        out.texts.append(fm.elidedText(piece.trimmed(), Qt::ElideRight, width));
     }
     return out;
 }

@@ -209,6 +209,12 @@ QDateTime HomeModel::seenDate() {
     return Settings::date(seenKey()).value_or(QDateTime::fromSecsSinceEpoch(-62135596800LL));
 }
 
+void HomeModel::deleteLetter(const QUuid& id) {
+    SealedTray::shared().remove(id);
+    PinBoard::shared().remove(id);
+    ReminderStore::shared().remove(id);
+}
+
 int HomeModel::unseenCount() {
     return newSince(partnerLetters(), seenDate()) + SealedTray::shared().count() +
            int(GameStore::shared().needsYou(Side::me).size());

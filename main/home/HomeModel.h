@@ -67,6 +67,10 @@ class HomeModel : public QObject {
     // The inbox was looked at: the partner's letters stop counting as new.
     void markSeen();
 
+    // Deletes a letter for good: from the store, and its envelope from the
+    // sealed tray and its card from the pin board with it.
+    static void deleteLetter(const QUuid& id);
+
     // The edge badge's count: new partner letters, sealed letters and games
     // waiting for the user. Reads every source afresh; changes nothing.
     static int unseenCount();

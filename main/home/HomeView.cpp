@@ -3,12 +3,16 @@
 #include "cloud/Side.h"
 #include "games/GameStore.h"
 #include "home/Avatar.h"
+#include "home/HomeContent.h"
 #include "home/HomeKit.h"
+#include "home/InboxPage.h"
 #include "home/PageTitle.h"
 #include "home/PageView.h"
 #include "home/PressStyle.h"
 #include "home/SendPage.h"
+#include "home/SettingsPage.h"
 #include "home/SidebarItem.h"
+#include "home/TogetherPage.h"
 #include "platform/Lang.h"
 #include "stage/AppIcon.h"
 #include "stage/AppIcons.h"
@@ -134,23 +138,6 @@ class EdgeShade : public QWidget {
     }
 };
 
-// A page not among those built here yet: its title only.
-class TitleOnlyPage : public PageView {
-  public:
-    TitleOnlyPage(HomeModel& model, HomeActions actions, HomePage page)
-        : PageView(model, std::move(actions), false), page_(page) {}
-
-  protected:
-    QString signature() const override { return HomePages::rawValue(page_); }
-    void build(QVBoxLayout* column) override {
-        column->addWidget(new PageTitle(HomePages::title(page_), std::nullopt, dark()));
-        column->addStretch(1);
-    }
-
-  private:
-    HomePage page_;
-};
-
 }  // namespace
 
 HomeView::HomeView(HomeModel& model, HomeActions actions, QWidget* parent)
@@ -251,11 +238,18 @@ void HomeView::scheduleRefresh() {
 
 PageView* HomeView::makePage(HomePage page) {
     switch (page) {
+        case HomePage::home:
+            return new HomeContent(model_, actions_);
         case HomePage::send:
             return new SendPage(model_, actions_);
-        default:
-            return new TitleOnlyPage(model_, actions_, page);
+        case HomePage::inbox:
+            return new InboxPage(model_, actions_);
+        case HomePage::together:
+            return new TogetherPage(model_, actions_);
+        case HomePage::settings:
+            return new SettingsPage(model_, actions_, confirmLeave_);
     }
+    return nullptr;
 }
 
 void HomeView::refresh() {

@@ -28,6 +28,19 @@ QString scrollBarStyle(bool dark) {
 
 }  // namespace
 
+QScrollArea* PageView::scrollArea(QWidget* content, bool dark) {
+    auto* area = new QScrollArea;
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->viewport()->setAutoFillBackground(false);
+    area->setAutoFillBackground(false);
+    area->setStyleSheet(scrollBarStyle(dark));
+    area->setWidget(content);
+    content->setAutoFillBackground(false);
+    return area;
+}
+
 PageView::PageView(HomeModel& model, HomeActions actions, bool scrolls, QWidget* parent)
     : QWidget(parent), model_(model), actions_(std::move(actions)), scrolls_(scrolls) {
     auto* outer = new QVBoxLayout(this);

@@ -22,6 +22,9 @@ class PageView : public QWidget {
     // The page's widgets, for tests and snapshots.
     QWidget* column() const { return column_; }
 
+    // A transparent scroll area in the panel look around `content`.
+    static QScrollArea* scrollArea(QWidget* content, bool dark);
+
   protected:
     // Everything the column shows, as text: the column is built again only
     // when this changes.

@@ -22,6 +22,12 @@ PanelFrame::PanelFrame(const QString& title, bool dark, bool background)
     setWindowTitle(title);
     setAttribute(Qt::WA_DeleteOnClose);
     PanelThemes::setAppearance(this, dark ? PanelAppearance::dark : PanelAppearance::light);
+    applyPalette();
+    setAutoFillBackground(!background);
+}
+
+void PanelFrame::applyPalette() {
+    const bool dark = dark_;
     QPalette p = palette();
     const QColor ink = Palette::ink().resolve(dark);
     p.setColor(QPalette::Window, dark ? QColor(36, 28, 44) : QColor(246, 242, 244));
@@ -33,7 +39,20 @@ PanelFrame::PanelFrame(const QString& title, bool dark, bool background)
     p.setColor(QPalette::Base, dark ? QColor(30, 22, 38) : QColor(Qt::white));
     p.setColor(QPalette::Button, dark ? QColor(45, 34, 56) : QColor(250, 245, 246));
     setPalette(p);
-    setAutoFillBackground(!background);
+}
+
+bool PanelFrame::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::DynamicPropertyChange) {
+        const bool dark = PanelThemes::appearanceOf(this) == PanelAppearance::dark;
+        if (dark != dark_) {
+            dark_ = dark;
+            applyPalette();
+            if (onRestyle) onRestyle();
+            update();
+        }
+    }
+    return handled;
 }
 
 QFont PanelFrame::font(double size, QFont::Weight weight) {

@@ -25,6 +25,9 @@ class PanelFrame : public QWidget {
     std::function<void()> onClose;
     // Escape, when no control inside took it.
     std::function<void()> onEscape;
+    // After the window was given another appearance (a theme change); the
+    // window's own colours are already updated.
+    std::function<void()> onRestyle;
 
     // Sizes the window to its content and centres it on the primary screen.
     void centre();
@@ -37,11 +40,14 @@ class PanelFrame : public QWidget {
                          const QColor& color, QWidget* parent);
 
   protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
+    void applyPalette();
+
     bool dark_;
     bool background_;
 };

@@ -2,9 +2,11 @@
 
 #include "moments/PanelFrame.h"
 #include "platform/Lang.h"
+#include "stage/PanelTheme.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -49,8 +51,9 @@ void QuickNotePanel::show(const QString& title, const QString& placeholder, cons
     column->addWidget(field);
 
     auto* row = new QHBoxLayout;
-    row->addWidget(PanelFrame::label(T("Boş bırakabilirsin"), 11, QFont::Normal,
-                                     Palette::muted().resolve(false), panel));
+    QLabel* hint = PanelFrame::label(T("Boş bırakabilirsin"), 11, QFont::Normal,
+                                     Palette::muted().resolve(false), panel);
+    row->addWidget(hint);
     row->addStretch(1);
     auto* send = new PanelButton(button, PanelButton::Style::filled, panel);
     send->setFixedHeight(28);
@@ -63,6 +66,13 @@ void QuickNotePanel::show(const QString& title, const QString& placeholder, cons
         if (open().panel == panel) open() = Open{};
     };
     panel->onEscape = [panel] { panel->close(); };
+    // Opens light; a theme chosen while it is open restyles it.
+    PanelThemes::followTheme(panel);
+    panel->onRestyle = [panel, hint] {
+        QPalette p = hint->palette();
+        p.setColor(QPalette::WindowText, Palette::muted().resolve(panel->dark()));
+        hint->setPalette(p);
+    };
 
     open() = Open{panel, field, std::move(onSend)};
     panel->centre();

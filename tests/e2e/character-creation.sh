@@ -33,7 +33,7 @@ address=$(cat "$work/address")
 dragger=$(dirname "$zinvo")/../tests/e2e/zinvo-drag-source
 shots=${ZINVO_E2E_SHOTS:-}
 pids=()
-trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; wait 2>/dev/null' EXIT
+trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; wait 2>/dev/null || true' EXIT
 fail() {
   echo "FAIL: $*"
   for f in "$work"/*.out; do echo "--- $f"; cat "$f"; done

@@ -31,7 +31,7 @@ address=$(cat "$work/address")
 key=zinvo_local_pk_DevelopmentOnlyKeyForLoopback01
 shots=${ZINVO_E2E_SHOTS:-}
 pid=
-trap '[ -z "$pid" ] || kill "$pid" 2>/dev/null; wait 2>/dev/null' EXIT
+trap '[ -z "$pid" ] || kill "$pid" 2>/dev/null || true; wait 2>/dev/null || true' EXIT
 fail() {
   echo "FAIL: $*"
   cat "$work/b.out" 2>/dev/null

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A letter's road between two users on one desktop, through the local
 # backend, driven with xdotool:
-#   1. A and B pair through their pairing windows (as in pairing.sh);
+#   1. A and B pair through their pairing windows;
 #   2. A sends a note ("--send-note"); B's screen plays the envelope scene and
 #      the reading card writes the letter; B clicks "Sevdim" and the backend
 #      holds one "liked" event from B;
@@ -12,6 +12,7 @@
 # Every step is photographed into $ZINVO_E2E_SHOTS when it is set.
 set -euo pipefail
 zinvo=$1 xsession=$2
+source "$(dirname "$0")/../support/pair-two.sh"
 
 if [ "${3:-}" != "--inside" ]; then
   backend=$(dirname "$zinvo")/../backend/zinvo-backend
@@ -23,91 +24,30 @@ if [ "${3:-}" != "--inside" ]; then
   }
   trap cleanup EXIT
   backend_start "$backend" "$work/backend" || exit 1
-  for user in a b; do
-    mkdir -p "$work/$user/config/Zinvo"
-    printf '[General]\nbackendURL=%s\n' "$backend_address" >"$work/$user/config/Zinvo/zinvo.ini"
-  done
+  pair_profiles "$work" "$backend_address"
   "$xsession" bash "$0" "$zinvo" "$xsession" --inside "$work"
   exit $?
 fi
 
 work=$4
 shots=${ZINVO_E2E_SHOTS:-}
-pids=()
-trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; wait 2>/dev/null' EXIT
+# Users are restarted along the way: some of these have ended already.
+trap 'for p in "${pair_pids[@]}"; do kill "$p" 2>/dev/null || true; done; wait 2>/dev/null' EXIT
 fail() {
   echo "FAIL: $*"
   for user in a b; do echo "--- $user"; cat "$work/$user.out" 2>/dev/null; done
   exit 1
 }
 shot() { [ -z "$shots" ] || { mkdir -p "$shots"; import -window root "$shots/letter-$1.png"; }; }
-setting() { sed -n "s/^$2=//p" "$work/$1/config/Zinvo/zinvo.ini"; }
-
 start() {  # user [args...]
-  local user=$1
-  shift
-  HOME=$work/$user XDG_CONFIG_HOME=$work/$user/config XDG_DATA_HOME=$work/$user/data \
-    LANG=tr_TR.UTF-8 "$zinvo" --mute "$@" >>"$work/$user.out" 2>&1 &
-  pids+=($!)
-  eval "pid_$user=$!"
-}
-# The user's pairing window: the 440-point-wide window of that process.
-window_of() {  # pid
-  for _ in $(seq 1 100); do
-    for w in $(xdotool search --all --onlyvisible --pid "$1" --name '^Zinvo$' 2>/dev/null); do
-      eval "$(xdotool getwindowgeometry --shell "$w")"
-      [ "$WIDTH" = 440 ] && { echo "$w"; return 0; }
-    done
-    sleep 0.1
-  done
-  return 1
-}
-# The window's inside (without the frame) on the screen.
-inside_origin() {
-  LC_ALL=C xwininfo -id "$1" | awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF} END {print x, y}'
-}
-focus() { xdotool windowactivate --sync "$1" >/dev/null 2>&1 || xdotool windowfocus --sync "$1"; sleep 0.3; }
-until_set() {  # user key value
-  for _ in $(seq 1 120); do [ "$(setting "$1" "$2")" = "$3" ] && return 0; sleep 0.1; done
-  return 1
+  pair_start "$zinvo" "$work" "$@"
+  eval "pid_$1=${pair_pids[-1]}"
 }
 
-echo "--- 1: A invites"
-start a
-a=$(window_of "${pids[0]}") || fail "A's pairing window did not open"
-xdotool windowmove "$a" 40 120
-focus "$a"
-shot a-choose
-xdotool type --delay 20 "Ada"
-xdotool key Tab space
-sleep 1.5
-shot a-invite
-# The link sits under the logo and the title; three clicks select its line.
-read -r left top < <(inside_origin "$a")
-xdotool mousemove $((left + 220)) $((top + 177)) click --repeat 3 --delay 80 1
-xdotool key ctrl+c
-shot a-link-selected
-until_set a myName Ada || fail "A's name was not stored"
-
-echo "--- 2: B joins"
-start b
-b=$(window_of "${pids[1]}") || fail "B's pairing window did not open"
-xdotool windowmove "$b" 900 120
-focus "$b"
-xdotool key Tab Tab space  # past the name and "Davet linki oluştur" to "Davetim var"
-sleep 0.5
-xdotool type --delay 20 "ZZZZZZ"
-xdotool key Return
-sleep 1.5
-shot b-refused
-xdotool key ctrl+a ctrl+v Tab
-xdotool type --delay 20 "Bora"
-shot b-join
-xdotool key shift+Tab Return
-until_set b partnerName Ada || fail "B did not pair"
-sleep 0.5
-shot b-paired
-
+echo "--- 1: A and B pair"
+pair_two "$zinvo" "$work" || fail "the two did not pair"
+pid_a=${pair_pids[0]} pid_b=${pair_pids[1]}
+sleep 1
 
 quit() {  # user
   local p
@@ -133,10 +73,7 @@ card_of() {  # pid
 }
 events() { sqlite3 "$work/backend/"*.sqlite "select count(*) from events where kind = '$1'" 2>/dev/null; }
 
-echo "--- 3: A writes to B"
-until_set a partnerName Bora || fail "A did not see B join"
-focus "$b"
-xdotool key Tab space  # "Başla" closes B's pairing window
+echo "--- 2: A writes to B"
 quit a
 start a --send-note "Akşam yemeğinde seni bekliyorum 🍝"
 until_letter b "Akşam yemeğinde" || fail "B did not receive the note"
@@ -157,7 +94,7 @@ letters b | grep -q '"done":true' || fail "the liked letter is not done"
 sleep 1
 shot a-told
 
-echo "--- 4: B's letters wait sealed"
+echo "--- 3: B's letters wait sealed"
 quit b
 sed -i 's/^\[General\]$/[General]\nalwaysSeal=true/' "$work/b/config/Zinvo/zinvo.ini"
 start b
@@ -179,7 +116,7 @@ shot b-opened
 read -r cx cy < <(card_of "$pid_b") || fail "the sealed letter did not open on a reading card"
 letters b | grep -q '"sealed":false' || fail "the opened letter is still sealed"
 
-echo "--- 5: B answers on the card"
+echo "--- 4: B answers on the card"
 # A click on the letter's paper opens the reply field; Enter sends.
 xdotool mousemove $((cx + 230)) $((cy + 430 - 281)) click 1
 sleep 0.8

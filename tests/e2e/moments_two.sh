@@ -74,7 +74,7 @@ start() {  # user account
   local data=$home/data/VendrixPrototype
   mkdir -p "$home/config/Zinvo" "$data"
   chmod 700 "$data"
-  printf '[General]\nbackendURL=%s\nintroPlayed=true\n' "$address" >"$home/config/Zinvo/zinvo.ini"
+  printf '[General]\nbackendURL=%s\nintroPlayed=true\navatar.mine=cat\n' "$address" >"$home/config/Zinvo/zinvo.ini"
   local expires=$(($(date +%s) + 3600 - 978307200))
   (umask 077 && jq -n --argjson a "$2" --argjson e "$expires" \
     '{accessToken: $a.access_token, refreshToken: $a.refresh_token, userID: $a.user.id, expiresAt: $e}' \

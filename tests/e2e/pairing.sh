@@ -24,7 +24,8 @@ if [ "${3:-}" != "--inside" ]; then
   backend_start "$backend" "$work/backend" || exit 1
   for user in a b; do
     mkdir -p "$work/$user/config/Zinvo"
-    printf '[General]\nbackendURL=%s\n' "$backend_address" >"$work/$user/config/Zinvo/zinvo.ini"
+    # A character chosen, so the pairing window is the first to open.
+    printf '[General]\nbackendURL=%s\navatar.mine=cat\n' "$backend_address" >"$work/$user/config/Zinvo/zinvo.ini"
   done
   "$xsession" bash "$0" "$zinvo" "$xsession" --inside "$work"
   exit $?

@@ -1,5 +1,6 @@
 #include "moments/PanelFrame.h"
 #include "moments/QuickNotePanel.h"
+#include "stage/PanelTheme.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -83,4 +84,18 @@ TEST(QuickNotePanel, ClosingOrReplacingThePanelNeverSends) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(first.texts.isEmpty());
     EXPECT_TRUE(second.texts.isEmpty());
+}
+
+TEST(QuickNotePanel, OpensLightAndFollowsAThemeChosenWhileItIsOpen) {
+    PanelThemes::override() = PanelTheme::dark;
+    QuickNotePanel::show("a", "", "Vur", [](const QString&) { return true; });
+    PanelFrame* panel = QuickNotePanel::current();
+    EXPECT_FALSE(panel->dark());
+    PanelThemes::apply();
+    EXPECT_TRUE(panel->dark());
+    EXPECT_EQ(panel->palette().color(QPalette::Base), QColor(30, 22, 38));
+    PanelThemes::override() = std::nullopt;
+    PanelThemes::apply();
+    EXPECT_FALSE(panel->dark());
+    panel->close();
 }

@@ -11,7 +11,7 @@ pair_profiles() {  # work address
   for user in a b; do
     mkdir -p "$1/$user/config/Zinvo"
     # No introduction: its scene would hold the stage for a long while.
-    printf '[General]\nbackendURL=%s\nintroPlayed=true\nintroShown=true\n' "$2" \
+    printf '[General]\nbackendURL=%s\nintroPlayed=true\nintroShown=true\navatar.mine=cat\n' "$2" \
       >"$1/$user/config/Zinvo/zinvo.ini"
     # ZINVO_E2E_LANG photographs the same run in another language.
     [ -z "${ZINVO_E2E_LANG:-}" ] || echo "appLanguage=$ZINVO_E2E_LANG" >>"$1/$user/config/Zinvo/zinvo.ini"

@@ -1,0 +1,6 @@
+#include "home/HostedViews.h"
+
+HostedViews& HostedViews::shared() {
+    static HostedViews views;
+    return views;
+}

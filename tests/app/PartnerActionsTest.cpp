@@ -1,0 +1,92 @@
+#include "ArrivalsFixture.h"
+#include "app/Quiet.h"
+#include "moments/SharedDrawer.h"
+#include "moments/Surprise.h"
+#include "platform/EventKind.h"
+#include "stage/SendGate.h"
+#include "support/TestEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+struct Row {
+    const char* name;
+    std::function<void(const PartnerActions&)> act;
+    EventKind kind;
+    CloudPayload payload;
+};
+
+}  // namespace
+
+// The partner's side arrives as the partner's own events do: while snoozed
+// each one waits in the dispatcher's held-back queue with the payload a
+// real arrival carries, and it plays once the snooze ends.
+TEST(PartnerActions, EveryActionReachesTheArrivalsDispatcher) {
+    const QList<GameLine> lines{GameLine{.points = {{1, 2}, {3, 4}}}};
+    const Row rows[] = {
+        {"heart", [](const PartnerActions& p) { p.heart(); }, EventKind::heart, {}},
+        {"miss you", [](const PartnerActions& p) { p.missYou(); }, EventKind::missYou, {}},
+        {"good night", [](const PartnerActions& p) { p.goodnight(); }, EventKind::goodnight, {}},
+        {"knock", [](const PartnerActions& p) { p.knock(""); }, EventKind::knock, {}},
+        {"knock with a note", [](const PartnerActions& p) { p.knock(" Aç "); }, EventKind::knock,
+         CloudPayload{.text = " Aç "}},
+        {"peek", [](const PartnerActions& p) { p.visit(SceneKind::peek); }, EventKind::peek, {}},
+        {"window",
+         [](const PartnerActions& p) { p.visit(SceneKind::window); },
+         EventKind::window,
+         {}},
+        {"notch", [](const PartnerActions& p) { p.visit(SceneKind::notch); }, EventKind::notch, {}},
+        {"surprise",
+         [lines](const PartnerActions& p) { p.surprise(Surprise{.text = "Sana", .lines = lines}); },
+         EventKind::surprise, CloudPayload{.text = "Sana", .lines = lines}},
+        {"on my way", [](const PartnerActions& p) { p.journey(15, "Ekmek aldım"); },
+         EventKind::onMyWay, CloudPayload{.text = "Ekmek aldım", .minutes = 15}},
+        {"clip", [](const PartnerActions& p) { p.clip("https://example.org"); }, EventKind::clip,
+         CloudPayload{.text = "https://example.org"}},
+    };
+    for (const Row& row : rows) {
+        VirtualTime vt;
+        SendGate::resetForTesting();
+        Arrivals a;
+        a.launch();
+        Quiet::snooze(60);
+        row.act(a.delegate.partnerActions());
+        ASSERT_EQ(a.delegate.deferred().size(), 1) << row.name;
+        const CloudEvent& held = a.delegate.deferred().first();
+        EXPECT_EQ(held.kind, EventKinds::wire(row.kind)) << row.name;
+        EXPECT_EQ(held.payload, row.payload) << row.name;
+
+        Quiet::wake();
+        a.delegate.housekeeping();
+        EXPECT_TRUE(a.delegate.deferred().isEmpty()) << row.name;
+    }
+}
+
+TEST(PartnerActions, PlayfulMomentsKeepTheirOwnCoolDownAndClipsReachTheDrawer) {
+    VirtualTime vt;
+    SendGate::resetForTesting();
+    Arrivals a;
+    a.launch();
+    Quiet::snooze(60);
+    const PartnerActions p = a.delegate.partnerActions();
+    p.heart();
+    p.heart();  // within 8 s: only the warning
+    EXPECT_EQ(a.delegate.deferred().size(), 1);
+    RunLoop::advance(9);
+    p.heart();
+    EXPECT_EQ(a.delegate.deferred().size(), 2);
+    // The user's own heart gate is a different one.
+    EXPECT_TRUE(SendGate::allow(EventKinds::coolDownKey(EventKind::heart)));
+
+    Quiet::wake();
+    a.delegate.housekeeping();
+    const int before = int(SharedDrawer::shared().items().size());
+    p.clip("kod 1234");
+    ASSERT_EQ(int(SharedDrawer::shared().items().size()), before + 1);
+    const SharedItem& item = SharedDrawer::shared().items().first();
+    EXPECT_FALSE(item.sent);
+    EXPECT_EQ(item.text, "kod 1234");
+}
