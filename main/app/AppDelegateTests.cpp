@@ -9,6 +9,7 @@
 #include "cloud/CoupleCloud.h"
 #include "devtools/Debug.h"
 #include "devtools/PartnerPanel.h"
+#include "devtools/PartnerView.h"
 #include "games/GameStore.h"
 #include "home/HomeModel.h"
 #include "keepsakes/GoalStore.h"
@@ -31,7 +32,6 @@
 #include "stage/Sprites.h"
 #include "stage/StageWindow.h"
 
-#include <QApplication>
 #include <QRandomGenerator>
 
 #include <cmath>
@@ -55,15 +55,6 @@ QString statusText(const CoupleCloud::Status& status) {
     QString text = status.name();
     if (status.value == CoupleCloud::Status::Case::waiting) text += "(\"" + status.code + "\")";
     return text;
-}
-
-// The partner simulator's window, the first of its kind among the
-// program's windows; `visible` only those on screen.
-QWidget* partnerWindow(bool visible) {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w->inherits("PartnerPanel") && (!visible || w->isVisible())) return w;
-    }
-    return nullptr;
 }
 
 Task<void> inviteStep(QPointer<CoupleCloud> cloud, QString dir) {
@@ -277,12 +268,16 @@ void AppDelegate::runGamesFollowUp(const QString& dir) {
     QPointer<AppDelegate> self(this);
     wait(1.2, [self, dir] {
         if (!self) return;
-        Debug::saveContent(partnerWindow(false), dir + "/partner.png");
+        Debug::saveContent(PartnerPanel::window(), dir + "/partner.png");
         Debug::saveContent(self->homePanel().window(), dir + "/together.png");
         logLine("panel snapshots saved");
         PartnerPanel::toggle(self->partnerActions());
+        PartnerView::startTab() = PartnerTab::send;
         PartnerPanel::toggle(self->partnerActions());
-        wait(1, [dir] { Debug::saveContent(partnerWindow(true), dir + "/partner_send.png"); });
+        wait(1, [dir] {
+            QWidget* w = PartnerPanel::window();
+            Debug::saveContent(w && w->isVisible() ? w : nullptr, dir + "/partner_send.png");
+        });
     });
 }
 
