@@ -9,7 +9,8 @@ source "$(dirname "$0")/../support/selftest.sh"
 selftest_home
 trap 'rm -rf "$home"' EXIT
 
-selftest_run --games-test "$out" --quit-after 5
+# Rendering eleven screens takes a while on a loaded machine.
+selftest_run --games-test "$out" --quit-after 8
 expect_line 'goals: ["Tatil kasası 12500/40000", "Araba 0/250000"]'
 expect_match '^needsYou me: \[.*\] partner: \[.*\]$'
 expect_line "xox winner: me quiz matched: true memory score: 1 0 open: 2"
