@@ -16,22 +16,29 @@
 #include "cloud/SharedStores.h"
 #include "devtools/Debug.h"
 #include "games/GameStore.h"
+#include "games/GamesHub.h"
 #include "home/HomeOwners.h"
+#include "home/HostedViews.h"
+#include "keepsakes/BoxModel.h"
+#include "keepsakes/CountdownCard.h"
 #include "keepsakes/CountdownStore.h"
 #include "keepsakes/GoalStore.h"
+#include "keepsakes/GoalsScreen.h"
 #include "keepsakes/LettersTab.h"
 #include "keepsakes/SharedList.h"
 #include "keepsakes/StampBook.h"
+#include "keepsakes/StampsTab.h"
 #include "moments/GiftTray.h"
 #include "moments/JourneyBar.h"
+#include "moments/PhotoCard.h"
 #include "moments/VoicePlayer.h"
 #include "notes/ComposerPanel.h"
 #include "notes/MorningCard.h"
-#include "moments/PhotoCard.h"
 #include "notes/PinBoard.h"
 #include "notes/ReadingCard.h"
 #include "notes/SealedTray.h"
 #include "platform/Log.h"
+#include "platform/Relaunch.h"
 #include "stage/HeartScene.h"
 #include "stage/SceneDirector.h"
 #include "stage/Sfx.h"
@@ -145,16 +152,32 @@ void connect() {
     };
     home.blockAndLeave = [] { Safety::blockAndLeave(); };
     home.deleteEverything = [] { Safety::deleteEverything(); };
-    home.relaunch = [] {
-        // The new run starts once this one has let go of its single-instance
-        // socket, else it would hand itself over to us and end.
-        QProcess::startDetached("/bin/sh", {"-c", "sleep 1; exec \"$0\"",
-                                            LoginItem::program()});
-        QCoreApplication::quit();
-    };
+    home.relaunch = &Relaunch::now;
     home.quit = [] { QCoreApplication::quit(); };
     LettersTab::reportHook() = [](const QString& kind, const QString& excerpt) {
         ReportPanel::show(kind, excerpt);
+    };
+
+    // The home window hosts the games, the goals, the countdown and the box's
+    // letters and stamps; each tab gets a box model of its own, gone with it.
+    HostedViews& hosted = HostedViews::shared();
+    hosted.gamesHub = [](Side side, std::optional<GameKind> initial, QWidget* top,
+                         QWidget* bottom) -> QWidget* {
+        return new GamesHub(side, initial, top, bottom);
+    };
+    hosted.goalsScreen = [](Side side) -> QWidget* { return new GoalsScreen(side); };
+    hosted.countdownCard = []() -> QWidget* { return new CountdownCard; };
+    hosted.lettersTab = []() -> QWidget* {
+        auto* model = new BoxModel;
+        auto* tab = new LettersTab(*model);
+        model->setParent(tab);
+        return tab;
+    };
+    hosted.stampsTab = []() -> QWidget* {
+        auto* model = new BoxModel;
+        auto* tab = new StampsTab(*model);
+        model->setParent(tab);
+        return tab;
     };
 
     static LiveStores stores;

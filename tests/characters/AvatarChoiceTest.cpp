@@ -64,6 +64,6 @@ TEST_F(AvatarChoiceTest, PickingAnotherLanguageStoresItAndRestarts) {
     choice.pickLanguage("ja");
     EXPECT_EQ(relaunches, 1);
     EXPECT_EQ(Lang::chosen(), "ja");
-    EXPECT_EQ(T("Karakterim"), "マイキャラクター") << "the tables are read in the new language";
+    EXPECT_EQ(T("Karakterim"), "自分のキャラ") << "the tables are read in the new language";
     Settings::remove("appLanguage");
 }

@@ -157,7 +157,13 @@ TEST_F(CloudSyncing, NothingMovesWhileItIsUnknownWhoCreatedThePair) {
     await(b->cloud->refresh());
     ASSERT_EQ(b->cloud->isCreator(), false);
     await(b->sync->uploadDirty());
-    EXPECT_TRUE(ListItem::listFromJson(row("list"))->first().byPartner);
+    // An upload the push started may still be on its way.
+    std::optional<QList<ListItem>> stored;
+    ASSERT_TRUE(until([&] {
+        stored = ListItem::listFromJson(row("list"));
+        return stored && !stored->isEmpty();
+    }));
+    EXPECT_TRUE(stored->first().byPartner);
 }
 
 TEST_F(CloudSyncing, APulledRowWinsOverLocalCopiesMadeBeforeItWasWritten) {
