@@ -9,6 +9,7 @@
 #include "cloud/CoupleCloud.h"
 #include "devtools/Debug.h"
 #include "devtools/PartnerPanel.h"
+#include "devtools/PartnerView.h"
 #include "games/GameStore.h"
 #include "home/HomeModel.h"
 #include "keepsakes/GoalStore.h"
@@ -31,11 +32,9 @@
 #include "stage/Sprites.h"
 #include "stage/StageWindow.h"
 
-#include <QApplication>
 #include <QRandomGenerator>
 
 #include <cmath>
-#include <cstdio>
 #include <numbers>
 
 namespace {
@@ -56,13 +55,6 @@ QString statusText(const CoupleCloud::Status& status) {
     QString text = status.name();
     if (status.value == CoupleCloud::Status::Case::waiting) text += "(\"" + status.code + "\")";
     return text;
-}
-
-// The partner simulator's window, the first of its kind among the
-// program's windows; `visible` only those on screen.
-QWidget* partnerWindow(bool visible) {
-    QWidget* w = PartnerPanel::window();
-    return w && (!visible || w->isVisible()) ? w : nullptr;
 }
 
 Task<void> inviteStep(QPointer<CoupleCloud> cloud, QString dir) {
@@ -198,7 +190,6 @@ void AppDelegate::runMomentTest(const QString& dir) {
 
 void AppDelegate::runCloudTest(const QString& dir) {
     CloudTest::active() = true;
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     QPointer<CoupleCloud> cloud(&CoupleCloud::shared());
     // The client's state once its first refresh has been answered, for the
     // scripts that only check the session.
@@ -277,12 +268,16 @@ void AppDelegate::runGamesFollowUp(const QString& dir) {
     QPointer<AppDelegate> self(this);
     wait(1.2, [self, dir] {
         if (!self) return;
-        Debug::saveContent(partnerWindow(false), dir + "/partner.png");
+        Debug::saveContent(PartnerPanel::window(), dir + "/partner.png");
         Debug::saveContent(self->homePanel().window(), dir + "/together.png");
         logLine("panel snapshots saved");
         PartnerPanel::toggle(self->partnerActions());
+        PartnerView::startTab() = PartnerTab::send;
         PartnerPanel::toggle(self->partnerActions());
-        wait(1, [dir] { Debug::saveContent(partnerWindow(true), dir + "/partner_send.png"); });
+        wait(1, [dir] {
+            QWidget* w = PartnerPanel::window();
+            Debug::saveContent(w && w->isVisible() ? w : nullptr, dir + "/partner_send.png");
+        });
     });
 }
 

@@ -1,5 +1,7 @@
 #include "devtools/GameDebug.h"
 
+#include "devtools/PartnerView.h"
+
 #include "cloud/GameLine.h"
 #include "games/GameScreen.h"
 #include "games/GameStore.h"
@@ -93,7 +95,7 @@ void GameDebug::run(const QString& dir, std::function<void()> then) {
     outbox.add(OutItem::Kind::onMyWay, T("Markete uğruyorum"), std::nullopt, std::nullopt, 30);
     outbox.add(OutItem::Kind::note, T("Akşam erken gel, seni özledim 💕"));
 
-    // The partner panel's inbox tab comes with the partner simulator.
+    PartnerView::startTab() = PartnerTab::inbox;
 
     GoalStore& goals = GoalStore::shared();
     const QList<Goal> old = goals.goals();

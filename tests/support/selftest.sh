@@ -14,6 +14,7 @@ log=
 
 fail() {
   echo "FAIL: $*"
+  [ -z "$log" ] || { echo "--- the run's lines"; printf '%s\n' "$log" | grep -v '^snapshot '; }
   exit 1
 }
 
