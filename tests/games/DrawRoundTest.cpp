@@ -27,7 +27,9 @@ TEST(DrawRound, TheDeadlineSendsTheDrawingOnceAndTheCountdownNeverGoesBelowZero)
     EXPECT_EQ(round.phase(), DrawRound::Phase::submitted);
     EXPECT_EQ(store.state().draw.partner, (QList<GameLine>{GameLine{{{1, 2}, {3, 4}}}}));
     const auto rev = store.state().rev(GameKind::draw);
-    RunLoop::advance(10);
+    // Long enough for the announcement and the stage's own after-animation
+    // clean-up to be done with too.
+    RunLoop::advance(30);
     EXPECT_EQ(store.state().rev(GameKind::draw), rev);
     EXPECT_EQ(RunLoop::pendingCount(), 0);  // the ticker stopped
 
