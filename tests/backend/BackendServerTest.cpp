@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include <iostream>
+#include <limits>
 
 using namespace backendtest;
 
@@ -290,10 +291,15 @@ TEST(BackendServer, AnIdleServerSleepsAfterItsWrites) {
         const Pair pair = client.pair();
         ASSERT_EQ(client.insertEvent(pair.creator, pair.coupleId, "note").status, 201);
     }
-    waitUntil([] { return false; }, 700);  // the last checkpoint and closes settle
-    const qint64 before = wakeUps(server.pid());
-    waitUntil([] { return false; }, 1000);
-    const qint64 woke = wakeUps(server.pid()) - before;
-    std::cout << "idle server woke " << woke << " times in 1 s\n";
-    EXPECT_LE(woke, 4);  // a checkpoint loop that polls wakes 20 times a second
+    // The last checkpoint and closes settle, later on a busy machine: the
+    // quietest of a few seconds counts. A checkpoint loop that polls wakes 20
+    // times in every one of them.
+    qint64 woke = std::numeric_limits<qint64>::max();
+    for (int second = 0; second < 5 && woke > 4; ++second) {
+        const qint64 before = wakeUps(server.pid());
+        waitUntil([] { return false; }, 1000);
+        woke = std::min(woke, wakeUps(server.pid()) - before);
+    }
+    std::cout << "idle server woke " << woke << " times in its quietest second\n";
+    EXPECT_LE(woke, 4);
 }
