@@ -5,6 +5,7 @@
 #include "home/HomeKit.h"
 #include "home/HomeModel.h"
 #include "home/HomeOwners.h"
+#include "keepsakes/TrashConfirm.h"
 #include "platform/Lang.h"
 #include "stage/AppIcons.h"
 #include "stage/Palette.h"
@@ -20,95 +21,7 @@ namespace {
 
 constexpr double kTop = 1, kBottom = 4, kSide = 2;
 
-// A capsule with a title, filled with the accent or on the card colour.
-class Capsule : public PressStyle {
-  public:
-    Capsule(QString title, bool filled, QWidget* parent)
-        : PressStyle(false, parent), title_(std::move(title)), filled_(filled) {
-        setAccessibleName(title_);
-        setFixedSize(sizeHint());
-    }
-    QSize sizeHint() const override {
-        return {int(std::ceil(HomeKit::textWidth(title_, HomeKit::font(12, QFont::DemiBold)))) + 20,
-                24};
-    }
-
-  protected:
-    void paintContent(QPainter& p, const QRectF& rect) override {
-        const bool d = dark();
-        p.setPen(Qt::NoPen);
-        p.setBrush(filled_ ? Palette::accent().resolve(d) : Palette::accentSoft().resolve(d));
-        p.drawRoundedRect(rect, rect.height() / 2, rect.height() / 2);
-        p.setFont(HomeKit::font(12, QFont::DemiBold));
-        p.setPen(filled_ ? QColor(Qt::white) : Palette::ink().resolve(d));
-        p.drawText(rect, Qt::AlignCenter, title_);
-    }
-
-  private:
-    QString title_;
-    bool filled_;
-};
-
-// The trash symbol alone.
-class TrashIcon : public PressStyle {
-  public:
-    explicit TrashIcon(QWidget* parent) : PressStyle(false, parent) {
-        setToolTip(T("Sil"));
-        setAccessibleName(T("Sil"));
-        setFixedSize(26, 26);
-    }
-
-  protected:
-    void paintContent(QPainter& p, const QRectF& rect) override {
-        const bool d = dark();
-        const QColor c = hovered() ? Palette::accent().resolve(d) : Palette::muted().resolve(d);
-        AppIcons::paint(p, rect.adjusted(5, 5, -5, -5), "trash", c, c);
-    }
-};
-
 }  // namespace
-
-// The trash button that asks once more: a first click shows "Sil" and
-// "Vazgeç"; "Sil" runs the deletion, "Vazgeç" goes back.
-class LetterTrash : public QWidget {
-  public:
-    LetterTrash(std::function<void()> remove, QWidget* parent) : QWidget(parent) {
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(6);
-        icon_ = new TrashIcon(this);
-        yes_ = new Capsule(T("Sil"), true, this);
-        no_ = new Capsule(T("Vazgeç"), false, this);
-        row->addWidget(icon_);
-        row->addWidget(yes_);
-        row->addWidget(no_);
-        show(false);
-        connect(icon_, &QAbstractButton::clicked, this, [this] { show(true); });
-        connect(no_, &QAbstractButton::clicked, this, [this] { show(false); });
-        connect(yes_, &QAbstractButton::clicked, this, [this, remove] {
-            show(false);
-            if (remove) remove();
-        });
-    }
-    bool confirming() const { return confirming_; }
-
-  private:
-    void show(bool confirming) {
-        confirming_ = confirming;
-        icon_->setVisible(!confirming);
-        yes_->setVisible(confirming);
-        no_->setVisible(confirming);
-        adjustSize();
-        if (parentWidget()) {
-            QResizeEvent e(parentWidget()->size(), parentWidget()->size());
-            QCoreApplication::sendEvent(parentWidget(), &e);
-        }
-    }
-    bool confirming_ = false;
-    QAbstractButton* icon_;
-    QAbstractButton* yes_;
-    QAbstractButton* no_;
-};
 
 LetterRow::LetterRow(Reminder letter, QImage avatar, std::function<void()> action, QWidget* parent)
     : PressStyle(true, parent),
@@ -119,7 +32,13 @@ LetterRow::LetterRow(Reminder letter, QImage avatar, std::function<void()> actio
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAccessibleName(line());
     const QUuid id = letter_.id;
-    trash_ = new LetterTrash([id] { HomeModel::deleteLetter(id); }, this);
+    auto* trash = new TrashConfirm([id] { HomeModel::deleteLetter(id); }, this);
+    // The row lays the button out again as it widens to "Sil" and "Vazgeç".
+    connect(trash, &TrashConfirm::askingChanged, this, [this] {
+        QResizeEvent e(size(), size());
+        QCoreApplication::sendEvent(this, &e);
+    });
+    trash_ = trash;
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (action_) action_();
     });
@@ -130,7 +49,7 @@ QString LetterRow::line() const {
 }
 
 bool LetterRow::confirming() const {
-    return static_cast<LetterTrash*>(trash_)->confirming();
+    return static_cast<TrashConfirm*>(trash_)->asking();
 }
 
 void LetterRow::resizeEvent(QResizeEvent* event) {
