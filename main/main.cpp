@@ -2,6 +2,7 @@
 #include "app/DefaultsMigration.h"
 #include "app/LaunchProbes.h"
 #include "app/LayerWiring.h"
+#include "platform/CaretRest.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
     // A tray application: closing its last window does not end it.
     QApplication::setQuitOnLastWindowClosed(false);
     LayerWiring::connect();
+    CaretRest caretRest;
 
     AppDelegate delegate(QApplication::arguments());
     QTimer::singleShot(0, &delegate, [&delegate] { delegate.applicationDidFinishLaunching(); });
