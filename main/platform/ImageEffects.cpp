@@ -62,8 +62,8 @@ void boxPass(const QImage& src, QImage& dst, int radius, bool horizontal) {
 
 namespace ImageEffects {
 
-QImage gaussianBlur(const QImage& image, double sigma, bool expand) {
-    QImage src = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+QImage gaussianBlur(QImage image, double sigma, bool expand) {
+    QImage src = std::move(image).convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (sigma <= 0.1 || src.isNull()) return src;
     if (expand) {
         int pad = int(std::ceil(sigma * 3));
@@ -73,7 +73,7 @@ QImage gaussianBlur(const QImage& image, double sigma, bool expand) {
         QPainter p(&grown);
         p.drawImage(pad, pad, src);
         p.end();
-        src = grown;
+        src = std::move(grown);
     }
     QImage tmp(src.size(), src.format());
     for (int r : boxRadii(sigma)) {
@@ -90,11 +90,11 @@ QImage shadow(const QImage& image, const QColor& color, double sigma) {
     p.setCompositionMode(QPainter::CompositionMode_SourceIn);
     p.fillRect(tinted.rect(), color);
     p.end();
-    return gaussianBlur(tinted, sigma, true);
+    return gaussianBlur(std::move(tinted), sigma, true);
 }
 
-QImage colorControls(const QImage& image, double saturation, double brightness, double contrast) {
-    QImage out = image.convertToFormat(QImage::Format_ARGB32);
+QImage colorControls(QImage image, double saturation, double brightness, double contrast) {
+    QImage out = std::move(image).convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < out.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
         for (int x = 0; x < out.width(); ++x) {

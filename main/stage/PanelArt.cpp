@@ -47,16 +47,20 @@ Look look(bool dark) {
     return dark ? Look{0.72, -0.06, 0.95, 3} : Look{0.85, 0.02, 0.88, 1.5};
 }
 
-QImage process(const QImage& photo, const Look& look) {
+QImage process(QImage photo, const Look& look) {
     if (photo.isNull()) return {};
-    const QImage adjusted =
-        ImageEffects::colorControls(photo, look.saturation, look.brightness, look.contrast)
+    const QSize size = photo.size();
+    // Each step hands its image on by move, so no more than two copies of the
+    // photograph are alive at once.
+    QImage adjusted =
+        ImageEffects::colorControls(std::move(photo), look.saturation, look.brightness, look.contrast)
             .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     // Beyond three deviations the Gaussian's weight is negligible.
     const int pad = int(std::ceil(look.blurRadius * 3)) + 2;
-    const QImage blurred =
-        ImageEffects::gaussianBlur(clampToExtent(adjusted, pad), look.blurRadius);
-    return blurred.copy(pad, pad, photo.width(), photo.height())
+    QImage grown = clampToExtent(adjusted, pad);
+    adjusted = QImage();
+    const QImage blurred = ImageEffects::gaussianBlur(std::move(grown), look.blurRadius);
+    return blurred.copy(pad, pad, size.width(), size.height())
         .convertToFormat(QImage::Format_RGB32);
 }
 
@@ -66,7 +70,7 @@ std::optional<QImage> image(bool dark) {
     QImageReader reader(path);
     QImage photo = reader.read();
     if (photo.isNull()) return std::nullopt;
-    QImage result = process(photo, look(dark));
+    QImage result = process(std::move(photo), look(dark));
     ++processed();
     if (result.isNull()) return std::nullopt;
     cache().insert(dark, result);
@@ -80,15 +84,17 @@ std::optional<QImage> image(bool dark, const QSize& pixels) {
     if (!full.isValid() || full.isEmpty()) return std::nullopt;
     const QSize filled = full.scaled(pixels, Qt::KeepAspectRatioByExpanding);
     const double factor = double(filled.width()) / full.width();
-    // The decoder scales as it reads: the whole photograph never sits in memory.
+    // The decoder scales and crops as it reads: neither the whole photograph
+    // nor the parts cut off ever sit in memory.
     reader.setScaledSize(filled);
-    const QImage photo = reader.read();
+    reader.setScaledClipRect(QRect((filled.width() - pixels.width()) / 2,
+                                   (filled.height() - pixels.height()) / 2, pixels.width(),
+                                   pixels.height()));
+    QImage photo = reader.read();
     if (photo.isNull()) return std::nullopt;
-    const QRect centre((photo.width() - pixels.width()) / 2, (photo.height() - pixels.height()) / 2,
-                       pixels.width(), pixels.height());
     Look scaled = look(dark);
     scaled.blurRadius *= factor;
-    QImage result = process(photo.copy(centre), scaled);
+    QImage result = process(std::move(photo), scaled);
     ++processed();
     if (result.isNull()) return std::nullopt;
     return result;

@@ -30,7 +30,7 @@ std::optional<QImage> image(bool dark, const QSize& pixels);
 
 // Colour controls, then a blur over the image clamped to its extent (edge
 // pixels repeated outward, so borders do not darken), cropped back to size.
-QImage process(const QImage& photo, const Look& look);
+QImage process(QImage photo, const Look& look);
 
 // Tests: where the photographs are read from (default the resources), which
 // also empties the cache; and how many photographs have been processed.

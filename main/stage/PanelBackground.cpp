@@ -39,13 +39,15 @@ const QImage& preparedImage(const QSize& pixels, double scale, bool dark) {
             return list.front().image;
         }
     }
-    QImage image(pixels, QImage::Format_RGB32);
-    image.fill(Palette::background().resolve(dark));
-    // Without the photograph: the plain colour, no veil.
-    if (const auto photo = PanelArt::image(dark, pixels)) {
-        QPainter p(&image);
-        p.drawImage(0, 0, *photo);
-        p.fillRect(image.rect(), Palette::veil().resolve(dark));
+    QImage image;
+    // The veil goes straight onto the processed photograph: no second full-size image.
+    if (auto photo = PanelArt::image(dark, pixels); photo && photo->size() == pixels) {
+        image = std::move(*photo);
+        QPainter(&image).fillRect(image.rect(), Palette::veil().resolve(dark));
+    } else {
+        // Without the photograph: the plain colour, no veil.
+        image = QImage(pixels, QImage::Format_RGB32);
+        image.fill(Palette::background().resolve(dark));
     }
     image.setDevicePixelRatio(scale);
     list.prepend(Prepared{pixels, dark, std::move(image)});
