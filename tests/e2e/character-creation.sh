@@ -16,9 +16,14 @@ desktop_session "$@"
 shot_prefix=creation
 dragger=$(dirname "$zinvo")/../tests/e2e/zinvo-drag-source
 click() { xdotool mousemove "$1" "$2" click 1; sleep 0.4; }
-first_use() {  # user: a fresh profile, its program started
+# A fresh profile's program and its first-use choice window, whose inside's
+# top-left it leaves in left and top.
+first_use() {  # user
+  local choice
   user_profile "$1" introPlayed=true pairingSkipped=true
   user_start "$1"
+  choice=$(window "${pid_of[$1]}" '^Karakterim$' 860) || fail "$1: no choice window"
+  read -r left top < <(origin "$choice")
 }
 
 convert -size 480x640 xc:'#5e7f3f' -fill '#efc6a2' -draw 'ellipse 240,250 90,120 0,360' \
@@ -28,11 +33,7 @@ create() {  # user how
   local user=$1 how=$2 home=$work/$1
   first_use "$user"
   local pid=${pid_of[$user]}
-
-  # The first-use choice window: the cat, then the own-photo card.
-  local choice
-  choice=$(window "$pid" '^Karakterim$' 860) || fail "$user: no choice window"
-  read -r left top < <(origin "$choice")
+  # The cat, then the own-photo card.
   click $((left + 361)) $((top + 228))
   shot "$how-choice"
   click $((left + 772)) $((top + 228))
@@ -89,9 +90,6 @@ relaunch() {  # user: Japanese picked in the first-use window restarts the progr
   local user=$1 home=$work/$1
   first_use "$user"
   local pid=${pid_of[$user]}
-  local choice
-  choice=$(window "$pid" '^Karakterim$' 860) || fail "$user: no choice window"
-  read -r left top < <(origin "$choice")
   click $((left + 769)) $((top + 36))
   xdotool key Home Down Return  # English, then Japanese
   for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
