@@ -11,7 +11,8 @@
 #                                 the inside run). Inside it sets zinvo,
 #                                 xsession, work and backend_address, and ends
 #                                 the programs in pids when the script exits.
-#   fail TEXT                     prints TEXT and every user's lines, exits 1
+#   user_outputs                  every user's lines but picture notices
+#   fail TEXT                     prints TEXT and user_outputs, exits 1
 #   shot NAME                     the screen as $ZINVO_E2E_SHOTS/$shot_prefix-NAME.png
 #                                 when ZINVO_E2E_SHOTS is set
 #   wait_for TRIES PAUSE CMD...   runs CMD up to TRIES times, PAUSE seconds
@@ -23,7 +24,8 @@
 #   user_data USER                USER's data folder
 #   reminders USER                USER's stored notes and letters, if any
 #   user_start USER [ARG...]      zinvo --mute ARG... on USER's profile; its pid
-#                                 goes to pid_of[USER] and pids
+#                                 goes to pid_of[USER] and pids (where scripts
+#                                 add other helpers to end on exit)
 #   user_quit USER                ends USER's program; fails if it had ended
 #   user_restart USER [ARG...]    user_quit, then user_start
 #   setting USER KEY              KEY's value in USER's settings
