@@ -1,6 +1,7 @@
 #include "notes/NotePaperPanel.h"
 
 #include "moments/SharedDrawer.h"
+#include "notes/InkView.h"
 #include "notes/Outbox.h"
 #include "notes/PaperView.h"
 #include "platform/RunLoop.h"
@@ -96,7 +97,7 @@ TEST_F(Sheet, TypedLetterIsSentTrimmedWithTheCanvasSize) {
 }
 
 TEST_F(Sheet, InkOnlyLetterIsSentWithoutTextAndLabelledInTheDrawer) {
-    InkOverlay* ink = paper->ink();
+    InkView* ink = paper->ink();
     draw(ink, {{10, 272}, {20, 262}, {500, 300}});
     key(paper->textView(), Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier);
     ASSERT_EQ(sent.size(), 1);
