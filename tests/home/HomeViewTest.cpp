@@ -28,22 +28,20 @@ struct Recorder {
     QStringList calls;
     HomeActions actions() {
         HomeActions a;
-        const std::pair<const char*, HomeActions::Action HomeActions::*> named[] = {
-            {"heart", &HomeActions::heart},
-            {"writeNote", &HomeActions::writeNote},
-            {"onMyWayWithNote", &HomeActions::onMyWayWithNote},
-            {"missYou", &HomeActions::missYou},
-            {"goodnight", &HomeActions::goodnight},
-            {"surprise", &HomeActions::surprise},
-            {"voice", &HomeActions::voice},
-            {"knock", &HomeActions::knock},
-            {"peek", &HomeActions::peek},
-            {"windowSit", &HomeActions::windowSit},
-            {"notch", &HomeActions::notch},
-            {"handwriting", &HomeActions::handwriting},
-            {"sendClipboard", &HomeActions::sendClipboard},
-        };
-        for (const auto& [name, action] : named) a.*action = [this, name] { calls << name; };
+        auto note = [this](const char* name) { return [this, name] { calls << name; }; };
+        a.heart = note("heart");
+        a.writeNote = note("writeNote");
+        a.onMyWayWithNote = note("onMyWayWithNote");
+        a.missYou = note("missYou");
+        a.goodnight = note("goodnight");
+        a.surprise = note("surprise");
+        a.voice = note("voice");
+        a.knock = note("knock");
+        a.peek = note("peek");
+        a.windowSit = note("windowSit");
+        a.notch = note("notch");
+        a.handwriting = note("handwriting");
+        a.sendClipboard = note("sendClipboard");
         a.toggleQuiet = [this] {
             calls << "toggleQuiet";
             Quiet::snooze(60);
