@@ -13,7 +13,8 @@
 class QLineEdit;
 class QPlainTextEdit;
 
-// The pieces the small utility windows (pairing, report, privacy) are built
+// The pieces the floating panel windows (pairing, report, privacy, the
+// keepsake box, the character windows, the moments' small panels) are built
 // from, in the shared panel look. Sizes are in points; colours follow the
 // appearance of the window a piece sits in.
 namespace PanelKit {
@@ -36,16 +37,23 @@ QString scrollBarStyle(bool dark);
 void styleField(QWidget* field, bool dark);
 
 // A titled, closable, fixed-size window that floats above the others, with
-// the shared panel background behind its content and the current theme's
-// appearance. `onClose` runs for every way of closing it.
+// the shared panel background behind its content, in the current theme's
+// appearance unless given one. Given another appearance later (a window that
+// follows the theme), it takes that one's colours. `onClose` runs for every
+// way of closing it.
 class Window : public QWidget {
     Q_OBJECT
   public:
     explicit Window(const QString& title);
+    Window(const QString& title, bool dark);
     bool dark() const { return dark_; }
     std::function<void()> onClose;
     // Return or Enter that no control inside took.
     std::function<void()> onReturn;
+    // Escape that no control inside took.
+    std::function<void()> onEscape;
+    // After the window took another appearance; its own colours are already updated.
+    std::function<void()> onRestyle;
 
     // Centres the window on the primary screen.
     void centre();
@@ -53,9 +61,12 @@ class Window : public QWidget {
     void bringForward();
 
   protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // Gives the window the colours of its appearance, which its controls inherit.
+    virtual void applyPalette();
 
   private:
     bool dark_;

@@ -1,4 +1,4 @@
-#include "app/PanelKit.h"
+#include "stage/PanelKit.h"
 
 #include "platform/RunLoop.h"
 #include "stage/AppIcons.h"
@@ -76,13 +76,19 @@ void styleField(QWidget* field, bool dark) {
         scrollBarStyle(dark));
 }
 
-Window::Window(const QString& title)
+Window::Window(const QString& title) : Window(title, PanelThemes::isDark(PanelThemes::current())) {}
+
+Window::Window(const QString& title, bool dark)
     : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint),
-      dark_(PanelThemes::isDark(PanelThemes::current())) {
+      dark_(dark) {
     setWindowTitle(title);
     setAttribute(Qt::WA_DeleteOnClose);
-    PanelThemes::setAppearance(this, PanelThemes::appearance(PanelThemes::current()));
+    PanelThemes::setAppearance(this, dark ? PanelAppearance::dark : PanelAppearance::light);
+    applyPalette();
+}
+
+void Window::applyPalette() {
     QPalette p = palette();
     p.setColor(QPalette::WindowText, Palette::ink().resolve(dark_));
     p.setColor(QPalette::Text, Palette::ink().resolve(dark_));
@@ -94,6 +100,20 @@ Window::Window(const QString& title)
     p.setColor(QPalette::Base, dark_ ? QColor(30, 22, 38) : QColor(Qt::white));
     p.setColor(QPalette::Button, dark_ ? QColor(45, 34, 56) : QColor(250, 245, 246));
     setPalette(p);
+}
+
+bool Window::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::DynamicPropertyChange) {
+        const bool dark = PanelThemes::appearanceOf(this) == PanelAppearance::dark;
+        if (dark != dark_) {
+            dark_ = dark;
+            applyPalette();
+            if (onRestyle) onRestyle();
+            update();
+        }
+    }
+    return handled;
 }
 
 void Window::centre() {
@@ -128,6 +148,10 @@ void Window::keyPressEvent(QKeyEvent* event) {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (enter && onReturn) {
         onReturn();
+        return;
+    }
+    if (event->key() == Qt::Key_Escape && onEscape) {
+        onEscape();
         return;
     }
     QWidget::keyPressEvent(event);
