@@ -11,6 +11,7 @@
 #include "platform/Lang.h"
 #include "platform/RunLoop.h"
 #include "stage/Palette.h"
+#include "stage/PanelKit.h"
 
 #include <QHBoxLayout>
 #include <QHash>
@@ -189,7 +190,7 @@ void OutRow::rebuild() {
         connect(replyField_, &QLineEdit::returnPressed, this, &OutRow::sendReply);
         auto* send = new QPushButton(T("Gönder"), this);
         send->setDefault(true);
-        send->setFont(KeepsakeLook::font(11));
+        send->setFont(PanelKit::font(11));
         connect(send, &QPushButton::clicked, this, &OutRow::sendReply);
         row->addWidget(replyField_, 1);
         row->addWidget(send);

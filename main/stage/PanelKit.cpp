@@ -62,18 +62,21 @@ QString scrollBarStyle(bool dark) {
         .arg(css(handle));
 }
 
+QString fieldStyle(bool dark, const QString& selector, const QString& padding) {
+    const QColor line = Palette::line().resolve(dark);
+    return QString(
+               "%1 { background: %2; color: %3; border: 1px solid %4; border-radius: 6px;"
+               " padding: %5; selection-background-color: %6; }")
+        .arg(selector, css(dark ? QColor(30, 22, 38) : QColor(255, 255, 255)),
+             css(Palette::ink().resolve(dark)),
+             css(line.alpha() < 60 ? QColor(255, 255, 255, 60) : line), padding,
+             css(Palette::accent().resolve(dark)));
+}
+
 void styleField(QWidget* field, bool dark) {
     field->setFont(font(13));
-    field->setStyleSheet(
-        QString("QLineEdit, QPlainTextEdit { background: %1; color: %2;"
-                "border: 1px solid %3; border-radius: 6px; padding: 5px 7px;"
-                "selection-background-color: %4; }")
-            .arg(css(dark ? QColor(30, 22, 38) : QColor(255, 255, 255)),
-                 css(Palette::ink().resolve(dark)),
-                 css(Palette::line().resolve(dark).alpha() < 60 ? QColor(255, 255, 255, 60)
-                                                                : Palette::line().resolve(dark)),
-                 css(Palette::accent().resolve(dark))) +
-        scrollBarStyle(dark));
+    field->setStyleSheet(fieldStyle(dark, "QLineEdit, QPlainTextEdit", "5px 7px") +
+                         scrollBarStyle(dark));
 }
 
 Window::Window(const QString& title) : Window(title, PanelThemes::isDark(PanelThemes::current())) {}

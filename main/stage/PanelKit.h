@@ -33,6 +33,9 @@ QLabel* label(const QString& text, double size, QFont::Weight weight, const Dyna
 void fitWrapped(QLabel* label, int width);
 // Thin scroll bars in the panel colours, as a style sheet.
 QString scrollBarStyle(bool dark);
+// The rounded-border field look in the panel colours, as a style sheet for
+// the controls `selector` names, with their inner `padding` (CSS).
+QString fieldStyle(bool dark, const QString& selector, const QString& padding);
 // A rounded-border field in the panel colours.
 void styleField(QWidget* field, bool dark);
 
