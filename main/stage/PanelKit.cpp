@@ -289,6 +289,18 @@ void StepBadge::paintEvent(QPaintEvent*) {
     p.drawText(rect(), Qt::AlignCenter, QString::number(number_));
 }
 
+Dot::Dot(QColor color, QWidget* parent) : QWidget(parent), color_(std::move(color)) {
+    setFixedSize(8, 8);
+}
+
+void Dot::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(color_);
+    p.drawEllipse(QRectF(rect()));
+}
+
 // The spinner turns only while it is shown.
 struct Spinner::Ticker {
     Timer timer;

@@ -151,6 +151,19 @@ class StepBadge : public QWidget {
     int number_;
 };
 
+// An 8-point filled circle in one colour.
+class Dot : public QWidget {
+    Q_OBJECT
+  public:
+    explicit Dot(QColor color, QWidget* parent = nullptr);
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    QColor color_;
+};
+
 // A small indeterminate progress indicator.
 class Spinner : public QWidget {
     Q_OBJECT
