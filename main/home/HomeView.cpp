@@ -208,12 +208,12 @@ HomeView::HomeView(HomeModel& model, HomeActions actions, QWidget* parent)
     edge_ = new EdgeShade(content_);
     content_->installEventFilter(this);
 
-    connect(&model_, &HomeModel::changed, this, &HomeView::scheduleRefresh);
+    connect(&model_, &HomeModel::changed, this, [this] { refreshLater_.request(); });
     connect(&model_, &HomeModel::themeChanged, this, [this] {
         PanelThemes::apply();
         update();
     });
-    connect(&GameStore::shared(), &GameStore::changed, this, &HomeView::scheduleRefresh);
+    connect(&GameStore::shared(), &GameStore::changed, this, [this] { refreshLater_.request(); });
     refresh();
 }
 
@@ -222,18 +222,6 @@ SidebarItem* HomeView::sidebarItem(HomePage page) const {
         if (item->page() == page) return item;
     }
     return nullptr;
-}
-
-void HomeView::scheduleRefresh() {
-    if (scheduled_) return;
-    scheduled_ = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            scheduled_ = false;
-            refresh();
-        },
-        Qt::QueuedConnection);
 }
 
 PageView* HomeView::makePage(HomePage page) {
