@@ -88,9 +88,9 @@ class OpenerRow : public PressStyle {
         const bool d = dark();
         double y = rect.center().y() - 16;
         y += gap + HomeKit::drawText(p, QRectF(left, y, width, 18), title_,
-                                     HomeKit::font(13, QFont::DemiBold), Palette::ink().resolve(d),
+                                     PanelKit::font(13, QFont::DemiBold), Palette::ink().resolve(d),
                                      1);
-        HomeKit::drawText(p, QRectF(left, y, width, 16), detail_, HomeKit::font(11),
+        HomeKit::drawText(p, QRectF(left, y, width, 16), detail_, PanelKit::font(11),
                           Palette::muted().resolve(d), 1);
     }
 
@@ -128,7 +128,7 @@ class PartnerSideButton : public OpenerRow {
   protected:
     void paintContent(QPainter& p, const QRectF& rect) override {
         const QString keys = "Control + Alt + P";
-        const QFont small = HomeKit::font(11);
+        const QFont small = PanelKit::font(11);
         const double keysW = HomeKit::textWidth(keys, small);
         p.setFont(small);
         p.setPen(Palette::muted().resolve(dark()));
