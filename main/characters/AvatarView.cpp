@@ -114,7 +114,7 @@ AvatarView::AvatarView(AvatarChoice& choice, bool dark, std::function<void()> cl
 }
 
 void AvatarView::rebuild() {
-    clear(column_);
+    PanelKit::clear(column_);
     auto* page = new QWidget;
     auto* content = new QVBoxLayout(page);
     content->setContentsMargins(0, 0, 0, 0);

@@ -19,17 +19,6 @@ QLabel* label(const QString& text, double size, QFont::Weight weight, const Dyna
     return l;
 }
 
-void clear(QLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        if (QLayout* inner = item->layout()) clear(inner);
-        delete item;
-    }
-}
-
 void showPage(QWidget* view, QLayout* column, QWidget* page) {
     column->addWidget(page);
     page->show();

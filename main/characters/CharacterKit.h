@@ -18,9 +18,6 @@ namespace CharacterKit {
 // width with the height its text needs.
 QLabel* label(const QString& text, double size, QFont::Weight weight, const DynamicColor& color,
               bool dark, int width = 0, Qt::Alignment align = Qt::AlignLeft);
-// Takes every item out of a layout, hiding its widgets at once and deleting
-// them later (one of them may be handling the click that rebuilds it).
-void clear(QLayout* layout);
 // Puts `page` into the emptied `column` of `view`, shown at once, and fixes
 // the view's height to what the column needs now.
 void showPage(QWidget* view, QLayout* column, QWidget* page);

@@ -267,7 +267,7 @@ void CharacterView::rebuild() {
         return;
     }
     lastKey_ = key;
-    clear(column_);
+    PanelKit::clear(column_);
     auto* page = new QWidget;
     auto* content = new QVBoxLayout(page);
     content->setContentsMargins(0, 0, 0, 0);

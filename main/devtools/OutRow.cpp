@@ -89,19 +89,6 @@ class CardImage : public QWidget {
     QImage image_;
 };
 
-// Empties a layout; widgets go at once from sight and later from memory, so
-// that a button may clear the row it sits in.
-void clear(QLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        if (QLayout* inner = item->layout()) clear(inner);
-        delete item;
-    }
-}
-
 }  // namespace
 
 OutRow::OutRow(const OutItem& item, PartnerActions actions, QWidget* parent)
@@ -140,7 +127,7 @@ QImage OutRow::card(const OutItem& item, const QList<Stroke>& strokes) {
 }
 
 void OutRow::rebuild() {
-    clear(column_);
+    PanelKit::clear(column_);
     answer_ = nullptr;
     replyField_ = nullptr;
 

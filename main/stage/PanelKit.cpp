@@ -9,6 +9,7 @@
 #include <QCloseEvent>
 #include <QFontMetricsF>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
@@ -48,6 +49,17 @@ void fitWrapped(QLabel* label, int width) {
     label->setWordWrap(true);
     label->setFixedWidth(width);
     label->setFixedHeight(label->text().isEmpty() ? 0 : label->heightForWidth(width));
+}
+
+void clear(QLayout* layout) {
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        if (QLayout* inner = item->layout()) clear(inner);
+        delete item;
+    }
 }
 
 QString scrollBarStyle(bool dark) {

@@ -10,6 +10,7 @@
 
 #include <functional>
 
+class QLayout;
 class QLineEdit;
 class QPlainTextEdit;
 
@@ -31,6 +32,9 @@ QLabel* label(const QString& text, double size, QFont::Weight weight, const Dyna
 // width (fixed-size layouts do not ask labels for heights by width). Call
 // again after changing its text.
 void fitWrapped(QLabel* label, int width);
+// Empties a layout: its widgets go at once from sight and later from memory,
+// so that a button may clear the layout it sits in.
+void clear(QLayout* layout);
 // Thin scroll bars in the panel colours, as a style sheet.
 QString scrollBarStyle(bool dark);
 // The rounded-border field look in the panel colours, as a style sheet for
