@@ -30,6 +30,16 @@ QImage spriteImage() {
     return img;
 }
 
+// The next frame, 1/60 s on, drawn into `frame` as the stage draws its window.
+void nextFrame(QImage& frame, const Layer& root) {
+    RunLoop::advance(1.0 / 60.0);
+    frame.fill(Qt::transparent);
+    QPainter painter(&frame);
+    LayerRenderer::render(root, painter, frame.height(), RunLoop::uptime());
+    painter.end();
+    benchmark::DoNotOptimize(frame.constBits());
+}
+
 QPainterPath heartPath(double s) {
     QPainterPath path;
     path.moveTo(0, -s * 0.45);
@@ -60,12 +70,7 @@ void BM_StageFrame(benchmark::State& state) {
     }
     QImage frame(600, 600, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
-        RunLoop::advance(1.0 / 60.0);
-        frame.fill(Qt::transparent);
-        QPainter painter(&frame);
-        LayerRenderer::render(*root, painter, 600, RunLoop::uptime());
-        painter.end();
-        benchmark::DoNotOptimize(frame.constBits());
+        nextFrame(frame, *root);
     }
     state.SetLabel("one 600x600 frame");
     RunLoop::useRealTime();
@@ -127,12 +132,7 @@ void BM_SwayingSprite(benchmark::State& state) {
             moves(round++);
             next = RunLoop::uptime() + 1.3;
         }
-        RunLoop::advance(1.0 / 60.0);
-        frame.fill(Qt::transparent);
-        QPainter painter(&frame);
-        LayerRenderer::render(*root, painter, 600, RunLoop::uptime());
-        painter.end();
-        benchmark::DoNotOptimize(frame.constBits());
+        nextFrame(frame, *root);
     }
     state.SetLabel("one 600x600 frame");
     RunLoop::useRealTime();
@@ -175,12 +175,7 @@ void BM_CardWriting(benchmark::State& state) {
     QImage frame(600, 400, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         if (RunLoop::uptime() >= ends) ends = RunLoop::uptime() + card.writeOn() + 0.1;
-        RunLoop::advance(1.0 / 60.0);
-        frame.fill(Qt::transparent);
-        QPainter painter(&frame);
-        LayerRenderer::render(*root, painter, 400, RunLoop::uptime());
-        painter.end();
-        benchmark::DoNotOptimize(frame.constBits());
+        nextFrame(frame, *root);
     }
     state.SetLabel(state.range(0) == 1 ? "ink, one 600x400 frame" : "text, one 600x400 frame");
     RunLoop::useRealTime();

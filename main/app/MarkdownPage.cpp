@@ -1,7 +1,7 @@
 #include "app/MarkdownPage.h"
 
-#include "app/PanelKit.h"
 #include "stage/PanelBackground.h"
+#include "stage/PanelKit.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -2,12 +2,12 @@
 
 #include "app/Links.h"
 #include "app/MarkdownPage.h"
-#include "app/PanelKit.h"
 #include "cloud/CoupleCloud.h"
 #include "platform/Lang.h"
 #include "stage/AppIcon.h"
 #include "stage/AppIcons.h"
 #include "stage/PanelBackground.h"
+#include "stage/PanelKit.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

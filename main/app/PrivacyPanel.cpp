@@ -1,8 +1,8 @@
 #include "app/PrivacyPanel.h"
 
 #include "app/MarkdownPage.h"
-#include "app/PanelKit.h"
 #include "platform/Lang.h"
+#include "stage/PanelKit.h"
 
 #include <QFile>
 #include <QPointer>

@@ -1,9 +1,9 @@
 #include "app/ReportPanel.h"
 
-#include "app/PanelKit.h"
 #include "app/ReportController.h"
 #include "cloud/CoupleCloud.h"
 #include "platform/Lang.h"
+#include "stage/PanelKit.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>

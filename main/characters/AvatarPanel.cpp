@@ -6,14 +6,15 @@
 #include "characters/CharacterPanel.h"
 #include "platform/Lang.h"
 #include "platform/RunLoop.h"
+#include "stage/PanelKit.h"
 
 #include <QPointer>
 #include <QVBoxLayout>
 
 namespace {
 
-QPointer<CharacterKit::PanelWindow>& open() {
-    static QPointer<CharacterKit::PanelWindow> window;
+QPointer<PanelKit::Window>& open() {
+    static QPointer<PanelKit::Window> window;
     return window;
 }
 
@@ -30,9 +31,9 @@ void AvatarPanel::show(bool firstRun, std::function<void()> onClose) {
         open()->bringForward();
         return;
     }
-    auto* window = new CharacterKit::PanelWindow(T("Karakterim"));
+    auto* window = new PanelKit::Window(T("Karakterim"));
     auto* choice = new AvatarChoice(CharacterExchange::shared(), firstRun, window);
-    QPointer<CharacterKit::PanelWindow> weak(window);
+    QPointer<PanelKit::Window> weak(window);
     auto* view = new AvatarView(*choice, window->dark(), [weak] {
         if (weak) weak->close();
     });

@@ -5,6 +5,7 @@
 #include "platform/Lang.h"
 #include "stage/AppIcons.h"
 #include "stage/Palette.h"
+#include "stage/PanelKit.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -35,13 +36,13 @@ class ChoiceCard : public QAbstractButton {
     // Long-worded titles and subtitles wrap; every card of a row takes the
     // height of the tallest.
     static int titleHeight(const QString& title, int width) {
-        return QFontMetrics(CharacterKit::font(13, QFont::DemiBold))
+        return QFontMetrics(PanelKit::font(13, QFont::DemiBold))
             .boundingRect(QRect(0, 0, width - 12, 200), Qt::TextWordWrap, title)
             .height();
     }
     static int subtitleHeight(const QString& subtitle, int width) {
         if (subtitle.isEmpty()) return 0;
-        return QFontMetrics(CharacterKit::font(11))
+        return QFontMetrics(PanelKit::font(11))
             .boundingRect(QRect(0, 0, width - 12, 200), Qt::TextWordWrap, subtitle)
             .height();
     }
@@ -73,13 +74,13 @@ class ChoiceCard : public QAbstractButton {
         double y = 14 + 128 + 8;
         const int titleH = titleHeight(title_, width());
         p.setPen(Palette::ink().on(this));
-        p.setFont(CharacterKit::font(13, QFont::DemiBold));
+        p.setFont(PanelKit::font(13, QFont::DemiBold));
         p.drawText(QRectF(6, y, r.width() - 12, titleH), Qt::AlignHCenter | Qt::TextWordWrap,
                    title_);
         if (!subtitle_.isEmpty()) {
             y += titleH + 8;
             p.setPen(Palette::muted().on(this));
-            p.setFont(CharacterKit::font(11));
+            p.setFont(PanelKit::font(11));
             p.drawText(QRectF(6, y, r.width() - 12, subtitleHeight(subtitle_, width())),
                        Qt::AlignHCenter | Qt::TextWordWrap, subtitle_);
         }
@@ -113,22 +114,7 @@ AvatarView::AvatarView(AvatarChoice& choice, bool dark, std::function<void()> cl
 }
 
 void AvatarView::rebuild() {
-    while (QLayoutItem* item = column_->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        if (QLayout* l = item->layout()) {
-            while (QLayoutItem* inner = l->takeAt(0)) {
-                if (QWidget* w = inner->widget()) {
-                    w->hide();
-                    w->deleteLater();
-                }
-                delete inner;
-            }
-        }
-        delete item;
-    }
+    PanelKit::clear(column_);
     auto* page = new QWidget;
     auto* content = new QVBoxLayout(page);
     content->setContentsMargins(0, 0, 0, 0);
@@ -137,7 +123,7 @@ void AvatarView::rebuild() {
     if (first) {
         auto* languages = new QComboBox;
         languages->setFixedWidth(130);
-        languages->setFont(CharacterKit::font(13));
+        languages->setFont(PanelKit::font(13));
         const auto css = [](const QColor& c) { return c.name(QColor::HexArgb); };
         languages->setStyleSheet(
             QString("QComboBox { background: %1; color: %2; border: 1px solid %3;"
@@ -205,11 +191,7 @@ void AvatarView::rebuild() {
     confirm->setEnabled(choice_.hasSelection());
     connect(confirm, &QAbstractButton::clicked, this, &AvatarView::apply);
     content->addWidget(confirm);
-    column_->addWidget(page);
-    // Shown now, so that its height counts at once.
-    page->show();
-    column_->activate();
-    setFixedHeight(column_->sizeHint().height());
+    showPage(this, column_, page);
     emit resized();
 }
 

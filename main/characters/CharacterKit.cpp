@@ -1,41 +1,29 @@
 #include "characters/CharacterKit.h"
 
 #include "stage/AppIcons.h"
-#include "stage/PanelBackground.h"
-#include "stage/PanelTheme.h"
+#include "stage/PanelKit.h"
 
-#include <QCloseEvent>
-#include <QGuiApplication>
+#include <QLayout>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScreen>
 
 #include <cmath>
 
 namespace CharacterKit {
 
-QFont font(double size, QFont::Weight weight) {
-    QFont f;
-    f.setPixelSize(int(std::lround(size)));
-    f.setWeight(weight);
-    return f;
-}
-
 QLabel* label(const QString& text, double size, QFont::Weight weight, const DynamicColor& color,
               bool dark, int width, Qt::Alignment align) {
-    auto* l = new QLabel(text);
-    l->setTextFormat(Qt::PlainText);
-    l->setFont(font(size, weight));
+    QLabel* l = PanelKit::label(text, size, weight, color, dark);
     l->setAlignment(align);
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, color.resolve(dark));
-    l->setPalette(p);
-    if (width > 0) {
-        l->setWordWrap(true);
-        l->setFixedWidth(width);
-        l->setFixedHeight(l->heightForWidth(width));
-    }
+    if (width > 0) PanelKit::fitWrapped(l, width);
     return l;
+}
+
+void showPage(QWidget* view, QLayout* column, QWidget* page) {
+    column->addWidget(page);
+    page->show();
+    column->activate();
+    view->setFixedHeight(column->sizeHint().height());
 }
 
 void roundedRect(QPainter& p, const QRectF& r, double radius, const QColor& fill,
@@ -63,52 +51,10 @@ void tick(QPainter& p, const QRectF& box, double width) {
     p.restore();
 }
 
-PanelWindow::PanelWindow(const QString& title)
-    : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                           Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint),
-      dark_(PanelThemes::isDark(PanelThemes::current())) {
-    setWindowTitle(title);
-    setAttribute(Qt::WA_DeleteOnClose);
-    PanelThemes::setAppearance(this, PanelThemes::appearance(PanelThemes::current()));
-    QPalette p = palette();
-    p.setColor(QPalette::WindowText, Palette::ink().resolve(dark_));
-    p.setColor(QPalette::Text, Palette::ink().resolve(dark_));
-    p.setColor(QPalette::ButtonText, Palette::ink().resolve(dark_));
-    p.setColor(QPalette::Highlight, Palette::accent().resolve(dark_));
-    setPalette(p);
-}
-
-void PanelWindow::centre() {
-    QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen) return;
-    const QRect area = screen->availableGeometry();
-    move(area.center() - QPoint(width() / 2, height() / 2));
-}
-
-void PanelWindow::bringForward() {
-    show();
-    raise();
-    activateWindow();
-}
-
-void PanelWindow::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    PanelBackground::paint(p, QRectF(rect()), dark_);
-}
-
-void PanelWindow::closeEvent(QCloseEvent* event) {
-    if (onClose) {
-        auto close = std::move(onClose);
-        onClose = nullptr;
-        close();
-    }
-    QWidget::closeEvent(event);
-}
-
 Button::Button(Look look, const QString& title, double size, QWidget* parent)
     : QAbstractButton(parent), look_(look), size_(size), color_(&Palette::accent()) {
     setText(title);
-    setFont(CharacterKit::font(size, look == Look::text ? QFont::Normal : QFont::DemiBold));
+    setFont(PanelKit::font(size, look == Look::text ? QFont::Normal : QFont::DemiBold));
     setCursor(Qt::PointingHandCursor);
 }
 

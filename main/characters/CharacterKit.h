@@ -8,42 +8,25 @@
 #include <QString>
 #include <QWidget>
 
-#include <functional>
+class QLayout;
 
-// The pieces the two character windows are built from, in the shared panel
-// look. Sizes are in points; colours follow the window's appearance.
+// The pieces the two character windows add to the panel kit. Sizes are in
+// points; colours follow the window's appearance.
 namespace CharacterKit {
 
-QFont font(double size, QFont::Weight weight = QFont::Normal);
-// A label that always shows its text as plain text; `width` > 0 wraps it
-// at that width with the height its text needs.
+// The panel kit's plain-text label, aligned; `width` > 0 wraps it at that
+// width with the height its text needs.
 QLabel* label(const QString& text, double size, QFont::Weight weight, const DynamicColor& color,
               bool dark, int width = 0, Qt::Alignment align = Qt::AlignLeft);
+// Puts `page` into the emptied `column` of `view`, shown at once, and fixes
+// the view's height to what the column needs now.
+void showPage(QWidget* view, QLayout* column, QWidget* page);
 // A rounded rectangle with continuous-looking corners.
 void roundedRect(class QPainter& p, const QRectF& r, double radius, const QColor& fill,
                  const QColor& stroke = Qt::transparent, double strokeWidth = 0);
 
 // A bold white tick filling `box`, as on the selected badges.
 void tick(class QPainter& p, const QRectF& box, double width = 2);
-
-// A floating, titled, closable window on the shared panel background, in
-// the current theme. `onClose` runs once, for every way of closing it.
-class PanelWindow : public QWidget {
-    Q_OBJECT
-  public:
-    explicit PanelWindow(const QString& title);
-    bool dark() const { return dark_; }
-    std::function<void()> onClose;
-    void centre();
-    void bringForward();
-
-  protected:
-    void paintEvent(QPaintEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-
-  private:
-    bool dark_;
-};
 
 // A button drawn as the panels draw theirs: an accent-filled one, a wide
 // outlined card, or only its text. The whole rectangle takes the click.

@@ -6,6 +6,7 @@
 #include "characters/CharacterView.h"
 #include "cloud/CoupleCloud.h"
 #include "platform/Lang.h"
+#include "stage/PanelKit.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -13,8 +14,8 @@
 
 namespace {
 
-QPointer<CharacterKit::PanelWindow>& open() {
-    static QPointer<CharacterKit::PanelWindow> window;
+QPointer<PanelKit::Window>& open() {
+    static QPointer<PanelKit::Window> window;
     return window;
 }
 
@@ -31,12 +32,12 @@ void CharacterPanel::show() {
         open()->bringForward();
         return;
     }
-    auto* window = new CharacterKit::PanelWindow(T("Karakterim"));
+    auto* window = new PanelKit::Window(T("Karakterim"));
     // The run outlives a closed window; the flow lives as long as the window.
     const bool startOver = QCoreApplication::arguments().contains("--character-form");
     auto* flow =
         new CharacterFlow(CharacterExchange::shared(), CoupleCloud::shared(), startOver, window);
-    QPointer<CharacterKit::PanelWindow> weak(window);
+    QPointer<PanelKit::Window> weak(window);
     auto* view = new CharacterView(*flow, window->dark(), [weak] {
         if (weak) weak->close();
     });

@@ -7,6 +7,7 @@
 #include "platform/Lang.h"
 #include "stage/AppIcons.h"
 #include "stage/Palette.h"
+#include "stage/PanelKit.h"
 
 #include <QDir>
 #include <QDragEnterEvent>
@@ -45,8 +46,7 @@ class DropZone : public QWidget {
 
   protected:
     int textBlockWidth() const {
-        const QFontMetrics title(CharacterKit::font(13, QFont::DemiBold)),
-            link(CharacterKit::font(12));
+        const QFontMetrics title(PanelKit::font(13, QFont::DemiBold)), link(PanelKit::font(12));
         return 96 + 14 +
                std::max(title.horizontalAdvance(T("Fotoğraf hazır")),
                         link.horizontalAdvance(T("Başka fotoğraf seç")) + 4);
@@ -70,11 +70,11 @@ class DropZone : public QWidget {
             AppIcons::paint(p, QRectF(width() / 2.0 - 16, top, 32, 32), "photo.badge.plus",
                             Palette::accent().on(this), Palette::accent().on(this));
             p.setPen(Palette::ink().on(this));
-            p.setFont(CharacterKit::font(14, QFont::DemiBold));
+            p.setFont(PanelKit::font(14, QFont::DemiBold));
             p.drawText(QRectF(0, top + 40, width(), 18), Qt::AlignCenter,
                        T("Fotoğrafını buraya sürükle"));
             p.setPen(Palette::muted().on(this));
-            p.setFont(CharacterKit::font(12));
+            p.setFont(PanelKit::font(12));
             p.drawText(QRectF(0, top + 66, width(), 16), Qt::AlignCenter, T("ya da tıklayıp seç"));
             return;
         }
@@ -90,7 +90,7 @@ class DropZone : public QWidget {
         p.drawImage(frame, photo);
         p.restore();
         p.setPen(Palette::ink().on(this));
-        p.setFont(CharacterKit::font(13, QFont::DemiBold));
+        p.setFont(PanelKit::font(13, QFont::DemiBold));
         p.drawText(QRectF(left + 96 + 14, height() / 2.0 - 22, 300, 18),
                    Qt::AlignLeft | Qt::AlignVCenter, T("Fotoğraf hazır"));
     }
@@ -142,14 +142,12 @@ class ConsentBox : public QAbstractButton {
 
   protected:
     static int textWidth() { return kContent - 24 - 22 - 10; }
-    static int titleHeight() {
-        return QFontMetrics(CharacterKit::font(13, QFont::DemiBold)).height();
-    }
+    static int titleHeight() { return QFontMetrics(PanelKit::font(13, QFont::DemiBold)).height(); }
     static QString body() {
         return T("Bu fotoğraf bana ait ya da fotoğraftaki kişinin açık iznini aldım.");
     }
     static int bodyHeight() {
-        return QFontMetrics(CharacterKit::font(12))
+        return QFontMetrics(PanelKit::font(12))
             .boundingRect(QRect(0, 0, textWidth(), 1000), Qt::TextWordWrap, body())
             .height();
     }
@@ -167,11 +165,11 @@ class ConsentBox : public QAbstractButton {
         }
         const double x = 12 + 22 + 10;
         p.setPen(Palette::accent().on(this));
-        p.setFont(CharacterKit::font(13, QFont::DemiBold));
+        p.setFont(PanelKit::font(13, QFont::DemiBold));
         p.drawText(QRectF(x, 12, textWidth(), titleHeight()), Qt::AlignLeft | Qt::AlignVCenter,
                    on ? T("Onayladın") : T("Onaylamak için buraya tıkla"));
         p.setPen(Palette::ink().on(this));
-        p.setFont(CharacterKit::font(12));
+        p.setFont(PanelKit::font(12));
         p.drawText(QRectF(x, 12 + titleHeight() + 2, textWidth(), bodyHeight()),
                    Qt::AlignLeft | Qt::TextWordWrap, body());
     }
@@ -269,22 +267,7 @@ void CharacterView::rebuild() {
         return;
     }
     lastKey_ = key;
-    while (QLayoutItem* item = column_->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        if (QLayout* l = item->layout()) {
-            while (QLayoutItem* inner = l->takeAt(0)) {
-                if (QWidget* w = inner->widget()) {
-                    w->hide();
-                    w->deleteLater();
-                }
-                delete inner;
-            }
-        }
-        delete item;
-    }
+    PanelKit::clear(column_);
     auto* page = new QWidget;
     auto* content = new QVBoxLayout(page);
     content->setContentsMargins(0, 0, 0, 0);
@@ -309,11 +292,7 @@ void CharacterView::rebuild() {
         content->addWidget(label(*flow_.message(), 12, QFont::DemiBold, Palette::accent(), dark_,
                                  kContent, Qt::AlignHCenter));
     }
-    column_->addWidget(page);
-    // Shown now, so that its height counts at once.
-    page->show();
-    column_->activate();
-    setFixedHeight(column_->sizeHint().height());
+    showPage(this, column_, page);
     emit resized();
 }
 
@@ -411,7 +390,7 @@ QWidget* CharacterView::consentCard() {
                          "sadece seninle sevgilin arasında paylaşılır."),
                        11, QFont::Normal, Palette::muted(), dark_, kContent));
     auto* privacy = new Button(Button::Look::text, T("Gizlilik politikası"), 11);
-    privacy->setFont(CharacterKit::font(11, QFont::DemiBold));
+    privacy->setFont(PanelKit::font(11, QFont::DemiBold));
     connect(privacy, &QAbstractButton::clicked, this, [] {
         if (privacyHook()) privacyHook()();
     });

@@ -3,6 +3,7 @@
 #include "characters/CharacterKit.h"
 #include "stage/AppIcons.h"
 #include "stage/Palette.h"
+#include "stage/PanelKit.h"
 
 #include <QPainter>
 
@@ -23,7 +24,7 @@ LoadingCard::LoadingCard(const QString& title, const QString& subtitle, double p
 }
 
 QSize LoadingCard::sizeHint() const {
-    const QFontMetrics sub(CharacterKit::font(12));
+    const QFontMetrics sub(PanelKit::font(12));
     const int text =
         sub.boundingRect(QRect(0, 0, 472 - 48, 1000), Qt::TextWordWrap, subtitle_).height();
     return {472, 24 + 64 + 14 + 20 + 14 + 6 + 14 + text + 24};
@@ -59,7 +60,7 @@ void LoadingCard::paintEvent(QPaintEvent*) {
                     Palette::accent().on(this), Palette::accent().on(this));
     y += 64 + 14;
     p.setPen(Palette::ink().on(this));
-    p.setFont(CharacterKit::font(16, QFont::DemiBold));
+    p.setFont(PanelKit::font(16, QFont::DemiBold));
     p.drawText(QRectF(0, y, r.width(), 20), Qt::AlignCenter, title_);
     y += 20 + 14;
     const QRectF track(r.center().x() - kBarWidth / 2.0, y, kBarWidth, 6);
@@ -69,7 +70,7 @@ void LoadingCard::paintEvent(QPaintEvent*) {
                               3, Palette::accent().on(this));
     y += 6 + 14;
     p.setPen(Palette::muted().on(this));
-    p.setFont(CharacterKit::font(12));
+    p.setFont(PanelKit::font(12));
     p.drawText(QRectF(24, y, r.width() - 48, r.height() - y - 24),
                Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, subtitle_);
 }

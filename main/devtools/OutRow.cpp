@@ -11,6 +11,7 @@
 #include "platform/Lang.h"
 #include "platform/RunLoop.h"
 #include "stage/Palette.h"
+#include "stage/PanelKit.h"
 
 #include <QHBoxLayout>
 #include <QHash>
@@ -88,19 +89,6 @@ class CardImage : public QWidget {
     QImage image_;
 };
 
-// Empties a layout; widgets go at once from sight and later from memory, so
-// that a button may clear the row it sits in.
-void clear(QLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        if (QLayout* inner = item->layout()) clear(inner);
-        delete item;
-    }
-}
-
 }  // namespace
 
 OutRow::OutRow(const OutItem& item, PartnerActions actions, QWidget* parent)
@@ -139,7 +127,7 @@ QImage OutRow::card(const OutItem& item, const QList<Stroke>& strokes) {
 }
 
 void OutRow::rebuild() {
-    clear(column_);
+    PanelKit::clear(column_);
     answer_ = nullptr;
     replyField_ = nullptr;
 
@@ -189,7 +177,7 @@ void OutRow::rebuild() {
         connect(replyField_, &QLineEdit::returnPressed, this, &OutRow::sendReply);
         auto* send = new QPushButton(T("Gönder"), this);
         send->setDefault(true);
-        send->setFont(KeepsakeLook::font(11));
+        send->setFont(PanelKit::font(11));
         connect(send, &QPushButton::clicked, this, &OutRow::sendReply);
         row->addWidget(replyField_, 1);
         row->addWidget(send);

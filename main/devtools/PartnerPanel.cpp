@@ -3,6 +3,7 @@
 #include "devtools/PartnerView.h"
 #include "keepsakes/KeepsakeLook.h"
 #include "platform/Lang.h"
+#include "stage/PanelKit.h"
 
 #include <QGuiApplication>
 #include <QPointer>
@@ -16,7 +17,7 @@ constexpr int kHeight = 680;
 constexpr int kInset = 24;
 
 struct Open {
-    QPointer<KeepsakeLook::Window> window;
+    QPointer<PanelKit::Window> window;
     QPointer<PartnerView> view;
 };
 
@@ -33,7 +34,7 @@ void PartnerPanel::show(const PartnerActions& actions) {
         open.window->bringForward();
         return;
     }
-    auto* window = new KeepsakeLook::Window(T("Onun tarafı · test"));
+    auto* window = new PanelKit::Window(T("Onun tarafı · test"));
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* view = new PartnerView(actions, window);

@@ -11,6 +11,7 @@
 #include "platform/Lang.h"
 #include "platform/RunLoop.h"
 #include "stage/Palette.h"
+#include "stage/PanelKit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -172,11 +173,11 @@ PartnerSendTab::PartnerSendTab(PartnerActions actions, QWidget* parent)
     {
         note_ = new QPlainTextEdit(body);
         note_->setPlaceholderText(T("Ona not… (ör. Akşam erken gel 💕)"));
-        note_->setFont(KeepsakeLook::font(13));
+        note_->setFont(PanelKit::font(13));
         note_->setTabChangesFocus(true);
         notes->content()->addWidget(note_);
         withDrawing_ = new QCheckBox(T("Çizim de ekle"), body);
-        withDrawing_->setFont(KeepsakeLook::font(12));
+        withDrawing_->setFont(PanelKit::font(12));
         notes->content()->addWidget(withDrawing_);
 
         padRow_ = new QWidget(body);

@@ -3,6 +3,7 @@
 #include "home/CardBackground.h"
 #include "home/HomeKit.h"
 #include "home/IconBubble.h"
+#include "stage/PanelKit.h"
 
 #include <QPainter>
 
@@ -28,8 +29,8 @@ void ActionCard::paintContent(QPainter& p, const QRectF& rect) {
     IconBubble::paint(p, bubble, icon_, bubble_.resolve(d), d);
     double y = bubble.bottom() + 8;
     y += 8 + HomeKit::drawText(p, QRectF(inner.left(), y, inner.width(), 22), title_,
-                               HomeKit::font(15, QFont::DemiBold), Palette::ink().resolve(d), 1,
+                               PanelKit::font(15, QFont::DemiBold), Palette::ink().resolve(d), 1,
                                Qt::AlignHCenter);
-    HomeKit::drawText(p, QRectF(inner.left(), y, inner.width(), 40), subtitle_, HomeKit::font(12),
+    HomeKit::drawText(p, QRectF(inner.left(), y, inner.width(), 40), subtitle_, PanelKit::font(12),
                       Palette::muted().resolve(d), 2, Qt::AlignHCenter);
 }

@@ -5,35 +5,16 @@
 #include "home/TextButton.h"
 #include "platform/Lang.h"
 #include "stage/Palette.h"
+#include "stage/PanelKit.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
 
 namespace {
 
 using Case = CoupleCloud::Status::Case;
-
-class Dot : public QWidget {
-  public:
-    Dot(QColor color, QWidget* parent = nullptr) : QWidget(parent), color_(std::move(color)) {
-        setFixedSize(8, 8);
-    }
-
-  protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(color_);
-        p.drawEllipse(QRectF(rect()));
-    }
-
-  private:
-    QColor color_;
-};
 
 QString pairedLine(const CoupleCloud& cloud) {
     return T("%@ ile bağlısın", cloud.partnerName().value_or(T("Sevgilin")));
@@ -92,7 +73,8 @@ void ConnectionSection::build(QVBoxLayout* column, CoupleCloud& cloud, const Hom
             auto* row = new QHBoxLayout;
             row->setSpacing(10);
             const bool live = cloud.live();
-            row->addWidget(new Dot(live ? QColor(0x34, 0xC7, 0x59) : QColor(0xFF, 0x95, 0x00)));
+            row->addWidget(
+                new PanelKit::Dot(live ? QColor(0x34, 0xC7, 0x59) : QColor(0xFF, 0x95, 0x00)));
             row->addWidget(HomeKit::label(t[0], 13, QFont::DemiBold, ink), 1);
             row->addWidget(HomeKit::label(t[1], 11, QFont::Normal, muted));
             column->addLayout(row);

@@ -6,6 +6,7 @@
 #include "platform/Lang.h"
 #include "stage/AppIcons.h"
 #include "stage/Palette.h"
+#include "stage/PanelKit.h"
 
 #include <QPainter>
 
@@ -41,9 +42,9 @@ void DailyQuestionCard::paintContent(QPainter& p, const QRectF& rect) {
     const GameStore& games = GameStore::shared();
     double y = inner.top();
     y += 2 + HomeKit::drawText(p, QRectF(left, y, w, 16), T("Günün sorusu"),
-                               HomeKit::font(11, QFont::DemiBold), muted, 1);
+                               PanelKit::font(11, QFont::DemiBold), muted, 1);
     y += 2 + HomeKit::drawText(p, QRectF(left, y, w, 20), T(games.state().daily.question()),
-                               HomeKit::font(14, QFont::DemiBold), Palette::ink().resolve(d), 1);
+                               PanelKit::font(14, QFont::DemiBold), Palette::ink().resolve(d), 1);
     HomeKit::drawText(p, QRectF(left, y, w, 18), games.status(GameKind::daily, Side::me),
-                      HomeKit::font(12, QFont::DemiBold), on ? accent : muted, 1);
+                      PanelKit::font(12, QFont::DemiBold), on ? accent : muted, 1);
 }

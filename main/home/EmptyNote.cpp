@@ -3,6 +3,7 @@
 #include "home/CardBackground.h"
 #include "home/HomeKit.h"
 #include "stage/Palette.h"
+#include "stage/PanelKit.h"
 #include "stage/PanelTheme.h"
 
 #include <QPainter>
@@ -22,8 +23,8 @@ EmptyNote::EmptyNote(QString emoji, QString text, QWidget* parent)
 
 int EmptyNote::heightForWidth(int width) const {
     const double w = width - 2 * kSide - 2 * kPad;
-    const double h = HomeKit::textHeight(emoji_, HomeKit::font(34), w, 1) + 8 +
-                     HomeKit::textHeight(text_, HomeKit::font(13), w, 4);
+    const double h = HomeKit::textHeight(emoji_, PanelKit::font(34), w, 1) + 8 +
+                     HomeKit::textHeight(text_, PanelKit::font(13), w, 4);
     return int(std::ceil(h + 2 * kPad + kTop + kBottom));
 }
 
@@ -34,8 +35,8 @@ void EmptyNote::paintEvent(QPaintEvent*) {
     const QRectF card = QRectF(rect()).adjusted(kSide, kTop, -kSide, -kBottom);
     CardBackground::paint(p, card, false, Palette::card().resolve(d), d);
     const QRectF inner = card.adjusted(kPad, kPad, -kPad, -kPad);
-    const double used = HomeKit::drawText(p, inner, emoji_, HomeKit::font(34),
+    const double used = HomeKit::drawText(p, inner, emoji_, PanelKit::font(34),
                                           Palette::ink().resolve(d), 1, Qt::AlignHCenter);
-    HomeKit::drawText(p, inner.adjusted(0, used + 8, 0, 0), text_, HomeKit::font(13),
+    HomeKit::drawText(p, inner.adjusted(0, used + 8, 0, 0), text_, PanelKit::font(13),
                       Palette::muted().resolve(d), 4, Qt::AlignHCenter);
 }

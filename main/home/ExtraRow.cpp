@@ -3,6 +3,7 @@
 #include "home/HomeKit.h"
 #include "stage/AppIcons.h"
 #include "stage/Palette.h"
+#include "stage/PanelKit.h"
 
 #include <QPainter>
 
@@ -36,7 +37,7 @@ void ExtraRow::paintContent(QPainter& p, const QRectF& rect) {
     AppIcons::paint(p, QRectF(right, rect.center().y() - 5, 10, 10), chevron_, muted, muted);
     right -= 6;
     if (shortcut_) {
-        const QFont f = HomeKit::font(11);
+        const QFont f = PanelKit::font(11);
         const double w = HomeKit::textWidth(*shortcut_, f);
         p.setFont(f);
         p.setPen(muted);
@@ -47,6 +48,6 @@ void ExtraRow::paintContent(QPainter& p, const QRectF& rect) {
     const double w = right - left;
     double y = rect.center().y() - 16;
     y += 1 + HomeKit::drawText(p, QRectF(left, y, w, 18), title_,
-                               HomeKit::font(13, QFont::DemiBold), Palette::ink().resolve(d), 1);
-    HomeKit::drawText(p, QRectF(left, y, w, 16), subtitle_, HomeKit::font(11), muted, 1);
+                               PanelKit::font(13, QFont::DemiBold), Palette::ink().resolve(d), 1);
+    HomeKit::drawText(p, QRectF(left, y, w, 16), subtitle_, PanelKit::font(11), muted, 1);
 }

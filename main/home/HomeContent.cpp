@@ -14,6 +14,7 @@
 #include "stage/AppIcon.h"
 #include "stage/AppIcons.h"
 #include "stage/Palette.h"
+#include "stage/PanelKit.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -38,10 +39,10 @@ class SealedRow : public PressStyle {
         p.setBrush(Palette::accentSoft().resolve(d));
         p.drawRoundedRect(rect, 12, 12);
         const QRectF inner = rect.adjusted(14, 0, -14, 0);
-        p.setFont(HomeKit::font(18));
+        p.setFont(PanelKit::font(18));
         p.setPen(Palette::ink().resolve(d));
         p.drawText(QRectF(inner.left(), 0, 24, rect.height()), Qt::AlignVCenter, "💌");
-        const QFont bold = HomeKit::font(13, QFont::DemiBold);
+        const QFont bold = PanelKit::font(13, QFont::DemiBold);
         const QString open = T("Aç");
         const double openW = HomeKit::textWidth(open, bold);
         p.setFont(bold);
@@ -64,7 +65,7 @@ class LettersHeader : public PressStyle {
     explicit LettersHeader(QWidget* parent = nullptr) : PressStyle(false, parent) {
         setAccessibleName(T("Ondan Gelenler"));
         const double w =
-            13 + 6 + HomeKit::textWidth(T("Ondan Gelenler"), HomeKit::font(15, QFont::DemiBold)) +
+            13 + 6 + HomeKit::textWidth(T("Ondan Gelenler"), PanelKit::font(15, QFont::DemiBold)) +
             6 + 11;
         setFixedSize(int(std::ceil(w)) + 2, 22);
     }
@@ -76,7 +77,7 @@ class LettersHeader : public PressStyle {
         const QColor muted = Palette::muted().resolve(d);
         AppIcons::paint(p, QRectF(0, rect.center().y() - 6.5, 13, 13), "heart.fill", accent,
                         accent);
-        const QFont f = HomeKit::font(15, QFont::DemiBold);
+        const QFont f = PanelKit::font(15, QFont::DemiBold);
         const QString title = T("Ondan Gelenler");
         const double w = HomeKit::textWidth(title, f);
         p.setFont(f);
@@ -93,7 +94,7 @@ class GreyNote : public QLabel {
     GreyNote(const QString& text, bool dark) : QLabel(text) {
         setTextFormat(Qt::PlainText);
         setWordWrap(true);
-        setFont(HomeKit::font(13));
+        setFont(PanelKit::font(13));
         setContentsMargins(14, 14, 14, 14);
         QPalette pal = palette();
         pal.setColor(QPalette::WindowText, Palette::muted().resolve(dark));

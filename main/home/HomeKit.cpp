@@ -1,6 +1,7 @@
 #include "home/HomeKit.h"
 
 #include "platform/Lang.h"
+#include "stage/PanelKit.h"
 
 #include <QFontMetricsF>
 #include <QLabel>
@@ -12,18 +13,11 @@
 
 namespace HomeKit {
 
-QFont font(double size, QFont::Weight weight) {
-    QFont f;
-    f.setPixelSize(int(std::lround(size)));
-    f.setWeight(weight);
-    return f;
-}
-
 QLabel* label(const QString& text, double size, QFont::Weight weight, const QColor& color,
               QWidget* parent) {
     auto* l = new QLabel(text, parent);
     l->setTextFormat(Qt::PlainText);
-    l->setFont(font(size, weight));
+    l->setFont(PanelKit::font(size, weight));
     QPalette pal = l->palette();
     pal.setColor(QPalette::WindowText, color);
     pal.setColor(QPalette::Text, color);
@@ -101,7 +95,8 @@ double textWidth(const QString& text, const QFont& font) {
 }
 
 QRectF badgeRect(const QRectF& row, int count, double rightInset) {
-    const double w = std::max(18.0, textWidth(QString::number(count), font(11, QFont::Bold)) + 10);
+    const double w =
+        std::max(18.0, textWidth(QString::number(count), PanelKit::font(11, QFont::Bold)) + 10);
     return QRectF(row.right() - rightInset - w, row.center().y() - 9, w, 18);
 }
 
@@ -111,7 +106,7 @@ void drawBadge(QPainter& p, const QRectF& rect, int count, const QColor& text, c
     p.setPen(Qt::NoPen);
     p.setBrush(fill);
     p.drawRoundedRect(rect, rect.height() / 2, rect.height() / 2);
-    p.setFont(font(11, QFont::Bold));
+    p.setFont(PanelKit::font(11, QFont::Bold));
     p.setPen(text);
     p.drawText(rect, Qt::AlignCenter, QString::number(count));
     p.restore();

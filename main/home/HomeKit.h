@@ -11,13 +11,11 @@ class QLabel;
 class QPainter;
 class QWidget;
 
-// Drawing helpers every home window view shares: fonts in points, plain
+// Drawing helpers every home window view shares (on top of the panel kit): plain
 // text laid out in a box, and the small shapes the pages repeat. Colours
 // are resolved for light or dark by the caller.
 namespace HomeKit {
 
-// The system font at a size and weight.
-QFont font(double size, QFont::Weight weight = QFont::Normal);
 // A label that shows its text as plain text only.
 QLabel* label(const QString& text, double size, QFont::Weight weight, const QColor& color,
               QWidget* parent = nullptr);

@@ -18,6 +18,7 @@
 #include "stage/AppIcons.h"
 #include "stage/Palette.h"
 #include "stage/PanelBackground.h"
+#include "stage/PanelKit.h"
 #include "stage/PanelTheme.h"
 
 #include <QEvent>
@@ -64,7 +65,7 @@ class NameButton : public PressStyle {
     QSize sizeHint() const override {
         const double w =
             44 + 10 +
-            std::min(220.0, HomeKit::textWidth(name_, HomeKit::font(15, QFont::DemiBold))) + 5 +
+            std::min(220.0, HomeKit::textWidth(name_, PanelKit::font(15, QFont::DemiBold))) + 5 +
             10 + 4;
         return {int(std::ceil(w)) + 4, 52};
     }
@@ -73,7 +74,7 @@ class NameButton : public PressStyle {
     void paintContent(QPainter& p, const QRectF& rect) override {
         const bool d = dark();
         Avatar::paint(p, QRectF(2, (rect.height() - 44) / 2, 44, 44), avatar_, d);
-        const QFont f = HomeKit::font(15, QFont::DemiBold);
+        const QFont f = PanelKit::font(15, QFont::DemiBold);
         const double left = 2 + 44 + 10;
         const double nameW = std::min(rect.width() - left - 15 - 4, HomeKit::textWidth(name_, f));
         HomeKit::drawText(p, QRectF(left, rect.center().y() - 10, nameW + 1, 20), name_, f,
@@ -114,7 +115,7 @@ class QuietSwitch : public PressStyle {
         HomeKit::drawText(
             p,
             QRectF(icon.right() + 10, rect.center().y() - 9, rect.width() - icon.right() - 22, 18),
-            text(), HomeKit::font(13), muted, 1);
+            text(), PanelKit::font(13), muted, 1);
     }
 
   private:
@@ -208,12 +209,12 @@ HomeView::HomeView(HomeModel& model, HomeActions actions, QWidget* parent)
     edge_ = new EdgeShade(content_);
     content_->installEventFilter(this);
 
-    connect(&model_, &HomeModel::changed, this, &HomeView::scheduleRefresh);
+    connect(&model_, &HomeModel::changed, this, [this] { refreshLater_.request(); });
     connect(&model_, &HomeModel::themeChanged, this, [this] {
         PanelThemes::apply();
         update();
     });
-    connect(&GameStore::shared(), &GameStore::changed, this, &HomeView::scheduleRefresh);
+    connect(&GameStore::shared(), &GameStore::changed, this, [this] { refreshLater_.request(); });
     refresh();
 }
 
@@ -222,18 +223,6 @@ SidebarItem* HomeView::sidebarItem(HomePage page) const {
         if (item->page() == page) return item;
     }
     return nullptr;
-}
-
-void HomeView::scheduleRefresh() {
-    if (scheduled_) return;
-    scheduled_ = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            scheduled_ = false;
-            refresh();
-        },
-        Qt::QueuedConnection);
 }
 
 PageView* HomeView::makePage(HomePage page) {

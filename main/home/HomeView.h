@@ -1,5 +1,6 @@
 #pragma once
 
+#include "home/CoalescedCall.h"
 #include "home/HomeActions.h"
 #include "home/HomeModel.h"
 #include "home/PageView.h"
@@ -43,13 +44,11 @@ class HomeView : public QWidget {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    void scheduleRefresh();
     PageView* makePage(HomePage page);
 
     HomeModel& model_;
     HomeActions actions_;
     bool confirmLeave_ = false;
-    bool scheduled_ = false;
     QWidget* header_;
     QWidget* sidebar_;
     QWidget* content_;
@@ -59,4 +58,5 @@ class HomeView : public QWidget {
     QAbstractButton* nameButton_;
     QPointer<PageView> page_;
     std::optional<HomePage> shownPage_;
+    CoalescedCall refreshLater_{this, [this] { refresh(); }};
 };

@@ -11,6 +11,7 @@
 #include "platform/Lang.h"
 #include "stage/AppIcons.h"
 #include "stage/Palette.h"
+#include "stage/PanelKit.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -33,7 +34,7 @@ class TabButton : public PressStyle {
         setFixedSize(sizeHint());
     }
     QSize sizeHint() const override {
-        const QFont f = HomeKit::font(12, selected_ ? QFont::DemiBold : QFont::Normal);
+        const QFont f = PanelKit::font(12, selected_ ? QFont::DemiBold : QFont::Normal);
         return {int(std::ceil(10 + 18 + 5 + HomeKit::textWidth(title_, f) + 10)) + 1, 28};
     }
 
@@ -49,7 +50,7 @@ class TabButton : public PressStyle {
         const QColor iconColor = selected_ ? QColor(Qt::white) : Palette::accent().resolve(d);
         AppIcons::paint(p, QRectF(10, (rect.height() - 18) / 2, 18, 18), icon_, iconColor,
                         iconColor);
-        p.setFont(HomeKit::font(12, selected_ ? QFont::DemiBold : QFont::Normal));
+        p.setFont(PanelKit::font(12, selected_ ? QFont::DemiBold : QFont::Normal));
         p.setPen(text);
         p.drawText(QRectF(33, 0, rect.width() - 33, rect.height()), Qt::AlignVCenter, title_);
     }

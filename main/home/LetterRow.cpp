@@ -9,6 +9,7 @@
 #include "platform/Lang.h"
 #include "stage/AppIcons.h"
 #include "stage/Palette.h"
+#include "stage/PanelKit.h"
 
 #include <QContextMenuEvent>
 #include <QCoreApplication>
@@ -82,8 +83,8 @@ void LetterRow::paintContent(QPainter& p, const QRectF& rect) {
     }
     const double left = avatar.right() + 12;
     const double width = right - 4 - left;
-    const QFont lineFont = HomeKit::font(13, QFont::Medium);
-    const QFont whenFont = HomeKit::font(11);
+    const QFont lineFont = PanelKit::font(13, QFont::Medium);
+    const QFont whenFont = PanelKit::font(11);
     const double h = HomeKit::textHeight("Ag", lineFont, width, 1) + 2 +
                      HomeKit::textHeight("Ag", whenFont, width, 1);
     double y = card.center().y() - h / 2;

@@ -1,7 +1,7 @@
 #include "home/PageView.h"
 
 #include "home/HomeModel.h"
-#include "stage/Palette.h"
+#include "stage/PanelKit.h"
 
 #include <QPointer>
 #include <QScrollArea>
@@ -11,19 +11,8 @@
 namespace {
 
 QString scrollBarStyle(bool dark) {
-    QColor handle = Palette::muted().resolve(dark);
-    handle.setAlphaF(0.45f);
-    return QString(
-               "QScrollArea { background: transparent; border: none; }"
-               "QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; }"
-               "QScrollBar::handle:vertical { background: rgba(%1, %2, %3, %4); "
-               "border-radius: 3px; min-height: 24px; }"
-               "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"
-               "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }")
-        .arg(handle.red())
-        .arg(handle.green())
-        .arg(handle.blue())
-        .arg(handle.alphaF());
+    return "QScrollArea { background: transparent; border: none; }" +
+           PanelKit::scrollBarStyle(dark);
 }
 
 }  // namespace
@@ -54,25 +43,12 @@ PageView::PageView(HomeModel& model, HomeActions actions, bool scrolls, QWidget*
         scroll_->setAutoFillBackground(false);
         outer->addWidget(scroll_);
     }
-    connect(&model_, &HomeModel::changed, this, &PageView::scheduleRefresh);
-    scheduleRefresh();
+    connect(&model_, &HomeModel::changed, this, [this] { refreshLater_.request(); });
+    refreshLater_.request();
 }
 
 bool PageView::dark() const {
     return PanelThemes::isDark(model_.theme());
-}
-
-void PageView::scheduleRefresh() {
-    if (scheduled_) return;
-    scheduled_ = true;
-    // Never inside the click that changed the model: that button may go.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            scheduled_ = false;
-            refresh();
-        },
-        Qt::QueuedConnection);
 }
 
 void PageView::refresh() {

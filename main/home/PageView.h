@@ -1,5 +1,6 @@
 #pragma once
 
+#include "home/CoalescedCall.h"
 #include "home/HomeActions.h"
 
 #include <QString>
@@ -38,12 +39,10 @@ class PageView : public QWidget {
     HomeActions actions_;
 
   private:
-    void scheduleRefresh();
-
     bool scrolls_;
     QScrollArea* scroll_ = nullptr;
     QWidget* column_ = nullptr;
     QString built_;
     bool hasBuilt_ = false;
-    bool scheduled_ = false;
+    CoalescedCall refreshLater_{this, [this] { refresh(); }};
 };

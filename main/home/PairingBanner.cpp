@@ -4,6 +4,7 @@
 #include "platform/Lang.h"
 #include "stage/AppIcons.h"
 #include "stage/Palette.h"
+#include "stage/PanelKit.h"
 
 #include <QPainter>
 
@@ -32,14 +33,14 @@ QString PairingBanner::capsule() const {
 }
 
 double PairingBanner::textWidth(double width) const {
-    const double capsuleW = HomeKit::textWidth(capsule(), HomeKit::font(13, QFont::DemiBold)) + 28;
+    const double capsuleW = HomeKit::textWidth(capsule(), PanelKit::font(13, QFont::DemiBold)) + 28;
     return width - 2 - 24 - 38 - 12 - 4 - 12 - capsuleW;
 }
 
 int PairingBanner::heightForWidth(int width) const {
     const double w = textWidth(width);
-    const double h = HomeKit::textHeight(title(), HomeKit::font(14, QFont::DemiBold), w, 2) + 2 +
-                     HomeKit::textHeight(subtitle(), HomeKit::font(12), w, 2);
+    const double h = HomeKit::textHeight(title(), PanelKit::font(14, QFont::DemiBold), w, 2) + 2 +
+                     HomeKit::textHeight(subtitle(), PanelKit::font(12), w, 2);
     return int(std::ceil(std::max(h, 38.0) + 24 + 2));
 }
 
@@ -53,7 +54,7 @@ void PairingBanner::paintContent(QPainter& p, const QRectF& rect) {
     AppIcons::paint(p, QRectF(inner.left(), inner.center().y() - 19, 38, 38), "nav_together",
                     Palette::accent().resolve(d), Palette::accent().resolve(d));
 
-    const QFont capFont = HomeKit::font(13, QFont::DemiBold);
+    const QFont capFont = PanelKit::font(13, QFont::DemiBold);
     const double capW = HomeKit::textWidth(capsule(), capFont) + 28;
     const QRectF cap(inner.right() - capW, inner.center().y() - 15, capW, 30);
     p.setPen(Qt::NoPen);
@@ -65,8 +66,8 @@ void PairingBanner::paintContent(QPainter& p, const QRectF& rect) {
 
     const double left = inner.left() + 38 + 12;
     const double w = textWidth(rect.width());
-    const QFont titleFont = HomeKit::font(14, QFont::DemiBold);
-    const QFont subFont = HomeKit::font(12);
+    const QFont titleFont = PanelKit::font(14, QFont::DemiBold);
+    const QFont subFont = PanelKit::font(12);
     const double h = HomeKit::textHeight(title(), titleFont, w, 2) + 2 +
                      HomeKit::textHeight(subtitle(), subFont, w, 2);
     double y = inner.center().y() - h / 2;

@@ -3,6 +3,7 @@
 #include "home/HomeKit.h"
 #include "stage/AppIcons.h"
 #include "stage/Palette.h"
+#include "stage/PanelKit.h"
 
 #include <QPainter>
 
@@ -25,7 +26,7 @@ void SafetyRow::paintContent(QPainter& p, const QRectF& rect) {
                     muted, muted);
     const double w = rect.width() - 20;
     double y = rect.center().y() - 17;
-    y += 1 + HomeKit::drawText(p, QRectF(0, y, w, 18), title_, HomeKit::font(13, QFont::DemiBold),
+    y += 1 + HomeKit::drawText(p, QRectF(0, y, w, 18), title_, PanelKit::font(13, QFont::DemiBold),
                                danger_ ? red : Palette::ink().resolve(d), 1);
-    HomeKit::drawText(p, QRectF(0, y, w, 16), subtitle_, HomeKit::font(11), muted, 1);
+    HomeKit::drawText(p, QRectF(0, y, w, 16), subtitle_, PanelKit::font(11), muted, 1);
 }

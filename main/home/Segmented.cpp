@@ -2,6 +2,7 @@
 
 #include "home/HomeKit.h"
 #include "stage/Palette.h"
+#include "stage/PanelKit.h"
 #include "stage/PanelTheme.h"
 
 #include <QMouseEvent>
@@ -18,7 +19,7 @@ Segmented::Segmented(QStringList titles, int selected, QWidget* parent)
 QSize Segmented::sizeHint() const {
     double widest = 0;
     for (const QString& t : titles_)
-        widest = std::max(widest, HomeKit::textWidth(t, HomeKit::font(12, QFont::DemiBold)));
+        widest = std::max(widest, HomeKit::textWidth(t, PanelKit::font(12, QFont::DemiBold)));
     return {int(std::ceil((widest + 20) * titles_.size())) + 4, 28};
 }
 
@@ -51,7 +52,7 @@ void Segmented::paintEvent(QPaintEvent*) {
             p.setBrush(Palette::accent().resolve(d));
             p.drawRoundedRect(seg, 6, 6);
         }
-        p.setFont(HomeKit::font(12, on ? QFont::DemiBold : QFont::Normal));
+        p.setFont(PanelKit::font(12, on ? QFont::DemiBold : QFont::Normal));
         p.setPen(on ? QColor(Qt::white) : Palette::ink().resolve(d));
         p.drawText(seg, Qt::AlignCenter,
                    p.fontMetrics().elidedText(titles_[i], Qt::ElideRight, int(seg.width()) - 8));

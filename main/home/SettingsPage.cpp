@@ -17,6 +17,7 @@
 #include "platform/Lang.h"
 #include "stage/AppIcons.h"
 #include "stage/Palette.h"
+#include "stage/PanelKit.h"
 #include "stage/Sprites.h"
 
 #include <QComboBox>
@@ -34,19 +35,11 @@ QLabel* note(const QString& text, bool dark) {
     return l;
 }
 
-QString css(const QColor& c) {
-    return QString("rgba(%1, %2, %3, %4)")
-        .arg(c.red())
-        .arg(c.green())
-        .arg(c.blue())
-        .arg(c.alphaF());
-}
-
 void styleControl(QWidget* w, bool dark) {
-    const QString fill = css(Palette::card().resolve(dark));
-    const QString line = css(Palette::line().resolve(dark));
-    const QString ink = css(Palette::ink().resolve(dark));
-    const QString accent = css(Palette::accent().resolve(dark));
+    const QString fill = PanelKit::css(Palette::card().resolve(dark));
+    const QString line = PanelKit::css(Palette::line().resolve(dark));
+    const QString ink = PanelKit::css(Palette::ink().resolve(dark));
+    const QString accent = PanelKit::css(Palette::accent().resolve(dark));
     w->setStyleSheet(QString("QLineEdit, QComboBox { background: %1; border: 1px solid %2; "
                              "border-radius: 7px; padding: 4px 8px; color: %3; "
                              "selection-background-color: %4; font-size: 13px; }"
@@ -78,62 +71,70 @@ class PopUp : public QComboBox {
     bool dark_;
 };
 
-// The row that opens the character choice.
-class CharacterButton : public PressStyle {
+// A row that opens something: a title over a one-line explanation, beside
+// what the row draws at its ends.
+class OpenerRow : public PressStyle {
   public:
-    explicit CharacterButton(QWidget* parent = nullptr) : PressStyle(false, parent) {
-        setAccessibleName(T("Karakterim"));
+    OpenerRow(const QString& title, const QString& detail)
+        : PressStyle(false), title_(title), detail_(detail) {
+        setAccessibleName(title);
         setFixedHeight(36);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
 
   protected:
-    void paintContent(QPainter& p, const QRectF& rect) override {
+    // The two lines from `left`, `width` wide, `gap` apart.
+    void paintLines(QPainter& p, const QRectF& rect, double left, double width, double gap) {
         const bool d = dark();
-        const QColor muted = Palette::muted().resolve(d);
-        const QColor accent = Palette::accent().resolve(d);
+        double y = rect.center().y() - 16;
+        y += gap + HomeKit::drawText(p, QRectF(left, y, width, 18), title_,
+                                     PanelKit::font(13, QFont::DemiBold), Palette::ink().resolve(d),
+                                     1);
+        HomeKit::drawText(p, QRectF(left, y, width, 16), detail_, PanelKit::font(11),
+                          Palette::muted().resolve(d), 1);
+    }
+
+  private:
+    QString title_;
+    QString detail_;
+};
+
+// The row that opens the character choice.
+class CharacterButton : public OpenerRow {
+  public:
+    CharacterButton()
+        : OpenerRow(T("Karakterim"),
+                    T("Sevgilinin ekranında hangi karakter olarak görüneceğini seç")) {}
+
+  protected:
+    void paintContent(QPainter& p, const QRectF& rect) override {
+        const QColor muted = Palette::muted().resolve(dark());
+        const QColor accent = Palette::accent().resolve(dark());
         AppIcons::paint(p, QRectF(0, rect.center().y() - 13, 26, 26), "app_logo", accent, accent);
         AppIcons::paint(p, QRectF(rect.right() - 10, rect.center().y() - 5, 10, 10),
                         "chevron.right", muted, muted);
-        const double left = 26 + 10, w = rect.width() - left - 20;
-        double y = rect.center().y() - 16;
-        y +=
-            1 + HomeKit::drawText(p, QRectF(left, y, w, 18), T("Karakterim"),
-                                  HomeKit::font(13, QFont::DemiBold), Palette::ink().resolve(d), 1);
-        HomeKit::drawText(p, QRectF(left, y, w, 16),
-                          T("Sevgilinin ekranında hangi karakter olarak görüneceğini seç"),
-                          HomeKit::font(11), muted, 1);
+        const double left = 26 + 10;
+        paintLines(p, rect, left, rect.width() - left - 20, 1);
     }
 };
 
 // The developer's row that opens the partner's side.
-class PartnerSideButton : public PressStyle {
+class PartnerSideButton : public OpenerRow {
   public:
-    explicit PartnerSideButton(QWidget* parent = nullptr) : PressStyle(false, parent) {
-        setAccessibleName(T("Onun tarafını aç"));
-        setFixedHeight(36);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
+    PartnerSideButton()
+        : OpenerRow(T("Onun tarafını aç"),
+                    T("Sevgilinin yerine geçip sana kalp, not ve oyun hamlesi gönder")) {}
 
   protected:
     void paintContent(QPainter& p, const QRectF& rect) override {
-        const bool d = dark();
-        const QColor muted = Palette::muted().resolve(d);
         const QString keys = "Control + Alt + P";
-        const QFont small = HomeKit::font(11);
+        const QFont small = PanelKit::font(11);
         const double keysW = HomeKit::textWidth(keys, small);
         p.setFont(small);
-        p.setPen(muted);
+        p.setPen(Palette::muted().resolve(dark()));
         p.drawText(QRectF(rect.right() - keysW - 1, 0, keysW + 1, rect.height()), Qt::AlignVCenter,
                    keys);
-        const double w = rect.width() - keysW - 12;
-        double y = rect.center().y() - 16;
-        y +=
-            2 + HomeKit::drawText(p, QRectF(0, y, w, 18), T("Onun tarafını aç"),
-                                  HomeKit::font(13, QFont::DemiBold), Palette::ink().resolve(d), 1);
-        HomeKit::drawText(p, QRectF(0, y, w, 16),
-                          T("Sevgilinin yerine geçip sana kalp, not ve oyun hamlesi gönder"), small,
-                          muted, 1);
+        paintLines(p, rect, 0, rect.width() - keysW - 12, 2);
     }
 };
 

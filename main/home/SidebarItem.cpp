@@ -3,6 +3,7 @@
 #include "home/HomeKit.h"
 #include "stage/AppIcons.h"
 #include "stage/Palette.h"
+#include "stage/PanelKit.h"
 
 #include <QPainter>
 
@@ -44,10 +45,10 @@ void SidebarItem::paintContent(QPainter& p, const QRectF& rect) {
     }
     const double left = icon.right() + 10;
     // A long title (German's settings) steps down a little rather than lose letters.
-    QFont f = HomeKit::font(14, selected_ ? QFont::DemiBold : QFont::Normal);
+    QFont f = PanelKit::font(14, selected_ ? QFont::DemiBold : QFont::Normal);
     for (int size = 13; size >= 11 && HomeKit::textWidth(HomePages::title(page_), f) > right - left;
          --size)
-        f = HomeKit::font(size, f.weight());
+        f = PanelKit::font(size, f.weight());
     HomeKit::drawText(p, QRectF(left, (rect.height() - 18) / 2 - 1, right - left, 20),
                       HomePages::title(page_), f, text, 1);
 }

@@ -1,6 +1,7 @@
 #include "home/TextButton.h"
 
 #include "home/HomeKit.h"
+#include "stage/PanelKit.h"
 
 #include <QPainter>
 
@@ -18,12 +19,12 @@ TextButton::TextButton(QString title, double size, QFont::Weight weight, QColor 
 }
 
 QSize TextButton::sizeHint() const {
-    const QFont f = HomeKit::font(size_, weight_);
+    const QFont f = PanelKit::font(size_, weight_);
     return {int(std::ceil(HomeKit::textWidth(title_, f))) + 2, int(std::ceil(size_ * 1.5))};
 }
 
 void TextButton::paintContent(QPainter& p, const QRectF& rect) {
-    QFont f = HomeKit::font(size_, weight_);
+    QFont f = PanelKit::font(size_, weight_);
     f.setUnderline(hovered());
     p.setFont(f);
     p.setPen(color_);

@@ -4,6 +4,7 @@
 #include "home/HomeKit.h"
 #include "home/IconBubble.h"
 #include "stage/Palette.h"
+#include "stage/PanelKit.h"
 
 #include <QPainter>
 
@@ -41,9 +42,9 @@ QSize TileButton::minimumSizeHint() const {
 
 int TileButton::heightForWidth(int width) const {
     const double textW = width - 2 * kSide - 2 * kPad - kBubble - kGap;
-    double h = HomeKit::textHeight(title_, HomeKit::font(14, QFont::DemiBold), textW, 2);
-    if (!subtitle_.isEmpty()) h += 2 + HomeKit::textHeight(subtitle_, HomeKit::font(12), textW, 2);
-    if (trailing_) h += 2 + HomeKit::textHeight(*trailing_, HomeKit::font(11), textW, 1);
+    double h = HomeKit::textHeight(title_, PanelKit::font(14, QFont::DemiBold), textW, 2);
+    if (!subtitle_.isEmpty()) h += 2 + HomeKit::textHeight(subtitle_, PanelKit::font(12), textW, 2);
+    if (trailing_) h += 2 + HomeKit::textHeight(*trailing_, PanelKit::font(11), textW, 1);
     const double card = std::max(kMinCard, std::max(h, kBubble) + 2 * kPad);
     return int(std::ceil(card + kTop + kBottom));
 }
@@ -58,9 +59,9 @@ void TileButton::paintContent(QPainter& p, const QRectF& rect) {
 
     const double left = bubble.right() + kGap;
     const double textW = card.right() - kPad - left;
-    const QFont titleFont = HomeKit::font(14, QFont::DemiBold);
-    const QFont subFont = HomeKit::font(12);
-    const QFont hintFont = HomeKit::font(11);
+    const QFont titleFont = PanelKit::font(14, QFont::DemiBold);
+    const QFont subFont = PanelKit::font(12);
+    const QFont hintFont = PanelKit::font(11);
     double h = HomeKit::textHeight(title_, titleFont, textW, 2);
     const double subH = subtitle_.isEmpty() ? 0 : HomeKit::textHeight(subtitle_, subFont, textW, 2);
     const double hintH = trailing_ ? HomeKit::textHeight(*trailing_, hintFont, textW, 1) : 0;

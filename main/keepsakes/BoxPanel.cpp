@@ -5,6 +5,7 @@
 #include "keepsakes/BoxView.h"
 #include "keepsakes/KeepsakeLook.h"
 #include "platform/Lang.h"
+#include "stage/PanelKit.h"
 
 #include <QPointer>
 #include <QVBoxLayout>
@@ -12,7 +13,7 @@
 namespace {
 
 struct Open {
-    QPointer<KeepsakeLook::Window> window;
+    QPointer<PanelKit::Window> window;
     BoxView* view = nullptr;
     BoxSelection* selection = nullptr;
 };
@@ -31,7 +32,7 @@ void BoxPanel::show(BoxTab tab) {
         open.window->bringForward();
         return;
     }
-    auto* window = new KeepsakeLook::Window(T("Bizim kutu"));
+    auto* window = new PanelKit::Window(T("Bizim kutu"));
     // The model and the selection live and die with the window.
     auto* model = new BoxModel(window);
     auto* selection = new BoxSelection(tab, window);

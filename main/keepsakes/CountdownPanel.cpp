@@ -4,6 +4,7 @@
 #include "keepsakes/KeepsakeLook.h"
 #include "platform/Lang.h"
 #include "platform/RunLoop.h"
+#include "stage/PanelKit.h"
 
 #include <QCalendarWidget>
 #include <QPointer>
@@ -14,14 +15,14 @@ using namespace KeepsakeLook;
 
 namespace {
 
-QPointer<Window>& open() {
-    static QPointer<Window> window;
+QPointer<PanelKit::Window>& open() {
+    static QPointer<PanelKit::Window> window;
     return window;
 }
 
 // The editor's content: the day, an optional title, save and remove. Only
 // "Kaydet" and "Geri sayımı kaldır" change the store.
-QWidget* editor(Window* window) {
+QWidget* editor(PanelKit::Window* window) {
     CountdownStore& store = CountdownStore::shared();
     const auto& stored = store.countdown();
     // Without a countdown: a week from now, at this time of day.
@@ -45,7 +46,7 @@ QWidget* editor(Window* window) {
     calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     calendar->setMinimumDate(RunLoop::now().toLocalTime().date());
     calendar->setSelectedDate(date->toLocalTime().date());
-    calendar->setFont(KeepsakeLook::font(12));
+    calendar->setFont(PanelKit::font(12));
     const bool dark = window->dark();
     // The table in the window's colours; days before today are dimmed.
     QPalette colours = calendar->palette();
@@ -91,7 +92,7 @@ QWidget* editor(Window* window) {
                              content);
     save->setObjectName("save");
     save->setFixedWidth(300);
-    QPointer<Window> weak(window);
+    QPointer<PanelKit::Window> weak(window);
     QObject::connect(save, &QAbstractButton::clicked, content, [date, title, weak] {
         CountdownStore::shared().set(*date, title->text());
         if (weak) weak->close();
@@ -119,11 +120,11 @@ QWidget* editor(Window* window) {
 }  // namespace
 
 void CountdownPanel::show() {
-    if (Window* window = open().data()) {
+    if (PanelKit::Window* window = open().data()) {
         window->bringForward();
         return;
     }
-    auto* window = new Window(T("Buluşma"));
+    auto* window = new PanelKit::Window(T("Buluşma"));
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -136,7 +137,7 @@ void CountdownPanel::show() {
 }
 
 void CountdownPanel::close() {
-    if (Window* window = open().data()) window->close();
+    if (PanelKit::Window* window = open().data()) window->close();
     open().clear();
 }
 

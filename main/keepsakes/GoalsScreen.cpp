@@ -8,6 +8,7 @@
 #include "platform/Lang.h"
 #include "stage/AppIcon.h"
 #include "stage/GoalIcon.h"
+#include "stage/PanelKit.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -256,7 +257,7 @@ class GoalDetail : public QWidget {
         for (const Goal::Entry& entry : goal.entries.mid(0, kHistoryRows)) {
             auto* row = new QHBoxLayout;
             row->setSpacing(8);
-            row->addWidget(new Dot(sideColor(entry.side, this), card));
+            row->addWidget(new PanelKit::Dot(sideColor(entry.side, this), card));
             row->addWidget(line(GameStore::name(entry.side, side_), 12, QFont::DemiBold,
                                 Palette::ink(), card));
             // Signed amounts are shown as they stand.
@@ -273,25 +274,6 @@ class GoalDetail : public QWidget {
     }
 
   private:
-    class Dot : public QWidget {
-      public:
-        Dot(QColor color, QWidget* parent) : QWidget(parent), color_(std::move(color)) {
-            setFixedSize(8, 8);
-        }
-
-      protected:
-        void paintEvent(QPaintEvent*) override {
-            QPainter p(this);
-            p.setRenderHint(QPainter::Antialiasing);
-            p.setPen(Qt::NoPen);
-            p.setBrush(color_);
-            p.drawEllipse(QRectF(rect()));
-        }
-
-      private:
-        QColor color_;
-    };
-
     Capsule* button(const QString& title, bool filled, std::function<void()> action) {
         auto* b = new Capsule(title,
                               {.fontSize = 13,

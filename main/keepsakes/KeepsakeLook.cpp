@@ -3,12 +3,8 @@
 #include "platform/Lang.h"
 #include "platform/RunLoop.h"
 #include "stage/AppIcons.h"
-#include "stage/PanelBackground.h"
+#include "stage/PanelKit.h"
 #include "stage/PanelTheme.h"
-
-#include <QCloseEvent>
-#include <QGuiApplication>
-#include <QScreen>
 
 #include <QEvent>
 #include <QFontMetricsF>
@@ -25,14 +21,6 @@
 namespace KeepsakeLook {
 
 namespace {
-
-QString css(const QColor& c) {
-    return QString("rgba(%1, %2, %3, %4)")
-        .arg(c.red())
-        .arg(c.green())
-        .arg(c.blue())
-        .arg(c.alphaF());
-}
 
 bool isDark(const QWidget* widget) {
     return PanelThemes::appearanceOf(widget) == PanelAppearance::dark;
@@ -63,13 +51,6 @@ QRectF iconSquare(const QString& name, const QPointF& centre, double size) {
 }
 
 }  // namespace
-
-QFont font(double size, QFont::Weight weight) {
-    QFont f;
-    f.setPixelSize(int(std::lround(size)));
-    f.setWeight(weight);
-    return f;
-}
 
 QColor sideColor(Side side, const QWidget* widget) {
     if (side == Side::me) return Palette::accent().on(widget);
@@ -134,15 +115,7 @@ QScrollArea* scroller(QWidget* content, QWidget* parent) {
         w->setAutoFillBackground(false);
     }
     area->setWidget(content);
-    QColor handle = Palette::muted().on(parent);
-    handle.setAlphaF(0.45f);
-    area->verticalScrollBar()->setStyleSheet(
-        QString("QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; }"
-                "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: "
-                "24px; }"
-                "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"
-                "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }")
-            .arg(css(handle)));
+    area->verticalScrollBar()->setStyleSheet(PanelKit::scrollBarStyle(isDark(parent)));
     return area;
 }
 
@@ -151,7 +124,7 @@ QScrollArea* scroller(QWidget* content, QWidget* parent) {
 Text::Text(const QString& text, double size, QFont::Weight weight, const DynamicColor& color,
            QWidget* parent)
     : QWidget(parent), text_(text), color_(&color) {
-    setFont(KeepsakeLook::font(size, weight));
+    setFont(PanelKit::font(size, weight));
     setAttribute(Qt::WA_TranslucentBackground);
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
@@ -266,7 +239,7 @@ void Text::paintEvent(QPaintEvent*) {
 Capsule::Capsule(const QString& title, Style style, QWidget* parent)
     : QAbstractButton(parent), style_(std::move(style)) {
     setText(title);
-    setFont(KeepsakeLook::font(style_.fontSize, style_.weight));
+    setFont(PanelKit::font(style_.fontSize, style_.weight));
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -280,7 +253,7 @@ void Capsule::setTitle(const QString& title) {
 
 void Capsule::setStyle(const Style& style) {
     style_ = style;
-    setFont(KeepsakeLook::font(style_.fontSize, style_.weight));
+    setFont(PanelKit::font(style_.fontSize, style_.weight));
     updateGeometry();
     update();
 }
@@ -370,7 +343,7 @@ void Card::paintEvent(QPaintEvent*) {
 
 Field::Field(const QString& placeholder, QWidget* parent) : QLineEdit(parent) {
     setPlaceholderText(placeholder);
-    setFont(KeepsakeLook::font(13));
+    setFont(PanelKit::font(13));
     setMinimumHeight(28);
 }
 
@@ -391,63 +364,7 @@ void Field::restyle() {
     QPalette pal = palette();
     pal.setColor(QPalette::PlaceholderText, Palette::muted().resolve(dark));
     setPalette(pal);
-    const QColor line = Palette::line().resolve(dark);
-    setStyleSheet(QString("QLineEdit { background: %1; color: %2; border: 1px solid %3;"
-                          "border-radius: 6px; padding: 4px 7px; selection-background-color: %4; }")
-                      .arg(css(dark ? QColor(30, 22, 38) : QColor(255, 255, 255)),
-                           css(Palette::ink().resolve(dark)),
-                           css(line.alpha() < 60 ? QColor(255, 255, 255, 60) : line),
-                           css(Palette::accent().resolve(dark))));
-}
-
-}  // namespace KeepsakeLook
-
-namespace KeepsakeLook {
-
-Window::Window(const QString& title)
-    : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                           Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint),
-      dark_(PanelThemes::isDark(PanelThemes::current())) {
-    setWindowTitle(title);
-    setAttribute(Qt::WA_DeleteOnClose);
-    PanelThemes::setAppearance(this, PanelThemes::appearance(PanelThemes::current()));
-    QPalette p = palette();
-    p.setColor(QPalette::WindowText, Palette::ink().resolve(dark_));
-    p.setColor(QPalette::Text, Palette::ink().resolve(dark_));
-    p.setColor(QPalette::ButtonText, Palette::ink().resolve(dark_));
-    p.setColor(QPalette::PlaceholderText, Palette::muted().resolve(dark_));
-    p.setColor(QPalette::Highlight, Palette::accent().resolve(dark_));
-    p.setColor(QPalette::Base, dark_ ? QColor(30, 22, 38) : QColor(Qt::white));
-    p.setColor(QPalette::Button, dark_ ? QColor(45, 34, 56) : QColor(250, 245, 246));
-    setPalette(p);
-}
-
-void Window::centre() {
-    QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen) return;
-    const QRect area = screen->availableGeometry();
-    const QSize size = frameGeometry().size().isEmpty() ? this->size() : frameGeometry().size();
-    move(area.center() - QPoint(size.width() / 2, size.height() / 2));
-}
-
-void Window::bringForward() {
-    show();
-    raise();
-    activateWindow();
-}
-
-void Window::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    PanelBackground::paint(p, QRectF(rect()), dark_);
-}
-
-void Window::closeEvent(QCloseEvent* event) {
-    if (onClose) {
-        auto close = std::move(onClose);
-        onClose = nullptr;
-        close();
-    }
-    QWidget::closeEvent(event);
+    setStyleSheet(PanelKit::fieldStyle(dark, "QLineEdit", "4px 7px"));
 }
 
 }  // namespace KeepsakeLook

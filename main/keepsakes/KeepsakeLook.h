@@ -5,25 +5,22 @@
 
 #include <QAbstractButton>
 #include <QDateTime>
-#include <QFont>
 #include <QLineEdit>
 #include <QString>
 #include <QWidget>
 
-#include <functional>
 #include <optional>
 
 class QPainter;
 class QScrollArea;
 class QLayout;
 
-// The look the keepsake box, the goals screen and the countdown card share:
-// fonts, side colours, the card, capsule buttons, plain texts and fields.
-// Colours follow the appearance of the window a piece is drawn in.
+// The look the keepsake box, the goals screen and the countdown card share
+// on top of the panel kit: side colours, the card, capsule buttons, plain
+// texts and fields. Colours follow the appearance of the window a piece is
+// drawn in.
 namespace KeepsakeLook {
 
-// The system font at a size in points and a weight.
-QFont font(double size, QFont::Weight weight = QFont::Normal);
 // The colour of a side: the accent for "me", a blue for "partner".
 QColor sideColor(Side side, const QWidget* widget);
 // The card: a rounded rectangle in the card colour, outlined in the line
@@ -151,29 +148,6 @@ class Field : public QLineEdit {
     void restyle();
     bool styledDark_ = false;
     bool styled_ = false;
-};
-
-// A titled, closable, fixed-size window floating above the others, on the
-// shared panel background, in the appearance of the theme when it opened.
-class Window : public QWidget {
-    Q_OBJECT
-  public:
-    explicit Window(const QString& title);
-    bool dark() const { return dark_; }
-    // Runs once, for every way of closing it.
-    std::function<void()> onClose;
-
-    // Centres the window on the primary screen.
-    void centre();
-    // Shows it in front and gives it the keyboard.
-    void bringForward();
-
-  protected:
-    void paintEvent(QPaintEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-
-  private:
-    bool dark_;
 };
 
 }  // namespace KeepsakeLook

@@ -5,6 +5,7 @@
 #include "notes/TimeLabel.h"
 #include "platform/Lang.h"
 #include "platform/RunLoop.h"
+#include "stage/PanelKit.h"
 #include "stage/PanelTheme.h"
 
 #include <QApplication>
@@ -70,8 +71,8 @@ void OnMyWayPanel::show() {
     column->setSizeConstraint(QLayout::SetFixedSize);
     const int inner = kWidth - 2 * kPadding;
 
-    column->addWidget(PanelFrame::label(T("Ne zaman evde olursun?"), 15, QFont::DemiBold,
-                                        Palette::ink().resolve(dark), panel));
+    column->addWidget(PanelKit::label(T("Ne zaman evde olursun?"), 15, QFont::DemiBold,
+                                      Palette::ink(), dark, panel));
 
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(8);
@@ -91,12 +92,11 @@ void OnMyWayPanel::show() {
 
     auto* field = new QLineEdit(panel);
     field->setPlaceholderText(T("Not (isteğe bağlı): markete uğruyorum"));
-    field->setFont(PanelFrame::font(13));
+    field->setFont(PanelKit::font(13));
     field->setFixedWidth(inner);
     column->addWidget(field);
 
-    auto* info =
-        PanelFrame::label(QString(), 12, QFont::Normal, Palette::muted().resolve(dark), panel);
+    auto* info = PanelKit::label(QString(), 12, QFont::Normal, Palette::muted(), dark, panel);
     info->setFixedWidth(inner);
     column->addWidget(info);
 
@@ -119,7 +119,7 @@ void OnMyWayPanel::show() {
     open() = Open{panel, field, info, buttons, kDefaultMinutes, std::make_shared<Timer>()};
     open().clock->start(kClockSeconds, [] { refresh(); });
     refresh();
-    panel->centre();
+    panel->fitAndCentre();
     panel->bringForward();
 }
 

@@ -1,116 +1,42 @@
 #include "moments/PanelFrame.h"
 
 #include "stage/AppIcons.h"
-#include "stage/PanelBackground.h"
 #include "stage/PanelTheme.h"
 
-#include <QApplication>
-#include <QCloseEvent>
 #include <QFontMetricsF>
-#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScreen>
 
 #include <cmath>
 
 PanelFrame::PanelFrame(const QString& title, bool dark, bool background)
-    : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                           Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint),
-      dark_(dark),
-      background_(background) {
-    setWindowTitle(title);
-    setAttribute(Qt::WA_DeleteOnClose);
-    PanelThemes::setAppearance(this, dark ? PanelAppearance::dark : PanelAppearance::light);
+    : PanelKit::Window(title, dark), background_(background) {
     applyPalette();
     setAutoFillBackground(!background);
 }
 
 void PanelFrame::applyPalette() {
-    const bool dark = dark_;
+    PanelKit::Window::applyPalette();
     QPalette p = palette();
-    const QColor ink = Palette::ink().resolve(dark);
-    p.setColor(QPalette::Window, dark ? QColor(36, 28, 44) : QColor(246, 242, 244));
-    p.setColor(QPalette::WindowText, ink);
-    p.setColor(QPalette::Text, ink);
-    p.setColor(QPalette::ButtonText, ink);
-    p.setColor(QPalette::PlaceholderText, Palette::muted().resolve(dark));
-    p.setColor(QPalette::Highlight, Palette::accent().resolve(dark));
-    p.setColor(QPalette::Base, dark ? QColor(30, 22, 38) : QColor(Qt::white));
-    p.setColor(QPalette::Button, dark ? QColor(45, 34, 56) : QColor(250, 245, 246));
+    p.setColor(QPalette::Window, dark() ? QColor(36, 28, 44) : QColor(246, 242, 244));
     setPalette(p);
 }
 
-bool PanelFrame::event(QEvent* event) {
-    const bool handled = QWidget::event(event);
-    if (event->type() == QEvent::DynamicPropertyChange) {
-        const bool dark = PanelThemes::appearanceOf(this) == PanelAppearance::dark;
-        if (dark != dark_) {
-            dark_ = dark;
-            applyPalette();
-            if (onRestyle) onRestyle();
-            update();
-        }
-    }
-    return handled;
-}
-
-QFont PanelFrame::font(double size, QFont::Weight weight) {
-    QFont f;
-    f.setPixelSize(int(std::lround(size)));
-    f.setWeight(weight);
-    return f;
-}
-
-QLabel* PanelFrame::label(const QString& text, double size, QFont::Weight weight,
-                          const QColor& color, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setFont(font(size, weight));
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, color);
-    l->setPalette(p);
-    return l;
-}
-
-void PanelFrame::centre() {
+void PanelFrame::fitAndCentre() {
     adjustSize();
     setFixedSize(size());
-    QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen) return;
-    const QRect area = screen->availableGeometry();
-    move(area.center() - QPoint(width() / 2, height() / 2));
-}
-
-void PanelFrame::bringForward() {
-    show();
-    raise();
-    activateWindow();
+    centre();
 }
 
 void PanelFrame::paintEvent(QPaintEvent* event) {
-    if (!background_) return QWidget::paintEvent(event);
-    QPainter p(this);
-    PanelBackground::paint(p, QRectF(rect()), dark_);
-}
-
-void PanelFrame::closeEvent(QCloseEvent* event) {
-    if (auto close = std::exchange(onClose, nullptr)) close();
-    QWidget::closeEvent(event);
-}
-
-void PanelFrame::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape && onEscape) {
-        onEscape();
-        return;
-    }
-    QWidget::keyPressEvent(event);
+    if (background_) return PanelKit::Window::paintEvent(event);
+    QWidget::paintEvent(event);
 }
 
 PanelButton::PanelButton(const QString& title, Style style, QWidget* parent)
     : QAbstractButton(parent), style_(style) {
     setText(title);
-    setFont(PanelFrame::font(13));
+    setFont(PanelKit::font(13));
     setCursor(Qt::PointingHandCursor);
 }
 

@@ -1,54 +1,29 @@
 #pragma once
 
-#include "stage/Palette.h"
+#include "stage/PanelKit.h"
 
 #include <QAbstractButton>
 #include <QColor>
-#include <QFont>
-#include <QLabel>
-#include <QWidget>
-
-#include <functional>
+#include <QString>
 
 // The small floating panels of the moments (quick note, on my way, voice
-// note): a titled, closable window above the others, in the appearance it
-// was built with. It is deleted once closed.
-class PanelFrame : public QWidget {
+// note): the panel window in the appearance it was built with, on the panel
+// background or the plain window colour. It is deleted once closed.
+class PanelFrame : public PanelKit::Window {
     Q_OBJECT
   public:
     // `background`: the shared panel background behind the content, else the
     // plain window colour of the appearance.
     PanelFrame(const QString& title, bool dark, bool background);
-    bool dark() const { return dark_; }
-
-    // Runs once, for every way of closing the window.
-    std::function<void()> onClose;
-    // Escape, when no control inside took it.
-    std::function<void()> onEscape;
-    // After the window was given another appearance (a theme change); the
-    // window's own colours are already updated.
-    std::function<void()> onRestyle;
 
     // Sizes the window to its content and centres it on the primary screen.
-    void centre();
-    // Shows the window in front and gives it the keyboard.
-    void bringForward();
-
-    static QFont font(double size, QFont::Weight weight = QFont::Normal);
-    // A label that always shows its text as plain text.
-    static QLabel* label(const QString& text, double size, QFont::Weight weight,
-                         const QColor& color, QWidget* parent);
+    void fitAndCentre();
 
   protected:
-    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
+    void applyPalette() override;
 
   private:
-    void applyPalette();
-
-    bool dark_;
     bool background_;
 };
 

@@ -2,6 +2,7 @@
 
 #include "moments/PanelFrame.h"
 #include "platform/Lang.h"
+#include "stage/PanelKit.h"
 #include "stage/PanelTheme.h"
 
 #include <QApplication>
@@ -46,13 +47,13 @@ void QuickNotePanel::show(const QString& title, const QString& placeholder, cons
 
     auto* field = new QLineEdit(panel);
     field->setPlaceholderText(placeholder);
-    field->setFont(PanelFrame::font(13));
+    field->setFont(PanelKit::font(13));
     field->setFixedWidth(kWidth - 2 * kPadding);
     column->addWidget(field);
 
     auto* row = new QHBoxLayout;
-    QLabel* hint = PanelFrame::label(T("Boş bırakabilirsin"), 11, QFont::Normal,
-                                     Palette::muted().resolve(false), panel);
+    QLabel* hint =
+        PanelKit::label(T("Boş bırakabilirsin"), 11, QFont::Normal, Palette::muted(), false, panel);
     row->addWidget(hint);
     row->addStretch(1);
     auto* send = new PanelButton(button, PanelButton::Style::filled, panel);
@@ -75,7 +76,7 @@ void QuickNotePanel::show(const QString& title, const QString& placeholder, cons
     };
 
     open() = Open{panel, field, std::move(onSend)};
-    panel->centre();
+    panel->fitAndCentre();
     panel->bringForward();
     field->setFocus();
 }

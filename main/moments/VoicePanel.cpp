@@ -10,6 +10,7 @@
 #include "platform/Lang.h"
 #include "stage/AppIcons.h"
 #include "stage/Geo.h"
+#include "stage/PanelKit.h"
 #include "stage/PanelTheme.h"
 #include "stage/SendGate.h"
 #include "stage/Toast.h"
@@ -110,7 +111,6 @@ void VoicePanel::show() {
     const bool dark = PanelThemes::isDark(PanelThemes::current());
     auto* panel = new PanelFrame(T("Sesli not"), dark, true);
     auto* recorder = new VoiceRecorder(panel);
-    const QColor ink = Palette::ink().resolve(dark);
 
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
@@ -118,17 +118,17 @@ void VoicePanel::show() {
     column->setSizeConstraint(QLayout::SetFixedSize);
     const int inner = kWidth - 2 * kPadding;
 
-    auto* title = PanelFrame::label(T("Sesli not"), 20, QFont::Bold, ink, panel);
-    auto* hint = PanelFrame::label(T("En fazla 30 saniye. Dinlenince sunucudan silinir."), 12,
-                                   QFont::Normal, Palette::muted().resolve(dark), panel);
+    auto* title = PanelKit::label(T("Sesli not"), 20, QFont::Bold, Palette::ink(), dark, panel);
+    auto* hint = PanelKit::label(T("En fazla 30 saniye. Dinlenince sunucudan silinir."), 12,
+                                 QFont::Normal, Palette::muted(), dark, panel);
     hint->setWordWrap(true);
     hint->setAlignment(Qt::AlignCenter);
     hint->setFixedWidth(inner);
     auto* record = new RecordButton(panel);
-    auto* status = PanelFrame::label(QString(), 14, QFont::DemiBold, ink, panel);
-    auto* denied = PanelFrame::label(
+    auto* status = PanelKit::label(QString(), 14, QFont::DemiBold, Palette::ink(), dark, panel);
+    auto* denied = PanelKit::label(
         T("Mikrofon bulunamadı. Bir mikrofon bağla ya da ses ayarlarından bir giriş seç."), 12,
-        QFont::Normal, Palette::accent().resolve(dark), panel);
+        QFont::Normal, Palette::accent(), dark, panel);
     denied->setWordWrap(true);
     denied->setAlignment(Qt::AlignCenter);
     denied->setFixedWidth(inner);
@@ -149,7 +149,7 @@ void VoicePanel::show() {
     row->addWidget(del);
     controlsColumn->addLayout(row);
     auto* sendButton = new PanelButton(T("Gönder 💌"), PanelButton::Style::filled, controls);
-    sendButton->setFont(PanelFrame::font(14, QFont::DemiBold));
+    sendButton->setFont(PanelKit::font(14, QFont::DemiBold));
     sendButton->setCornerRadius(10);
     sendButton->setFixedSize(inner, 40);
     controlsColumn->addWidget(sendButton);
@@ -177,7 +177,7 @@ void VoicePanel::show() {
 
     open() = Open{panel, recorder, record, status, denied, controls, listen};
     refresh();
-    panel->centre();
+    panel->fitAndCentre();
     panel->bringForward();
 }
 

@@ -1,27 +1,20 @@
 #include "notes/ComposerView.h"
 
-#include "notes/Handwriting.h"
 #include "notes/InkView.h"
 #include "notes/NoteCardView.h"
+#include "notes/NoteLook.h"
 #include "notes/TimeLabel.h"
 #include "platform/Lang.h"
 #include "platform/RunLoop.h"
 #include "stage/Palette.h"
 #include "stage/PanelTheme.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStyle>
 #include <QVBoxLayout>
-
-#include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -32,40 +25,9 @@ constexpr double kFieldFontSize = 28;
 constexpr int kMinLines = 2;
 constexpr int kMaxLines = 4;
 
-QString css(const QColor& c) {
-    return QString("rgba(%1, %2, %3, %4)")
-        .arg(c.red())
-        .arg(c.green())
-        .arg(c.blue())
-        .arg(c.alphaF());
-}
-
-QFont systemFont(double size, QFont::Weight weight = QFont::Normal) {
-    QFont f;
-    f.setPixelSize(int(std::lround(size)));
-    f.setWeight(weight);
-    return f;
-}
-
-// A rounded sheet of note paper behind its children, always light.
-class PaperCard : public QWidget {
-  public:
-    explicit PaperCard(QWidget* parent = nullptr) : QWidget(parent) {}
-
-  protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), 10, 10);
-        p.fillPath(path, NoteCardView::paper());
-        p.setPen(QPen(QColor(0, 0, 0, 28), 1));
-        p.drawPath(path);
-    }
-};
-
 // Bordered buttons in the panel colours; a "tinted" one is filled pink.
 QString buttonStyle(bool dark) {
+    using NoteLook::css;
     const QColor card = Palette::card().resolve(dark);
     const QColor line = Palette::line().resolve(dark);
     const QColor ink = Palette::ink().resolve(dark);
@@ -86,13 +48,6 @@ QString buttonStyle(bool dark) {
              css(Palette::accentSoft().resolve(dark)), css(NoteCardView::ink().lighter(150)));
 }
 
-void setBoolProperty(QPushButton* button, const char* name, bool value) {
-    if (button->property(name).toBool() == value) return;
-    button->setProperty(name, value);
-    button->style()->unpolish(button);
-    button->style()->polish(button);
-}
-
 // A row of segments, one checked, in one rounded frame.
 QWidget* segmented(const QStringList& titles, QList<QPushButton*>& buttons,
                    const std::function<void(int)>& picked, QWidget* parent) {
@@ -106,7 +61,7 @@ QWidget* segmented(const QStringList& titles, QList<QPushButton*>& buttons,
         b->setAutoDefault(false);
         b->setFocusPolicy(Qt::NoFocus);
         b->setProperty("segment", true);
-        b->setFont(systemFont(13));
+        b->setFont(NoteLook::font(13));
         b->setMinimumHeight(26);
         QObject::connect(b, &QPushButton::clicked, row, [picked, i] { picked(i); });
         layout->addWidget(b, 1);
@@ -184,26 +139,11 @@ ComposerView::ComposerView(std::function<void(const Reminder&)> onSend,
     column->addWidget(modes);
 
     // Writing: the handwriting field on paper, two to four lines high.
-    writeCard_ = new PaperCard(this);
+    writeCard_ = NoteLook::paperCard(true, this);
     auto* writeLayout = new QVBoxLayout(writeCard_);
     writeLayout->setContentsMargins(kFieldInset, kFieldInset - 4, kFieldInset, kFieldInset - 4);
-    field_ = new QPlainTextEdit(writeCard_);
-    field_->setFrameShape(QFrame::NoFrame);
-    field_->setFont(Handwriting::font(kFieldFontSize));
-    field_->setPlaceholderText(T("ör. yarın 9'da annemi ara"));
-    field_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    field_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    field_ = NoteLook::handwritingField(kFieldFontSize, T("ör. yarın 9'da annemi ara"), writeCard_);
     field_->setTabChangesFocus(true);
-    field_->document()->setDocumentMargin(0);
-    {
-        QPalette p = field_->palette();
-        p.setColor(QPalette::Base, Qt::transparent);
-        p.setColor(QPalette::Text, NoteCardView::ink());
-        QColor placeholder = NoteCardView::ink();
-        placeholder.setAlphaF(0.35f);
-        p.setColor(QPalette::PlaceholderText, placeholder);
-        field_->setPalette(p);
-    }
     field_->installEventFilter(this);
     writeLayout->addWidget(field_);
     connect(field_, &QPlainTextEdit::textChanged, this, [this] {
@@ -213,7 +153,7 @@ ComposerView::ComposerView(std::function<void(const Reminder&)> onSend,
     column->addWidget(writeCard_);
 
     // Drawing: the ink canvas on paper with "Temizle" in its corner.
-    drawCard_ = new PaperCard(this);
+    drawCard_ = NoteLook::paperCard(true, this);
     drawCard_->setFixedSize(canvasSize().toSize());
     ink_ = new InkView(drawCard_);
     ink_->setGeometry(QRect(QPoint(0, 0), canvasSize().toSize()));
@@ -223,7 +163,7 @@ ComposerView::ComposerView(std::function<void(const Reminder&)> onSend,
     };
     auto* clear = new QPushButton(T("Temizle"), drawCard_);
     clear->setProperty("borderless", true);
-    clear->setFont(systemFont(12));
+    clear->setFont(NoteLook::font(12));
     clear->setFocusPolicy(Qt::NoFocus);
     clear->setCursor(Qt::PointingHandCursor);
     clear->adjustSize();
@@ -235,7 +175,7 @@ ComposerView::ComposerView(std::function<void(const Reminder&)> onSend,
     quicks->setSpacing(6);
     for (Quick q : allQuicks()) {
         auto* b = new QPushButton(T(rawValue(q)), this);
-        b->setFont(systemFont(12));
+        b->setFont(NoteLook::font(12));
         b->setAutoDefault(false);
         b->setFocusPolicy(Qt::NoFocus);
         connect(b, &QPushButton::clicked, this, [this, q] { clickQuick(q); });
@@ -248,19 +188,19 @@ ComposerView::ComposerView(std::function<void(const Reminder&)> onSend,
     preview_ = new QLabel(this);
     preview_->setTextFormat(Qt::PlainText);
     preview_->setWordWrap(true);
-    preview_->setFont(systemFont(12.5));
+    preview_->setFont(NoteLook::font(12.5));
     preview_->setFixedWidth(inner);
     column->addWidget(preview_);
 
     auto* actions = new QHBoxLayout;
     auto* cancel = new QPushButton(T("Vazgeç"), this);
-    cancel->setFont(systemFont(13));
+    cancel->setFont(NoteLook::font(13));
     cancel->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, [this] {
         if (onCancel_) onCancel_();
     });
     sendButton_ = new QPushButton(T("Gönder 💌"), this);
-    sendButton_->setFont(systemFont(13, QFont::DemiBold));
+    sendButton_->setFont(NoteLook::font(13, QFont::DemiBold));
     sendButton_->setAutoDefault(false);
     sendButton_->setProperty("tinted", true);
     connect(sendButton_, &QPushButton::clicked, this, [this] { send(); });
@@ -346,11 +286,7 @@ void ComposerView::send() {
 }
 
 void ComposerView::fitTextField() {
-    const QFontMetricsF metrics(field_->font());
-    const int lines = std::clamp(int(field_->document()->documentLayout()->documentSize().height()),
-                                 kMinLines, kMaxLines);
-    const int height = int(std::ceil(lines * metrics.lineSpacing())) + 4;
-    field_->setFixedHeight(height);
+    const int height = NoteLook::fitLines(field_, kMinLines, kMaxLines, 4);
     const auto margins = writeCard_->layout()->contentsMargins();
     writeCard_->setFixedHeight(height + margins.top() + margins.bottom());
 }
@@ -363,7 +299,7 @@ void ComposerView::refresh() {
         modeButtons_[i]->setChecked((i == 0) == (mode_ == Mode::write));
     }
     for (int i = 0; i < quickButtons_.size(); ++i) {
-        setBoolProperty(quickButtons_[i], "tinted", quick_ == allQuicks()[i]);
+        NoteLook::setFlag(quickButtons_[i], "tinted", quick_ == allQuicks()[i]);
     }
     preview_->setText(preview());
     QPalette p = preview_->palette();
@@ -372,7 +308,7 @@ void ComposerView::refresh() {
     preview_->setFixedHeight(preview_->heightForWidth(preview_->width()));
     const bool sendable = canSend();
     sendButton_->setEnabled(sendable);
-    setBoolProperty(sendButton_, "tinted", sendable);
+    NoteLook::setFlag(sendButton_, "tinted", sendable);
 }
 
 void ComposerView::keyPressEvent(QKeyEvent* event) {

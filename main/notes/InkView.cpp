@@ -7,7 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-InkView::InkView(QWidget* parent) : QWidget(parent) {
+InkView::InkView(QWidget* parent, Click click) : QWidget(parent), click_(click) {
     setCursor(Qt::CrossCursor);
     setAttribute(Qt::WA_NoSystemBackground);
     // Holding the keyboard lets Return and Escape reach the composer while drawing.
@@ -51,6 +51,10 @@ void InkView::mouseMoveEvent(QMouseEvent* event) {
 void InkView::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || !drawing_) return;
     drawing_ = false;
+    if (click_ == Click::nothing && strokes_.last().points.size() < 2) {
+        strokes_.removeLast();
+        update();
+    }
     if (onChange) onChange(strokes_);
 }
 

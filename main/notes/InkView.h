@@ -10,13 +10,17 @@
 
 // A drawing area that records pen strokes with their timing. Points are kept
 // as the note card reads them: origin at the bottom left, y up, not clipped
-// to the area. Draws no background.
+// to the area. Times count from the first point until clear(). Draws no
+// background.
 class InkView : public QWidget {
     Q_OBJECT
   public:
     static constexpr double kLineWidth = 3.6;
 
-    explicit InkView(QWidget* parent = nullptr);
+    // What a bare click (a press and release without moving) leaves.
+    enum class Click { dot, nothing };
+
+    explicit InkView(QWidget* parent = nullptr, Click click = Click::dot);
 
     // Told the whole list of strokes as each stroke ends.
     std::function<void(const QList<Stroke>&)> onChange;
@@ -38,6 +42,7 @@ class InkView : public QWidget {
     QPointF local(const QMouseEvent* event) const;
     double elapsed();
 
+    Click click_;
     QList<Stroke> strokes_;
     std::optional<double> startTime_;
     bool drawing_ = false;

@@ -3,6 +3,7 @@
 #include "notes/Handwriting.h"
 #include "notes/InkView.h"
 #include "notes/NoteCardView.h"
+#include "notes/NoteLook.h"
 #include "platform/Lang.h"
 #include "platform/RunLoop.h"
 
@@ -30,13 +31,6 @@ constexpr double kFrameSeconds = 1.0 / 60;
 
 QColor rgb(double r, double g, double b, double a = 1) {
     return QColor::fromRgbF(float(r), float(g), float(b), float(a));
-}
-
-QFont systemFont(double size, QFont::Weight weight = QFont::Normal) {
-    QFont f;
-    f.setPixelSize(int(std::lround(size)));
-    f.setWeight(weight);
-    return f;
 }
 
 // Draws the sheet and its children through a transform (scale about the
@@ -118,55 +112,6 @@ class PaperView::Motion {
     Timer timer_;
 };
 
-InkOverlay::InkOverlay(QWidget* parent) : QWidget(parent) {
-    setFocusPolicy(Qt::NoFocus);
-    setCursor(Qt::CrossCursor);
-    setAttribute(Qt::WA_NoSystemBackground);
-}
-
-QPointF InkOverlay::local(const QMouseEvent* event) const {
-    return {event->position().x(), height() - event->position().y()};
-}
-
-double InkOverlay::elapsed() {
-    const double now = RunLoop::uptime();
-    if (!start_) start_ = now;
-    return now - *start_;
-}
-
-void InkOverlay::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) return;
-    drawing_ = true;
-    const double t = elapsed();
-    strokes_.append(Stroke{.points = {local(event)}, .times = {t}});
-    update();
-}
-
-void InkOverlay::mouseMoveEvent(QMouseEvent* event) {
-    if (!drawing_ || strokes_.isEmpty()) return;
-    strokes_.last().points.append(local(event));
-    strokes_.last().times.append(elapsed());
-    update();
-}
-
-void InkOverlay::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton || !drawing_) return;
-    drawing_ = false;
-    // A bare click leaves no mark.
-    if (!strokes_.isEmpty() && strokes_.last().points.size() < 2) strokes_.removeLast();
-    update();
-    if (onStroke) onStroke();
-}
-
-void InkOverlay::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    QList<Stroke> drawn;
-    for (const Stroke& s : strokes_) {
-        if (s.points.size() > 1 || drawing_) drawn << s;
-    }
-    InkView::paintStrokes(p, drawn, height());
-}
-
 PillButton::PillButton(const QString& title, std::function<void()> action, QWidget* parent)
     : QWidget(parent), title_(title), action_(std::move(action)) {
     setCursor(Qt::PointingHandCursor);
@@ -181,7 +126,7 @@ void PillButton::paintEvent(QPaintEvent*) {
     capsule.addRoundedRect(QRectF(rect()), r, r);
     p.fillPath(capsule, rgb(0.93, 0.28, 0.43, pressed_ ? 0.8 : 1.0));
     p.setPen(Qt::white);
-    p.setFont(systemFont(17, QFont::Bold));
+    p.setFont(NoteLook::font(17, QFont::Bold));
     p.drawText(QRectF(rect()), Qt::AlignCenter, title_);
 }
 
@@ -234,9 +179,12 @@ PaperView::PaperView(QSize size, QWidget* parent)
     textView_->setTextCursor(cursor);
     textView_->installEventFilter(this);
 
-    ink_ = new InkOverlay(this);
+    // All times of a letter count from its first point, pauses included: the
+    // ink is never cleared while the sheet exists.
+    ink_ = new InkView(this, InkView::Click::nothing);
+    ink_->setFocusPolicy(Qt::NoFocus);
     ink_->setGeometry(area);
-    ink_->onStroke = [this] { textView_->setFocus(); };
+    ink_->onChange = [this](const QList<Stroke>&) { textView_->setFocus(); };
 
     const int w = width(), h = height();
     // Positions below are given from the bottom edge, as the sheet is laid out.
@@ -252,7 +200,7 @@ PaperView::PaperView(QSize size, QWidget* parent)
     cancel->setFlat(true);
     cancel->setFocusPolicy(Qt::NoFocus);
     cancel->setCursor(Qt::PointingHandCursor);
-    cancel->setFont(systemFont(15));
+    cancel->setFont(NoteLook::font(15));
     cancel->setStyleSheet(
         "QPushButton { border: none; background: transparent; color: rgb(128, 128, 128);"
         " text-align: left; padding-left: 4px; }"
@@ -267,18 +215,18 @@ PaperView::PaperView(QSize size, QWidget* parent)
 
     auto* hint = new QLabel(T("Klavyeyle yaz ya da fareyle çiz · Ctrl + Enter: gönder"), this);
     hint->setTextFormat(Qt::PlainText);
-    hint->setFont(systemFont(11.5));
+    hint->setFont(NoteLook::font(11.5));
     hint->setStyleSheet("color: rgb(140, 140, 140);");
     hint->setGeometry(fromBottom(26, 70, w - 52, 16));
     // A long translation is set smaller rather than cut off.
     for (double size = 11.5; size > 9; size -= 0.5) {
-        hint->setFont(systemFont(size));
+        hint->setFont(NoteLook::font(size));
         if (QFontMetricsF(hint->font()).horizontalAdvance(hint->text()) <= hint->width()) break;
     }
 
     auto* heading = new QLabel(T("Ona"), this);
     heading->setTextFormat(Qt::PlainText);
-    heading->setFont(systemFont(13, QFont::DemiBold));
+    heading->setFont(NoteLook::font(13, QFont::DemiBold));
     heading->setStyleSheet("color: rgb(128, 122, 112);");
     heading->setGeometry(fromBottom(26, h - 46, 200, 18));
 

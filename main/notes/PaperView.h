@@ -11,37 +11,8 @@
 #include <memory>
 #include <optional>
 
+class InkView;
 class QTextEdit;
-
-// The drawing layer over the letter's writing area. It takes every click
-// there (the caret never moves under the pen) but never the keyboard, so
-// typing goes on in the text view. Points: origin at the area's bottom
-// left, y up, not clipped.
-class InkOverlay : public QWidget {
-    Q_OBJECT
-  public:
-    explicit InkOverlay(QWidget* parent = nullptr);
-
-    // Told after each finished stroke.
-    std::function<void()> onStroke;
-    const QList<Stroke>& strokes() const { return strokes_; }
-
-  protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
-  private:
-    QPointF local(const QMouseEvent* event) const;
-    double elapsed();
-
-    QList<Stroke> strokes_;
-    // Never reset while the sheet exists: all times of a letter count from
-    // its first point, pauses included.
-    std::optional<double> start_;
-    bool drawing_ = false;
-};
 
 // The pink capsule send button.
 class PillButton : public QWidget {
@@ -77,7 +48,10 @@ class PaperView : public QWidget {
     std::function<void()> onCancel;
 
     QTextEdit* textView() const { return textView_; }
-    InkOverlay* ink() const { return ink_; }
+    // The drawing layer over the writing area. It takes every click there
+    // (the caret never moves under the pen) but never the keyboard, so typing
+    // goes on in the text view. A bare click leaves no mark.
+    InkView* ink() const { return ink_; }
     // The writing area in the sheet's widget coordinates (y down).
     QRect writingArea() const;
     // The y of each ruled line in widget coordinates, top to bottom.
@@ -103,7 +77,7 @@ class PaperView : public QWidget {
     static bool isSendKey(const QKeyEvent* event);
 
     QTextEdit* textView_;
-    InkOverlay* ink_;
+    InkView* ink_;
     class Motion;
     std::unique_ptr<Motion> motion_;
 };

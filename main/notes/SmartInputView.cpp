@@ -1,58 +1,20 @@
 #include "notes/SmartInputView.h"
 
-#include "notes/Handwriting.h"
-#include "notes/NoteCardView.h"
+#include "notes/NoteLook.h"
 #include "notes/SmartInput.h"
 #include "stage/Palette.h"
 #include "stage/PanelTheme.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStyle>
 #include <QVBoxLayout>
-
-#include <algorithm>
-#include <cmath>
 
 namespace {
 
 constexpr int kMaxLines = 3;
-
-QString css(const QColor& c) {
-    return QString("rgba(%1, %2, %3, %4)")
-        .arg(c.red())
-        .arg(c.green())
-        .arg(c.blue())
-        .arg(c.alphaF());
-}
-
-QFont systemFont(double size, QFont::Weight weight = QFont::Normal) {
-    QFont f;
-    f.setPixelSize(int(std::lround(size)));
-    f.setWeight(weight);
-    return f;
-}
-
-// The field's paper: always light, whatever the panel's appearance.
-class FieldPaper : public QWidget {
-  public:
-    explicit FieldPaper(QWidget* parent) : QWidget(parent) {}
-
-  protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), 10, 10);
-        p.fillPath(path, NoteCardView::paper());
-    }
-};
 
 }  // namespace
 
@@ -63,6 +25,7 @@ SmartInputView::SmartInputView(std::function<void()> onDone, std::function<QPoin
       origin_(std::move(origin)),
       autofocus_(autofocus) {
     const bool dark = PanelThemes::isDark(PanelThemes::current());
+    using NoteLook::css;
     setStyleSheet(QString("QPushButton { background: %1; color: %2; border: 1px solid %3;"
                           " border-radius: 5px; padding: 2px 7px; }"
                           "QPushButton:pressed { background: %3; }"
@@ -76,25 +39,10 @@ SmartInputView::SmartInputView(std::function<void()> onDone, std::function<QPoin
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
 
-    auto* paper = new FieldPaper(this);
+    auto* paper = NoteLook::paperCard(false, this);
     auto* paperLayout = new QVBoxLayout(paper);
     paperLayout->setContentsMargins(12, 8, 12, 8);
-    field_ = new QPlainTextEdit(paper);
-    field_->setFrameShape(QFrame::NoFrame);
-    field_->setFont(Handwriting::font(kFontSize));
-    field_->setPlaceholderText("Yaz… (ör. yarın 9'da ilaç, süt bitti)");
-    field_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    field_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    field_->document()->setDocumentMargin(0);
-    {
-        QPalette p = field_->palette();
-        p.setColor(QPalette::Base, Qt::transparent);
-        p.setColor(QPalette::Text, NoteCardView::ink());
-        QColor placeholder = NoteCardView::ink();
-        placeholder.setAlphaF(0.35f);
-        p.setColor(QPalette::PlaceholderText, placeholder);
-        field_->setPalette(p);
-    }
+    field_ = NoteLook::handwritingField(kFontSize, "Yaz… (ör. yarın 9'da ilaç, süt bitti)", paper);
     field_->installEventFilter(this);
     paperLayout->addWidget(field_);
     column->addWidget(paper);
@@ -108,7 +56,7 @@ SmartInputView::SmartInputView(std::function<void()> onDone, std::function<QPoin
     row->setSpacing(5);
     for (Intent intent : Intent::all()) {
         auto* chip = new QPushButton(intent.title(), this);
-        chip->setFont(systemFont(11.5));
+        chip->setFont(NoteLook::font(11.5));
         chip->setFocusPolicy(Qt::NoFocus);
         chip->setAutoDefault(false);
         connect(chip, &QPushButton::clicked, this, [this, intent] { pick(intent); });
@@ -121,7 +69,7 @@ SmartInputView::SmartInputView(std::function<void()> onDone, std::function<QPoin
     preview_ = new QLabel(this);
     preview_->setTextFormat(Qt::PlainText);
     preview_->setWordWrap(true);
-    preview_->setFont(systemFont(11));
+    preview_->setFont(NoteLook::font(11));
     {
         QPalette p = preview_->palette();
         p.setColor(QPalette::WindowText, Palette::muted().resolve(dark));
@@ -201,21 +149,14 @@ bool SmartInputView::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void SmartInputView::fitField() {
-    const QFontMetricsF metrics(field_->font());
-    const int lines = std::clamp(int(field_->document()->documentLayout()->documentSize().height()),
-                                 1, kMaxLines);
-    field_->setFixedHeight(int(std::ceil(lines * metrics.lineSpacing())) + 2);
+    NoteLook::fitLines(field_, 1, kMaxLines, 2);
 }
 
 void SmartInputView::refresh() {
     const bool typed = !text().isEmpty();
     const Intent effective = effectiveIntent();
     for (int i = 0; i < chips_.size(); ++i) {
-        const bool tinted = typed && Intent::all()[i] == effective;
-        if (chips_[i]->property("tinted").toBool() == tinted) continue;
-        chips_[i]->setProperty("tinted", tinted);
-        chips_[i]->style()->unpolish(chips_[i]);
-        chips_[i]->style()->polish(chips_[i]);
+        NoteLook::setFlag(chips_[i], "tinted", typed && Intent::all()[i] == effective);
     }
     preview_->setText(previewText());
 }

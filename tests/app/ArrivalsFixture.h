@@ -4,6 +4,7 @@
 #include "app/Quiet.h"
 #include "app/RateLimit.h"
 #include "app/Shield.h"
+#include "cloud/CoupleCloud.h"
 #include "notes/DeliveryPolicy.h"
 #include "notes/NoteDeliveryScene.h"
 #include "notes/ReminderStore.h"
@@ -75,6 +76,23 @@ struct Arrivals {
     }
 
     void launch(bool test = true) { delegate.setupNotes(test); }
+
+    // Launches signed in with `session` on the backend at `address`; each
+    // event the cloud client hands to the shell is also added to `handed`.
+    // False when an earlier test of this process fixed the client's backend.
+    bool launchOn(const QString& address, const CloudSession& session, QList<CloudEvent>& handed) {
+        // Set after the constructor pointed it nowhere.
+        Settings::set("backendURL", address);
+        if (CloudConfig::url() != address) return false;
+        SessionStore::save(session);
+        launch();
+        CoupleCloud& cloud = CoupleCloud::shared();
+        cloud.onEvent = [&handed, shell = cloud.onEvent](const CloudEvent& e) {
+            handed << e;
+            shell(e);
+        };
+        return true;
+    }
 
     CloudEvent event(const QString& kind, CloudPayload payload = {}) {
         return CloudEvent{.id = ++lastID, .kind = kind, .payload = std::move(payload)};

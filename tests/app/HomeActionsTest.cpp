@@ -1,66 +1,16 @@
 #include "app/AppDelegate.h"
-#include "keepsakes/StampMoment.h"
 #include "notes/Outbox.h"
 #include "notes/Portal.h"
-#include "platform/Layer.h"
 #include "platform/RunLoop.h"
-#include "platform/Screens.h"
 #include "stage/SendGate.h"
-#include "stage/Toast.h"
+#include "support/FakeDesktop.h"
 #include "support/TestEnv.h"
+#include "support/ToastText.h"
 
 #include <gtest/gtest.h>
 
-namespace {
-
-Screen laptop() {
-    Screen s;
-    s.name = "fake";
-    s.frame = QRectF(0, 0, 1440, 900);
-    s.visibleFrame = QRectF(0, 0, 1440, 876);
-    return s;
-}
-
-QtMessageHandler& previousHandler() {
-    static QtMessageHandler handler = nullptr;
-    return handler;
-}
-
-void quiet(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (message.startsWith("This plugin does not support")) return;
-    if (previousHandler()) previousHandler()(type, context, message);
-}
-
-struct Desktop {
-    VirtualTime vt;
-    Desktop() {
-        previousHandler() = qInstallMessageHandler(quiet);
-        Screens::setFake(QList<Screen>{laptop()});
-        StampMoment::menuBarAnchor().reset();
-        SendGate::resetForTesting();
-    }
-    ~Desktop() {
-        Screens::setFake(std::nullopt);
-        qInstallMessageHandler(previousHandler());
-    }
-};
-
-QString findText(const Layer& layer) {
-    if (!layer.string().isEmpty()) return layer.string();
-    for (const LayerPtr& sub : layer.sublayers()) {
-        if (QString text = findText(*sub); !text.isEmpty()) return text;
-    }
-    return {};
-}
-
-QString toastText() {
-    return Toast::current() ? findText(*Toast::current()->root()) : QString();
-}
-
-}  // namespace
-
 TEST(HomeActionsEffects, EachSceneMomentIsGatedFlownToastedAndRecorded) {
-    Desktop d;
+    LaptopDesktop d;
     AppDelegate delegate({"zinvo"});
     const HomeActions actions = delegate.makeHomeActions();
     const struct {

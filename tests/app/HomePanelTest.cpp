@@ -1,7 +1,7 @@
 #include "app/HomePanel.h"
 #include "app/PanelDock.h"
 #include "platform/RunLoop.h"
-#include "platform/Screens.h"
+#include "support/FakeDesktop.h"
 #include "support/TestEnv.h"
 
 #include <QApplication>
@@ -12,42 +12,10 @@
 
 namespace {
 
-Screen laptop() {
-    Screen s;
-    s.name = "fake";
-    s.frame = QRectF(0, 0, 1440, 900);
-    s.visibleFrame = QRectF(0, 0, 1440, 876);
-    return s;
-}
-
 // A status item 24 pt tall in the top panel.
 QRectF itemAt(double x) {
     return QRectF(x, 876, 24, 24);
 }
-
-// The offscreen platform cannot fade windows; it says so on every frame.
-QtMessageHandler& previousHandler() {
-    static QtMessageHandler handler = nullptr;
-    return handler;
-}
-
-void quietOpacityWarnings(QtMsgType type, const QMessageLogContext& context,
-                          const QString& message) {
-    if (message.startsWith("This plugin does not support")) return;
-    if (previousHandler()) previousHandler()(type, context, message);
-}
-
-struct Fixture {
-    VirtualTime vt;
-    Fixture() {
-        previousHandler() = qInstallMessageHandler(quietOpacityWarnings);
-        Screens::setFake(QList<Screen>{laptop()});
-    }
-    ~Fixture() {
-        Screens::setFake(std::nullopt);
-        qInstallMessageHandler(previousHandler());
-    }
-};
 
 }  // namespace
 
@@ -78,7 +46,7 @@ TEST(HomePanel, RestsUnderTheStatusItemInsideTheVisibleFrame) {
 }
 
 TEST(HomePanel, SlidesInAndOutAndTellsTheDock) {
-    Fixture f;
+    LaptopDesktop d;
     HomePanel panel;
     QList<bool> told;
     panel.onVisibilityChange = [&](bool open) { told << open; };
@@ -116,7 +84,7 @@ TEST(HomePanel, SlidesInAndOutAndTellsTheDock) {
 }
 
 TEST(HomePanel, ShowingWhileItClosesTurnsItBack) {
-    Fixture f;
+    LaptopDesktop d;
     HomePanel panel;
     panel.setRoot(new QWidget);
     panel.show(itemAt(700));
@@ -131,7 +99,7 @@ TEST(HomePanel, ShowingWhileItClosesTurnsItBack) {
 }
 
 TEST(HomePanel, EscapeAndLosingTheFocusStartTheCloseOnce) {
-    Fixture f;
+    LaptopDesktop d;
     HomePanel panel;
     int closes = 0;
     panel.onVisibilityChange = [&](bool open) { closes += open ? 0 : 1; };

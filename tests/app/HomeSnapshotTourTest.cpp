@@ -3,11 +3,8 @@
 #include "characters/CharacterPanel.h"
 #include "devtools/Debug.h"
 #include "keepsakes/BoxPanel.h"
-#include "keepsakes/StampMoment.h"
 #include "platform/RunLoop.h"
-#include "platform/Screens.h"
-#include "stage/SendGate.h"
-#include "stage/StageFakes.h"
+#include "support/FakeDesktop.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
@@ -19,27 +16,10 @@
 
 namespace {
 
-QtMessageHandler& previousHandler() {
-    static QtMessageHandler handler = nullptr;
-    return handler;
-}
-
-// The offscreen platform cannot fade or raise windows and says so each time.
-void quiet(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (message.startsWith("This plugin does not support")) return;
-    if (previousHandler()) previousHandler()(type, context, message);
-}
-
 struct Tour {
-    VirtualTime vt;
+    LaptopDesktop desktop;
     QTemporaryDir dir;
-    Tour() {
-        previousHandler() = qInstallMessageHandler(quiet);
-        Screens::setFake(QList<Screen>{laptop()});
-        StampMoment::menuBarAnchor().reset();
-        SendGate::resetForTesting();
-        testing::internal::CaptureStdout();
-    }
+    Tour() { testing::internal::CaptureStdout(); }
     ~Tour() {
         Debug::snapshotDir().clear();
         for (QWidget* w : {CharacterPanel::current(), AvatarPanel::current()}) {
@@ -47,8 +27,6 @@ struct Tour {
         }
         BoxPanel::close();
         testing::internal::GetCapturedStdout();
-        Screens::setFake(std::nullopt);
-        qInstallMessageHandler(previousHandler());
     }
     QStringList run(const QString& folder) {
         Debug::snapshotDir() = folder;

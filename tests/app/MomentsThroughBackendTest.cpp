@@ -10,65 +10,14 @@
 #include "notes/Outbox.h"
 #include "notes/ReminderStore.h"
 #include "platform/AudioPlayer.h"
+#include "support/BackendClient.h"
 #include "support/TestEnv.h"
 
-#include <QDeadlineTimer>
-#include <QEventLoop>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <gtest/gtest.h>
-
-namespace {
-
-const QByteArray kKey = "zinvo_local_pk_DevelopmentOnlyKeyForLoopback01";
-
-struct User {
-    QString id, token, refresh;
-};
-
-QJsonValue call(const QString& address, const User* user, const QByteArray& method,
-                const QString& path, const QJsonObject& body = {}) {
-    static QNetworkAccessManager network;
-    QNetworkRequest request(QUrl(address + path));
-    request.setRawHeader("apikey", kKey);
-    request.setRawHeader("Content-Type", "application/json");
-    if (user) request.setRawHeader("Authorization", "Bearer " + user->token.toUtf8());
-    QNetworkReply* reply = network.sendCustomRequest(request, method, QJsonDocument(body).toJson());
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
-    if (!reply->isFinished()) loop.exec();
-    const QByteArray text = reply->readAll();
-    reply->deleteLater();
-    return QJsonDocument::fromJson("[" + text + "]").array().at(0);
-}
-
-User signUp(const QString& address) {
-    const QJsonObject o = call(address, nullptr, "POST", "/auth/v1/signup").toObject();
-    return {o["user"].toObject()["id"].toString(), o["access_token"].toString(),
-            o["refresh_token"].toString()};
-}
-
-// Runs the event loop, with virtual time standing still, until `done`.
-bool waitFor(const std::function<bool()>& done) {
-    QDeadlineTimer deadline(8000);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QEventLoop loop;
-        QTimer::singleShot(2, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
-
-}  // namespace
 
 // Two paired installations through the local backend: A's client (a profile
 // of its own) sends what A's on-my-way and voice panel send; B's client and
@@ -76,48 +25,37 @@ bool waitFor(const std::function<bool()>& done) {
 // voice note once, with its audio, and plays it to the end.
 TEST(MomentsThroughBackend, OnMyWayPlaysTheJourneyAndAVoiceNoteArrivesOnce) {
     if (!LocalBackend::built()) GTEST_SKIP() << "built without the backend";
-    LocalBackend backend;
-    ASSERT_TRUE(backend.start());
-    const QString address = backend.address();
-    const User a = signUp(address), b = signUp(address);
-    const QString code =
-        call(address, &a, "POST", "/rest/v1/rpc/create_couple", {{"p_name", "Ada"}}).toString();
-    const QString couple = call(address, &b, "POST", "/rest/v1/rpc/join_couple",
-                                {{"p_code", code}, {"p_name", "Bora"}})
-                               .toString();
-    ASSERT_FALSE(couple.isEmpty());
+    LocalBackend server;
+    ASSERT_TRUE(server.start());
+    const QString address = server.address();
+    BackendClient backend(address);
+    const BackendClient::User a = backend.signUp(), b = backend.signUp();
+    ASSERT_FALSE(backend.pair(a, b).isEmpty());
 
     VirtualTime vt;
     Arrivals arrivals;
-    Settings::set("backendURL", address);
-    if (CloudConfig::url() != address) {
+    // B: this process's own installation.
+    QList<CloudEvent> handed;
+    const CloudSession session{b.token, b.refresh, b.id, RunLoop::now().addSecs(3600)};
+    if (!arrivals.launchOn(address, session, handed)) {
         GTEST_SKIP() << "the cloud client's backend was fixed by an earlier test of this process";
     }
-    // B: this process's own installation.
-    SessionStore::save(CloudSession{b.token, b.refresh, b.id, RunLoop::now().addSecs(3600)});
-    QList<CloudEvent> handed;
-    arrivals.launch();
     CoupleCloud& cloudB = CoupleCloud::shared();
-    const auto shell = cloudB.onEvent;
-    cloudB.onEvent = [&](const CloudEvent& e) {
-        handed << e;
-        shell(e);
-    };
-    ASSERT_TRUE(waitFor([&] { return cloudB.inStep(); }));
+    ASSERT_TRUE(waitUntil([&] { return cloudB.inStep(); }));
 
     // A: a second client with a profile of its own.
     QTemporaryDir aFolder;
     const CloudProfile aProfile{"a.", aFolder.path()};
     SessionStore::save(CloudSession{a.token, a.refresh, a.id, RunLoop::now().addSecs(3600)},
                        aProfile.file("session"));
-    CoupleCloud cloudA(CloudBackend{address, QString::fromLatin1(kKey)}, aProfile);
+    CoupleCloud cloudA(CloudBackend{address, kBackendKey}, aProfile);
     cloudA.start();
-    ASSERT_TRUE(waitFor([&] { return cloudA.isPaired(); }));
+    ASSERT_TRUE(waitUntil([&] { return cloudA.isPaired(); }));
 
     // A says "on my way, 25 minutes": the history hands it to A's client.
     Outbox::shared().forward = [&](const OutItem& item) { CloudForward::forward(cloudA, item); };
     OnMyWay::send(25, "");
-    ASSERT_TRUE(waitFor([&] { return handed.size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return handed.size() == 1; }));
     EXPECT_EQ(handed[0].kind, "onMyWay");
     EXPECT_EQ(handed[0].payload.minutes, 25);
     EXPECT_EQ(handed[0].payload.text, std::nullopt);
@@ -144,16 +82,16 @@ TEST(MomentsThroughBackend, OnMyWayPlaysTheJourneyAndAVoiceNoteArrivesOnce) {
         "\0\0\0\x20"
         "ftypM4A voice bytes";
     cloudA.send("voice", CloudPayload{.seconds = 7.4}, std::nullopt, audio);
-    ASSERT_TRUE(waitFor([&] { return handed.size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return handed.size() == 2; }));
     EXPECT_EQ(handed[1].kind, "voice");
     const QString text = "🎙️ Sesli not · 0:07";
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(waitUntil([&] {
         for (const Reminder& r : ReminderStore::shared().items())
             if (r.text == text) return true;
         return false;
     }));
     RunLoop::advance(40);  // the one minute fallback round and any late row
-    waitFor([] { return false; });
+    waitUntil([] { return false; });
     int voices = 0;
     std::optional<QString> file;
     for (const Reminder& r : ReminderStore::shared().items()) {

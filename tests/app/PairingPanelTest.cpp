@@ -1,11 +1,11 @@
 #include "LocalBackend.h"
 #include "app/PairingPanel.h"
-#include "app/PanelKit.h"
 #include "cloud/CoupleCloud.h"
 #include "platform/Lang.h"
 #include "platform/RunLoop.h"
 #include "platform/Settings.h"
 #include "platform/Storage.h"
+#include "stage/PanelKit.h"
 #include "stage/PanelTheme.h"
 #include "support/TestEnv.h"
 

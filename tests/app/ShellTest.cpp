@@ -11,6 +11,7 @@
 #include "stage/Palette.h"
 #include "stage/SendGate.h"
 #include "stage/Toast.h"
+#include "support/FakeDesktop.h"
 #include "support/TestEnv.h"
 
 #include <QAction>
@@ -21,41 +22,6 @@
 
 namespace {
 
-Screen laptop() {
-    Screen s;
-    s.name = "fake";
-    s.frame = QRectF(0, 0, 1440, 900);
-    s.visibleFrame = QRectF(0, 0, 1440, 876);
-    return s;
-}
-
-QtMessageHandler& previousHandler() {
-    static QtMessageHandler handler = nullptr;
-    return handler;
-}
-
-// The offscreen platform cannot fade or raise windows and says so each time.
-void quiet(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (message.startsWith("This plugin does not support")) return;
-    if (previousHandler()) previousHandler()(type, context, message);
-}
-
-struct Desktop {
-    VirtualTime vt;
-    Desktop() {
-        previousHandler() = qInstallMessageHandler(quiet);
-        Screens::setFake(QList<Screen>{laptop()});
-        StampMoment::menuBarAnchor().reset();
-        SendGate::resetForTesting();
-    }
-    ~Desktop() {
-        StampMoment::menuBarAnchor().reset();
-        Screens::setFake(std::nullopt);
-        Screens::setFakeCursor(std::nullopt);
-        qInstallMessageHandler(previousHandler());
-    }
-};
-
 // The colour at the middle of the tray icon.
 QColor heartColour(const QSystemTrayIcon& item) {
     return item.icon().pixmap(32, 32).toImage().pixelColor(16, 16);
@@ -64,7 +30,7 @@ QColor heartColour(const QSystemTrayIcon& item) {
 }  // namespace
 
 TEST(StatusMenu, WithoutDeveloperModeTheEverydayItemsOnly) {
-    Desktop d;
+    LaptopDesktop d;
     AppDelegate delegate({"zinvo", "--scene", "heart"});
     delegate.setupMenu();
     QStringList titles;
@@ -78,7 +44,7 @@ TEST(StatusMenu, WithoutDeveloperModeTheEverydayItemsOnly) {
 }
 
 TEST(StatusMenu, ArrivalsKeepTheHeartPinkUntilFourSecondsAfterTheLast) {
-    Desktop d;
+    LaptopDesktop d;
     AppDelegate delegate({"zinvo", "--scene", "heart"});
     delegate.setupMenu();
     QSystemTrayIcon& item = *delegate.statusItem();
@@ -97,7 +63,7 @@ TEST(StatusMenu, ArrivalsKeepTheHeartPinkUntilFourSecondsAfterTheLast) {
 }
 
 TEST(HomePanelOpening, TogglesClosesAndIgnoresTheClickThatClosedIt) {
-    Desktop d;
+    LaptopDesktop d;
     AppDelegate delegate({"zinvo", "--home-page", "Ayarlar"});
     HomePanel& panel = delegate.homePanel();
 
@@ -134,7 +100,7 @@ TEST(HomePanelOpening, TogglesClosesAndIgnoresTheClickThatClosedIt) {
 }
 
 TEST(HomePanelOpening, PopoverCenterFallsBackToTheAnchorThenThePointer) {
-    Desktop d;
+    LaptopDesktop d;
     AppDelegate delegate({"zinvo"});
     Screens::setFakeCursor(QPointF(300, 200));
     EXPECT_EQ(delegate.popoverCenter(), QPointF(300, 200));
@@ -143,7 +109,7 @@ TEST(HomePanelOpening, PopoverCenterFallsBackToTheAnchorThenThePointer) {
 }
 
 TEST(HomeActions, AGatedSendIsRecordedOnceWithinItsCooldown) {
-    Desktop d;
+    LaptopDesktop d;
     AppDelegate delegate({"zinvo"});
     const HomeActions actions = delegate.makeHomeActions();
     const int before = int(Outbox::shared().items().size());
@@ -160,7 +126,7 @@ TEST(HomeActions, AGatedSendIsRecordedOnceWithinItsCooldown) {
 }
 
 TEST(HomeActions, ToggleQuietSnoozesThenWakesWithAToastEachTime) {
-    Desktop d;
+    LaptopDesktop d;
     AppDelegate delegate({"zinvo"});
     const HomeActions actions = delegate.makeHomeActions();
     Quiet::wake();

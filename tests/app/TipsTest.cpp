@@ -2,8 +2,8 @@
 #include "keepsakes/StampMoment.h"
 #include "platform/RunLoop.h"
 #include "platform/Settings.h"
-#include "stage/StageFakes.h"
 #include "stage/StageWindow.h"
+#include "support/FakeDesktop.h"
 #include "support/TestEnv.h"
 
 #include <QFontMetricsF>

@@ -11,67 +11,29 @@
 # first-use window's language menu restarts the program in Japanese. Screens are
 # photographed into $ZINVO_E2E_SHOTS when it is set.
 set -euo pipefail
-zinvo=$1 xsession=$2
-
-if [ "${3:-}" != "--inside" ]; then
-  backend=$(dirname "$zinvo")/../backend/zinvo-backend
-  source "$(dirname "$0")/../support/backend.sh"
-  work=$(mktemp -d)
-  cleanup() {
-    backend_stop
-    rm -rf "$work"
-  }
-  trap cleanup EXIT
-  backend_start "$backend" "$work/backend" || exit 1
-  echo "$backend_address" >"$work/address"
-  "$xsession" bash "$0" "$zinvo" "$xsession" --inside "$work"
-  exit $?
-fi
-
-work=$4
-address=$(cat "$work/address")
+source "$(dirname "$0")/../support/desktop.sh"
+desktop_session "$@"
+shot_prefix=creation
 dragger=$(dirname "$zinvo")/../tests/e2e/zinvo-drag-source
-shots=${ZINVO_E2E_SHOTS:-}
-pids=()
-trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; wait 2>/dev/null || true' EXIT
-fail() {
-  echo "FAIL: $*"
-  for f in "$work"/*.out; do echo "--- $f"; cat "$f"; done
-  exit 1
-}
-shot() { [ -z "$shots" ] || { mkdir -p "$shots"; import -window root "$shots/creation-$1.png"; }; }
-origin() {  # window: its inside's top-left on the screen
-  LC_ALL=C xwininfo -id "$1" | awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF} END {print x, y}'
-}
-window() {  # pid title width
-  for _ in $(seq 1 100); do
-    for w in $(xdotool search --all --onlyvisible --pid "$1" --name "$2" 2>/dev/null); do
-      eval "$(xdotool getwindowgeometry --shell "$w")"
-      [ "$WIDTH" = "$3" ] && { echo "$w"; return 0; }
-    done
-    sleep 0.1
-  done
-  return 1
-}
 click() { xdotool mousemove "$1" "$2" click 1; sleep 0.4; }
+# A fresh profile's program and its first-use choice window, whose inside's
+# top-left it leaves in left and top.
+first_use() {  # user
+  local choice
+  user_profile "$1" introPlayed=true pairingSkipped=true
+  user_start "$1"
+  choice=$(window "${pid_of[$1]}" '^Karakterim$' 860) || fail "$1: no choice window"
+  read -r left top < <(origin "$choice")
+}
 
 convert -size 480x640 xc:'#5e7f3f' -fill '#efc6a2' -draw 'ellipse 240,250 90,120 0,360' \
   -fill '#2b1c14' -draw 'ellipse 240,160 110,60 180,360' "$work/photo.jpg"
 
 create() {  # user how
   local user=$1 how=$2 home=$work/$1
-  mkdir -p "$home/config/Zinvo"
-  printf '[General]\nbackendURL=%s\nintroPlayed=true\npairingSkipped=true\n' "$address" \
-    >"$home/config/Zinvo/zinvo.ini"
-  env HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" LANG=tr_TR.UTF-8 \
-    "$zinvo" --mute >"$work/$user.out" 2>&1 &
-  local pid=$!
-  pids+=($pid)
-
-  # The first-use choice window: the cat, then the own-photo card.
-  local choice
-  choice=$(window "$pid" '^Karakterim$' 860) || fail "$user: no choice window"
-  read -r left top < <(origin "$choice")
+  first_use "$user"
+  local pid=${pid_of[$user]}
+  # The cat, then the own-photo card.
   click $((left + 361)) $((top + 228))
   shot "$how-choice"
   click $((left + 772)) $((top + 228))
@@ -111,14 +73,13 @@ create() {  # user how
     sleep 0.1
   done
   grep -q '^character.mine=' "$home/config/Zinvo/zinvo.ini" || fail "$user: no character installed"
-  [ "$(ls "$home/data/VendrixPrototype/characters/mine" | wc -l)" = 18 ] || fail "$user: not 18 poses"
+  [ "$(ls "$(user_data "$user")/characters/mine" | wc -l)" = 18 ] || fail "$user: not 18 poses"
   sleep 1
   shot "$how-result"
 
   # The stage shows the drawn character.
-  env HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" LANG=tr_TR.UTF-8 \
-    "$zinvo" --mute --scene knock --quit-after 5 >"$work/$user-scene.out" 2>&1 &
-  local scene=$!
+  user_start "$user" --scene knock --quit-after 5
+  local scene=${pid_of[$user]}
   sleep 2.5
   shot "$how-stage"
   wait "$scene" || true
@@ -127,15 +88,8 @@ create() {  # user how
 
 relaunch() {  # user: Japanese picked in the first-use window restarts the program in it
   local user=$1 home=$work/$1
-  mkdir -p "$home/config/Zinvo"
-  printf '[General]\nbackendURL=%s\nintroPlayed=true\npairingSkipped=true\n' "$address" \
-    >"$home/config/Zinvo/zinvo.ini"
-  env HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" LANG=tr_TR.UTF-8 \
-    "$zinvo" --mute >"$work/$user.out" 2>&1 &
-  local pid=$!
-  local choice
-  choice=$(window "$pid" '^Karakterim$' 860) || fail "$user: no choice window"
-  read -r left top < <(origin "$choice")
+  first_use "$user"
+  local pid=${pid_of[$user]}
   click $((left + 769)) $((top + 36))
   xdotool key Home Down Return  # English, then Japanese
   for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done

@@ -6,40 +6,16 @@
 #      lands in B's drawer, received;
 # Screens are photographed into $ZINVO_E2E_SHOTS when it is set.
 set -euo pipefail
-zinvo=$1 xsession=$2
 source "$(dirname "$0")/../support/pair-two.sh"
-
-if [ "${3:-}" != "--inside" ]; then
-  backend=$(dirname "$zinvo")/../backend/zinvo-backend
-  source "$(dirname "$0")/../support/backend.sh"
-  work=$(mktemp -d)
-  [ -z "${ZINVO_E2E_KEEP:-}" ] || echo "work: $work"
-  cleanup() {
-    backend_stop
-    [ -n "${ZINVO_E2E_KEEP:-}" ] || rm -rf "$work"
-  }
-  trap cleanup EXIT
-  backend_start "$backend" "$work/backend" || exit 1
-  pair_profiles "$work" "$backend_address"
-  "$xsession" bash "$0" "$zinvo" "$xsession" --inside "$work"
-  exit $?
-fi
-
-work=$4
-shots=${ZINVO_E2E_SHOTS:-}
-trap 'for p in "${pair_pids[@]}"; do kill "$p" 2>/dev/null; done; wait 2>/dev/null' EXIT
-fail() {
-  echo "FAIL: $*"
-  for user in a b; do echo "--- $user"; cat "$work/$user.out" 2>/dev/null; done
-  exit 1
-}
-shot() { [ -z "$shots" ] || { mkdir -p "$shots"; import -window root "$shots/clip-$1.png"; }; }
+desktop_session "$@"
+shot_prefix=clip
+pair_profiles
 # The drawer is a byte value in the profile's settings: its JSON shows
 # through, with its quotes escaped.
 drawer_has() { grep '^sharedDrawer=' "$work/$1/config/Zinvo/zinvo.ini" | grep -qF "$2"; }
 
 echo "--- pairing"
-pair_two "$zinvo" "$work" || fail "the two did not pair"
+pair_two || fail "the two did not pair"
 sleep 1.5
 shot paired
 

@@ -11,77 +11,33 @@
 #      keeps the reply and the backend holds one "reply" event.
 # Every step is photographed into $ZINVO_E2E_SHOTS when it is set.
 set -euo pipefail
-zinvo=$1 xsession=$2
 source "$(dirname "$0")/../support/pair-two.sh"
-
-if [ "${3:-}" != "--inside" ]; then
-  backend=$(dirname "$zinvo")/../backend/zinvo-backend
-  source "$(dirname "$0")/../support/backend.sh"
-  work=$(mktemp -d)
-  cleanup() {
-    backend_stop
-    rm -rf "$work"
-  }
-  trap cleanup EXIT
-  backend_start "$backend" "$work/backend" || exit 1
-  pair_profiles "$work" "$backend_address"
-  "$xsession" bash "$0" "$zinvo" "$xsession" --inside "$work"
-  exit $?
-fi
-
-work=$4
-shots=${ZINVO_E2E_SHOTS:-}
-# Users are restarted along the way: some of these have ended already.
-trap 'for p in "${pair_pids[@]}"; do kill "$p" 2>/dev/null || true; done; wait 2>/dev/null' EXIT
-fail() {
-  echo "FAIL: $*"
-  for user in a b; do echo "--- $user"; cat "$work/$user.out" 2>/dev/null; done
-  exit 1
-}
-shot() { [ -z "$shots" ] || { mkdir -p "$shots"; import -window root "$shots/letter-$1.png"; }; }
-start() {  # user [args...]
-  pair_start "$zinvo" "$work" "$@"
-  eval "pid_$1=${pair_pids[-1]}"
-}
+desktop_session "$@"
+shot_prefix=letter
+pair_profiles
 
 echo "--- 1: A and B pair"
-pair_two "$zinvo" "$work" || fail "the two did not pair"
-pid_a=${pair_pids[0]} pid_b=${pair_pids[1]}
+pair_two || fail "the two did not pair"
 sleep 1
 
-quit() {  # user
-  local p
-  p=$(eval echo "\$pid_$1")
-  kill "$p" 2>/dev/null
-  wait "$p" 2>/dev/null || true
-}
-letters() { cat "$work/$1/data/VendrixPrototype/reminders.json" 2>/dev/null || true; }
-until_letter() {  # user text
-  for _ in $(seq 1 200); do letters "$1" | grep -qF "$2" && return 0; sleep 0.1; done
-  return 1
-}
-# The reading card: B's 460 x 430 overlay window.
-card_of() {  # pid
-  for _ in $(seq 1 50); do
-    for w in $(xdotool search --all --onlyvisible --pid "$1" --name '' 2>/dev/null); do
-      eval "$(xdotool getwindowgeometry --shell "$w")"
-      [ "$WIDTH" = 460 ] && [ "$HEIGHT" = 430 ] && { echo "$X $Y"; return 0; }
-    done
-    sleep 0.1
-  done
-  return 1
+has_letter() { reminders "$1" | grep -qF "$2"; }
+until_letter() { wait_for 200 0.1 has_letter "$@"; }  # user text
+# The reading card: B's 460 x 430 overlay window, its top-left.
+card_of() {  # user
+  wait_for 50 0.1 window_now "${pid_of[$1]}" '' 460 430 >/dev/null || return 1
+  echo "$X $Y"
 }
 events() { sqlite3 "$work/backend/"*.sqlite "select count(*) from events where kind = '$1'" 2>/dev/null; }
 
 echo "--- 2: A writes to B"
-quit a
-start a --send-note "Akşam yemeğinde seni bekliyorum 🍝"
+user_quit a
+user_start a --send-note "Akşam yemeğinde seni bekliyorum 🍝"
 until_letter b "Akşam yemeğinde" || fail "B did not receive the note"
 sleep 2.6
 shot b-envelope
 sleep 1.6
 shot b-card-writing
-read -r cx cy < <(card_of "$pid_b") || fail "no reading card on B's screen"
+read -r cx cy < <(card_of b) || fail "no reading card on B's screen"
 sleep 2
 shot b-card
 # "Sevdim": the first of the two pills, on the row 124 pt above the window's bottom.
@@ -90,20 +46,20 @@ sleep 0.5
 shot b-liked
 for _ in $(seq 1 100); do [ "$(events liked)" = 1 ] && break; sleep 0.1; done
 [ "$(events liked)" = 1 ] || fail "the backend holds $(events liked) liked events"
-letters b | grep -q '"done":true' || fail "the liked letter is not done"
+reminders b | grep -q '"done":true' || fail "the liked letter is not done"
 sleep 1
 shot a-told
 
 echo "--- 3: B's letters wait sealed"
-quit b
+user_quit b
 sed -i 's/^\[General\]$/[General]\nalwaysSeal=true/' "$work/b/config/Zinvo/zinvo.ini"
-start b
+user_start b
 sleep 3
-quit a
-start a --send-note "Toplantın bitince ara beni"
+user_quit a
+user_start a --send-note "Toplantın bitince ara beni"
 until_letter b "Toplantın bitince" || fail "B did not receive the second note"
-for _ in $(seq 1 50); do letters b | grep -q '"sealed":true' && break; sleep 0.1; done
-letters b | grep -q '"sealed":true' || fail "the letter was not sealed"
+for _ in $(seq 1 50); do reminders b | grep -q '"sealed":true' && break; sleep 0.1; done
+reminders b | grep -q '"sealed":true' || fail "the letter was not sealed"
 sleep 1
 shot b-sealed
 # The envelope sits 12 pt in from the shelf's left and 4 pt above the bottom.
@@ -113,8 +69,8 @@ sleep 0.9
 shot b-opening
 sleep 2
 shot b-opened
-read -r cx cy < <(card_of "$pid_b") || fail "the sealed letter did not open on a reading card"
-letters b | grep -q '"sealed":false' || fail "the opened letter is still sealed"
+read -r cx cy < <(card_of b) || fail "the sealed letter did not open on a reading card"
+reminders b | grep -q '"sealed":false' || fail "the opened letter is still sealed"
 
 echo "--- 4: B answers on the card"
 # A click on the letter's paper opens the reply field; Enter sends.
@@ -127,5 +83,5 @@ sleep 1
 shot b-replied
 for _ in $(seq 1 100); do [ "$(events reply)" = 1 ] && break; sleep 0.1; done
 [ "$(events reply)" = 1 ] || fail "the backend holds $(events reply) reply events"
-letters b | grep -qF '"reply":"Tamam, sekizde"' || fail "the reply is not stored on the letter"
+reminders b | grep -qF '"reply":"Tamam, sekizde"' || fail "the reply is not stored on the letter"
 echo "ok"

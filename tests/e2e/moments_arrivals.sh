@@ -8,86 +8,32 @@
 #      folder and files one partner note "🎙️ Sesli not · 0:07" for it.
 # The screen is photographed into $ZINVO_E2E_SHOTS when it is set.
 set -euo pipefail
-zinvo=$1 xsession=$2
+source "$(dirname "$0")/../support/desktop.sh"
+desktop_session "$@"
+shot_prefix=moments
 
-if [ "${3:-}" != "--inside" ]; then
-  backend=$(dirname "$zinvo")/../backend/zinvo-backend
-  source "$(dirname "$0")/../support/backend.sh"
-  work=$(mktemp -d)
-  cleanup() {
-    backend_stop
-    rm -rf "$work"
-  }
-  trap cleanup EXIT
-  backend_start "$backend" "$work/backend" || exit 1
-  echo "$backend_address" >"$work/address"
-  "$xsession" bash "$0" "$zinvo" "$xsession" --inside "$work"
-  exit $?
-fi
-
-work=$4
-address=$(cat "$work/address")
-shots=${ZINVO_E2E_SHOTS:-}
-key=zinvo_local_pk_DevelopmentOnlyKeyForLoopback01
-pids=()
-trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; wait 2>/dev/null' EXIT
-fail() {
-  echo "FAIL: $*"
-  cat "$work/b.out" 2>/dev/null
-  exit 1
-}
-shot() { [ -z "$shots" ] || { mkdir -p "$shots"; import -window root "$shots/moments-$1.png"; }; }
-api() {  # method path token [curl args...]
-  local method=$1 path=$2 token=$3
-  shift 3
-  curl -sS -X "$method" "$address$path" -H "apikey: $key" ${token:+-H "Authorization: Bearer $token"} "$@"
-}
-json() { api "$1" "$2" "$3" -H "Content-Type: application/json" -d "$4"; }
-field() { sed -n "s/.*\"$1\": *\"\\([^\"]*\\)\".*/\\1/p" | head -1; }
-
-a=$(json POST /auth/v1/signup "" '{}')
-b=$(json POST /auth/v1/signup "" '{}')
-a_token=$(field access_token <<<"$a")
-a_id=$(sed -n 's/.*"user": *{[^}]*"id": *"\([^"]*\)".*/\1/p' <<<"$a")
-b_token=$(field access_token <<<"$b")
-b_refresh=$(field refresh_token <<<"$b")
-b_id=$(sed -n 's/.*"user": *{[^}]*"id": *"\([^"]*\)".*/\1/p' <<<"$b")
-code=$(json POST /rest/v1/rpc/create_couple "$a_token" '{"p_name":"Ada"}' | tr -d '"')
-couple=$(json POST /rest/v1/rpc/join_couple "$b_token" "{\"p_code\":\"$code\",\"p_name\":\"Bora\"}" | tr -d '"')
-[ -n "$couple" ] && [ -n "$a_id" ] && [ -n "$b_id" ] || fail "pairing through the backend"
+a=$(backend_signup)
+b=$(backend_signup)
+a_token=$(jq -r .access_token <<<"$a")
+a_id=$(jq -er .user.id <<<"$a") || fail "no account for A"
+couple=$(backend_couple "$a" "$b") || fail "pairing through the backend"
 
 # B's installation: its settings and its stored session.
-home=$work/b
-data=$home/data/VendrixPrototype
-mkdir -p "$home/config/Zinvo" "$data"
-chmod 700 "$data"
-printf '[General]\nbackendURL=%s\nintroPlayed=true\n' "$address" >"$home/config/Zinvo/zinvo.ini"
-expires=$(($(date +%s) + 3600 - 978307200))
-(umask 077 && printf '{"accessToken":"%s","refreshToken":"%s","userID":"%s","expiresAt":%s}' \
-  "$b_token" "$b_refresh" "$b_id" "$expires" >"$data/session.json")
-
-HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data LANG=tr_TR.UTF-8 \
-  "$zinvo" --mute >"$work/b.out" 2>&1 &
-pids+=($!)
-b_pid=$!
+user_profile b introPlayed=true
+user_signed_in b "$b"
+data=$(user_data b)
+user_start b
 sleep 6  # signed in, paired and on the realtime channel
 
-bar() {  # the trip bar: B's 270 x 80 overlay
-  for w in $(xdotool search --all --onlyvisible --pid "$b_pid" --class zinvo 2>/dev/null); do
-    eval "$(xdotool getwindowgeometry --shell "$w")"
-    [ "$WIDTH" = 270 ] && [ "$HEIGHT" = 80 ] && return 0
-  done
-  return 1
-}
+bar() { window_now "${pid_of[b]}" '' 270 80 >/dev/null; }  # the trip bar: B's 270 x 80 overlay
 
 echo "--- 1: on my way, 25 minutes"
-json POST /rest/v1/events "$a_token" \
+api_json POST /rest/v1/events "$a_token" \
   "{\"couple_id\":\"$couple\",\"sender\":\"$a_id\",\"kind\":\"onMyWay\",\"payload\":{\"minutes\":25}}" >/dev/null
 sleep 1.5
 shot journey-scene
 ! bar || fail "the trip bar came before the scene ended"
-for _ in $(seq 1 50); do bar && break; sleep 0.1; done
-bar || fail "no trip bar"
+wait_for 50 0.1 bar || fail "no trip bar"
 sleep 0.5
 shot trip-bar
 
@@ -96,7 +42,7 @@ name=$(cat /proc/sys/kernel/random/uuid | tr a-f A-F).m4a
 printf 'voice note audio' >"$work/voice.m4a"
 api POST "/storage/v1/object/surprises/$couple/$name" "$a_token" -H "Content-Type: audio/mp4" \
   --data-binary "@$work/voice.m4a" >/dev/null
-json POST /rest/v1/events "$a_token" \
+api_json POST /rest/v1/events "$a_token" \
   "{\"couple_id\":\"$couple\",\"sender\":\"$a_id\",\"kind\":\"voice\",\"payload\":{\"seconds\":7.4},\"photo_path\":\"$couple/$name\"}" >/dev/null
 for _ in $(seq 1 50); do [ -n "$(ls "$data/voices" 2>/dev/null)" ] && break; sleep 0.1; done
 sleep 1

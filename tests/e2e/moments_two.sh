@@ -10,40 +10,9 @@
 #      card opens.
 # The screen is photographed into $ZINVO_E2E_SHOTS when it is set.
 set -euo pipefail
-zinvo=$1 xsession=$2
-
-if [ "${3:-}" != "--inside" ]; then
-  backend=$(dirname "$zinvo")/../backend/zinvo-backend
-  source "$(dirname "$0")/../support/backend.sh"
-  work=$(mktemp -d)
-  cleanup() {
-    backend_stop
-    rm -rf "$work"
-  }
-  trap cleanup EXIT
-  backend_start "$backend" "$work/backend" || exit 1
-  echo "$backend_address" >"$work/address"
-  "$xsession" bash "$0" "$zinvo" "$xsession" --inside "$work"
-  exit $?
-fi
-
-work=$4
-address=$(cat "$work/address")
-shots=${ZINVO_E2E_SHOTS:-}
-key=zinvo_local_pk_DevelopmentOnlyKeyForLoopback01
-pids=()
-trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; wait 2>/dev/null' EXIT
-fail() {
-  echo "FAIL: $*"
-  for user in a b; do echo "--- $user"; cat "$work/$user.out" 2>/dev/null; done
-  exit 1
-}
-shot() { [ -z "$shots" ] || { mkdir -p "$shots"; import -window root "$shots/moments-$1.png"; }; }
-json() {  # method path token body
-  curl -sS -X "$1" "$address$2" -H "apikey: $key" ${3:+-H "Authorization: Bearer $3"} \
-    -H "Content-Type: application/json" -d "$4"
-}
-field() { jq -r "$1" <<<"$2"; }
+source "$(dirname "$0")/../support/desktop.sh"
+desktop_session "$@"
+shot_prefix=moments
 
 # A PulseAudio server of our own: a speaker, and a microphone that hears a
 # 440 Hz tone played into the speaker.
@@ -62,86 +31,42 @@ sox -n -r 44100 -c 1 -b 16 "$work/tone.wav" synth 60 sine 440 vol 0.5
 paplay -d speaker "$work/tone.wav" &
 pids+=($!)
 
-# Both accounts, paired through the backend.
-a=$(json POST /auth/v1/signup "" '{}')
-b=$(json POST /auth/v1/signup "" '{}')
-code=$(json POST /rest/v1/rpc/create_couple "$(field .access_token "$a")" '{"p_name":"Ada"}' | jq -r .)
-json POST /rest/v1/rpc/join_couple "$(field .access_token "$b")" \
-  "{\"p_code\":\"$code\",\"p_name\":\"Bora\"}" >/dev/null
-
-start() {  # user account
-  local home=$work/$1
-  local data=$home/data/VendrixPrototype
-  mkdir -p "$home/config/Zinvo" "$data"
-  chmod 700 "$data"
-  printf '[General]\nbackendURL=%s\nintroPlayed=true\navatar.mine=cat\n' "$address" >"$home/config/Zinvo/zinvo.ini"
-  local expires=$(($(date +%s) + 3600 - 978307200))
-  (umask 077 && jq -n --argjson a "$2" --argjson e "$expires" \
-    '{accessToken: $a.access_token, refreshToken: $a.refresh_token, userID: $a.user.id, expiresAt: $e}' \
-    >"$data/session.json")
-  shift 2
-  HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data LANG=tr_TR.UTF-8 \
-    "$zinvo" --mute "$@" >"$work/$user.out" 2>&1 &
-  pids+=($!)
-}
-user=b start b "$b"
-b_pid=${pids[-1]}
-user=a start a "$a" --home --home-page "Gönder"
-a_pid=${pids[-1]}
+# Both accounts, paired through the backend; each program starts signed in.
+a=$(backend_signup)
+b=$(backend_signup)
+backend_couple "$a" "$b" >/dev/null || fail "pairing through the backend"
+for user in a b; do
+  user_profile $user introPlayed=true avatar.mine=cat
+  user_signed_in $user "${!user}"
+done
+user_start b
+user_start a --home --home-page "Gönder"
 sleep 6  # signed in, paired, on the realtime channel; A's home window open
 
-# The inside (without the frame) of a window on the screen.
-origin() {
-  LC_ALL=C xwininfo -id "$1" | awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF} END {print x, y}'
-}
-window() {  # pid name
-  for _ in $(seq 1 50); do
-    w=$(xdotool search --all --onlyvisible --pid "$1" --name "^$2\$" 2>/dev/null | tail -1)
-    [ -n "$w" ] && { echo "$w"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
 click() {  # window x y (inside the window)
   read -r left top < <(origin "$1")
   xdotool mousemove $((left + $2)) $((top + $3)) click 1
   sleep 0.4
 }
-bar() {  # the trip bar: B's 270 x 80 overlay
-  for w in $(xdotool search --all --onlyvisible --pid "$b_pid" --class zinvo 2>/dev/null); do
-    eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null)"
-    [ "$WIDTH" = 270 ] && [ "$HEIGHT" = 80 ] && return 0
-  done
-  return 1
-}
+bar() { window_now "${pid_of[b]}" '' 270 80 >/dev/null; }  # the trip bar: B's 270 x 80 overlay
 
 echo "--- 1: A is on the way, 20 minutes"
-home_window() {  # A's home window: its 720-point-wide window
-  for _ in $(seq 1 50); do
-    for w in $(xdotool search --all --onlyvisible --pid "$a_pid" --name '^Zinvo$' 2>/dev/null); do
-      eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null)"
-      [ "$WIDTH" = 720 ] && { echo "$w"; return 0; }
-    done
-    sleep 0.1
-  done
-  return 1
-}
-home=$(home_window) || fail "A's home window did not open"
+# A's home window: its 720-point-wide window.
+home=$(wait_for 50 0.1 window_now "${pid_of[a]}" '^Zinvo$' 720) || fail "A's home window did not open"
 shot a-home
 click "$home" 317 306  # "Yoldayım"
 # (xdotool's pattern does not take the title's first letters)
-panel=$(window "$a_pid" ".*, eve geliyorum") || fail "no on-my-way panel"
+panel=$(wait_for 50 0.1 window_now "${pid_of[a]}" "^.*, eve geliyorum\$") || fail "no on-my-way panel"
 shot a-on-my-way
 click "$panel" 307 64    # "20 dk"
 click "$panel" 317 207   # "Gönder 🏠"
 shot a-sent
-for _ in $(seq 1 50); do bar && break; sleep 0.1; done
-bar || fail "B shows no trip bar"
+wait_for 50 0.1 bar || fail "B shows no trip bar"
 shot b-trip-bar
 
 echo "--- 2: A sends a voice note"
 click "$home" 317 485  # "Sesli not"
-voice=$(window "$a_pid" "Sesli not") || fail "no voice panel"
+voice=$(wait_for 50 0.1 window_now "${pid_of[a]}" "^Sesli not\$") || fail "no voice panel"
 click "$voice" 170 134   # record
 sleep 4.5
 shot a-recording
@@ -149,7 +74,7 @@ click "$voice" 170 134   # stop
 sleep 1
 shot a-recorded
 click "$voice" 170 296   # "Gönder 💌"
-data=$work/b/data/VendrixPrototype
+data=$(user_data b)
 for _ in $(seq 1 80); do [ -n "$(ls "$data/voices" 2>/dev/null)" ] && break; sleep 0.1; done
 [ "$(ls "$data/voices" 2>/dev/null | wc -l)" = 1 ] || fail "B's voice files: $(ls "$data/voices" 2>/dev/null)"
 notes=$(grep -o '🎙️ Sesli not · 0:0[0-9]' "$data/reminders.json" | wc -l)
@@ -159,5 +84,5 @@ for _ in $(seq 1 200); do grep -q "VOICE played to the end: $name" "$work/b.out"
 shot b-voice
 grep -q "VOICE played to the end: $name" "$work/b.out" || fail "B did not play the note to its end"
 [ "$(grep -c "VOICE played" "$work/b.out")" = 1 ] || fail "played more than once"
-[ -z "$(ls "$work/a/data/VendrixPrototype/takes" 2>/dev/null)" ] || fail "A kept its take"
+[ -z "$(ls "$(user_data a)/takes" 2>/dev/null)" ] || fail "A kept its take"
 echo "ok"

@@ -6,41 +6,15 @@
 # finally leaves and writes done.txt. The code file is the owner's alone, and
 # no line carries a token.
 set -euo pipefail
-zinvo=$1 xsession=$2
-
-if [ "${3:-}" != "--inside" ]; then
-  backend=$(dirname "$zinvo")/../backend/zinvo-backend
-  source "$(dirname "$0")/../support/backend.sh"
-  work=$(mktemp -d)
-  cleanup() {
-    backend_stop
-    rm -rf "$work"
-  }
-  trap cleanup EXIT
-  backend_start "$backend" "$work/backend" || exit 1
-  echo "$backend_address" >"$work/address"
-  "$xsession" bash "$0" "$zinvo" "$xsession" --inside "$work"
-  exit $?
-fi
-
-work=$4
 source "$(dirname "$0")/../support/pair-two.sh"
-trap 'for p in "${pair_pids[@]}"; do kill "$p" 2>/dev/null || true; done; wait 2>/dev/null || true' EXIT
-fail() {
-  echo "FAIL: $*"
-  for user in a b; do echo "--- $user"; grep -v '^snapshot ' "$work/$user.out" 2>/dev/null; done
-  exit 1
-}
-focus() { xdotool windowactivate --sync "$1" >/dev/null 2>&1 || xdotool windowfocus --sync "$1"; sleep 0.3; }
+desktop_session "$@"
 cloud=$work/cloud
 mkdir -p "$cloud"
-pair_profiles "$work" "$(cat "$work/address")"
-# B has its character, so that its first launch opens the pairing window.
-echo "avatar.mine=cat" >>"$work/b/config/Zinvo/zinvo.ini"
+pair_profiles
 
 echo "--- A starts the self-test"
 start=$(date +%s)
-pair_start "$zinvo" "$work" a --cloud-test "$cloud" --quit-after 42
+user_start a --cloud-test "$cloud" --quit-after 42
 for _ in $(seq 1 200); do [ -s "$cloud/code.txt" ] && break; sleep 0.1; done
 grep -qx "CLOUD CODE ready" "$work/a.out" || fail "no code"
 code=$(cat "$cloud/code.txt")
@@ -48,8 +22,8 @@ code=$(cat "$cloud/code.txt")
 [ "$(stat -c %a "$cloud/code.txt")" = 600 ] || fail "code.txt mode $(stat -c %a "$cloud/code.txt")"
 
 echo "--- B joins with the code"
-pair_start "$zinvo" "$work" b
-b=$(pair_window "${pair_pids[1]}") || fail "no pairing window on B"
+user_start b
+b=$(pair_window b) || fail "no pairing window on B"
 focus "$b"
 xdotool key Tab Tab space  # past the name and "Davet linki oluştur" to "Davetim var"
 sleep 0.5
@@ -58,27 +32,26 @@ xdotool type --delay 20 "$code"
 xdotool key Tab
 xdotool type --delay 20 "Bora"
 xdotool key shift+Tab Return
-pair_until "$work" b partnerName Mac || fail "B did not join"
-kill "${pair_pids[1]}"
-wait "${pair_pids[1]}" 2>/dev/null || true
+until_setting b partnerName Mac || fail "B did not join"
+user_quit b
 
 echo "--- B sends a note"
-pair_start "$zinvo" "$work" b --snapshot "$work/b-snaps" --send-note "Akşama görüşürüz"
+user_start b --snapshot "$work/b-snaps" --send-note "Akşama görüşürüz"
 mkdir -p "$work/b-snaps"
 goal=
 for _ in $(seq 1 300); do
-  [ -n "$goal" ] || ! pair_setting "$work" b goals | grep -q "Test tatil" || goal=yes
+  [ -n "$goal" ] || ! setting b goals | grep -q "Test tatil" || goal=yes
   [ -n "$goal" ] && grep -q "^scene start: HeartScene" "$work/b.out" && break
   sleep 0.1
 done
 [ -n "$goal" ] || fail "A's goal did not reach B"
 grep -q "^scene start: HeartScene" "$work/b.out" || fail "B got no heart"
-games=$(pair_setting "$work" b games)
+games=$(setting b games)
 [[ $games == *'board\":[\"partner\",null,null,null,null,null,null,null,null]'* ]] ||
   fail "A's move did not reach B: ${games:0:200}"
 
 echo "--- A finishes"
-wait "${pair_pids[0]}" || fail "A exited with $?"
+wait "${pid_of[a]}" || fail "A exited with $?"
 echo "A ran $(($(date +%s) - start)) s"
 a=$(grep -Ev '^(snapshot |RT <- )' "$work/a.out")
 printf '%s\n' "$a"
@@ -92,7 +65,7 @@ line "SYNC app list: []"
 line "CLOUD left"
 [ "$(cat "$cloud/done.txt")" = ok ] || fail "done.txt"
 # Nothing secret on A's lines: not its session's tokens, not the backend key.
-session=$work/a/data/VendrixPrototype/test.session.json
+session=$(user_data a)/test.session.json
 [ -f "$session" ] || fail "no session on the test profile"
 for field in accessToken refreshToken; do
   token=$(jq -r ".$field" "$session")

@@ -4,10 +4,8 @@
 # with its reminder, a journey and the morning card follow, and a water
 # reminder is set for ten minutes later, every two hours.
 set -euo pipefail
-zinvo=$1 xsession=$2
 source "$(dirname "$0")/../support/selftest.sh"
-selftest_home
-trap 'rm -rf "$home"' EXIT
+selftest_home "$@"
 reminders=$home/data/VendrixPrototype/reminders-test.json
 
 selftest_run --features-test --snapshot "$out" --quit-after 9

@@ -4,10 +4,8 @@
 # screen for each side; then the partner panel (inbox tab, later send tab)
 # and the home panel on its together page are photographed.
 set -euo pipefail
-zinvo=$1 xsession=$2
 source "$(dirname "$0")/../support/selftest.sh"
-selftest_home
-trap 'rm -rf "$home"' EXIT
+selftest_home "$@"
 
 # Rendering eleven screens takes a while on a loaded machine.
 selftest_run --games-test "$out" --quit-after 8

@@ -3,10 +3,8 @@
 # opened, the shown character's hug pose as a photo surprise photographed on
 # its card, and a knock.
 set -euo pipefail
-zinvo=$1 xsession=$2
 source "$(dirname "$0")/../support/selftest.sh"
-selftest_home
-trap 'rm -rf "$home"' EXIT
+selftest_home "$@"
 
 selftest_run --moment-test "$out" --snapshot "$home/snaps" --quit-after 33
 expect_line "scene start: SurpriseScene"

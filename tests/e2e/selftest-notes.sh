@@ -3,10 +3,8 @@
 # due after 2 s to the test file, leaving the user's own reminders untouched;
 # "--reply-test" goes with it.
 set -euo pipefail
-zinvo=$1 xsession=$2
 source "$(dirname "$0")/../support/selftest.sh"
-selftest_home
-trap 'rm -rf "$home"' EXIT
+selftest_home "$@"
 data=$home/data/VendrixPrototype
 mkdir -p "$data"
 echo '[]' >"$data/reminders.json"

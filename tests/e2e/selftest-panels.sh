@@ -3,10 +3,8 @@
 # and the home panel into DIR on the test profile; as the last argument it
 # takes no pictures and the launch goes on with the next switch.
 set -euo pipefail
-zinvo=$1 xsession=$2
 source "$(dirname "$0")/../support/selftest.sh"
-selftest_home
-trap 'rm -rf "$home"' EXIT
+selftest_home "$@"
 
 selftest_run --panel-snapshot "$out" --quit-after 4.5
 expect_match "^panel snapshot $out/avatar.png size=\([0-9.]+, [0-9.]+\)$"

@@ -4,10 +4,8 @@
 #   "CHARACTER error" and the launch goes on, on the test profile;
 #   "--partner --home" opens the home panel after 0.8 s as well.
 set -euo pipefail
-zinvo=$1 xsession=$2
 source "$(dirname "$0")/../support/selftest.sh"
-selftest_home
-trap 'rm -rf "$home"' EXIT
+selftest_home "$@"
 
 selftest_run --character-test "$home/none-1.png" "$home/none-2.png" --quit-after 2
 expect_match '^CHARACTER error .+'

@@ -8,63 +8,22 @@
 #   3. B quits and starts again: the parked box is back.
 # Screens are photographed into $ZINVO_E2E_SHOTS when it is set.
 set -euo pipefail
-zinvo=$1 xsession=$2
 source "$(dirname "$0")/../support/pair-two.sh"
-
-if [ "${3:-}" != "--inside" ]; then
-  backend=$(dirname "$zinvo")/../backend/zinvo-backend
-  source "$(dirname "$0")/../support/backend.sh"
-  work=$(mktemp -d)
-  cleanup() {
-    backend_stop
-    rm -rf "$work"
-  }
-  trap cleanup EXIT
-  backend_start "$backend" "$work/backend" || exit 1
-  pair_profiles "$work" "$backend_address"
-  "$xsession" bash "$0" "$zinvo" "$xsession" --inside "$work"
-  exit $?
-fi
-
-work=$4
-shots=${ZINVO_E2E_SHOTS:-}
-trap 'for p in "${pair_pids[@]}"; do kill "$p" 2>/dev/null; done; wait 2>/dev/null' EXIT
-fail() {
-  echo "FAIL: $*"
-  for user in a b; do echo "--- $user"; cat "$work/$user.out" 2>/dev/null; done
-  exit 1
-}
-shot() { [ -z "$shots" ] || { mkdir -p "$shots"; import -window root "$shots/surprise-$1.png"; }; }
+desktop_session "$@"
+shot_prefix=surprise
+pair_profiles
 photos_on_server() { find "$work/backend/objects" -type f 2>/dev/null | grep -c surprises || true; }
-gifts=$work/b/data/VendrixPrototype/gifts.json
+gifts=$(user_data b)/gifts.json
 # The surprise panel's inside (360 points wide): its origin on the screen.
-panel() {
-  local w=
-  for _ in $(seq 1 100); do
-    for c in $(xdotool search --all --onlyvisible --pid "$1" --name '' 2>/dev/null); do
-      eval "$(xdotool getwindowgeometry --shell "$c" 2>/dev/null)" || continue
-      [ "$WIDTH" = 360 ] && { w=$c; break; }
-    done
-    [ -n "$w" ] && break
-    sleep 0.1
-  done
-  [ -n "$w" ] || return 1
-  LC_ALL=C xwininfo -id "$w" | awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF} END {print x, y}'
-}
-restart() {  # user args...: stops that user's program and starts it again
-  local user=$1 index=0
-  shift
-  [ "$user" = b ] && index=1
-  kill "${pair_pids[$index]}"
-  wait "${pair_pids[$index]}" 2>/dev/null || true
-  pair_start "$zinvo" "$work" "$user" "$@"
-  pair_pids[$index]=${pair_pids[-1]}
-  unset 'pair_pids[-1]'
+panel() {  # user
+  local w
+  w=$(window "${pid_of[$1]}" '' 360) || return 1
+  origin "$w"
 }
 # B's gift scene puts up a window standing on the bottom edge, at the right.
 box_window() {
   for _ in $(seq 1 150); do
-    for w in $(xdotool search --all --onlyvisible --pid "${pair_pids[1]}" --name '' 2>/dev/null); do
+    for w in $(xdotool search --all --onlyvisible --pid "${pid_of[b]}" --name '' 2>/dev/null); do
       eval "$(xdotool getwindowgeometry --shell "$w" 2>/dev/null)" || continue
       [ "$WIDTH" -ge 150 ] && [ "$WIDTH" -le 600 ] && [ $((Y + HEIGHT)) -ge 880 ] &&
         [ "$X" -ge 720 ] && { echo "$X $Y $WIDTH $HEIGHT"; return 0; }
@@ -78,11 +37,11 @@ convert -size 900x600 gradient:'#ffb199-#ff0844' -fill white -draw 'circle 450,3
   "$work/summer.jpg"
 
 echo "--- pairing"
-pair_two "$zinvo" "$work" || fail "the two did not pair"
+pair_two || fail "the two did not pair"
 
 echo "--- 1: a photo surprise"
-restart a --surprise
-read -r left top < <(panel "${pair_pids[0]}") || fail "A's surprise panel did not open"
+user_restart a --surprise
+read -r left top < <(panel a) || fail "A's surprise panel did not open"
 xdotool mousemove $((left + 150)) $((top + 30)) click 1
 xdotool type --delay 20 "Summer at the sea"
 xdotool mousemove $((left + 215)) $((top + 70)) click 1  # "Fotoğraf ekle"
@@ -106,8 +65,8 @@ grep -q 'sent\\":false' <(grep '^sharedDrawer=' "$work/b/config/Zinvo/zinvo.ini"
 
 echo "--- 2: a drawn surprise, left alone"
 sleep 24  # the surprise cool-down is 30 s
-restart a --surprise
-read -r left top < <(panel "${pair_pids[0]}") || fail "A's surprise panel did not open again"
+user_restart a --surprise
+read -r left top < <(panel a) || fail "A's surprise panel did not open again"
 xdotool mousemove $((left + 75)) $((top + 70)) click 1  # "Çizim ekle"
 sleep 0.5
 xdotool mousemove $((left + 60)) $((top + 130)) mousedown 1
@@ -122,7 +81,7 @@ sleep 1.5
 shot parked
 
 echo "--- 3: B restarts"
-restart b
+user_restart b
 sleep 3
 shot parked-after-restart
 grep -q '"lines"' "$gifts" || fail "the parked gift lost its drawing"

@@ -10,6 +10,7 @@
 #include "home/TileButton.h"
 #include "notes/ReminderStore.h"
 #include "platform/RunLoop.h"
+#include "stage/PanelKit.h"
 #include "support/TestEnv.h"
 
 #include <QApplication>
@@ -160,7 +161,7 @@ TEST_F(HomeViewTest, BadgeCapsuleHoldsTheWholeNumber) {
         EXPECT_GE(badge.width(), 18) << count;
         EXPECT_EQ(badge.height(), 18) << count;
         EXPECT_GT(badge.width(),
-                  HomeKit::textWidth(QString::number(count), HomeKit::font(11, QFont::Bold)))
+                  HomeKit::textWidth(QString::number(count), PanelKit::font(11, QFont::Bold)))
             << count;
         EXPECT_EQ(badge.right(), 152 - 12) << count;
     }

@@ -2,8 +2,8 @@
 #include "moments/SharedDrawer.h"
 #include "notes/Outbox.h"
 #include "platform/RunLoop.h"
-#include "stage/StageFakes.h"
 #include "stage/Toast.h"
+#include "support/FakeDesktop.h"
 #include "support/TestEnv.h"
 
 #include <QBuffer>

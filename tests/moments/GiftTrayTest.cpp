@@ -8,8 +8,8 @@
 #include "platform/Storage.h"
 #include "stage/SceneRun.h"
 #include "stage/Shelf.h"
-#include "stage/StageFakes.h"
 #include "support/DamagedFiles.h"
+#include "support/FakeDesktop.h"
 #include "support/TestEnv.h"
 
 #include <QBuffer>

@@ -2,8 +2,8 @@
 #include "platform/DragWatch.h"
 #include "stage/Puppet.h"
 #include "stage/Sprites.h"
-#include "stage/StageFakes.h"
 #include "stage/StageWindow.h"
+#include "support/FakeDesktop.h"
 #include "support/TestEnv.h"
 
 #include <QMimeData>

@@ -1,6 +1,6 @@
 #include "moments/ReceivedClipScene.h"
 #include "stage/SceneRun.h"
-#include "stage/StageFakes.h"
+#include "support/FakeDesktop.h"
 #include "support/TestEnv.h"
 
 #include <QClipboard>

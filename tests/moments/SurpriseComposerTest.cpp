@@ -2,7 +2,7 @@
 #include "moments/SharedDrawer.h"
 #include "moments/SurpriseComposer.h"
 #include "moments/SurpriseReveal.h"
-#include "stage/StageFakes.h"
+#include "support/FakeDesktop.h"
 #include "support/TestEnv.h"
 
 #include <QApplication>

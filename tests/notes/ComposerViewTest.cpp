@@ -4,31 +4,13 @@
 #include "notes/ReminderStore.h"
 #include "platform/RunLoop.h"
 #include "support/TestEnv.h"
+#include "support/WidgetInput.h"
 
 #include <QApplication>
-#include <QMouseEvent>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-void mouse(QWidget* widget, QEvent::Type type, QPointF at) {
-    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    const Qt::MouseButtons held =
-        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent event(type, at, widget->mapToGlobal(at), button, held, Qt::NoModifier);
-    QApplication::sendEvent(widget, &event);
-}
-
-// Presses at the first point, drags through the rest `step` seconds apart, releases.
-void draw(QWidget* widget, const QList<QPointF>& points, double step = 0.1) {
-    mouse(widget, QEvent::MouseButtonPress, points.first());
-    for (qsizetype i = 1; i < points.size(); ++i) {
-        RunLoop::advance(step);
-        mouse(widget, QEvent::MouseMove, points[i]);
-    }
-    mouse(widget, QEvent::MouseButtonRelease, points.last());
-}
 
 class Composer : public ::testing::Test {
   protected:

@@ -2,7 +2,7 @@
 #include "notes/ReminderStore.h"
 #include "notes/SealedTray.h"
 #include "platform/Services.h"
-#include "stage/StageFakes.h"
+#include "support/FakeDesktop.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>

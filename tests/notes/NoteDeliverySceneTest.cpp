@@ -8,7 +8,7 @@
 #include "stage/Puppet.h"
 #include "stage/SceneRun.h"
 #include "stage/Sprites.h"
-#include "stage/StageFakes.h"
+#include "support/FakeDesktop.h"
 #include "support/TestEnv.h"
 
 #include <QSignalSpy>

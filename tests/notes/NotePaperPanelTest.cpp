@@ -1,6 +1,7 @@
 #include "notes/NotePaperPanel.h"
 
 #include "moments/SharedDrawer.h"
+#include "notes/InkView.h"
 #include "notes/Outbox.h"
 #include "notes/PaperView.h"
 #include "platform/RunLoop.h"
@@ -9,45 +10,15 @@
 #include "platform/Storage.h"
 #include "stage/Toast.h"
 #include "support/TestEnv.h"
+#include "support/ToastText.h"
+#include "support/WidgetInput.h"
 
 #include <QApplication>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-void mouse(QWidget* widget, QEvent::Type type, QPointF at) {
-    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    const Qt::MouseButtons held =
-        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent event(type, at, widget->mapToGlobal(at), button, held, Qt::NoModifier);
-    QApplication::sendEvent(widget, &event);
-}
-
-void draw(QWidget* widget, const QList<QPointF>& points) {
-    mouse(widget, QEvent::MouseButtonPress, points.first());
-    for (qsizetype i = 1; i < points.size(); ++i) {
-        RunLoop::advance(0.05);
-        mouse(widget, QEvent::MouseMove, points[i]);
-    }
-    mouse(widget, QEvent::MouseButtonRelease, points.last());
-}
-
-void key(QWidget* widget, int code, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QKeyEvent press(QEvent::KeyPress, code, modifiers);
-    QApplication::sendEvent(widget, &press);
-}
-
-QString findText(const Layer& layer) {
-    if (!layer.string().isEmpty()) return layer.string();
-    for (const LayerPtr& sub : layer.sublayers()) {
-        if (QString text = findText(*sub); !text.isEmpty()) return text;
-    }
-    return {};
-}
 
 class Sheet : public ::testing::Test {
   protected:
@@ -96,8 +67,8 @@ TEST_F(Sheet, TypedLetterIsSentTrimmedWithTheCanvasSize) {
 }
 
 TEST_F(Sheet, InkOnlyLetterIsSentWithoutTextAndLabelledInTheDrawer) {
-    InkOverlay* ink = paper->ink();
-    draw(ink, {{10, 272}, {20, 262}, {500, 300}});
+    InkView* ink = paper->ink();
+    draw(ink, {{10, 272}, {20, 262}, {500, 300}}, 0.05);
     key(paper->textView(), Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier);
     ASSERT_EQ(sent.size(), 1);
     EXPECT_FALSE(sent[0].text);

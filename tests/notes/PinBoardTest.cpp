@@ -1,8 +1,8 @@
 #include "notes/PinBoard.h"
 #include "platform/NotificationHub.h"
 #include "platform/RunLoop.h"
-#include "stage/StageFakes.h"
 #include "stage/Toast.h"
+#include "support/FakeDesktop.h"
 #include "support/TestEnv.h"
 
 #include <QSet>

@@ -1,9 +1,9 @@
 #include "notes/Portal.h"
 #include "platform/RunLoop.h"
 #include "stage/Anim.h"
-#include "stage/StageFakes.h"
 #include "stage/StageWindow.h"
 #include "stage/Toast.h"
+#include "support/FakeDesktop.h"
 #include "support/TestEnv.h"
 
 #include <QPointer>

@@ -9,7 +9,7 @@
 #include "platform/Settings.h"
 #include "platform/Storage.h"
 #include "stage/Sfx.h"
-#include "stage/StageFakes.h"
+#include "support/FakeDesktop.h"
 #include "support/TestEnv.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "notes/ReminderStore.h"
 #include "notes/SealedTray.h"
 #include "platform/NotificationHub.h"
-#include "stage/StageFakes.h"
+#include "support/FakeDesktop.h"
 #include "support/TestEnv.h"
 
 #include <QSignalSpy>

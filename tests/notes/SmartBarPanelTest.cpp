@@ -5,22 +5,13 @@
 #include "notes/SmartInputView.h"
 #include "platform/RunLoop.h"
 #include "support/TestEnv.h"
+#include "support/WidgetInput.h"
 
 #include <QApplication>
-#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
-
-namespace {
-
-void key(QWidget* widget, int code) {
-    QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier);
-    QApplication::sendEvent(widget, &press);
-}
-
-}  // namespace
 
 TEST(SmartBar, PlacementKeepsThePanelInsideTheVisibleFrame) {
     // A 1440 x 876 visible frame above a 24-pt bottom strip (y up).

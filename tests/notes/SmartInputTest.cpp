@@ -10,7 +10,9 @@
 #include "platform/Settings.h"
 #include "platform/Storage.h"
 #include "stage/Toast.h"
+#include "support/FakeDesktop.h"
 #include "support/TestEnv.h"
+#include "support/ToastText.h"
 
 #include <gtest/gtest.h>
 
@@ -19,18 +21,6 @@ namespace {
 // Virtual time starts on Monday 2 March 2026 at 13:00 in the test zone (UTC+3).
 QDateTime local(int day, int hour, int minute) {
     return QDateTime(QDate(2026, 3, day), QTime(hour, minute), Qt::LocalTime);
-}
-
-QString findText(const Layer& layer) {
-    if (!layer.string().isEmpty()) return layer.string();
-    for (const LayerPtr& sub : layer.sublayers()) {
-        if (QString text = findText(*sub); !text.isEmpty()) return text;
-    }
-    return {};
-}
-
-QString toastText() {
-    return Toast::current() ? findText(*Toast::current()->root()) : QString();
 }
 
 }  // namespace
@@ -115,14 +105,6 @@ TEST(SmartInput, PreviewTellsWhatSendingWillDo) {
 }
 
 namespace {
-
-Screen laptop() {
-    Screen s;
-    s.name = "fake";
-    s.frame = QRectF(0, 0, 1440, 900);
-    s.visibleFrame = QRectF(0, 0, 1440, 876);
-    return s;
-}
 
 class SmartInputPerform : public ::testing::Test {
   protected:

@@ -1,6 +1,6 @@
 #include "notes/NoteCardView.h"
 #include "stage/Geo.h"
-#include "stage/StageFakes.h"
+#include "support/FakeDesktop.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #include "keepsakes/StampBook.h"
 #include "stage/HeartScene.h"
 #include "stage/Sprites.h"
-#include "stage/StageFakes.h"
+#include "support/FakeDesktop.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "platform/RunLoop.h"
 #include "stage/Hearts.h"
-#include "stage/StageFakes.h"
 #include "stage/StageWindow.h"
+#include "support/FakeDesktop.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>

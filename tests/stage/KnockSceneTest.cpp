@@ -5,7 +5,7 @@
 #include "platform/NotificationHub.h"
 #include "stage/KnockScene.h"
 #include "stage/Puppet.h"
-#include "stage/StageFakes.h"
+#include "support/FakeDesktop.h"
 #include "support/TestEnv.h"
 
 #include <QSignalSpy>

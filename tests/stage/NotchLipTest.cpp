@@ -1,7 +1,7 @@
 #include "platform/LayerClock.h"
 #include "platform/RunLoop.h"
 #include "stage/NotchLip.h"
-#include "stage/StageFakes.h"
+#include "support/FakeDesktop.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "stage/PlayScene.h"
 #include "stage/Puppet.h"
 #include "stage/Sprites.h"
-#include "stage/StageFakes.h"
+#include "support/FakeDesktop.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>

@@ -7,9 +7,9 @@
 #include "stage/SceneDirector.h"
 #include "stage/SleepScene.h"
 #include "stage/Sprites.h"
-#include "stage/StageFakes.h"
 #include "stage/WalkScene.h"
 #include "stage/WindowSitScene.h"
+#include "support/FakeDesktop.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "platform/RunLoop.h"
 #include "stage/SendGate.h"
-#include "stage/StageFakes.h"
 #include "stage/Toast.h"
+#include "support/FakeDesktop.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "stage/Shelf.h"
-#include "stage/StageFakes.h"
+#include "support/FakeDesktop.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>

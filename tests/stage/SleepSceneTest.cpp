@@ -3,7 +3,7 @@
 #include "stage/Puppet.h"
 #include "stage/SleepScene.h"
 #include "stage/Sprites.h"
-#include "stage/StageFakes.h"
+#include "support/FakeDesktop.h"
 #include "support/TestEnv.h"
 
 #include <QSet>

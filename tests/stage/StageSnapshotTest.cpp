@@ -1,8 +1,8 @@
 #include "devtools/Debug.h"
 #include "platform/RunLoop.h"
 #include "stage/Anim.h"
-#include "stage/StageFakes.h"
 #include "stage/StageWindow.h"
+#include "support/FakeDesktop.h"
 #include "support/TestEnv.h"
 
 #include <QDir>

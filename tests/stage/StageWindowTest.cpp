@@ -1,5 +1,5 @@
-#include "stage/StageFakes.h"
 #include "stage/StageWindow.h"
+#include "support/FakeDesktop.h"
 #include "support/TestEnv.h"
 
 #include <QApplication>

@@ -2,8 +2,8 @@
 #include "stage/Hearts.h"
 #include "stage/Puppet.h"
 #include "stage/Sprites.h"
-#include "stage/StageFakes.h"
 #include "stage/WalkScene.h"
+#include "support/FakeDesktop.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "SceneRun.h"
 #include "stage/Puppet.h"
 #include "stage/Sprites.h"
-#include "stage/StageFakes.h"
 #include "stage/WindowSitScene.h"
+#include "support/FakeDesktop.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>

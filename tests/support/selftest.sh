@@ -1,7 +1,9 @@
 # Sourced by the whole-program scripts of the launch-argument self-tests: a
 # throw-away profile, one run of zinvo under the X session, and checks of the
 # lines it printed and the files it wrote.
-#   selftest_home                 a fresh profile in $home, output folder $out
+#   selftest_home "$@"            with the script's own arguments, ZINVO XSESSION:
+#                                 a fresh profile in $home, removed on exit, and
+#                                 its output folder $out
 #   selftest_run ARG...           runs zinvo --mute ARG... and keeps its lines in $log
 #   expect_line TEXT              a printed line is exactly TEXT
 #   expect_match REGEX            a printed line matches REGEX
@@ -18,8 +20,10 @@ fail() {
   exit 1
 }
 
-selftest_home() {
+selftest_home() {  # zinvo xsession
+  zinvo=$1 xsession=$2
   home=$(mktemp -d)
+  trap 'rm -rf "$home"' EXIT
   out=$home/out
   mkdir -p "$out" "$home/config/Zinvo"
   export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data LANG=tr_TR.UTF-8

@@ -1,4 +1,4 @@
-#include "app/PanelKit.h"
+#include "stage/PanelKit.h"
 
 #include "platform/RunLoop.h"
 #include "stage/AppIcons.h"
@@ -9,6 +9,7 @@
 #include <QCloseEvent>
 #include <QFontMetricsF>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
@@ -50,6 +51,17 @@ void fitWrapped(QLabel* label, int width) {
     label->setFixedHeight(label->text().isEmpty() ? 0 : label->heightForWidth(width));
 }
 
+void clear(QLayout* layout) {
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        if (QLayout* inner = item->layout()) clear(inner);
+        delete item;
+    }
+}
+
 QString scrollBarStyle(bool dark) {
     QColor handle = Palette::muted().resolve(dark);
     handle.setAlphaF(0.45f);
@@ -62,27 +74,36 @@ QString scrollBarStyle(bool dark) {
         .arg(css(handle));
 }
 
-void styleField(QWidget* field, bool dark) {
-    field->setFont(font(13));
-    field->setStyleSheet(
-        QString("QLineEdit, QPlainTextEdit { background: %1; color: %2;"
-                "border: 1px solid %3; border-radius: 6px; padding: 5px 7px;"
-                "selection-background-color: %4; }")
-            .arg(css(dark ? QColor(30, 22, 38) : QColor(255, 255, 255)),
-                 css(Palette::ink().resolve(dark)),
-                 css(Palette::line().resolve(dark).alpha() < 60 ? QColor(255, 255, 255, 60)
-                                                                : Palette::line().resolve(dark)),
-                 css(Palette::accent().resolve(dark))) +
-        scrollBarStyle(dark));
+QString fieldStyle(bool dark, const QString& selector, const QString& padding) {
+    const QColor line = Palette::line().resolve(dark);
+    return QString(
+               "%1 { background: %2; color: %3; border: 1px solid %4; border-radius: 6px;"
+               " padding: %5; selection-background-color: %6; }")
+        .arg(selector, css(dark ? QColor(30, 22, 38) : QColor(255, 255, 255)),
+             css(Palette::ink().resolve(dark)),
+             css(line.alpha() < 60 ? QColor(255, 255, 255, 60) : line), padding,
+             css(Palette::accent().resolve(dark)));
 }
 
-Window::Window(const QString& title)
+void styleField(QWidget* field, bool dark) {
+    field->setFont(font(13));
+    field->setStyleSheet(fieldStyle(dark, "QLineEdit, QPlainTextEdit", "5px 7px") +
+                         scrollBarStyle(dark));
+}
+
+Window::Window(const QString& title) : Window(title, PanelThemes::isDark(PanelThemes::current())) {}
+
+Window::Window(const QString& title, bool dark)
     : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint),
-      dark_(PanelThemes::isDark(PanelThemes::current())) {
+      dark_(dark) {
     setWindowTitle(title);
     setAttribute(Qt::WA_DeleteOnClose);
-    PanelThemes::setAppearance(this, PanelThemes::appearance(PanelThemes::current()));
+    PanelThemes::setAppearance(this, dark ? PanelAppearance::dark : PanelAppearance::light);
+    applyPalette();
+}
+
+void Window::applyPalette() {
     QPalette p = palette();
     p.setColor(QPalette::WindowText, Palette::ink().resolve(dark_));
     p.setColor(QPalette::Text, Palette::ink().resolve(dark_));
@@ -94,6 +115,20 @@ Window::Window(const QString& title)
     p.setColor(QPalette::Base, dark_ ? QColor(30, 22, 38) : QColor(Qt::white));
     p.setColor(QPalette::Button, dark_ ? QColor(45, 34, 56) : QColor(250, 245, 246));
     setPalette(p);
+}
+
+bool Window::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::DynamicPropertyChange) {
+        const bool dark = PanelThemes::appearanceOf(this) == PanelAppearance::dark;
+        if (dark != dark_) {
+            dark_ = dark;
+            applyPalette();
+            if (onRestyle) onRestyle();
+            update();
+        }
+    }
+    return handled;
 }
 
 void Window::centre() {
@@ -128,6 +163,10 @@ void Window::keyPressEvent(QKeyEvent* event) {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (enter && onReturn) {
         onReturn();
+        return;
+    }
+    if (event->key() == Qt::Key_Escape && onEscape) {
+        onEscape();
         return;
     }
     QWidget::keyPressEvent(event);
@@ -260,6 +299,18 @@ void StepBadge::paintEvent(QPaintEvent*) {
     p.setPen(Qt::white);
     p.setFont(PanelKit::font(11, QFont::Bold));
     p.drawText(rect(), Qt::AlignCenter, QString::number(number_));
+}
+
+Dot::Dot(QColor color, QWidget* parent) : QWidget(parent), color_(std::move(color)) {
+    setFixedSize(8, 8);
+}
+
+void Dot::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(color_);
+    p.drawEllipse(QRectF(rect()));
 }
 
 // The spinner turns only while it is shown.

@@ -3,6 +3,9 @@
 #include "platform/Screens.h"
 #include "platform/WindowList.h"
 #include "stage/Geo.h"
+#include "stage/SendGate.h"
+#include "support/QuietOffscreen.h"
+#include "support/TestEnv.h"
 
 #include <QList>
 
@@ -33,3 +36,12 @@ inline Screen makeScreen(QRectF frame, QRectF visible, QString name = "fake") {
 inline Screen laptop() {
     return makeScreen({0, 0, 1440, 900}, {0, 0, 1440, 876});
 }
+
+// A whole test's desktop for windows and sends: virtual time, the laptop
+// screen, the send gate open and the offscreen platform hushed.
+struct LaptopDesktop {
+    VirtualTime vt;
+    QuietOffscreen quiet;
+    FakeDesktop desktop{{laptop()}};
+    LaptopDesktop() { SendGate::resetForTesting(); }
+};

@@ -10,10 +10,12 @@
 
 #include <functional>
 
+class QLayout;
 class QLineEdit;
 class QPlainTextEdit;
 
-// The pieces the small utility windows (pairing, report, privacy) are built
+// The pieces the floating panel windows (pairing, report, privacy, the
+// keepsake box, the character windows, the moments' small panels) are built
 // from, in the shared panel look. Sizes are in points; colours follow the
 // appearance of the window a piece sits in.
 namespace PanelKit {
@@ -30,22 +32,35 @@ QLabel* label(const QString& text, double size, QFont::Weight weight, const Dyna
 // width (fixed-size layouts do not ask labels for heights by width). Call
 // again after changing its text.
 void fitWrapped(QLabel* label, int width);
+// Empties a layout: its widgets go at once from sight and later from memory,
+// so that a button may clear the layout it sits in.
+void clear(QLayout* layout);
 // Thin scroll bars in the panel colours, as a style sheet.
 QString scrollBarStyle(bool dark);
+// The rounded-border field look in the panel colours, as a style sheet for
+// the controls `selector` names, with their inner `padding` (CSS).
+QString fieldStyle(bool dark, const QString& selector, const QString& padding);
 // A rounded-border field in the panel colours.
 void styleField(QWidget* field, bool dark);
 
 // A titled, closable, fixed-size window that floats above the others, with
-// the shared panel background behind its content and the current theme's
-// appearance. `onClose` runs for every way of closing it.
+// the shared panel background behind its content, in the current theme's
+// appearance unless given one. Given another appearance later (a window that
+// follows the theme), it takes that one's colours. `onClose` runs for every
+// way of closing it.
 class Window : public QWidget {
     Q_OBJECT
   public:
     explicit Window(const QString& title);
+    Window(const QString& title, bool dark);
     bool dark() const { return dark_; }
     std::function<void()> onClose;
     // Return or Enter that no control inside took.
     std::function<void()> onReturn;
+    // Escape that no control inside took.
+    std::function<void()> onEscape;
+    // After the window took another appearance; its own colours are already updated.
+    std::function<void()> onRestyle;
 
     // Centres the window on the primary screen.
     void centre();
@@ -53,9 +68,12 @@ class Window : public QWidget {
     void bringForward();
 
   protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // Gives the window the colours of its appearance, which its controls inherit.
+    virtual void applyPalette();
 
   private:
     bool dark_;
@@ -135,6 +153,19 @@ class StepBadge : public QWidget {
 
   private:
     int number_;
+};
+
+// An 8-point filled circle in one colour.
+class Dot : public QWidget {
+    Q_OBJECT
+  public:
+    explicit Dot(QColor color, QWidget* parent = nullptr);
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    QColor color_;
 };
 
 // A small indeterminate progress indicator.
