@@ -3,6 +3,7 @@
 #include "app/LaunchProbes.h"
 #include "app/LayerWiring.h"
 #include "platform/CaretRest.h"
+#include "platform/PaintThreads.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     LayerWiring::connect();
     CaretRest caretRest;
+    PaintThreads::limit();
 
     AppDelegate delegate(QApplication::arguments());
     QTimer::singleShot(0, &delegate, [&delegate] { delegate.applicationDidFinishLaunching(); });

@@ -11,6 +11,13 @@
 #include <memory>
 #include <optional>
 
+// Background work has a pool of its own: Qt's painting splits its fills over
+// the global pool and waits for them, so a long task there would hold up a frame.
+inline QThreadPool& offMainThreadPool() {
+    static QThreadPool pool;
+    return pool;
+}
+
 // co_await a piece of work run on a pool thread; the coroutine resumes on
 // the main thread with its result. Like ReplyFinished, it never resumes
 // once `context` is gone. The work must touch nothing the main thread owns.
@@ -23,7 +30,7 @@ class OffMainThread {
           result_(std::make_shared<std::optional<T>>()) {}
     bool await_ready() const { return false; }
     void await_suspend(std::coroutine_handle<> waiter) {
-        QThreadPool::globalInstance()->start(
+        offMainThreadPool().start(
             [work = work_, result = result_, context = context_, waiter] {
                 *result = work();
                 QMetaObject::invokeMethod(
