@@ -1,7 +1,7 @@
 #include "games/AnswerField.h"
 
-#include "games/GameLook.h"
 #include "stage/Palette.h"
+#include "stage/PanelKit.h"
 #include "stage/PanelTheme.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -24,7 +24,7 @@ AnswerField::AnswerField(const QString& placeholder, QWidget* parent) : QWidget(
     box->setContentsMargins(kPadX, kPadY, kPadX, kPadY);
     edit_ = new QPlainTextEdit(this);
     edit_->setFrameShape(QFrame::NoFrame);
-    edit_->setFont(GameLook::font(13));
+    edit_->setFont(PanelKit::font(13));
     edit_->setPlaceholderText(placeholder);
     edit_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     edit_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

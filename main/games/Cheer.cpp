@@ -1,7 +1,7 @@
 #include "games/Cheer.h"
 
-#include "games/GameLook.h"
 #include "stage/Palette.h"
+#include "stage/PanelKit.h"
 #include "stage/Pose.h"
 #include "stage/Sprites.h"
 
@@ -42,7 +42,7 @@ QImage armsUp() {
 }  // namespace SpriteCache
 
 Cheer::Cheer(const QString& text, QWidget* parent) : QWidget(parent), text_(text), up_(this) {
-    setFont(GameLook::font(16, QFont::Bold));
+    setFont(PanelKit::font(16, QFont::Bold));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
@@ -77,7 +77,7 @@ void Cheer::paintEvent(QPaintEvent*) {
     auto symbol = [&](const char* text, double size, double dx, double dy) {
         p.save();
         p.setOpacity(0.4 + 0.6 * u);
-        p.setFont(GameLook::font(size));
+        p.setFont(PanelKit::font(size));
         const QRectF box(cx + dx - size, cy + dy - size, 2 * size, 2 * size);
         p.drawText(box, Qt::AlignCenter, QString::fromUtf8(text));
         p.restore();

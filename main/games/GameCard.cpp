@@ -3,6 +3,7 @@
 #include "games/GameLook.h"
 #include "stage/AppIcons.h"
 #include "stage/Palette.h"
+#include "stage/PanelKit.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -18,11 +19,11 @@ constexpr double kDot = 8;
 constexpr double kMinHeight = 64;
 
 QFont titleFont() {
-    return GameLook::font(14, QFont::DemiBold);
+    return PanelKit::font(14, QFont::DemiBold);
 }
 
 QFont statusFont(bool highlight) {
-    return GameLook::font(12, highlight ? QFont::DemiBold : QFont::Normal);
+    return PanelKit::font(12, highlight ? QFont::DemiBold : QFont::Normal);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "games/GameLabel.h"
 
-#include "games/GameLook.h"
 #include "stage/AppIcons.h"
+#include "stage/PanelKit.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -17,7 +17,7 @@ constexpr double kTall = 100000;
 
 GameLabel::GameLabel(double size, QFont::Weight weight, const DynamicColor& color, QWidget* parent)
     : QWidget(parent), color_(color) {
-    setFont(GameLook::font(size, weight));
+    setFont(PanelKit::font(size, weight));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 

@@ -1,7 +1,7 @@
 #include "games/GameLinkButton.h"
 
-#include "games/GameLook.h"
 #include "stage/AppIcons.h"
+#include "stage/PanelKit.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -18,7 +18,7 @@ GameLinkButton::GameLinkButton(const QString& title, double size, const DynamicC
                                QWidget* parent)
     : QAbstractButton(parent), color_(color) {
     setText(title);
-    setFont(GameLook::font(size));
+    setFont(PanelKit::font(size));
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }

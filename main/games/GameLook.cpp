@@ -5,16 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include <cmath>
-
 namespace GameLook {
-
-QFont font(double size, QFont::Weight weight) {
-    QFont f;
-    f.setPixelSize(int(std::lround(size)));
-    f.setWeight(weight);
-    return f;
-}
 
 QMargins shadowMargins() {
     return {4, 2, 4, 7};

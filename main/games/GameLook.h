@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QFont>
 #include <QMargins>
 #include <QRectF>
 
@@ -10,9 +9,6 @@ class QWidget;
 // The look the game screens share, and the other screens that look like a
 // game card. Sizes are points.
 namespace GameLook {
-
-// The system font at a size and weight.
-QFont font(double size, QFont::Weight weight = QFont::Normal);
 
 // The card look: a 14-point rounded rectangle in the card colour, outlined
 // 1.5 wide in the accent when highlighted, else 1 wide in the line colour,

@@ -1,7 +1,7 @@
 #include "games/GamePill.h"
 
-#include "games/GameLook.h"
 #include "stage/Palette.h"
+#include "stage/PanelKit.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -11,7 +11,7 @@
 GamePill::GamePill(const QString& title, bool filled, QWidget* parent)
     : QAbstractButton(parent), filled_(filled) {
     setText(title);
-    setFont(GameLook::font(13, QFont::DemiBold));
+    setFont(PanelKit::font(13, QFont::DemiBold));
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }

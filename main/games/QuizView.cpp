@@ -3,11 +3,11 @@
 #include "games/Cheer.h"
 #include "games/GameColors.h"
 #include "games/GameLabel.h"
-#include "games/GameLook.h"
 #include "games/GamePill.h"
 #include "games/Tag.h"
 #include "platform/Lang.h"
 #include "stage/Palette.h"
+#include "stage/PanelKit.h"
 
 #include <QFontMetricsF>
 #include <QGridLayout>
@@ -27,7 +27,7 @@ constexpr double kPad = 8;
 }  // namespace
 
 QuizOption::QuizOption(Side side, QWidget* parent) : QAbstractButton(parent), side_(side) {
-    setFont(GameLook::font(14, QFont::DemiBold));
+    setFont(PanelKit::font(14, QFont::DemiBold));
     setFixedHeight(kOptionHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);

@@ -1,9 +1,9 @@
 #include "games/ScoreLine.h"
 
 #include "games/GameColors.h"
-#include "games/GameLook.h"
 #include "games/GameStore.h"
 #include "platform/Lang.h"
+#include "stage/PanelKit.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -17,7 +17,7 @@ constexpr double kSpacing = 10;
 }  // namespace
 
 ScoreLine::ScoreLine(Side side, QWidget* parent) : QWidget(parent), side_(side) {
-    setFont(GameLook::font(13, QFont::DemiBold));
+    setFont(PanelKit::font(13, QFont::DemiBold));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 

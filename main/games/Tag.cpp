@@ -1,6 +1,6 @@
 #include "games/Tag.h"
 
-#include "games/GameLook.h"
+#include "stage/PanelKit.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -15,7 +15,7 @@ Tag::Tag(const QString& text, const QColor& color, QWidget* parent)
 }
 
 QFont Tag::font() {
-    return GameLook::font(10, QFont::Bold);
+    return PanelKit::font(10, QFont::Bold);
 }
 
 QSizeF Tag::size(const QString& text) {

@@ -10,12 +10,11 @@
 #include "platform/Lang.h"
 #include "stage/Geo.h"
 #include "stage/Palette.h"
+#include "stage/PanelKit.h"
 #include "stage/SendGate.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QPointer>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace {
@@ -63,14 +62,7 @@ void SurprisePanel::show() {
     }
     auto* panel = new SurprisePanel;
     open() = panel;
-    panel->adjustSize();
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        panel->move(area.center() - QPoint(panel->width() / 2, panel->height() / 2));
-    }
-    panel->QWidget::show();
-    panel->raise();
-    panel->activateWindow();
+    PanelKit::showCentred(panel);
 }
 
 void SurprisePanel::closeEvent(QCloseEvent* event) {

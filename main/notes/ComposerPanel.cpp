@@ -8,12 +8,11 @@
 #include "platform/RunLoop.h"
 #include "stage/Palette.h"
 #include "stage/PanelBackground.h"
+#include "stage/PanelKit.h"
 #include "stage/PanelTheme.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QPainter>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace {
@@ -71,14 +70,7 @@ void ComposerPanel::show(bool drawing) {
     }
     auto* panel = new ComposerPanel(drawing);
     current_ = panel;
-    panel->adjustSize();
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        panel->move(area.center() - QPoint(panel->width() / 2, panel->height() / 2));
-    }
-    panel->QWidget::show();
-    panel->raise();
-    panel->activateWindow();
+    PanelKit::showCentred(panel);
 
     if (!Debug::snapshotDir().isEmpty()) {
         const QString path = Debug::snapshotDir() + "/composer.png";

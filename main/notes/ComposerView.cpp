@@ -7,6 +7,7 @@
 #include "platform/Lang.h"
 #include "platform/RunLoop.h"
 #include "stage/Palette.h"
+#include "stage/PanelKit.h"
 #include "stage/PanelTheme.h"
 
 #include <QHBoxLayout>
@@ -27,7 +28,7 @@ constexpr int kMaxLines = 4;
 
 // Bordered buttons in the panel colours; a "tinted" one is filled pink.
 QString buttonStyle(bool dark) {
-    using NoteLook::css;
+    using PanelKit::css;
     const QColor card = Palette::card().resolve(dark);
     const QColor line = Palette::line().resolve(dark);
     const QColor ink = Palette::ink().resolve(dark);
@@ -61,7 +62,7 @@ QWidget* segmented(const QStringList& titles, QList<QPushButton*>& buttons,
         b->setAutoDefault(false);
         b->setFocusPolicy(Qt::NoFocus);
         b->setProperty("segment", true);
-        b->setFont(NoteLook::font(13));
+        b->setFont(PanelKit::font(13));
         b->setMinimumHeight(26);
         QObject::connect(b, &QPushButton::clicked, row, [picked, i] { picked(i); });
         layout->addWidget(b, 1);
@@ -163,7 +164,7 @@ ComposerView::ComposerView(std::function<void(const Reminder&)> onSend,
     };
     auto* clear = new QPushButton(T("Temizle"), drawCard_);
     clear->setProperty("borderless", true);
-    clear->setFont(NoteLook::font(12));
+    clear->setFont(PanelKit::font(12));
     clear->setFocusPolicy(Qt::NoFocus);
     clear->setCursor(Qt::PointingHandCursor);
     clear->adjustSize();
@@ -175,7 +176,7 @@ ComposerView::ComposerView(std::function<void(const Reminder&)> onSend,
     quicks->setSpacing(6);
     for (Quick q : allQuicks()) {
         auto* b = new QPushButton(T(rawValue(q)), this);
-        b->setFont(NoteLook::font(12));
+        b->setFont(PanelKit::font(12));
         b->setAutoDefault(false);
         b->setFocusPolicy(Qt::NoFocus);
         connect(b, &QPushButton::clicked, this, [this, q] { clickQuick(q); });
@@ -188,19 +189,19 @@ ComposerView::ComposerView(std::function<void(const Reminder&)> onSend,
     preview_ = new QLabel(this);
     preview_->setTextFormat(Qt::PlainText);
     preview_->setWordWrap(true);
-    preview_->setFont(NoteLook::font(12.5));
+    preview_->setFont(PanelKit::font(12.5));
     preview_->setFixedWidth(inner);
     column->addWidget(preview_);
 
     auto* actions = new QHBoxLayout;
     auto* cancel = new QPushButton(T("Vazgeç"), this);
-    cancel->setFont(NoteLook::font(13));
+    cancel->setFont(PanelKit::font(13));
     cancel->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, [this] {
         if (onCancel_) onCancel_();
     });
     sendButton_ = new QPushButton(T("Gönder 💌"), this);
-    sendButton_->setFont(NoteLook::font(13, QFont::DemiBold));
+    sendButton_->setFont(PanelKit::font(13, QFont::DemiBold));
     sendButton_->setAutoDefault(false);
     sendButton_->setProperty("tinted", true);
     connect(sendButton_, &QPushButton::clicked, this, [this] { send(); });

@@ -39,21 +39,6 @@ class PaperCard : public QWidget {
 
 namespace NoteLook {
 
-QFont font(double size, QFont::Weight weight) {
-    QFont f;
-    f.setPixelSize(int(std::lround(size)));
-    f.setWeight(weight);
-    return f;
-}
-
-QString css(const QColor& c) {
-    return QString("rgba(%1, %2, %3, %4)")
-        .arg(c.red())
-        .arg(c.green())
-        .arg(c.blue())
-        .arg(c.alphaF());
-}
-
 QWidget* paperCard(bool outlined, QWidget* parent) {
     return new PaperCard(outlined, parent);
 }

@@ -1,20 +1,13 @@
 #pragma once
 
-#include <QFont>
 #include <QString>
 
-class QColor;
 class QPlainTextEdit;
 class QWidget;
 
 // The look the note windows share: the composer, the smart-input bar and the
 // letter paper. Sizes are points.
 namespace NoteLook {
-
-// The system font at a size and weight.
-QFont font(double size, QFont::Weight weight = QFont::Normal);
-// A colour as a style-sheet value.
-QString css(const QColor& color);
 
 // A rounded sheet of note paper behind its children, light in either
 // appearance; `outlined` adds a faint edge.

@@ -3,9 +3,9 @@
 #include "notes/Handwriting.h"
 #include "notes/InkView.h"
 #include "notes/NoteCardView.h"
-#include "notes/NoteLook.h"
 #include "platform/Lang.h"
 #include "platform/RunLoop.h"
+#include "stage/PanelKit.h"
 
 #include <QFontMetricsF>
 #include <QGraphicsEffect>
@@ -126,7 +126,7 @@ void PillButton::paintEvent(QPaintEvent*) {
     capsule.addRoundedRect(QRectF(rect()), r, r);
     p.fillPath(capsule, rgb(0.93, 0.28, 0.43, pressed_ ? 0.8 : 1.0));
     p.setPen(Qt::white);
-    p.setFont(NoteLook::font(17, QFont::Bold));
+    p.setFont(PanelKit::font(17, QFont::Bold));
     p.drawText(QRectF(rect()), Qt::AlignCenter, title_);
 }
 
@@ -200,7 +200,7 @@ PaperView::PaperView(QSize size, QWidget* parent)
     cancel->setFlat(true);
     cancel->setFocusPolicy(Qt::NoFocus);
     cancel->setCursor(Qt::PointingHandCursor);
-    cancel->setFont(NoteLook::font(15));
+    cancel->setFont(PanelKit::font(15));
     cancel->setStyleSheet(
         "QPushButton { border: none; background: transparent; color: rgb(128, 128, 128);"
         " text-align: left; padding-left: 4px; }"
@@ -215,18 +215,18 @@ PaperView::PaperView(QSize size, QWidget* parent)
 
     auto* hint = new QLabel(T("Klavyeyle yaz ya da fareyle çiz · Ctrl + Enter: gönder"), this);
     hint->setTextFormat(Qt::PlainText);
-    hint->setFont(NoteLook::font(11.5));
+    hint->setFont(PanelKit::font(11.5));
     hint->setStyleSheet("color: rgb(140, 140, 140);");
     hint->setGeometry(fromBottom(26, 70, w - 52, 16));
     // A long translation is set smaller rather than cut off.
     for (double size = 11.5; size > 9; size -= 0.5) {
-        hint->setFont(NoteLook::font(size));
+        hint->setFont(PanelKit::font(size));
         if (QFontMetricsF(hint->font()).horizontalAdvance(hint->text()) <= hint->width()) break;
     }
 
     auto* heading = new QLabel(T("Ona"), this);
     heading->setTextFormat(Qt::PlainText);
-    heading->setFont(NoteLook::font(13, QFont::DemiBold));
+    heading->setFont(PanelKit::font(13, QFont::DemiBold));
     heading->setStyleSheet("color: rgb(128, 122, 112);");
     heading->setGeometry(fromBottom(26, h - 46, 200, 18));
 

@@ -3,6 +3,7 @@
 #include "notes/NoteLook.h"
 #include "notes/SmartInput.h"
 #include "stage/Palette.h"
+#include "stage/PanelKit.h"
 #include "stage/PanelTheme.h"
 
 #include <QHBoxLayout>
@@ -25,7 +26,7 @@ SmartInputView::SmartInputView(std::function<void()> onDone, std::function<QPoin
       origin_(std::move(origin)),
       autofocus_(autofocus) {
     const bool dark = PanelThemes::isDark(PanelThemes::current());
-    using NoteLook::css;
+    using PanelKit::css;
     setStyleSheet(QString("QPushButton { background: %1; color: %2; border: 1px solid %3;"
                           " border-radius: 5px; padding: 2px 7px; }"
                           "QPushButton:pressed { background: %3; }"
@@ -56,7 +57,7 @@ SmartInputView::SmartInputView(std::function<void()> onDone, std::function<QPoin
     row->setSpacing(5);
     for (Intent intent : Intent::all()) {
         auto* chip = new QPushButton(intent.title(), this);
-        chip->setFont(NoteLook::font(11.5));
+        chip->setFont(PanelKit::font(11.5));
         chip->setFocusPolicy(Qt::NoFocus);
         chip->setAutoDefault(false);
         connect(chip, &QPushButton::clicked, this, [this, intent] { pick(intent); });
@@ -69,7 +70,7 @@ SmartInputView::SmartInputView(std::function<void()> onDone, std::function<QPoin
     preview_ = new QLabel(this);
     preview_->setTextFormat(Qt::PlainText);
     preview_->setWordWrap(true);
-    preview_->setFont(NoteLook::font(11));
+    preview_->setFont(PanelKit::font(11));
     {
         QPalette p = preview_->palette();
         p.setColor(QPalette::WindowText, Palette::muted().resolve(dark));

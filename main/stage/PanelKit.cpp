@@ -91,6 +91,24 @@ void styleField(QWidget* field, bool dark) {
                          scrollBarStyle(dark));
 }
 
+void centre(QWidget* window) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect area = screen->availableGeometry();
+    // A window shown before has its frame around it.
+    const QSize frame = window->frameGeometry().size();
+    const QSize size = frame.isEmpty() ? window->size() : frame;
+    window->move(area.center() - QPoint(size.width() / 2, size.height() / 2));
+}
+
+void showCentred(QWidget* window) {
+    window->adjustSize();
+    centre(window);
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
 Window::Window(const QString& title) : Window(title, PanelThemes::isDark(PanelThemes::current())) {}
 
 Window::Window(const QString& title, bool dark)
@@ -132,11 +150,7 @@ bool Window::event(QEvent* event) {
 }
 
 void Window::centre() {
-    QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen) return;
-    const QRect area = screen->availableGeometry();
-    const QSize size = frameGeometry().size().isEmpty() ? this->size() : frameGeometry().size();
-    move(area.center() - QPoint(size.width() / 2, size.height() / 2));
+    PanelKit::centre(this);
 }
 
 void Window::bringForward() {

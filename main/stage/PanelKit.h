@@ -42,6 +42,11 @@ QString scrollBarStyle(bool dark);
 QString fieldStyle(bool dark, const QString& selector, const QString& padding);
 // A rounded-border field in the panel colours.
 void styleField(QWidget* field, bool dark);
+// Centres a top-level window on the primary screen.
+void centre(QWidget* window);
+// Sizes a top-level window to its content, centres it and shows it in front
+// with the keyboard.
+void showCentred(QWidget* window);
 
 // A titled, closable, fixed-size window that floats above the others, with
 // the shared panel background behind its content, in the current theme's

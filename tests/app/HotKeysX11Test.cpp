@@ -1,11 +1,9 @@
 #include "app/AppDelegate.h"
 #include "moments/HotKeys.h"
 #include "notes/Outbox.h"
-#include "support/TestEnv.h"
+#include "support/XSession.h"
 
 #include <QClipboard>
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QProcess>
 
@@ -19,35 +17,16 @@ bool runs(const QString& program, const QStringList& args) {
     return QProcess::execute(program, args) == 0;
 }
 
-// Spins the event loop until `done` holds or `seconds` pass.
-bool within(double seconds, const std::function<bool()>& done) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < seconds * 1000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return done();
-}
-
 }  // namespace
+
+using XSession::within;
 
 // The real grab needs a real X server: the test runs itself again inside
 // scripts/xsession and checks what that run reports.
 TEST(HotKeysX11, ControlAltCSendsTheClipboardWhateverTheLockKeys) {
-    if (!qEnvironmentVariableIsSet(kInside)) {
-        QProcess session;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(kInside, "1");
-        session.setProcessEnvironment(env);
-        session.setProcessChannelMode(QProcess::MergedChannels);
-        session.start(
-            TestEnv::sourceDir() + "/scripts/xsession",
-            {QCoreApplication::applicationFilePath(),
-             "--gtest_filter=HotKeysX11.ControlAltCSendsTheClipboardWhateverTheLockKeys"});
-        ASSERT_TRUE(session.waitForFinished(90000));
-        const QString out = QString::fromUtf8(session.readAll());
-        EXPECT_EQ(session.exitCode(), 0) << qPrintable(out);
-        EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << qPrintable(out);
+    if (!XSession::inside(kInside)) {
+        XSession::expectPassesInside(kInside,
+                                     "HotKeysX11.ControlAltCSendsTheClipboardWhateverTheLockKeys");
         return;
     }
 

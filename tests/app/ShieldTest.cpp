@@ -9,7 +9,7 @@
 #include "platform/LinuxPowerProfile.h"
 #include "platform/Microphone.h"
 #include "platform/Settings.h"
-#include "support/TestEnv.h"
+#include "support/XSession.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -203,18 +203,8 @@ TEST(Shield, LowPowerModeIsThePlatformProfile) {
 // The X11 checks run inside a throw-away X session (scripts/xsession): the
 // outer test starts this same binary there with the inner test selected.
 TEST(ShieldOnX11, FullScreenFollowsTheWindowManagerAndIdleTimeTheServer) {
-    if (qEnvironmentVariableIsEmpty("ZINVO_INSIDE_XSESSION")) {
-        QProcess session;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("ZINVO_INSIDE_XSESSION", "1");
-        env.remove("QT_QPA_PLATFORM");
-        session.setProcessEnvironment(env);
-        session.setProcessChannelMode(QProcess::MergedChannels);
-        session.start("bash",
-                      {TestEnv::sourceDir() + "/scripts/xsession",
-                       QCoreApplication::applicationFilePath(), "--gtest_filter=ShieldOnX11.*"});
-        ASSERT_TRUE(session.waitForFinished(90000));
-        EXPECT_EQ(session.exitCode(), 0) << session.readAll().toStdString();
+    if (!XSession::inside("ZINVO_INSIDE_XSESSION")) {
+        XSession::expectPassesInside("ZINVO_INSIDE_XSESSION", "ShieldOnX11.*");
         return;
     }
 

@@ -3,7 +3,6 @@
 #include "support/TestEnv.h"
 
 #include <QDir>
-#include <QFile>
 #include <QImageReader>
 
 #include <gtest/gtest.h>
@@ -11,17 +10,11 @@
 namespace {
 
 QString write(const QString& name, const QByteArray& data) {
-    const QString path = TestEnv::home() + "/intake-" + name;
-    QFile f(path);
-    f.open(QIODevice::WriteOnly);
-    f.write(data);
-    return path;
+    return TestEnv::writeFile("intake-" + name, data);
 }
 
 QByteArray picture(QSize size, const char* format = "JPEG") {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(QColor(120, 140, 180));
-    return ImageFixtures::encoded(image, format);
+    return ImageFixtures::solid(size, QColor(120, 140, 180), format);
 }
 
 }  // namespace

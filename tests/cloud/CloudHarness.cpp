@@ -1,5 +1,6 @@
 #include "CloudHarness.h"
 
+#include "games/GameStore.h"
 #include "platform/Json.h"
 #include "platform/RunLoop.h"
 #include "platform/Settings.h"
@@ -355,6 +356,21 @@ bool CloudPairFixture::advanceUntil(const std::function<bool()>& done, double li
         waitUntil(done, 20);
     }
     return true;
+}
+
+void StoresExchangeFixture::SetUp() {
+    CloudPairFixture::SetUp();
+    GameStore::announcer() = [this](const QString& text) { announced << text; };
+}
+
+void StoresExchangeFixture::TearDown() {
+    CloudPairFixture::TearDown();
+    GameStore::announcer() = nullptr;
+}
+
+bool StoresExchangeFixture::synced(const std::function<bool()>& done) {
+    RunLoop::advance(1);
+    return advanceUntil(done, 10);
 }
 
 void CloudPairFixture::pair() {

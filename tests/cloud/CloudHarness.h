@@ -273,4 +273,17 @@ class CloudPairFixture : public ::testing::Test {
     std::unique_ptr<Peer> a, b;
 };
 
+// A pair whose installations keep real stores, whose changes travel through
+// each side's sync; the game store's announcements are recorded.
+class StoresExchangeFixture : public CloudPairFixture {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Uploads after the sync's one-second pause and lets the partner pull.
+    static bool synced(const std::function<bool()>& done);
+
+    QStringList announced;
+};
+
 }  // namespace cloudtest

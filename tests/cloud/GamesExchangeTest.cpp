@@ -11,19 +11,17 @@ using namespace cloudtest;
 
 namespace {
 
-class GamesExchange : public CloudPairFixture {
+class GamesExchange : public StoresExchangeFixture {
   protected:
     void SetUp() override {
-        CloudPairFixture::SetUp();
-        GameStore::announcer() = [this](const QString& text) { announced << text; };
+        StoresExchangeFixture::SetUp();
         open(*a, storeA);
         open(*b, storeB);
     }
     void TearDown() override {
-        CloudPairFixture::TearDown();
+        StoresExchangeFixture::TearDown();
         storeA.reset();
         storeB.reset();
-        GameStore::announcer() = nullptr;
     }
 
     // The peer's game store, as its program makes it at launch.
@@ -36,14 +34,7 @@ class GamesExchange : public CloudPairFixture {
         peer.stores.gamesFrom = [s] { return s->state(); };
         peer.stores.gamesTo = [s](const GamesState& state) { return s->applyRemote(state); };
     }
-    // Uploads after the one-second pause and lets the partner pull.
-    bool delivered(const std::function<bool()>& done) {
-        RunLoop::advance(1);
-        return advanceUntil(done, 10);
-    }
-
     std::unique_ptr<GameStore> storeA, storeB;
-    QStringList announced;
 };
 
 }  // namespace
@@ -64,7 +55,7 @@ TEST_F(GamesExchange, AMoveOnOneAppearsOnTheOtherWhichIsThenOnTurn) {
     EXPECT_TRUE(second.needsYou(Side::me).isEmpty());
     announced.clear();
     first.xox(4, Side::me);
-    ASSERT_TRUE(delivered([&] { return second.state().xox.board[4] == Side::partner; }));
+    ASSERT_TRUE(synced([&] { return second.state().xox.board[4] == Side::partner; }));
     EXPECT_EQ(second.needsYou(Side::me), QList<GameKind>{GameKind::xox});
     EXPECT_EQ(second.status(GameKind::xox, Side::me), "Sıra sende");
     EXPECT_EQ(announced, QStringList{"⭕️ XOX: sıra sende"});
@@ -72,7 +63,7 @@ TEST_F(GamesExchange, AMoveOnOneAppearsOnTheOtherWhichIsThenOnTurn) {
     // And back, on another game at the same time.
     second.xox(0, Side::me);
     second.answerDaily("deniz kenarı", Side::me);
-    ASSERT_TRUE(delivered([&] { return first.state().xox.board[0] == Side::partner; }));
+    ASSERT_TRUE(synced([&] { return first.state().xox.board[0] == Side::partner; }));
     EXPECT_EQ(first.state().daily.partner, "deniz kenarı");
     EXPECT_EQ(first.needsYou(Side::me), (QList<GameKind>{GameKind::xox, GameKind::daily}));
     EXPECT_TRUE(second.needsYou(Side::me).isEmpty());

@@ -2,7 +2,6 @@
 // through the real backend, each on stores of its own as its program keeps them.
 #include "CloudHarness.h"
 
-#include "games/GameStore.h"
 #include "keepsakes/CountdownStore.h"
 #include "keepsakes/GoalStore.h"
 #include "keepsakes/SharedList.h"
@@ -53,19 +52,17 @@ struct Plans : SharedStores {
     CountdownStore meeting;
 };
 
-class SharedPlansExchange : public CloudPairFixture {
+class SharedPlansExchange : public StoresExchangeFixture {
   protected:
     void SetUp() override {
-        CloudPairFixture::SetUp();
-        GameStore::announcer() = [this](const QString& text) { announced << text; };
+        StoresExchangeFixture::SetUp();
         plansA = std::make_unique<Plans>(*a);
         plansB = std::make_unique<Plans>(*b);
     }
     void TearDown() override {
-        CloudPairFixture::TearDown();
+        StoresExchangeFixture::TearDown();
         plansA.reset();
         plansB.reset();
-        GameStore::announcer() = nullptr;
     }
     // Pairs, then hands each side's arrivals to its plans as the shell does.
     void pairPlans() {
@@ -78,14 +75,7 @@ class SharedPlansExchange : public CloudPairFixture {
             };
         }
     }
-    // Uploads after the one-second pause and lets the partner pull.
-    bool synced(const std::function<bool()>& done) {
-        RunLoop::advance(1);
-        return advanceUntil(done, 10);
-    }
-
     std::unique_ptr<Plans> plansA, plansB;
-    QStringList announced;
 };
 
 }  // namespace

@@ -4,9 +4,9 @@
 #include "platform/RunLoop.h"
 #include "stage/Toast.h"
 #include "support/FakeDesktop.h"
+#include "support/ImageFixtures.h"
 #include "support/TestEnv.h"
 
-#include <QBuffer>
 #include <QClipboard>
 #include <QDir>
 #include <QGuiApplication>
@@ -19,21 +19,7 @@
 namespace {
 
 QByteArray encoded(int w, int h, const char* format = "PNG") {
-    QImage image(w, h, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
-}
-
-QString writeFile(const QString& name, const QByteArray& data) {
-    const QString path = TestEnv::home() + "/" + name;
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    file.write(data);
-    return path;
+    return ImageFixtures::solid({w, h}, Qt::darkCyan, format);
 }
 
 QSize imageSize(const std::optional<QByteArray>& bytes) {
@@ -52,10 +38,10 @@ QByteArray absurdPng() {
 }  // namespace
 
 TEST(ClipShare, ReadsTheFirstFileThenAPictureWithoutTextThenTheTrimmedText) {
-    const QString photo = writeFile("holiday.jpg", encoded(4000, 3000, "JPEG"));
-    const QString fake = writeFile("broken.png", "no picture at all");
-    const QString huge = writeFile("huge.png", absurdPng());
-    const QString doc = writeFile("notes.pdf", "%PDF-1.4");
+    const QString photo = TestEnv::writeFile("holiday.jpg", encoded(4000, 3000, "JPEG"));
+    const QString fake = TestEnv::writeFile("broken.png", "no picture at all");
+    const QString huge = TestEnv::writeFile("huge.png", absurdPng());
+    const QString doc = TestEnv::writeFile("notes.pdf", "%PDF-1.4");
 
     struct Row {
         const char* name;

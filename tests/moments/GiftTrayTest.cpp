@@ -10,11 +10,10 @@
 #include "stage/Shelf.h"
 #include "support/DamagedFiles.h"
 #include "support/FakeDesktop.h"
+#include "support/ImageFixtures.h"
 #include "support/TestEnv.h"
 
-#include <QBuffer>
 #include <QDir>
-#include <QImage>
 #include <QJsonArray>
 
 #include <gtest/gtest.h>
@@ -32,13 +31,7 @@ QList<QUuid> idsInFile() {
 }
 
 QByteArray jpeg() {
-    QImage image(40, 30, QImage::Format_RGB32);
-    image.fill(Qt::darkGreen);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG");
-    return bytes;
+    return ImageFixtures::solid({40, 30}, Qt::darkGreen, "JPEG");
 }
 
 Task<std::optional<QByteArray>> answer(std::optional<QByteArray> bytes) {

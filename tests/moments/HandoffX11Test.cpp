@@ -1,11 +1,9 @@
 #include "moments/HandoffController.h"
 #include "platform/DragWatch.h"
 #include "stage/StageWindow.h"
-#include "support/TestEnv.h"
+#include "support/XSession.h"
 
-#include <QCoreApplication>
 #include <QDrag>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMimeData>
@@ -44,32 +42,15 @@ class DragSource : public QLabel {
     bool dragging_ = false;
 };
 
-bool within(double seconds, const std::function<bool()>& done) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < seconds * 1000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
-
 }  // namespace
+
+using XSession::within;
 
 // The watch needs a real X server and a real drag: the test runs itself again
 // inside scripts/xsession, where xdotool drags a Qt drag source to the edge.
 TEST(HandoffX11, AContentDragPushedAgainstTheRightEdgeCallsTheCharacterAndAPlainPressDoesNot) {
-    if (!qEnvironmentVariableIsSet(kInside)) {
-        QProcess session;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(kInside, "1");
-        env.remove("QT_QPA_PLATFORM");
-        session.setProcessEnvironment(env);
-        session.setProcessChannelMode(QProcess::MergedChannels);
-        session.start(TestEnv::sourceDir() + "/scripts/xsession",
-                      {QCoreApplication::applicationFilePath(), "--gtest_filter=HandoffX11.*"});
-        ASSERT_TRUE(session.waitForFinished(90000));
-        const QString out = QString::fromUtf8(session.readAll());
-        EXPECT_EQ(session.exitCode(), 0) << qPrintable(out);
-        EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << qPrintable(out);
+    if (!XSession::inside(kInside)) {
+        XSession::expectPassesInside(kInside, "HandoffX11.*");
         return;
     }
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");

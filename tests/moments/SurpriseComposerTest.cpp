@@ -3,11 +3,10 @@
 #include "moments/SurpriseComposer.h"
 #include "moments/SurpriseReveal.h"
 #include "support/FakeDesktop.h"
+#include "support/ImageFixtures.h"
 #include "support/TestEnv.h"
 
 #include <QApplication>
-#include <QBuffer>
-#include <QFile>
 #include <QImage>
 #include <QMouseEvent>
 
@@ -15,22 +14,8 @@
 
 namespace {
 
-QString writeFile(const QString& name, const QByteArray& data) {
-    const QString path = TestEnv::home() + "/" + name;
-    QFile file(path);
-    file.open(QIODevice::WriteOnly);
-    file.write(data);
-    return path;
-}
-
 QByteArray jpeg(int w, int h) {
-    QImage image(w, h, QImage::Format_RGB32);
-    image.fill(Qt::darkMagenta);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG");
-    return bytes;
+    return ImageFixtures::solid({w, h}, Qt::darkMagenta, "JPEG");
 }
 
 }  // namespace
@@ -82,9 +67,9 @@ TEST(SurpriseComposer, OnlyAnAcceptedSendEmptiesTheComposer) {
 
 TEST(SurpriseComposer, DroppedFilesBecomeAPhotoOrAWarning) {
     SurpriseComposer composer("send", [](const Surprise&) { return true; });
-    const QString movie = writeFile("clip.mp4", QByteArray(16, '\0'));
-    const QString pdf = writeFile("doc.pdf", "%PDF-1.4\n");
-    const QString photo = writeFile("big.jpg", jpeg(2400, 1200));
+    const QString movie = TestEnv::writeFile("clip.mp4", QByteArray(16, '\0'));
+    const QString pdf = TestEnv::writeFile("doc.pdf", "%PDF-1.4\n");
+    const QString photo = TestEnv::writeFile("big.jpg", jpeg(2400, 1200));
 
     composer.dropFile(movie);
     EXPECT_EQ(composer.photoWarning(), "Video gönderilemiyor. Sadece fotoğraf ekleyebilirsin.");

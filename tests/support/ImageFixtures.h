@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QColor>
 #include <QImage>
 #include <QSize>
 #include <QtEndian>
@@ -17,6 +18,13 @@ inline QByteArray encoded(const QImage& image, const char* format = "PNG") {
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, format);
     return data;
+}
+
+// A picture of one colour, encoded.
+inline QByteArray solid(QSize size, const QColor& colour, const char* format = "PNG") {
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    return encoded(image, format);
 }
 
 inline std::uint32_t crc32(const char* data, qsizetype size) {

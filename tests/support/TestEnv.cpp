@@ -40,6 +40,14 @@ QString home() {
     return tempHome() ? tempHome()->path() : QString();
 }
 
+QString writeFile(const QString& name, const QByteArray& data) {
+    const QString path = home() + "/" + name;
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(data);
+    return path;
+}
+
 QString sourceDir() {
     QString dir = qEnvironmentVariable("ZINVO_SOURCE_DIR");
     return dir.isEmpty() ? QStringLiteral(ZINVO_SOURCE_DIR_DEFAULT) : dir;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // Per-process test environment: own HOME and XDG folders, a fixed time zone,
@@ -10,6 +11,8 @@ namespace TestEnv {
 void prepare();
 // The temporary home of this test process.
 QString home();
+// Writes `data` to a file of that name in the temporary home; returns its path.
+QString writeFile(const QString& name, const QByteArray& data);
 // The source tree (for resources and fixtures).
 QString sourceDir();
 
