@@ -21,7 +21,6 @@ class CaretRestTest : public ::testing::Test {
         field.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&field));
         field.setFocus();
-        withCaret = blinkPhaseWithCaret();
         rest = std::make_unique<CaretRest>();
     }
     void pass(double seconds) {
@@ -46,23 +45,22 @@ class CaretRestTest : public ::testing::Test {
         ADD_FAILURE() << "the caret does not blink";
         return first;
     }
-    bool caretDrawn() { return field.grab().toImage() == withCaret; }
 
     VirtualTime time;
     const int blink = QApplication::cursorFlashTime();
     QLineEdit field;
-    QImage withCaret;
     std::unique_ptr<CaretRest> rest;
 };
 
 TEST_F(CaretRestTest, RestsShownAfterTenQuietSecondsAndBlinksAgainOnInput) {
     ASSERT_GT(blink, 0);
+    const QImage withCaret = blinkPhaseWithCaret();
     pass(CaretRest::kRestAfter - 1);
     EXPECT_EQ(QApplication::cursorFlashTime(), blink);
     pass(1);
     EXPECT_TRUE(rest->resting());
     EXPECT_EQ(QApplication::cursorFlashTime(), 0);
-    EXPECT_TRUE(caretDrawn());
+    EXPECT_TRUE(field.grab().toImage() == withCaret) << "the resting caret is drawn";
 
     const std::function<void()> inputs[] = {
         [&] { QTest::keyClick(&field, Qt::Key_A); },
