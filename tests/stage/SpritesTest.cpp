@@ -175,9 +175,11 @@ TEST_F(SpritesTest, EveryBuiltInPoseLoadsAtOneScale) {
     for (DefaultCharacter c : DefaultCharacters::all()) {
         DefaultCharacters::setMine(c);
         for (Pose p : Poses::all()) {
+            const QSizeF sized = Sprites::size(p);  // before the pose is decoded
             const QImage img = Sprites::image(p);
             EXPECT_FALSE(img.isNull()) << DefaultCharacters::rawValue(c).toStdString() << " "
                                        << Poses::rawValue(p).toStdString();
+            EXPECT_EQ(sized, QSizeF(img.size()) * Sprites::scale());
         }
     }
 }
