@@ -45,7 +45,7 @@ std::optional<QImage> decode(const QString& path, QString& error) {
         error = reader.errorString();
         return std::nullopt;
     }
-    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return std::move(image).convertToFormat(QImage::Format_ARGB32_Premultiplied);  // in place
 }
 
 }  // namespace
