@@ -29,8 +29,9 @@ struct X11Presenter::Buffer {
 
 // The presenters' own connection to the X server. Qt's connection would do,
 // but its events reach the main thread through Qt's reader thread, which
-// would wake twice for every frame's completion; here the main thread reads
-// the completions itself from the socket. The price is ordering across the
+// would wake both threads for every frame's completion. Here the main thread
+// reads the completions itself when it puts the next frame, and waits for the
+// socket only while a frame is held back because both buffers are being read. The price is ordering across the
 // two connections: a window is used only once Qt has exposed it, the server
 // has read every put before a window is hidden or destroyed, and a window
 // resized on Qt's connection is exposed again by the server.
@@ -79,6 +80,7 @@ struct PresenterConnection {
         if (!fds) return giveUp("the X server cannot share memory by descriptor");
         completion = shm->first_event + XCB_SHM_COMPLETION;
         notifier = new QSocketNotifier(xcb_get_file_descriptor(c), QSocketNotifier::Read, qGuiApp);
+        notifier->setEnabled(false);
         QObject::connect(notifier, &QSocketNotifier::activated, notifier, [this] { read(); });
     }
 
@@ -105,8 +107,12 @@ struct PresenterConnection {
     }
 
     void read() {
+        if (failed) return;
         while (xcb_generic_event_t* e = xcb_poll_for_event(c)) dispatch(e);
-        if (xcb_connection_has_error(c)) fail("the connection to the X server broke");
+        if (xcb_connection_has_error(c)) return fail("the connection to the X server broke");
+        bool holding = false;
+        for (X11Presenter* p : presenters) holding = holding || !p->unput_.isEmpty();
+        if (notifier) notifier->setEnabled(holding && !failed);
     }
 
     // What arrived while waiting for a reply, without reading the socket.
@@ -220,7 +226,10 @@ void X11Presenter::expose(const QRegion& region, const QSize& size) {
 }
 
 void X11Presenter::present(const QRegion& region) {
-    if (!exposed_ || PresenterConnection::get().failed) return;
+    PresenterConnection& pc = PresenterConnection::get();
+    if (!exposed_ || pc.failed) return;
+    pc.read();  // the completions of earlier frames
+    if (pc.failed) return;
     const QRegion changed = region & QRect(QPoint(), size_);
     if (changed.isEmpty()) return;
     for (auto& b : buffers_) b->stale += changed;
@@ -240,7 +249,10 @@ void X11Presenter::put() {
     }
     if (!buffer) {
         // A second buffer only once a frame comes while the first is read.
-        if (buffers_.size() >= 2) return;  // the next completion puts it
+        if (buffers_.size() >= 2) {
+            if (pc.notifier) pc.notifier->setEnabled(true);  // the next completion puts it
+            return;
+        }
         auto b = allocate(pc.c, size_);
         if (!b) return pc.fail("no shared memory for a frame");
         buffer = b.get();
