@@ -5,8 +5,10 @@
 #include <QGuiApplication>
 #include <QMetaObject>
 #include <QPainter>
+#include <QSemaphore>
 #include <QSocketNotifier>
 #include <QSysInfo>
+#include <QThreadPool>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -31,10 +33,10 @@ struct X11Presenter::Buffer {
 // but its events reach the main thread through Qt's reader thread, which
 // would wake both threads for every frame's completion. Here the main thread
 // reads the completions itself when it puts the next frame, and waits for the
-// socket only while a frame is held back because both buffers are being read. The price is ordering across the
-// two connections: a window is used only once Qt has exposed it, the server
-// has read every put before a window is hidden or destroyed, and a window
-// resized on Qt's connection is exposed again by the server.
+// socket only while a frame is held back because both buffers are being read. The price is ordering
+// across the two connections: a window is used only once Qt has exposed it, the server has read
+// every put before a window is hidden or destroyed, and a window resized on Qt's connection is
+// exposed again by the server.
 struct PresenterConnection {
     xcb_connection_t* c = nullptr;
     uint8_t completion = 0;
@@ -145,6 +147,8 @@ struct PresenterConnection {
 };
 
 namespace {
+
+constexpr int kTallRows = 96;
 
 std::unique_ptr<X11Presenter::Buffer> allocate(xcb_connection_t* c, const QSize& size) {
     auto b = std::make_unique<X11Presenter::Buffer>();
@@ -259,13 +263,28 @@ void X11Presenter::put() {
         buffers_.push_back(std::move(b));
     }
     const QRegion region = buffer->stale & QRect(QPoint(), size_);
-    {
+    auto paint = [&] {
         QPainter painter(&buffer->image);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         for (const QRect& r : region) painter.fillRect(r, Qt::transparent);
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         painter.setClipRegion(region);
         paint_(painter, region);
+    };
+    // The raster engine hands every fill of about a hundred rows or more
+    // over to Qt's paint pool and waits for it, but only when called from
+    // outside that pool. A tall frame is painted on the pool's thread while
+    // this one waits: one hand-over a frame instead of one per sprite; a
+    // short one has no fill to hand over.
+    if (region.boundingRect().height() < kTallRows) {
+        paint();
+    } else {
+        QSemaphore painted;
+        QThreadPool::globalInstance()->start([&] {
+            paint();
+            painted.release();
+        });
+        painted.acquire();
     }
     const int count = region.rectCount();
     int i = 0;
