@@ -46,7 +46,8 @@ class OverlayWindow : public QWidget {
     // The overlays on screen, bottom to top.
     static QList<OverlayWindow*> stack();
 
-    // Puts its own frames now (null: Qt paints them).
+    // Puts its own frames now (null: Qt paints them). Qt then counts the
+    // window as opaque: its grab() has no alpha, the view's grab() has.
     X11Presenter* presenter() const { return presenter_.get(); }
 
     QPaintEngine* paintEngine() const override;

@@ -113,7 +113,8 @@ struct PresenterConnection {
         while (xcb_generic_event_t* e = xcb_poll_for_event(c)) dispatch(e);
         if (xcb_connection_has_error(c)) return fail("the connection to the X server broke");
         bool holding = false;
-        for (X11Presenter* p : presenters) holding = holding || !p->unput_.isEmpty();
+        for (X11Presenter* p : presenters)
+            holding = holding || !p->unput_.isEmpty() || !p->unexposed_.isEmpty();
         if (notifier) notifier->setEnabled(holding && !failed);
     }
 
@@ -226,7 +227,11 @@ void X11Presenter::expose(const QRegion& region, const QSize& size) {
         xcb_create_gc(pc.c, gc_, xcb_drawable_t(window_), XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
         exposed_ = true;
     }
-    present(region);
+    // Shown again, not changed: put from a buffer as it is, painting only
+    // what it lacks.
+    pc.read();
+    unexposed_ += region & QRect(QPoint(), size_);
+    put();
 }
 
 void X11Presenter::present(const QRegion& region) {
@@ -243,7 +248,7 @@ void X11Presenter::present(const QRegion& region) {
 
 void X11Presenter::put() {
     PresenterConnection& pc = PresenterConnection::get();
-    if (unput_.isEmpty() || pc.failed) return;
+    if ((unput_.isEmpty() && unexposed_.isEmpty()) || pc.failed) return;
     Buffer* buffer = nullptr;
     for (auto& b : buffers_) {
         if (!b->busy) {
@@ -263,6 +268,7 @@ void X11Presenter::put() {
         buffers_.push_back(std::move(b));
     }
     const QRegion region = buffer->stale & QRect(QPoint(), size_);
+    const QRegion putRegion = region | unexposed_;
     auto paint = [&] {
         QPainter painter(&buffer->image);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
@@ -286,9 +292,9 @@ void X11Presenter::put() {
         });
         painted.acquire();
     }
-    const int count = region.rectCount();
+    const int count = putRegion.rectCount();
     int i = 0;
-    for (const QRect& r : region) {
+    for (const QRect& r : putRegion) {
         // Only the last rectangle asks for the completion: requests run in order.
         const uint8_t last = ++i == count ? 1 : 0;
         xcb_shm_put_image(pc.c, xcb_drawable_t(window_), gc_, uint16_t(size_.width()),
@@ -300,7 +306,8 @@ void X11Presenter::put() {
     buffer->busy = true;
     buffer->stale = QRegion();
     unput_ = QRegion();
-    lastPut_ = region;
+    unexposed_ = QRegion();
+    lastPut_ = putRegion;
     ++framesPut_;
 }
 
@@ -323,6 +330,7 @@ void X11Presenter::release() {
     const bool wasExposed = exposed_;
     exposed_ = false;
     unput_ = QRegion();
+    unexposed_ = QRegion();
     size_ = QSize();
     // Qt may destroy the window right after: the server must be done with it.
     if (wasExposed && !pc.failed) pc.sync();

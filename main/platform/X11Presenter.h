@@ -61,7 +61,8 @@ class X11Presenter {
     QSize size_;
     bool exposed_ = false;
     std::vector<std::unique_ptr<Buffer>> buffers_;
-    QRegion unput_;  // changed since the last frame was put
+    QRegion unput_;      // changed since the last frame was put
+    QRegion unexposed_;  // exposed since the last frame was put
     QRegion lastPut_;
     int framesPut_ = 0;
 };
