@@ -54,7 +54,9 @@ OverlayWindow::OverlayWindow(const QRectF& frame, int level, bool clickable)
 
 OverlayWindow::~OverlayWindow() {
     shown().removeAll(this);
-    stopPresenting();  // while the native window still exists
+    // While the native window still exists.
+    if (presentedView_) presentedView_->setPresenter(nullptr);
+    presenter_.reset();
 }
 
 void OverlayWindow::setFrame(const QRectF& frame) {
