@@ -8,6 +8,7 @@
 #include "support/TestEnv.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -61,6 +62,17 @@ TEST(ModuleLoader, LoadsTheModuleFilesBesideTheProgramAndUsesWhatTheyHandOut) {
     EXPECT_FALSE(player->play("/nonexistent/voice.m4a"));
     EXPECT_TRUE(sound->recorder());
     EXPECT_FALSE(sound->microphone("unix:/nonexistent/native")->inUse());
+}
+
+// What the modules hold stays out of the program's own start.
+TEST(ModuleLoader, TheProgramDoesNotLinkTheModulesLibraries) {
+    QProcess ldd;
+    ldd.start("ldd", {QStringLiteral(ZINVO_BUILD_DIR "/main/zinvo")});
+    ASSERT_TRUE(ldd.waitForFinished(10000));
+    const QString linked = QString::fromUtf8(ldd.readAllStandardOutput());
+    ASSERT_TRUE(linked.contains("libQt6Core")) << linked.toStdString();
+    for (const char* library : {"libQt6Multimedia", "libpulse", "libical", "libsndfile"})
+        EXPECT_FALSE(linked.contains(library)) << library;
 }
 
 TEST(ModuleLoader, ReportsAModuleItCannotLoadOnceAndGivesNothing) {
