@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFontDatabase>
+#include <QResource>
 
 #include <cmath>
 
@@ -25,7 +26,16 @@ void Handwriting::registerFont() {
     s.tried = true;
     const QString path = ":/Fonts/Caveat.ttf";
     if (!QFile::exists(path)) return;
-    s.registered = QFontDatabase::addApplicationFont(path) >= 0;
+    // Registered in place: the font stays where the program's resources lie
+    // instead of being read into a copy of a quarter megabyte.
+    const QResource resource(path);
+    if (resource.compressionAlgorithm() == QResource::NoCompression && resource.data()) {
+        const QByteArray data = QByteArray::fromRawData(
+            reinterpret_cast<const char*>(resource.data()), qsizetype(resource.size()));
+        s.registered = QFontDatabase::addApplicationFontFromData(data) >= 0;
+    } else {
+        s.registered = QFontDatabase::addApplicationFont(path) >= 0;
+    }
 }
 
 bool Handwriting::isRegistered() {

@@ -2,7 +2,9 @@
 
 #include "platform/LayerClock.h"
 #include "platform/LayerRenderer.h"
+#include "platform/X11Presenter.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 
 LayerView::LayerView(QWidget* parent) : QWidget(parent), root_(Layer::make()) {
@@ -25,19 +27,35 @@ void LayerView::frame() {
     const QRect bounds = dirty.boundingRect();
     qint64 area = 0;
     for (const QRect& r : dirty) area += qint64(r.width()) * r.height();
-    if (qint64(bounds.width()) * bounds.height() <= 2 * area)
-        update(bounds);
+    const QRegion repaint =
+        qint64(bounds.width()) * bounds.height() <= 2 * area ? QRegion(bounds) : dirty;
+    if (presenter_)
+        presenter_->present(repaint.translated(pos()));
     else
-        update(dirty);
+        update(repaint);
 }
 
 QImage LayerView::snapshot(double scale) const {
     return LayerRenderer::renderImage(*root_, size(), scale);
 }
 
-void LayerView::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
+void LayerView::paintContent(QPainter& painter) const {
     LayerRenderer::render(*root_, painter, height(), LayerClock::shared().time());
+}
+
+QPaintEngine* LayerView::paintEngine() const {
+    // Painting on screen: the presenter paints, Qt has no engine to ask for.
+    return presenter_ ? nullptr : QWidget::paintEngine();
+}
+
+void LayerView::paintEvent(QPaintEvent* event) {
+    // Rendered into an image (grab()) even while presented: Qt redirects it.
+    if (presenter_ && !redirected(nullptr)) {
+        presenter_->present(event->region().translated(pos()));
+        return;
+    }
+    QPainter painter(this);
+    paintContent(painter);
 }
 
 void LayerView::resizeEvent(QResizeEvent*) {

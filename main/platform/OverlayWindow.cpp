@@ -1,8 +1,13 @@
 #include "platform/OverlayWindow.h"
 
+#include "platform/LayerView.h"
 #include "platform/Screens.h"
 #include "platform/X11.h"
+#include "platform/X11Presenter.h"
 
+#include <QChildEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QWindow>
 
@@ -49,6 +54,9 @@ OverlayWindow::OverlayWindow(const QRectF& frame, int level, bool clickable)
 
 OverlayWindow::~OverlayWindow() {
     shown().removeAll(this);
+    // While the native window still exists.
+    if (presentedView_) presentedView_->setPresenter(nullptr);
+    presenter_.reset();
 }
 
 void OverlayWindow::setFrame(const QRectF& frame) {
@@ -58,6 +66,7 @@ void OverlayWindow::setFrame(const QRectF& frame) {
 
 void OverlayWindow::present() {
     winId();  // the native window, so that its shape holds from the first map on
+    startPresenting();
     setGeometry(qtGeometry(frame_));
     applyInputRegion();
     show();
@@ -81,6 +90,62 @@ void OverlayWindow::applyInputRegion() {
     if (!window) return;
     if (!clickable_) return;  // Qt::WindowTransparentForInput since creation
     X11::setInputRegion(window, inputRegion_);
+}
+
+void OverlayWindow::startPresenting() {
+    if (presenter_) return;
+    LayerView* view = nullptr;
+    for (QObject* child : children()) {
+        if (!child->isWidgetType()) continue;
+        // Only the window is painted on screen, not its child widgets.
+        if (view || !(view = qobject_cast<LayerView*>(child))) return;
+    }
+    if (!view) return;
+    QPointer<OverlayWindow> self(this);
+    presenter_ = X11Presenter::create(
+        winId(), devicePixelRatioF(),
+        [view](QPainter& painter, const QRegion&) {
+            painter.translate(view->pos());
+            view->paintContent(painter);
+        },
+        [self] {
+            if (self) self->stopPresenting();
+        });
+    if (!presenter_) return;
+    presentedView_ = view;
+    // Qt sends the window's paint events (exposes, resizes) without its
+    // backing store; paintEvent() hands them to the presenter.
+    setAttribute(Qt::WA_PaintOnScreen);
+    view->setPresenter(presenter_.get());
+}
+
+void OverlayWindow::stopPresenting() {
+    if (!presenter_) return;
+    if (presentedView_) presentedView_->setPresenter(nullptr);
+    presentedView_ = nullptr;
+    presenter_.reset();
+    setAttribute(Qt::WA_PaintOnScreen, false);
+    update();
+}
+
+QPaintEngine* OverlayWindow::paintEngine() const {
+    return presenter_ ? nullptr : QWidget::paintEngine();
+}
+
+void OverlayWindow::paintEvent(QPaintEvent* event) {
+    // Rendered into an image (grab()) even while presented: Qt redirects it.
+    if (presenter_ && !redirected(nullptr)) presenter_->expose(event->region(), size());
+}
+
+void OverlayWindow::hideEvent(QHideEvent* event) {
+    if (presenter_) presenter_->release();
+    QWidget::hideEvent(event);
+}
+
+void OverlayWindow::childEvent(QChildEvent* event) {
+    if (event->added() && event->child()->isWidgetType() && event->child() != presentedView_)
+        stopPresenting();
+    QWidget::childEvent(event);
 }
 
 QList<OverlayWindow*> OverlayWindow::stack() {

@@ -1,9 +1,15 @@
 #pragma once
 
 #include <QList>
+#include <QPointer>
 #include <QRectF>
 #include <QRegion>
 #include <QWidget>
+
+#include <memory>
+
+class LayerView;
+class X11Presenter;
 
 // The window host of the stage: a borderless, transparent top-level window
 // outside the window manager's care, so that it never takes focus, shows on
@@ -11,7 +17,9 @@
 // above those of a lower one. Its frame
 // is in global y-up coordinates. Clicks fall through it except inside its
 // input region; a window made not clickable lets every click through.
-// Transparency needs a compositing window manager.
+// Transparency needs a compositing window manager. A window that holds
+// nothing but a layer view puts its frames on X11 itself (X11Presenter),
+// without Qt's backing store; any other window, or any error, paints with Qt.
 class OverlayWindow : public QWidget {
     Q_OBJECT
   public:
@@ -38,7 +46,20 @@ class OverlayWindow : public QWidget {
     // The overlays on screen, bottom to top.
     static QList<OverlayWindow*> stack();
 
+    // Puts its own frames now (null: Qt paints them). Qt then counts the
+    // window as opaque: its grab() has no alpha, the view's grab() has.
+    X11Presenter* presenter() const { return presenter_.get(); }
+
+    QPaintEngine* paintEngine() const override;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void childEvent(QChildEvent* event) override;
+
   private:
+    void startPresenting();
+    void stopPresenting();
     void applyInputRegion();
     static void restack();
 
@@ -46,4 +67,6 @@ class OverlayWindow : public QWidget {
     int level_;
     bool clickable_;
     QRegion inputRegion_;
+    std::unique_ptr<X11Presenter> presenter_;
+    QPointer<LayerView> presentedView_;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/Lang.h"
 #include "platform/Log.h"
+#include "platform/RunLoop.h"
 #include "platform/Settings.h"
 #include "stage/Anim.h"
 
@@ -11,10 +12,21 @@
 
 namespace {
 
+// A decoded pose is half a megabyte. One that no layer shows and no scene
+// has asked for in a while is let go when another pose is decoded; poses that
+// a scene flips between stay.
+constexpr double kUnusedPoseSeconds = 10;
+
+struct Decoded {
+    QImage image;
+    double lastUsed = 0;
+};
+
 struct State {
     std::optional<double> scale;
     std::optional<std::optional<DefaultCharacter>> forced;
-    QHash<Pose, QImage> cache;
+    QHash<Pose, Decoded> cache;
+    QHash<Pose, QSize> builtInSizes;
     std::optional<QString> cachedCharacter;
     QHash<Pose, QString> errors;
     std::optional<QStringList> arguments;
@@ -33,7 +45,7 @@ std::optional<QImage> decode(const QString& path, QString& error) {
         error = reader.errorString();
         return std::nullopt;
     }
-    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return std::move(image).convertToFormat(QImage::Format_ARGB32_Premultiplied);  // in place
 }
 
 }  // namespace
@@ -101,30 +113,55 @@ QString shownKey() {
     return owner + ":" + installed.value_or(DefaultCharacters::rawValue(shownDefault()));
 }
 
-QImage image(Pose pose) {
+namespace {
+
+// Forgets what was read of another character.
+State& current() {
     auto& s = state();
     const QString key = shownKey();
     if (s.cachedCharacter != key) {
         s.cache.clear();
+        s.builtInSizes.clear();
         s.errors.clear();
         s.cachedCharacter = key;
     }
-    if (auto it = s.cache.constFind(pose); it != s.cache.constEnd()) return *it;
+    return s;
+}
 
-    const QString raw = Poses::rawValue(pose);
-    std::optional<QString> candidate;
-    if (!forced() && drawn().sprite) candidate = drawn().sprite(raw, shownOwner());
+// The drawn character's file for the pose, if one is shown.
+std::optional<QString> drawnFile(Pose pose) {
+    if (forced() || !drawn().sprite) return std::nullopt;
+    return drawn().sprite(Poses::rawValue(pose), shownOwner());
+}
+
+QString builtInFile(Pose pose) {
+    return ":/Sprites/" + DefaultCharacters::rawValue(shownDefault()) + "/" + Poses::rawValue(pose) +
+           ".png";
+}
+
+}  // namespace
+
+QImage image(Pose pose) {
+    auto& s = current();
+    const double now = RunLoop::uptime();
+    if (auto it = s.cache.find(pose); it != s.cache.end()) {
+        it->lastUsed = now;
+        return it->image;
+    }
+    s.cache.removeIf([now](const auto& entry) {
+        const Decoded& d = entry.value();
+        return d.image.isDetached() && now - d.lastUsed >= kUnusedPoseSeconds;
+    });
+
     // A drawn character's broken file is reported, not replaced by the built-in one.
-    if (!candidate)
-        candidate = ":/Sprites/" + DefaultCharacters::rawValue(shownDefault()) + "/" + raw + ".png";
-
+    const QString file = drawnFile(pose).value_or(builtInFile(pose));
     QString error;
-    if (auto decoded = decode(*candidate, error)) {
-        s.cache.insert(pose, *decoded);
+    if (auto decoded = decode(file, error)) {
+        s.cache.insert(pose, Decoded{*decoded, now});
         s.errors.remove(pose);
         return *decoded;
     }
-    const QString message = "Sprite bulunamadı: " + raw;
+    const QString message = "Sprite bulunamadı: " + Poses::rawValue(pose);
     if (!s.errors.contains(pose)) logLine(message);
     s.errors.insert(pose, message);
     return QImage();
@@ -137,8 +174,21 @@ std::optional<QString> imageError(Pose pose) {
 }
 
 QSizeF size(Pose pose) {
-    const QImage img = image(pose);
-    return QSizeF(img.width() * scale(), img.height() * scale());
+    auto& s = current();
+    QSize px;
+    if (auto it = s.cache.constFind(pose); it != s.cache.constEnd()) {
+        px = it->image.size();
+    } else if (drawnFile(pose)) {
+        px = image(pose).size();  // a drawn file's header alone may promise what it cannot decode
+    } else {
+        // The built-in poses' sizes come from their headers: a scene that
+        // sizes its window for every pose it might take decodes none of them.
+        auto known = s.builtInSizes.constFind(pose);
+        if (known == s.builtInSizes.constEnd())
+            known = s.builtInSizes.insert(pose, QImageReader(builtInFile(pose)).size());
+        px = known->isValid() ? *known : image(pose).size();
+    }
+    return QSizeF(px.width() * scale(), px.height() * scale());
 }
 
 LayerPtr layer(Pose pose, double scaleFactor) {

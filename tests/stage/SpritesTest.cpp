@@ -120,6 +120,22 @@ TEST_F(SpritesTest, DrawnCharacterInstalledBetweenTwoRequestsShowsAtTheSecond) {
     EXPECT_EQ(Sprites::size(Pose::wave), QSizeF(15, 20));
 }
 
+// Decoded poses that nothing shows are let go once unused for a while; a
+// pose a layer still shows, or one asked for lately, is kept.
+TEST_F(SpritesTest, PosesNothingShowsAreLetGoAfterAWhile) {
+    VirtualTime clock;
+    const qint64 held = Sprites::image(Pose::wave).cacheKey();
+    const LayerPtr shown = Sprites::layer(Pose::wave, 1);
+    const qint64 dropped = Sprites::image(Pose::kiss).cacheKey();
+    RunLoop::advance(9);
+    const qint64 recent = Sprites::image(Pose::hug).cacheKey();
+    RunLoop::advance(2);
+    Sprites::image(Pose::sit);  // a newly decoded pose lets the unused ones go
+    EXPECT_EQ(Sprites::image(Pose::wave).cacheKey(), held);
+    EXPECT_EQ(Sprites::image(Pose::hug).cacheKey(), recent);
+    EXPECT_NE(Sprites::image(Pose::kiss).cacheKey(), dropped);
+}
+
 // A PNG whose header claims a 60000 x 60000 picture (14 GB decoded).
 QByteArray absurdPng() {
     auto crc32 = [](const QByteArray& data) {
@@ -159,9 +175,11 @@ TEST_F(SpritesTest, EveryBuiltInPoseLoadsAtOneScale) {
     for (DefaultCharacter c : DefaultCharacters::all()) {
         DefaultCharacters::setMine(c);
         for (Pose p : Poses::all()) {
+            const QSizeF sized = Sprites::size(p);  // before the pose is decoded
             const QImage img = Sprites::image(p);
             EXPECT_FALSE(img.isNull()) << DefaultCharacters::rawValue(c).toStdString() << " "
                                        << Poses::rawValue(p).toStdString();
+            EXPECT_EQ(sized, QSizeF(img.size()) * Sprites::scale());
         }
     }
 }
