@@ -2,6 +2,7 @@
 
 #include "app/Alert.h"
 #include "platform/Lang.h"
+#include "platform/ModuleLoader.h"
 #include "platform/RunLoop.h"
 
 #include <QApplication>
@@ -105,6 +106,8 @@ std::optional<Offer> decide(const Situation& s) {
         target = applications + "/zinvo";
     }
     Offer offer{.source = origin, .target = target};
+    // A bare program loads its modules from its own folder; an image holds them.
+    if (origin == s.program) offer.companions = ModuleLoader::fileNames();
     // Only an opened disk image is unmounted, never a drive the user plugged in.
     if (const auto volume = mountOf(origin, s.mounts); volume && isRemovableMount(volume->point) &&
                                                        volume->readOnly &&
@@ -169,6 +172,15 @@ std::optional<QString> install(const Offer& offer, const QList<qint64>& others,
     if (!source.copy(offer.target)) return source.errorString();
     QFile::setPermissions(offer.target, QFile::permissions(offer.target) | QFile::ReadOwner |
                                             QFile::WriteOwner | QFile::ExeOwner);
+    const QDir from = QFileInfo(offer.source).dir();
+    const QDir to = QFileInfo(offer.target).dir();
+    for (const QString& name : offer.companions) {
+        // A module that is not there is one the program does without.
+        if (!from.exists(name)) continue;
+        QFile::remove(to.filePath(name));  // an older copy's
+        QFile companion(from.filePath(name));
+        if (!companion.copy(to.filePath(name))) return companion.errorString();
+    }
     return std::nullopt;
 }
 

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -40,6 +41,8 @@ struct Offer {
     QString target;  // in ~/Applications
     // A disk image to unmount afterwards: its mount point and device.
     std::optional<Mount> eject{};
+    // Files beside the source that go beside the target: a bare program's modules.
+    QStringList companions{};
 };
 
 // What this run is offered, or none.

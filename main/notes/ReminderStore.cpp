@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <optional>
 
 ReminderStore& ReminderStore::shared() {
     return Services::get<ReminderStore>([] { return new ReminderStore; });
@@ -154,12 +155,18 @@ Reminder ReminderStore::nextInstance(const Reminder& r, const QDateTime& now) {
 
 void ReminderStore::check() {
     const QDateTime now = RunLoop::now();
-    const bool held = holdDeliveries && holdDeliveries();
+    // Asked only when an own item is due: the answer polls the camera, the
+    // microphone and the windows, and most checks have nothing to deliver.
+    std::optional<bool> heldNow;
+    auto held = [&] {
+        if (!heldNow) heldNow = holdDeliveries && holdDeliveries();
+        return *heldNow;
+    };
 
     QList<Reminder> due;
     for (Reminder& r : items_) {
         if (r.delivered || r.done || r.due > now) continue;
-        if (held && r.kind != Reminder::Kind::partner) continue;
+        if (r.kind != Reminder::Kind::partner && held()) continue;
         r.delivered = true;
         due.append(r);
     }
@@ -200,6 +207,6 @@ void ReminderStore::check() {
         }
         if (next && *next > now) delay = std::min(delay, now.msecsTo(*next) / 1000.0);
     }
-    if (held && waitingForHold) delay = std::min(delay, kHeldRetry);
+    if (waitingForHold && held()) delay = std::min(delay, kHeldRetry);
     scheduleCheck(std::min(delay, kMaxDelay));
 }

@@ -22,7 +22,8 @@ class ReminderStore {
 
     // Called once per delivered item, after the store marked it delivered.
     std::function<void(const Reminder&)> deliver;
-    // Asked once per check; while true only partner notes are delivered.
+    // Asked at most once per check, and only when one of the user's own items
+    // is due; while true only partner notes are delivered.
     std::function<bool()> holdDeliveries;
     // Called with the id of an open item the store closed by itself.
     std::function<void(const QUuid&)> expire;

@@ -1,6 +1,6 @@
 #include "platform/AudioPlayer.h"
 
-#include "platform/QtAudioPlayer.h"
+#include "platform/SoundModule.h"
 
 #include <QFileInfo>
 
@@ -9,11 +9,19 @@ AudioPlayer::Factory& factory() {
     static AudioPlayer::Factory f;
     return f;
 }
+
+// Without the sound module no file can be opened.
+class NoAudioPlayer : public AudioPlayer {
+  public:
+    bool play(const QString&) override { return false; }
+    void stop() override {}
+};
 }  // namespace
 
 std::unique_ptr<AudioPlayer> AudioPlayer::make() {
     if (factory()) return factory()();
-    return std::make_unique<QtAudioPlayer>();
+    if (const SoundModule* module = SoundModule::get()) return module->player();
+    return std::make_unique<NoAudioPlayer>();
 }
 
 void AudioPlayer::useFactory(Factory f) {

@@ -18,7 +18,8 @@ class AudioPlayer {
     // it failed on the way.
     std::function<void(bool completed)> onFinished;
 
-    // A new player: the Qt Multimedia one unless a test put a factory in place.
+    // A new player: the sound module's unless a test put a factory in place;
+    // one that opens nothing when the module cannot be loaded.
     static std::unique_ptr<AudioPlayer> make();
     using Factory = std::function<std::unique_ptr<AudioPlayer>()>;
     // Tests: players from `factory`; an empty one brings the real player back.

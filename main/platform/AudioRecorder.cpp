@@ -1,6 +1,6 @@
 #include "platform/AudioRecorder.h"
 
-#include "platform/QtAudioRecorder.h"
+#include "platform/SoundModule.h"
 
 #include <QFile>
 
@@ -9,11 +9,22 @@ AudioRecorder::Factory& factory() {
     static AudioRecorder::Factory f;
     return f;
 }
+
+// Without the sound module there is no input to record from.
+class NoAudioRecorder : public AudioRecorder {
+  public:
+    bool inputAvailable() override { return false; }
+    bool start(const QString&, double) override { return false; }
+    void stop() override {}
+    bool isRecording() const override { return false; }
+    double currentTime() const override { return 0; }
+};
 }  // namespace
 
 std::unique_ptr<AudioRecorder> AudioRecorder::make() {
     if (factory()) return factory()();
-    return std::make_unique<QtAudioRecorder>();
+    if (const SoundModule* module = SoundModule::get()) return module->recorder();
+    return std::make_unique<NoAudioRecorder>();
 }
 
 void AudioRecorder::useFactory(Factory f) {

@@ -21,7 +21,8 @@ class AudioRecorder {
     // Seconds of audio recorded so far.
     virtual double currentTime() const = 0;
 
-    // A new recorder: the Qt Multimedia one unless a test put a factory in place.
+    // A new recorder: the sound module's unless a test put a factory in place;
+    // one without an input when the module cannot be loaded.
     static std::unique_ptr<AudioRecorder> make();
     using Factory = std::function<std::unique_ptr<AudioRecorder>()>;
     // Tests: recorders from `factory`; an empty one brings the real recorder back.

@@ -5,9 +5,7 @@
 #include <QByteArray>
 
 // Calendars as iCalendar files (*.ics, in sub-folders too) in one folder,
-// read with libical. Access is granted while the folder can be read.
-// Recurring events are expanded (RRULE, RDATE, EXDATE, moved occurrences);
-// times with a TZID follow that zone, floating ones the local time.
+// read by the calendar module. Access is granted while the folder can be read.
 class ICalendarFolder : public CalendarSource {
   public:
     // The folder named by the "calendarFolder" setting at each call, else
@@ -21,7 +19,8 @@ class ICalendarFolder : public CalendarSource {
     bool access() override;
     QList<CalendarEvent> events(const QDateTime& from, const QDateTime& to) override;
 
-    // The occurrences of one file's text.
+    // The occurrences of one file's text; none when the calendar module
+    // cannot be loaded.
     static QList<CalendarEvent> parse(const QByteArray& text, const QDateTime& from,
                                       const QDateTime& to);
 

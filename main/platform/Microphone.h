@@ -8,7 +8,8 @@ class Microphone {
     virtual ~Microphone() = default;
     virtual bool inUse() = 0;
 
-    // The microphone the program asks: the Linux one unless a test put another in place.
+    // The microphone the program asks: the Linux one unless a test put another in place
+    // (never in use when the sound module cannot be loaded).
     static Microphone& current();
     // Puts `microphone` in place of the Linux one; none brings the Linux one back.
     static void use(std::shared_ptr<Microphone> microphone);

@@ -1,13 +1,9 @@
 #include "platform/SoundPlayer.h"
 
 #include "platform/RunLoop.h"
+#include "platform/SoundModule.h"
 
-#include <QAudioDevice>
-#include <QCoreApplication>
 #include <QFile>
-#include <QMediaDevices>
-#include <QSoundEffect>
-#include <QUrl>
 #include <QtEndian>
 
 namespace {
@@ -31,40 +27,27 @@ double wavSeconds(const QString& path) {
     return bytesPerSecond ? double(file.size() - 44) / bytesPerSecond : 0;
 }
 
-class EffectPlay : public SoundPlay {
+// The module's play, bounded in time: an output that stalls never reports
+// the end, so the sound's own length plus a margin ends the play.
+class BoundedPlay : public SoundPlay {
   public:
-    explicit EffectPlay(const QString& name)
-        : effect_(new QSoundEffect), seconds_(wavSeconds(resourcePath(name))) {
-        effect_->setSource(QUrl("qrc" + resourcePath(name)));
-        QObject::connect(effect_, &QSoundEffect::playingChanged, effect_,
-                         [effect = effect_, seen = sawPlaying_] {
-                             if (effect->isPlaying()) *seen = true;
-                         });
-    }
-    ~EffectPlay() override {
-        // The list of live plays is a static that outlives the application.
-        if (QCoreApplication::instance()) effect_->deleteLater();
-    }
+    BoundedPlay(std::shared_ptr<SoundPlay> play, double seconds)
+        : play_(std::move(play)), seconds_(seconds) {}
 
     void start(float volume) override {
         startedAt_ = RunLoop::uptime();
-        effect_->setVolume(volume);
-        effect_->play();  // queued by Qt until the file is loaded
+        play_->start(volume);
     }
 
     bool finished() const override {
-        if (effect_->status() == QSoundEffect::Error) return true;
-        if (*sawPlaying_ && !effect_->isPlaying()) return true;
-        // An output that stalls never reports the end; the sound's own
-        // length plus a margin bounds the play.
+        if (play_->finished()) return true;
         return startedAt_ >= 0 && RunLoop::uptime() - startedAt_ > seconds_ + kMargin;
     }
 
   private:
     static constexpr double kMargin = 1;
-    QSoundEffect* effect_;
+    std::shared_ptr<SoundPlay> play_;
     double seconds_;
-    std::shared_ptr<bool> sawPlaying_ = std::make_shared<bool>(false);
     double startedAt_ = -1;
 };
 
@@ -75,9 +58,17 @@ class SilentPlay : public SoundPlay {
     bool finished() const override { return true; }
 };
 
-bool haveOutput() {
-    static const bool have = !QMediaDevices::audioOutputs().isEmpty();
-    return have;
+// The sound module, when it can be loaded and there is an output to play on.
+// Qt lists the outputs once per process, so each module is asked once.
+const SoundModule* output() {
+    static const SoundModule* asked = nullptr;
+    static bool have = false;
+    const SoundModule* module = SoundModule::get();
+    if (module && module != asked) {
+        asked = module;
+        have = module->haveOutput();
+    }
+    return have && module == asked ? module : nullptr;
 }
 
 }  // namespace
@@ -91,8 +82,10 @@ bool has(const QString& name) {
 std::shared_ptr<SoundPlay> make(const QString& name) {
     if (testFactory()) return (*testFactory())(name);
     if (!has(name)) return nullptr;
-    if (!haveOutput()) return std::make_shared<SilentPlay>();
-    return std::make_shared<EffectPlay>(name);
+    const SoundModule* module = output();
+    if (!module) return std::make_shared<SilentPlay>();
+    return std::make_shared<BoundedPlay>(module->effect("qrc" + resourcePath(name)),
+                                         wavSeconds(resourcePath(name)));
 }
 
 void setFactoryForTesting(std::optional<Factory> factory) {

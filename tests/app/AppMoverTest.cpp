@@ -89,6 +89,8 @@ TEST(AppMover, OnlyAProgramOnAMountedVolumeOrInsideAnApplicationImageIsOffered) 
         EXPECT_EQ(offer->target, r.target) << r.name;
         EXPECT_EQ(offer->eject ? std::optional(offer->eject->point) : std::nullopt, r.eject)
             << r.name;
+        // A bare program takes its modules along; an image holds its own.
+        EXPECT_EQ(offer->companions.isEmpty(), !r.image.isEmpty()) << r.name;
     }
 }
 
@@ -156,4 +158,32 @@ TEST(AppMover, InstallEndsTheOthersTrashesTheOldCopyAndCopiesTheProgram) {
     const auto refused =
         AppMover::install({.source = dir.filePath("missing"), .target = target}, {});
     EXPECT_TRUE(refused.has_value());
+}
+
+// A bare program's modules go beside the copy, replacing an older copy's; one
+// that is not there is left out.
+TEST(AppMover, InstallTakesTheModulesBesideAProgramAlong) {
+    QTemporaryDir dir(TestEnv::home() + "/mover-XXXXXX");
+    const QString volume = dir.filePath("volume");
+    const QString applications = dir.filePath("home/Applications");
+    QDir().mkpath(volume);
+    QDir().mkpath(applications);
+    auto write = [](const QString& path, const QByteArray& text) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    };
+    write(volume + "/zinvo", "program");
+    write(volume + "/zinvo_sound.so", "sound");
+    write(applications + "/zinvo_sound.so", "older sound");
+
+    const auto error = AppMover::install({.source = volume + "/zinvo",
+                                          .target = applications + "/zinvo",
+                                          .companions = {"zinvo_sound.so", "zinvo_calendar.so"}},
+                                         {});
+    EXPECT_EQ(error, std::nullopt);
+    QFile sound(applications + "/zinvo_sound.so");
+    ASSERT_TRUE(sound.open(QIODevice::ReadOnly));
+    EXPECT_EQ(sound.readAll(), "sound");
+    EXPECT_FALSE(QFile::exists(applications + "/zinvo_calendar.so"));
 }

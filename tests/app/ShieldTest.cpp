@@ -5,10 +5,10 @@
 #include "platform/LinuxCamera.h"
 #include "platform/LinuxFrontWindow.h"
 #include "platform/LinuxIdleTime.h"
-#include "platform/LinuxMicrophone.h"
 #include "platform/LinuxPowerProfile.h"
 #include "platform/Microphone.h"
 #include "platform/Settings.h"
+#include "platform/sound/LinuxMicrophone.h"
 #include "support/XSession.h"
 
 #include <QCoreApplication>

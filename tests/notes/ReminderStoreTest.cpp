@@ -1,4 +1,5 @@
 #include "notes/ReminderStore.h"
+#include "platform/NotificationHub.h"
 #include "platform/RunLoop.h"
 #include "platform/Storage.h"
 #include "support/DamagedFiles.h"
@@ -222,10 +223,15 @@ TEST(ReminderStore, NextCheckStaysBetweenHalfASecondAndAMinute) {
         store.useTestStore();
         const double t0 = RunLoop::uptime();
         QList<double> checks;
-        store.holdDeliveries = [&] {
-            checks << std::round((RunLoop::uptime() - t0) * 10) / 10;
-            return row.hold;
-        };
+        // Every check saves the list; the add's own save at 1 s falls on the
+        // first check.
+        QObject probe;
+        QObject::connect(&NotificationHub::shared(), &NotificationHub::vendrixDataChanged, &probe,
+                         [&] {
+                             const double at = std::round((RunLoop::uptime() - t0) * 10) / 10;
+                             if (checks.isEmpty() || checks.last() != at) checks << at;
+                         });
+        store.holdDeliveries = [&] { return row.hold; };
         store.start();
         RunLoop::advance(1);
         if (row.dueIn) {
@@ -235,6 +241,37 @@ TEST(ReminderStore, NextCheckStaysBetweenHalfASecondAndAMinute) {
         }
         RunLoop::advance(211.9);
         EXPECT_EQ(checks, row.checks) << row.name;
+    }
+}
+
+// Asking the hold polls the camera, the microphone and the windows: a check
+// with nothing of the user's own to deliver does not ask.
+TEST(ReminderStore, AsksTheHoldOnlyWhenAnOwnItemIsDue) {
+    struct Row {
+        const char* name;
+        std::optional<Reminder::Kind> kind;  // the one item added, if any
+        double dueIn;
+        int asks;
+    };
+    const Row rows[] = {
+        {"empty store", {}, 0, 0},
+        {"own reminder not yet due", Reminder::Kind::mine, 600, 0},
+        {"partner note due", Reminder::Kind::partner, 0, 0},
+        {"own reminder due", Reminder::Kind::mine, 0, 1},
+        {"calendar notice due", Reminder::Kind::calendar, 0, 1},
+    };
+    for (const Row& row : rows) {
+        VirtualTime vt;
+        Fixture f;
+        int asks = 0;
+        f.store.holdDeliveries = [&] {
+            ++asks;
+            return false;
+        };
+        if (row.kind) f.add(*row.kind, "x", row.dueIn);
+        RunLoop::advance(1.5);  // the add's check and the start's
+        EXPECT_EQ(asks, row.asks) << row.name;
+        EXPECT_EQ(f.delivered.size(), row.dueIn == 0 && row.kind ? 1 : 0) << row.name;
     }
 }
 

@@ -1,6 +1,6 @@
 #include "platform/AudioDuration.h"
-#include "platform/QtAudioPlayer.h"
-#include "platform/QtAudioRecorder.h"
+#include "platform/sound/QtAudioPlayer.h"
+#include "platform/sound/QtAudioRecorder.h"
 
 #include <QAudioBuffer>
 #include <QAudioDecoder>

@@ -1,5 +1,7 @@
 #include "app/LayerWiring.h"
+#include "platform/CalendarModule.h"
 #include "platform/Services.h"
+#include "platform/SoundModule.h"
 #include "stage/StageWindow.h"
 #include "support/TestEnv.h"
 
@@ -24,6 +26,9 @@ class FreshServices : public ::testing::EmptyTestEventListener {
 int main(int argc, char** argv) {
     TestEnv::prepare();
     QApplication app(argc, argv);
+    // The modules are linked in: the tests check them without their files.
+    SoundModule::use(zinvo_sound_module());
+    CalendarModule::use(zinvo_calendar_module());
     LayerWiring::connect();
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new FreshServices);

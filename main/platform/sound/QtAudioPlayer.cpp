@@ -1,4 +1,4 @@
-#include "platform/QtAudioPlayer.h"
+#include "platform/sound/QtAudioPlayer.h"
 
 #include <QAudioOutput>
 #include <QFileInfo>

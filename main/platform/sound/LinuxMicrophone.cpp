@@ -1,4 +1,4 @@
-#include "platform/LinuxMicrophone.h"
+#include "platform/sound/LinuxMicrophone.h"
 
 #include <pulse/pulseaudio.h>
 

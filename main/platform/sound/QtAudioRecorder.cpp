@@ -1,4 +1,4 @@
-#include "platform/QtAudioRecorder.h"
+#include "platform/sound/QtAudioRecorder.h"
 
 #include <QAudioDevice>
 #include <QAudioInput>

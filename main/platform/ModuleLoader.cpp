@@ -1,0 +1,44 @@
+#include "platform/ModuleLoader.h"
+
+#include "platform/Log.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QHash>
+#include <QLibrary>
+#include <QMutex>
+
+namespace ModuleLoader {
+
+QString folder() {
+    return QCoreApplication::applicationDirPath();
+}
+
+QStringList fileNames() {
+    return {"zinvo_sound.so", "zinvo_calendar.so"};
+}
+
+const void* entry(const QString& folder, const QString& name, const char* symbol) {
+    static QMutex mutex;
+    static QHash<QString, const void*> entries;  // by file, failures too
+    const QMutexLocker lock(&mutex);
+    const QString path = QDir(folder).filePath(name + ".so");
+    const auto known = entries.constFind(path);
+    if (known != entries.constEnd()) return *known;
+
+    const void* found = nullptr;
+    // Never unloaded: the objects it hands out live as long as the program.
+    auto* library = new QLibrary(path);
+    if (!library->load()) {
+        logLine("Module " + name + " could not be loaded: " + library->errorString());
+    } else if (auto get = reinterpret_cast<const void* (*)()>(library->resolve(symbol)); !get) {
+        logLine("Module " + name + " has no entry point: " + library->errorString());
+    } else {
+        found = get();
+    }
+    if (!found) delete library;
+    entries.insert(path, found);
+    return found;
+}
+
+}  // namespace ModuleLoader
