@@ -8,7 +8,17 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <malloc.h>
+
 int main(int argc, char** argv) {
+    // Frames are painted on the paint thread and their images freed on this
+    // one: with one heap for every thread, memory either frees serves both,
+    // instead of each thread's heap keeping its own free pages. Pictures of a
+    // quarter megabyte and more (poses, panel photographs and their working
+    // copies) get pages of their own, which go back when they are freed
+    // instead of leaving holes in the heap.
+    mallopt(M_ARENA_MAX, 1);
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     // The overlays rely on X11 input shapes and stacking: run as an X11 client.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
 
