@@ -1,6 +1,7 @@
 #include "platform/LayerClock.h"
 #include "platform/LayerView.h"
 #include "platform/RunLoop.h"
+#include "support/Repaints.h"
 #include "support/TestEnv.h"
 
 #include <QApplication>
@@ -37,15 +38,6 @@ class CountingView : public LayerView {
     }
 };
 
-// Runs what is due, then lets Qt deliver the repaints it asked for.
-void settle(double seconds = 0) {
-    if (seconds > 0) RunLoop::advance(seconds);
-    RunLoop::runPending();
-    QApplication::processEvents();
-    QApplication::sendPostedEvents();
-    QApplication::processEvents();
-}
-
 LayerPtr box(const QRectF& frame) {
     LayerPtr layer = Layer::make();
     layer->setFrame(frame);
@@ -69,7 +61,7 @@ TEST(LayerView, SettingAnUnchangedValueRepaintsNothing) {
     image.fill(Qt::blue);
     layer->setContents(image);
     view.root()->addSublayer(layer);
-    settle();
+    settleRepaints();
     ASSERT_GT(view.paints, 0);
 
     const struct {
@@ -91,7 +83,7 @@ TEST(LayerView, SettingAnUnchangedValueRepaintsNothing) {
     for (const auto& row : rows) {
         view.paints = 0;
         row.set(*layer);
-        settle(1);
+        settleRepaints(1);
         EXPECT_EQ(view.paints, 0) << row.what;
     }
 
@@ -99,7 +91,7 @@ TEST(LayerView, SettingAnUnchangedValueRepaintsNothing) {
     view.paints = 0;
     view.painted = QRegion();
     layer->setPosition(layer->position() + QPointF(100, 0));
-    settle();
+    settleRepaints();
     EXPECT_EQ(view.paints, 1);
     const QRect bound = view.painted.boundingRect();
     EXPECT_TRUE(bound.contains(qtRect(QRectF(20, 30, 140, 50))));
@@ -110,7 +102,7 @@ TEST(LayerView, SettingAnUnchangedValueRepaintsNothing) {
     view.paints = 0;
     view.painted = QRegion();
     layer->removeFromSuperlayer();
-    settle();
+    settleRepaints();
     EXPECT_EQ(view.paints, 1);
     EXPECT_TRUE(view.painted.boundingRect().contains(qtRect(QRectF(120, 30, 40, 50))));
     EXPECT_LT(view.painted.boundingRect().width(), 80);
@@ -122,7 +114,7 @@ TEST(LayerView, AStillViewIsNotRepaintedWhileAnotherAnimates) {
     still.root()->addSublayer(box(QRectF(10, 10, 30, 30)));
     LayerPtr dot = box(QRectF(300, 200, 20, 20));
     moving.root()->addSublayer(dot);
-    settle();
+    settleRepaints();
 
     still.paints = moving.paints = 0;
     moving.painted = QRegion();
@@ -132,7 +124,7 @@ TEST(LayerView, AStillViewIsNotRepaintedWhileAnotherAnimates) {
     fade.to = 0.2;
     fade.duration = 0.5;
     dot->addAnimation(fade, "fade");
-    for (int i = 0; i < 40; ++i) settle(kFrame);
+    for (int i = 0; i < 40; ++i) settleRepaints(kFrame);
 
     EXPECT_EQ(still.paints, 0);
     EXPECT_GE(moving.paints, 25) << "every tick of the half second";
@@ -141,7 +133,7 @@ TEST(LayerView, AStillViewIsNotRepaintedWhileAnotherAnimates) {
 
     // Once the animation is over, neither view wakes again.
     still.paints = moving.paints = 0;
-    settle(5);
+    settleRepaints(5);
     EXPECT_EQ(still.paints, 0);
     EXPECT_EQ(moving.paints, 0);
     EXPECT_FALSE(LayerClock::shared().isTicking());
@@ -154,14 +146,14 @@ TEST(LayerView, ANearbyMoveRepaintsOneRectangleAndFarChangesStayApart) {
     LayerPtr far = box(QRectF(330, 220, 20, 20));
     view.root()->addSublayer(near);
     view.root()->addSublayer(far);
-    settle();
+    settleRepaints();
 
     // The old and new places overlap: one rectangle, which lets images be
     // copied whole instead of clipped span by span.
     view.paints = view.mostRects = 0;
     view.painted = QRegion();
     near->setPosition(near->position() + QPointF(6, 4));
-    settle();
+    settleRepaints();
     EXPECT_EQ(view.paints, 1);
     EXPECT_EQ(view.mostRects, 1);
     EXPECT_TRUE(view.painted.boundingRect().contains(qtRect(QRectF(20, 30, 66, 84))));
@@ -171,7 +163,7 @@ TEST(LayerView, ANearbyMoveRepaintsOneRectangleAndFarChangesStayApart) {
     view.painted = QRegion();
     near->setBackgroundColor(Qt::blue);
     far->setBackgroundColor(Qt::blue);
-    settle();
+    settleRepaints();
     EXPECT_GE(view.mostRects, 2);
     EXPECT_FALSE(view.painted.contains(QPoint(200, 150)));
 }

@@ -3,6 +3,7 @@
 #include "platform/OverlayWindow.h"
 #include "platform/RunLoop.h"
 #include "platform/X11Presenter.h"
+#include "support/Repaints.h"
 #include "support/TestEnv.h"
 #include "support/XSession.h"
 
@@ -68,14 +69,6 @@ void fill(LayerView& view) {
     view.root()->addSublayer(text);
 }
 
-void settle(double seconds = 0) {
-    if (seconds > 0) RunLoop::advance(seconds);
-    RunLoop::runPending();
-    QApplication::processEvents();
-    QApplication::sendPostedEvents();
-    QApplication::processEvents();
-}
-
 // The window's pixels as the X server holds them.
 QImage readBack(const QWidget& window) {
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
@@ -109,7 +102,7 @@ void quiet() {
 }
 
 bool showsTreeWithin(Overlay& o) {
-    settle();
+    settleRepaints();
     return showsTree(o);
 }
 
@@ -122,7 +115,7 @@ TEST(X11Presenter, OffscreenWindowsPaintWithQt) {
     Overlay o(QRectF(100, 100, 240, 160));
     fill(*o.view);
     o.window->present();
-    settle();
+    settleRepaints();
     EXPECT_EQ(o.window->presenter(), nullptr);
     EXPECT_EQ(o.window->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
               o.view->snapshot().convertToFormat(QImage::Format_ARGB32_Premultiplied));
@@ -154,11 +147,11 @@ TEST(X11PresenterOnX11, FramesReachTheWindowAsTheTreeDrawsThem) {
     dot->setFrame(QRectF(200, 20, 10, 10));
     dot->setBackgroundColor(Qt::green);
     o.view->root()->addSublayer(dot);
-    settle(LayerClock::kFrameInterval);
+    settleRepaints(LayerClock::kFrameInterval);
     quiet();
     const int frames = presenter.framesPut();
     dot->setPosition(dot->position() + QPointF(-20, 0));
-    settle(LayerClock::kFrameInterval);
+    settleRepaints(LayerClock::kFrameInterval);
     EXPECT_EQ(presenter.framesPut(), frames + 1);
     // y up: the dot spans rows 160-30 .. 160-20 of the window.
     const QRect moved = presenter.lastPut().boundingRect();
@@ -168,10 +161,10 @@ TEST(X11PresenterOnX11, FramesReachTheWindowAsTheTreeDrawsThem) {
 
     // Hidden: no buffers; shown again: drawn whole.
     o.window->withdraw();
-    settle();
+    settleRepaints();
     EXPECT_EQ(presenter.bufferBytes(), 0);
     dot->setHidden(true);
-    settle(LayerClock::kFrameInterval);
+    settleRepaints(LayerClock::kFrameInterval);
     o.window->present();
     EXPECT_TRUE(showsTreeWithin(o));
 
@@ -198,7 +191,7 @@ TEST(X11PresenterOnX11, AStillWindowPutsNothingWhileAnotherAnimates) {
                still.window->presenter()->framesPut() > 0 &&
                moving.window->presenter()->framesPut() > 0;
     }));
-    settle(1);  // the layers' implicit fade-ins
+    settleRepaints(1);  // the layers' implicit fade-ins
     quiet();
     const int stillFrames = still.window->presenter()->framesPut();
     const int movingFrames = moving.window->presenter()->framesPut();
@@ -209,7 +202,7 @@ TEST(X11PresenterOnX11, AStillWindowPutsNothingWhileAnotherAnimates) {
     fade.duration = 0.5;
     dot->addAnimation(fade, "fade");
     // Frames faster than the server reads them are merged, never queued.
-    for (int i = 0; i < 30; ++i) settle(LayerClock::kFrameInterval);
+    for (int i = 0; i < 30; ++i) settleRepaints(LayerClock::kFrameInterval);
     EXPECT_EQ(still.window->presenter()->framesPut(), stillFrames);
     EXPECT_GT(moving.window->presenter()->framesPut(), movingFrames);
     EXPECT_TRUE(
@@ -224,7 +217,7 @@ TEST(X11PresenterOnX11, AWindowHoldingOtherWidgetsPaintsWithQt) {
     fill(*mixed.view);
     new QLabel("Not a layer", mixed.window.get());
     mixed.window->present();
-    settle();
+    settleRepaints();
     EXPECT_EQ(mixed.window->presenter(), nullptr);
 
     // A widget added to a presented window sends it back to Qt's painting,
