@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPointF>
 
 // Image operations the panels and the stage need from the platform.
 namespace ImageEffects {
@@ -16,5 +17,12 @@ QImage shadow(const QImage& image, const QColor& color, double sigma);
 // (saturation 1, brightness 0 and contrast 1 leave the image as it is). An
 // image handed over by move is adjusted in its own memory.
 QImage colorControls(QImage image, double saturation, double brightness, double contrast);
+// The image turned by `radians` (clockwise on screen) about its centre,
+// resampled bilinearly into the turned image's bounding box. Done on the
+// calling thread, unlike Qt's smooth drawing, which hands tall images to
+// its thread pool.
+QImage turned(const QImage& image, double radians);
+// Where turned() puts the centre of an image of `size`.
+QPointF turnedCentre(const QSize& size, double radians);
 
 }  // namespace ImageEffects

@@ -96,6 +96,49 @@ const QImage& shared(quint64 key, const std::function<QImage()>& make,
 constexpr double kMaxPreparedTurn = 0.35;   // radians
 constexpr double kTurnStep = 0.01;          // radians between prepared frames
 
+// The image smoothly scaled to `px`. Smooth scaling reads every pixel of
+// the source, so a size below half of it is scaled from the image's half-size
+// copy, prepared once: each size of a growing sprite would cost the whole
+// large image otherwise. One level only: each halving softens the edges.
+QImage smoothlySized(const QImage& image, const QSize& px) {
+    if (image.size() == px) return image;
+    const QSize half((image.width() + 1) / 2, (image.height() + 1) / 2);
+    const bool fromHalf = px.width() <= half.width() && px.height() <= half.height() &&
+                          half.width() >= 32 && half.height() >= 32;
+    const QImage source =
+        fromHalf ? shared(qHashMulti(image.cacheKey(), half.width(), half.height(), 3),
+                          [&] {
+                              return image.scaled(half, Qt::IgnoreAspectRatio,
+                                                  Qt::SmoothTransformation);
+                          },
+                          sharedFrames())
+                 : image;
+    return source.size() == px
+               ? source
+               : source.scaled(px, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+// For an image copied at whole pixels, where smoothing changes nothing: with
+// the hint on, Qt blends it span by span and hands tall ones to its thread
+// pool instead of blending it whole.
+void unsmoothed(QPainter& painter) {
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+}
+
+// Draws a prepared frame at whole device pixels so that `inFrame` lands
+// where `full` puts the centre of an image of `size`.
+void drawWhole(QPainter& painter, const QImage& frame, const QTransform& full, const QSize& size,
+               const QPointF& inFrame) {
+    const QPointF centre = full.map(QPointF(size.width() / 2.0, size.height() / 2.0));
+    painter.save();
+    painter.resetTransform();
+    unsmoothed(painter);
+    painter.drawImage(QPoint(int(std::lround(centre.x() - inFrame.x())),
+                             int(std::lround(centre.y() - inFrame.y()))),
+                      frame);
+    painter.restore();
+}
+
 // An image that squashes, breathes or sways: drawn from a frame prepared once
 // per whole-pixel size and hundredth of a radian, shared by every layer that
 // shows it, and copied at whole pixels. Drawing it turned or scaled on every
@@ -120,30 +163,22 @@ bool drawPreparedFrame(QPainter& painter, const QRectF& r, const QImage& image) 
     const QSize px(int(std::lround(image.width() * sx)), int(std::lround(image.height() * sy)));
     if (px.isEmpty()) return true;
     if (px.width() > 1024 || px.height() > 1024) return false;
+    const auto sized = [&] { return smoothlySized(image, px); };
+    const quint64 uprightKey = qHashMulti(image.cacheKey(), px.width(), px.height(), 0, 2);
+    if (turn == 0) {
+        drawWhole(painter, shared(uprightKey, sized, sharedFrames()), full, image.size(),
+                  QPointF(px.width() / 2.0, px.height() / 2.0));
+        return true;
+    }
+    // Turned from the upright frame of this size: a sway scales the image
+    // once, and each turn only resamples that small frame. Held by value: the
+    // turned frame's insertion may push it out of the cache.
+    const QImage upright = shared(uprightKey, sized, sharedFrames());
+    const double radians = turn * kTurnStep;
     const quint64 key = qHashMulti(image.cacheKey(), px.width(), px.height(), turn, 2);
-    // Sized and turned in one pass.
-    const QTransform turned =
-        QTransform::fromScale(double(px.width()) / image.width(),
-                              double(px.height()) / image.height()) *
-        QTransform().rotateRadians(turn * kTurnStep);
-    const QImage& frame = shared(key, [&] {
-        if (turn != 0) return image.transformed(turned, Qt::SmoothTransformation);
-        return image.size() == px
-                   ? image
-                   : image.scaled(px, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    }, sharedFrames());
-    // Where the image's centre lands in the frame, and where on the device.
-    const QPointF inFrame =
-        turn == 0 ? QPointF(px.width() / 2.0, px.height() / 2.0)
-                  : QImage::trueMatrix(turned, image.width(), image.height())
-                        .map(QPointF(image.width() / 2.0, image.height() / 2.0));
-    const QPointF centre = full.map(QPointF(image.width() / 2.0, image.height() / 2.0));
-    painter.save();
-    painter.resetTransform();
-    painter.drawImage(QPoint(int(std::lround(centre.x() - inFrame.x())),
-                             int(std::lround(centre.y() - inFrame.y()))),
-                      frame);
-    painter.restore();
+    const QImage& frame = shared(
+        key, [&] { return ImageEffects::turned(upright, radians); }, sharedFrames());
+    drawWhole(painter, frame, full, image.size(), ImageEffects::turnedCentre(px, radians));
     return true;
 }
 
@@ -164,8 +199,7 @@ void drawUpright(QPainter& painter, const QRectF& r, const QImage& image,
         if (!source && prepared) {
             if (prepared->key != image.cacheKey() || prepared->size != px) {
                 if (prepared->lastSize == px) {
-                    prepared->image =
-                        image.scaled(px, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+                    prepared->image = smoothlySized(image, px);
                     prepared->key = image.cacheKey();
                     prepared->size = px;
                 }
@@ -177,6 +211,7 @@ void drawUpright(QPainter& painter, const QRectF& r, const QImage& image,
         if (source) {
             painter.save();
             painter.resetTransform();
+            unsmoothed(painter);
             painter.drawImage(QPoint(int(std::lround(d.x())), int(std::lround(d.y()))), *source);
             painter.restore();
             return;

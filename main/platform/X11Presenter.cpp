@@ -5,10 +5,8 @@
 #include <QGuiApplication>
 #include <QMetaObject>
 #include <QPainter>
-#include <QSemaphore>
 #include <QSocketNotifier>
 #include <QSysInfo>
-#include <QThreadPool>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -149,8 +147,6 @@ struct PresenterConnection {
 
 namespace {
 
-constexpr int kTallRows = 96;
-
 std::unique_ptr<X11Presenter::Buffer> allocate(xcb_connection_t* c, const QSize& size) {
     auto b = std::make_unique<X11Presenter::Buffer>();
     b->bytes = size_t(size.width()) * size_t(size.height()) * 4;
@@ -177,6 +173,34 @@ void freeBuffer(xcb_connection_t* c, X11Presenter::Buffer& b) {
     xcb_shm_detach(c, b.segment);
     b.image = QImage();
     munmap(b.data, b.bytes);
+}
+
+// The rectangles a changed region is painted in, each under a clip of its
+// own: a clip of several rectangles sends every image drawn into it through
+// Qt's span path, which hands tall spans to its thread pool and waits, while
+// one rectangle lets an image be blended whole. Neighbouring rectangles are
+// painted as one where that adds little.
+std::vector<QRect> paintedParts(const QRegion& region) {
+    std::vector<QRect> parts(region.begin(), region.end());
+    auto area = [](const QRect& r) { return qint64(r.width()) * r.height(); };
+    std::vector<qint64> covered;
+    for (const QRect& r : parts) covered.push_back(area(r));
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (size_t i = 0; i < parts.size() && !merged; ++i) {
+            for (size_t j = i + 1; j < parts.size(); ++j) {
+                const QRect both = parts[i] | parts[j];
+                if (area(both) > 2 * (covered[i] + covered[j])) continue;
+                parts[i] = both;
+                covered[i] += covered[j];
+                parts.erase(parts.begin() + qsizetype(j));
+                covered.erase(covered.begin() + qsizetype(j));
+                merged = true;
+                break;
+            }
+        }
+    }
+    return parts;
 }
 
 }  // namespace
@@ -269,28 +293,18 @@ void X11Presenter::put() {
     }
     const QRegion region = buffer->stale & QRect(QPoint(), size_);
     const QRegion putRegion = region | unexposed_;
-    auto paint = [&] {
+    const std::vector<QRect> parts = paintedParts(region);
+    {
         QPainter painter(&buffer->image);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        for (const QRect& r : region) painter.fillRect(r, Qt::transparent);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        painter.setClipRegion(region);
-        paint_(painter, region);
-    };
-    // The raster engine hands every fill of about a hundred rows or more
-    // over to Qt's paint pool and waits for it, but only when called from
-    // outside that pool. A tall frame is painted on the pool's thread while
-    // this one waits: one hand-over a frame instead of one per sprite; a
-    // short one has no fill to hand over.
-    if (region.boundingRect().height() < kTallRows) {
-        paint();
-    } else {
-        QSemaphore painted;
-        QThreadPool::globalInstance()->start([&] {
-            paint();
-            painted.release();
-        });
-        painted.acquire();
+        for (const QRect& part : parts) {
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.fillRect(part, Qt::transparent);
+            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            painter.save();
+            painter.setClipRect(part);
+            paint_(painter, QRegion(part));
+            painter.restore();
+        }
     }
     const int count = putRegion.rectCount();
     int i = 0;

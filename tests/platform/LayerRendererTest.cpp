@@ -105,3 +105,52 @@ TEST(LayerRenderer, SquashedAndTurnedImagesLookAsQtDrawsThem) {
         }
     }
 }
+
+TEST(LayerRenderer, ALargeImageDrawnSmallLooksAsSmoothScalingMakesIt) {
+    // Large enough to be scaled from its half-size copy, with stripes that
+    // a blur would wash out.
+    QImage image = sprite().scaled(240, 320, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    {
+        QPainter p(&image);
+        p.setCompositionMode(QPainter::CompositionMode_SourceAtop);
+        for (int x = 0; x < image.width(); x += 16) p.fillRect(QRect(x, 0, 8, 320), Qt::white);
+    }
+    for (const double scale : {0.6, 0.45, 0.3, 0.2}) {
+        LayerPtr root = Layer::make();
+        root->setAnchorPoint(QPointF(0, 0));
+        root->setFrame(QRectF(0, 0, kSize, kSize));
+        LayerPtr layer = Layer::make();
+        layer->setBounds(QRectF(0, 0, image.width(), image.height()));
+        layer->setPosition(QPointF(100, 100));
+        layer->setContents(image);
+        // Squashed a little: drawn from a prepared frame.
+        layer->setTransform(LayerTransform::scale(scale, scale * 1.025));
+        root->addSublayer(layer);
+        const QImage drawn = LayerRenderer::renderImage(*root, QSize(kSize, kSize), 1, 0);
+
+        const QSize px(int(std::lround(image.width() * scale)),
+                       int(std::lround(image.height() * scale * 1.025)));
+        QImage expected(kSize, kSize, QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::transparent);
+        QPainter p(&expected);
+        p.drawImage(QPoint(int(std::lround(100 - px.width() / 2.0)),
+                           int(std::lround(100 - px.height() / 2.0))),
+                    image.scaled(px, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        p.end();
+        // Every channel, over the sprite's own pixels: detail lost to a
+        // blur shows in colour before it shows in coverage.
+        double diff = 0;
+        int pixels = 0;
+        for (int y = 0; y < kSize; ++y) {
+            for (int x = 0; x < kSize; ++x) {
+                const QRgb a = drawn.pixel(x, y), b = expected.pixel(x, y);
+                if (qAlpha(a) == 0 && qAlpha(b) == 0) continue;
+                ++pixels;
+                diff += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
+                        std::abs(qBlue(a) - qBlue(b)) + std::abs(qAlpha(a) - qAlpha(b));
+            }
+        }
+        EXPECT_LT(diff / std::max(pixels, 1) / 4, 1.0) << scale;
+        EXPECT_LT(compare(drawn, expected).centroidShift, 0.25) << scale;
+    }
+}
