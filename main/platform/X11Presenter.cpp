@@ -24,6 +24,7 @@ struct X11Presenter::Buffer {
     size_t bytes = 0;
     QImage image;
     bool busy = false;  // put, the server has not yet said it read it
+    bool fresh = true;  // never painted: new shared memory reads as zeros, i.e. transparent
     QRegion stale;      // changed since this buffer was last put
 };
 
@@ -108,7 +109,13 @@ struct PresenterConnection {
 
     void read() {
         if (failed) return;
-        while (xcb_generic_event_t* e = xcb_poll_for_event(c)) dispatch(e);
+        // What earlier replies queued, then one read of the socket: reading
+        // until it is empty would cost a second call every frame.
+        readQueued();
+        if (xcb_generic_event_t* e = xcb_poll_for_event(c)) {
+            dispatch(e);
+            readQueued();
+        }
         if (xcb_connection_has_error(c)) return fail("the connection to the X server broke");
         bool holding = false;
         for (X11Presenter* p : presenters)
@@ -297,15 +304,20 @@ void X11Presenter::put() {
     {
         QPainter painter(&buffer->image);
         for (const QRect& part : parts) {
-            painter.setCompositionMode(QPainter::CompositionMode_Source);
-            painter.fillRect(part, Qt::transparent);
-            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            // A new buffer needs no clearing: writing a whole screen of
+            // zeros would only fault in pages that nothing is drawn on.
+            if (!buffer->fresh) {
+                painter.setCompositionMode(QPainter::CompositionMode_Source);
+                painter.fillRect(part, Qt::transparent);
+                painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            }
             painter.save();
             painter.setClipRect(part);
             paint_(painter, QRegion(part));
             painter.restore();
         }
     }
+    buffer->fresh = false;
     const int count = putRegion.rectCount();
     int i = 0;
     for (const QRect& r : putRegion) {
