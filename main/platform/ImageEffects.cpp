@@ -166,7 +166,9 @@ QImage turned(const QImage& image, double radians) {
             const quint32 fx = quint32(u >> 8) & 0xff, fy = quint32(v >> 8) & 0xff;
             if (i >= 0 && j >= 0 && i < w - 1 && j < h - 1) {
                 const quint32* p = bits + j * stride + i;
-                line[x] = mix(p[0], p[1], p[stride], p[stride + 1], fx, fy);
+                const quint32 a = p[0], b = p[1], c = p[stride], d = p[stride + 1];
+                // Sprites are mostly clear around the figure.
+                line[x] = (a | b | c | d) ? mix(a, b, c, d, fx, fy) : 0;
             } else if (i < -1 || j < -1 || i >= w || j >= h) {
                 line[x] = 0;
             } else {

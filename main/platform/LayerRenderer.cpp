@@ -407,6 +407,20 @@ void drawShape(const Layer& layer, const LayerProps& p, QPainter& painter) {
     }
 }
 
+// The model's values, or a copy with the animations applied.
+struct Props {
+    Props(const Layer& layer, double time) {
+        if (layer.hasAnimations()) {
+            copy = layer.presentation(time);
+            p = &copy;
+        } else {
+            p = &layer.model();
+        }
+    }
+    const LayerProps* p;
+    LayerProps copy;
+};
+
 void drawLayer(const Layer& layer, QPainter& painter, double time);
 
 void drawContent(const Layer& layer, const LayerProps& p, QPainter& painter, double time) {
@@ -464,7 +478,8 @@ std::optional<QRectF> clipOfMask(const Layer& mask, double time) {
 }
 
 void drawLayer(const Layer& layer, QPainter& painter, double time) {
-    LayerProps p = layer.presentation(time);
+    const Props props(layer, time);
+    const LayerProps& p = *props.p;
     if (p.hidden || p.opacity <= 0.001) return;
     painter.save();
     painter.translate(p.position);
@@ -535,20 +550,6 @@ QRectF visualRect(const Layer& layer, const LayerProps& p) {
     }
     return r;
 }
-
-// The model's values, or a copy with the animations applied.
-struct Props {
-    Props(const Layer& layer, double time) {
-        if (layer.hasAnimations()) {
-            copy = layer.presentation(time);
-            p = &copy;
-        } else {
-            p = &layer.model();
-        }
-    }
-    const LayerProps* p;
-    LayerProps copy;
-};
 
 QTransform placement(const LayerProps& p, const QTransform& parent) {
     QTransform m;
