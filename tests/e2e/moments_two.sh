@@ -35,8 +35,9 @@ pids+=($!)
 a=$(backend_signup)
 b=$(backend_signup)
 backend_couple "$a" "$b" >/dev/null || fail "pairing through the backend"
+# Night quiet off: at night B would hold the note back, and this runs at any hour.
 for user in a b; do
-  user_profile $user introPlayed=true avatar.mine=cat
+  user_profile $user introPlayed=true avatar.mine=cat nightQuiet=false
   user_signed_in $user "${!user}"
 done
 user_start b
