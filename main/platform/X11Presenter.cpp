@@ -302,11 +302,13 @@ void X11Presenter::put() {
     const QRegion putRegion = region | unexposed_;
     const std::vector<QRect> parts = paintedParts(region);
     {
+        // A new buffer painted in one part needs no clearing: writing a whole
+        // screen of zeros would only fault in pages that nothing is drawn on.
+        // Parts may overlap, and an overlap is cleared before it is painted again.
+        const bool clear = !buffer->fresh || parts.size() > 1;
         QPainter painter(&buffer->image);
         for (const QRect& part : parts) {
-            // A new buffer needs no clearing: writing a whole screen of
-            // zeros would only fault in pages that nothing is drawn on.
-            if (!buffer->fresh) {
+            if (clear) {
                 painter.setCompositionMode(QPainter::CompositionMode_Source);
                 painter.fillRect(part, Qt::transparent);
                 painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
