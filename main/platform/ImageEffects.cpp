@@ -66,6 +66,61 @@ void boxPass(const QImage& src, QImage& dst, int radius, bool horizontal) {
     }
 }
 
+// Bilinear resampling of `image` through `forward` (image pixels to output
+// pixels) into an image of `size`.
+QImage resample(const QImage& image, const QTransform& forward, const QSize& size) {
+    const QImage src = image.format() == QImage::Format_ARGB32_Premultiplied
+                           ? image
+                           : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const int w = src.width(), h = src.height();
+    QImage out(size, QImage::Format_ARGB32_Premultiplied);
+    if (out.isNull() || src.isNull()) return out;
+    const QTransform back = forward.inverted();
+    // Outside the image is transparent, which also smooths the turned edges.
+    auto pixel = [&](int x, int y) -> quint32 {
+        if (x < 0 || y < 0 || x >= w || y >= h) return 0;
+        return reinterpret_cast<const quint32*>(src.constScanLine(y))[x];
+    };
+    // Weights of 0..256; two channels at a time in the spare bits of a word.
+    auto mix = [](quint32 a, quint32 b, quint32 c, quint32 d, quint32 fx, quint32 fy) {
+        const quint32 wa = (256 - fx) * (256 - fy) >> 8, wb = fx * (256 - fy) >> 8,
+                      wc = (256 - fx) * fy >> 8, wd = 256 - wa - wb - wc;
+        const quint32 rb = ((a & 0xff00ff) * wa + (b & 0xff00ff) * wb + (c & 0xff00ff) * wc +
+                            (d & 0xff00ff) * wd) >> 8;
+        const quint32 ag = ((a >> 8 & 0xff00ff) * wa + (b >> 8 & 0xff00ff) * wb +
+                            (c >> 8 & 0xff00ff) * wc + (d >> 8 & 0xff00ff) * wd);
+        return (rb & 0xff00ff) | (ag & 0xff00ff00);
+    };
+    const auto* bits = reinterpret_cast<const quint32*>(src.constBits());
+    const qsizetype stride = src.bytesPerLine() / 4;
+    // Source positions in 16.16 fixed point, stepped along each row.
+    constexpr double kOne = 65536;
+    const auto du = qint32(std::lround(back.m11() * kOne)),
+               dv = qint32(std::lround(back.m12() * kOne));
+    for (int y = 0; y < out.height(); ++y) {
+        auto* line = reinterpret_cast<quint32*>(out.scanLine(y));
+        // Pixel centres map to pixel centres.
+        const QPointF start = back.map(QPointF(0.5, y + 0.5)) - QPointF(0.5, 0.5);
+        auto u = qint32(std::lround(start.x() * kOne)), v = qint32(std::lround(start.y() * kOne));
+        for (int x = 0; x < out.width(); ++x, u += du, v += dv) {
+            const int i = u >> 16, j = v >> 16;
+            const quint32 fx = quint32(u >> 8) & 0xff, fy = quint32(v >> 8) & 0xff;
+            if (i >= 0 && j >= 0 && i < w - 1 && j < h - 1) {
+                const quint32* p = bits + j * stride + i;
+                const quint32 a = p[0], b = p[1], c = p[stride], d = p[stride + 1];
+                // Sprites are mostly clear around the figure.
+                line[x] = (a | b | c | d) ? mix(a, b, c, d, fx, fy) : 0;
+            } else if (i < -1 || j < -1 || i >= w || j >= h) {
+                line[x] = 0;
+            } else {
+                line[x] = mix(pixel(i, j), pixel(i + 1, j), pixel(i, j + 1),
+                              pixel(i + 1, j + 1), fx, fy);
+            }
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 namespace ImageEffects {
@@ -125,59 +180,19 @@ QPointF turnedCentre(const QSize& size, double radians) {
     return turning(size, radians).map(QPointF(size.width() / 2.0, size.height() / 2.0));
 }
 
+
 QImage turned(const QImage& image, double radians) {
-    const QImage src = image.format() == QImage::Format_ARGB32_Premultiplied
-                           ? image
-                           : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const int w = src.width(), h = src.height();
     QRect box;
-    const QTransform forward = turning(src.size(), radians, &box);
-    QImage out(box.size(), QImage::Format_ARGB32_Premultiplied);
-    if (out.isNull() || src.isNull()) return out;
-    const QTransform back = forward.inverted();
-    // Outside the image is transparent, which also smooths the turned edges.
-    auto pixel = [&](int x, int y) -> quint32 {
-        if (x < 0 || y < 0 || x >= w || y >= h) return 0;
-        return reinterpret_cast<const quint32*>(src.constScanLine(y))[x];
-    };
-    // Weights of 0..256; two channels at a time in the spare bits of a word.
-    auto mix = [](quint32 a, quint32 b, quint32 c, quint32 d, quint32 fx, quint32 fy) {
-        const quint32 wa = (256 - fx) * (256 - fy) >> 8, wb = fx * (256 - fy) >> 8,
-                      wc = (256 - fx) * fy >> 8, wd = 256 - wa - wb - wc;
-        const quint32 rb = ((a & 0xff00ff) * wa + (b & 0xff00ff) * wb + (c & 0xff00ff) * wc +
-                            (d & 0xff00ff) * wd) >> 8;
-        const quint32 ag = ((a >> 8 & 0xff00ff) * wa + (b >> 8 & 0xff00ff) * wb +
-                            (c >> 8 & 0xff00ff) * wc + (d >> 8 & 0xff00ff) * wd);
-        return (rb & 0xff00ff) | (ag & 0xff00ff00);
-    };
-    const auto* bits = reinterpret_cast<const quint32*>(src.constBits());
-    const qsizetype stride = src.bytesPerLine() / 4;
-    // Source positions in 16.16 fixed point, stepped along each row.
-    constexpr double kOne = 65536;
-    const auto du = qint32(std::lround(back.m11() * kOne)),
-               dv = qint32(std::lround(back.m12() * kOne));
-    for (int y = 0; y < out.height(); ++y) {
-        auto* line = reinterpret_cast<quint32*>(out.scanLine(y));
-        // Pixel centres map to pixel centres.
-        const QPointF start = back.map(QPointF(0.5, y + 0.5)) - QPointF(0.5, 0.5);
-        auto u = qint32(std::lround(start.x() * kOne)), v = qint32(std::lround(start.y() * kOne));
-        for (int x = 0; x < out.width(); ++x, u += du, v += dv) {
-            const int i = u >> 16, j = v >> 16;
-            const quint32 fx = quint32(u >> 8) & 0xff, fy = quint32(v >> 8) & 0xff;
-            if (i >= 0 && j >= 0 && i < w - 1 && j < h - 1) {
-                const quint32* p = bits + j * stride + i;
-                const quint32 a = p[0], b = p[1], c = p[stride], d = p[stride + 1];
-                // Sprites are mostly clear around the figure.
-                line[x] = (a | b | c | d) ? mix(a, b, c, d, fx, fy) : 0;
-            } else if (i < -1 || j < -1 || i >= w || j >= h) {
-                line[x] = 0;
-            } else {
-                line[x] = mix(pixel(i, j), pixel(i + 1, j), pixel(i, j + 1),
-                              pixel(i + 1, j + 1), fx, fy);
-            }
-        }
-    }
-    return out;
+    const QTransform forward = turning(image.size(), radians, &box);
+    return resample(image, forward, box.size());
+}
+
+QImage resized(const QImage& image, const QSize& size) {
+    if (image.isNull() || size.isEmpty()) return QImage();
+    return resample(image,
+                    QTransform::fromScale(double(size.width()) / image.width(),
+                                          double(size.height()) / image.height()),
+                    size);
 }
 
 }  // namespace ImageEffects

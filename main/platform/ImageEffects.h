@@ -24,5 +24,7 @@ QImage colorControls(QImage image, double saturation, double brightness, double 
 QImage turned(const QImage& image, double radians);
 // Where turned() puts the centre of an image of `size`.
 QPointF turnedCentre(const QSize& size, double radians);
+// The image resampled bilinearly to `size`, on the calling thread.
+QImage resized(const QImage& image, const QSize& size);
 
 }  // namespace ImageEffects

@@ -185,7 +185,7 @@ bool drawPreparedFrame(QPainter& painter, const QRectF& r, const QImage& image) 
 // Draws an image upright into a rect given in y-up coordinates. An image the
 // painter only moves is copied at whole device pixels: smooth transformed
 // drawing hands its work to threads and costs more than it draws. One drawn
-// at another size is scaled once, when the size holds for a second frame.
+// at another size is scaled smoothly once, when the size holds for a second frame.
 // Images (`frames`) that squash or sway are drawn from prepared frames.
 void drawUpright(QPainter& painter, const QRectF& r, const QImage& image,
                  Layer::RenderCache::Prepared* prepared = nullptr, bool frames = false) {
@@ -207,6 +207,13 @@ void drawUpright(QPainter& painter, const QRectF& r, const QImage& image,
             }
             if (prepared->key == image.cacheKey() && prepared->size == px)
                 source = &prepared->image;
+        }
+        // A size seen for the first time, as a growing heart shows each:
+        // resampled as Qt would draw it, but here and without its threads.
+        QImage firstSight;
+        if (!source && prepared && !frames) {
+            firstSight = ImageEffects::resized(image, px);
+            source = &firstSight;
         }
         if (source) {
             painter.save();

@@ -154,3 +154,42 @@ TEST(LayerRenderer, ALargeImageDrawnSmallLooksAsSmoothScalingMakesIt) {
         EXPECT_LT(compare(drawn, expected).centroidShift, 0.25) << scale;
     }
 }
+
+TEST(LayerRenderer, AGrowingOutlineLooksAsQtDrawsIt) {
+    // A stroked heart-like outline, drawn at sizes it has not been drawn at.
+    QPainterPath path;
+    path.moveTo(0, -30);
+    path.cubicTo(-40, 0, -30, 30, 0, 14);
+    path.cubicTo(30, 30, 40, 0, 0, -30);
+    for (const double scale : {0.62, 0.85, 0.93}) {
+        LayerPtr root = Layer::make();
+        root->setAnchorPoint(QPointF(0, 0));
+        root->setFrame(QRectF(0, 0, kSize, kSize));
+        LayerPtr shape = Layer::make(LayerKind::Shape);
+        shape->setBounds(QRectF(0, 0, 0, 0));
+        shape->setAnchorPoint(QPointF(0, 0));
+        shape->setPosition(QPointF(100.3, 99.6));
+        shape->setPath(path);
+        shape->setFillColor(QColor(230, 60, 90));
+        shape->setStrokeColor(Qt::white);
+        shape->setLineWidth(3);
+        shape->setTransform(LayerTransform::scale(scale, scale));
+        root->addSublayer(shape);
+        const QImage drawn = LayerRenderer::renderImage(*root, QSize(kSize, kSize), 1, 0);
+
+        QImage expected(kSize, kSize, QImage::Format_ARGB32_Premultiplied);
+        expected.fill(Qt::transparent);
+        QPainter p(&expected);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(0, kSize);
+        p.scale(1, -1);
+        p.translate(100.3, 99.6);
+        p.scale(scale, scale);
+        p.fillPath(path, QColor(230, 60, 90));
+        p.strokePath(path, QPen(Qt::white, 3));
+        p.end();
+        const Difference d = compare(drawn, expected);
+        EXPECT_LT(d.meanAlpha, 1.5) << scale;
+        EXPECT_LT(d.centroidShift, 0.75) << scale;
+    }
+}
