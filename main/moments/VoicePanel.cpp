@@ -70,6 +70,7 @@ struct Open {
     QLabel* deniedHint = nullptr;
     QWidget* takeControls = nullptr;
     PanelButton* listen = nullptr;
+    QLabel* tooShort = nullptr;
 };
 
 Open& open() {
@@ -83,7 +84,9 @@ void refresh() {
     const VoiceRecorder& r = *o.recorder;
     const bool take = !r.recording() && r.file().has_value();
     o.record->setRecording(r.recording());
-    if (r.recording()) {
+    if (r.starting()) {
+        o.status->setText(T("Mikrofon açılıyor…"));
+    } else if (r.recording()) {
         o.status->setText(VoiceFiles::label(r.elapsed()) + " / " +
                           VoiceFiles::label(VoiceRecorder::limit));
     } else if (take) {
@@ -92,6 +95,7 @@ void refresh() {
         o.status->setText(T("Kaydetmek için dokun"));
     }
     o.deniedHint->setVisible(r.denied());
+    o.tooShort->setVisible(r.tooShort());
     o.takeControls->setVisible(take);
     const bool playing = take && VoicePlayer::shared().playing() == r.file();
     o.listen->setTitle(playing ? T("Durdur") : T("Dinle"));
@@ -132,6 +136,11 @@ void VoicePanel::show() {
     denied->setWordWrap(true);
     denied->setAlignment(Qt::AlignCenter);
     denied->setFixedWidth(inner);
+    auto* tooShort = PanelKit::label(T("Kayıt çok kısaydı. En az bir saniye konuşup tekrar dene."),
+                                     12, QFont::Normal, Palette::accent(), dark, panel);
+    tooShort->setWordWrap(true);
+    tooShort->setAlignment(Qt::AlignCenter);
+    PanelKit::fitWrapped(tooShort, inner);
 
     auto* controls = new QWidget(panel);
     auto* controlsColumn = new QVBoxLayout(controls);
@@ -160,6 +169,7 @@ void VoicePanel::show() {
     column->addWidget(record, 0, Qt::AlignHCenter);
     column->addWidget(status, 0, Qt::AlignHCenter);
     column->addWidget(denied, 0, Qt::AlignHCenter);
+    column->addWidget(tooShort, 0, Qt::AlignHCenter);
     column->addWidget(controls, 0, Qt::AlignHCenter);
 
     QObject::connect(record, &QAbstractButton::clicked, panel, [] { pressRecord(); });
@@ -175,7 +185,7 @@ void VoicePanel::show() {
         open() = Open{};
     };
 
-    open() = Open{panel, recorder, record, status, denied, controls, listen};
+    open() = Open{panel, recorder, record, status, denied, controls, listen, tooShort};
     refresh();
     panel->fitAndCentre();
     panel->bringForward();
@@ -196,7 +206,7 @@ VoiceRecorder* VoicePanel::recorder() {
 void VoicePanel::pressRecord() {
     VoiceRecorder* r = recorder();
     if (!r) return;
-    if (r->recording()) {
+    if (r->starting() || r->recording()) {
         r->stop();
     } else {
         r->start();

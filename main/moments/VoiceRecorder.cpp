@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
+
 VoiceRecorder::VoiceRecorder(QObject* parent) : QObject(parent) {
     // One recorder at a time: whatever is still there was left by a program
     // that ended in the middle of a take.
@@ -45,7 +47,8 @@ std::optional<QByteArray> VoiceRecorder::data() const {
 }
 
 void VoiceRecorder::start() {
-    if (recording_) return;
+    if (recorder_) return;
+    tooShort_ = false;
     std::unique_ptr<AudioRecorder> recorder = AudioRecorder::make();
     if (!recorder->inputAvailable()) {
         denied_ = true;
@@ -63,36 +66,53 @@ void VoiceRecorder::start() {
     }
     recorder_ = std::move(recorder);
     path_ = path;
-    recording_ = true;
+    starting_ = true;
     elapsed_ = 0;
+    sample();
     timer_.start(kSampleSeconds, [this] { tick(); });
     emit changed();
 }
 
+// The take begins when its audio does, and counts only audio.
+void VoiceRecorder::sample() {
+    if (starting_ && recorder_->flowing()) {
+        starting_ = false;
+        recording_ = true;
+    }
+    if (recording_) elapsed_ = recorder_->currentTime();
+}
+
 void VoiceRecorder::tick() {
     if (!recorder_) return;
-    if (recorder_->isRecording()) {
-        elapsed_ = recorder_->currentTime();
-        emit changed();
-    } else {
+    if (!recorder_->isRecording()) {
         finish();
+    } else if (!stopping_) {
+        sample();
+        emit changed();
     }
 }
 
 void VoiceRecorder::stop() {
     if (!recorder_) return;
+    // The length runs up to the press, not to the last sample.
+    if (!stopping_) sample();
+    stopping_ = true;
     recorder_->stop();
     // A recorder still writing its file finishes on a later tick.
     if (!recorder_->isRecording()) finish();
 }
 
 void VoiceRecorder::finish() {
-    if (!recording_ || !recorder_) return;
+    if (!recorder_) return;
     timer_.stop();
-    recording_ = false;
-    if (elapsed_ >= kShortest) {
+    const bool heard = recording_;
+    if (heard) elapsed_ = std::max(elapsed_, recorder_->currentTime());
+    starting_ = recording_ = stopping_ = false;
+    if (heard && elapsed_ >= kShortest) {
         file_ = path_;
     } else {
+        // A start given up before any audio is no take to speak of.
+        tooShort_ = heard;
         file_.reset();
         DataFile::remove(path_);
     }
@@ -105,4 +125,5 @@ void VoiceRecorder::discard() {
     if (file_) DataFile::remove(*file_);
     file_.reset();
     elapsed_ = 0;
+    tooShort_ = false;
 }

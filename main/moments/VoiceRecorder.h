@@ -26,10 +26,18 @@ class VoiceRecorder : public QObject {
     // Deletes the take it holds or is recording: a take not sent is given up.
     ~VoiceRecorder() override;
 
+    // Started but no audio yet: the input may take seconds to deliver, and
+    // nothing said before it does ends up in the take.
+    bool starting() const { return starting_; }
+    // Audio is reaching the take.
     bool recording() const { return recording_; }
+    // Seconds of audio in the take.
     double elapsed() const { return elapsed_; }
     const std::optional<QString>& file() const { return file_; }
     bool denied() const { return denied_; }
+    // The last take held audio but less than `kShortest` and was dropped;
+    // until the next start or discard.
+    bool tooShort() const { return tooShort_; }
 
     // The take's length read from its file; 0 without one.
     double duration() const;
@@ -39,6 +47,7 @@ class VoiceRecorder : public QObject {
     // Without an input device it only sets `denied`; otherwise the old take
     // is deleted and a new one starts.
     void start();
+    // Ends the take; before any audio arrived it only gives the start up.
     void stop();
     // Deletes the take; does not stop one in progress.
     void discard();
@@ -50,13 +59,17 @@ class VoiceRecorder : public QObject {
     void changed();
 
   private:
+    void sample();
     void tick();
     void finish();
 
+    bool starting_ = false;
     bool recording_ = false;
+    bool stopping_ = false;  // stop() asked, the recorder still writing
     double elapsed_ = 0;
     std::optional<QString> file_;
     bool denied_ = false;
+    bool tooShort_ = false;
     std::unique_ptr<AudioRecorder> recorder_;
     QString path_;  // of the take being recorded
     Timer timer_;

@@ -17,6 +17,7 @@ class NoAudioRecorder : public AudioRecorder {
     bool start(const QString&, double) override { return false; }
     void stop() override {}
     bool isRecording() const override { return false; }
+    bool flowing() const override { return false; }
     double currentTime() const override { return 0; }
 };
 }  // namespace

@@ -18,6 +18,9 @@ class AudioRecorder {
     virtual bool start(const QString& path, double limit) = 0;
     virtual void stop() = 0;
     virtual bool isRecording() const = 0;
+    // Whether audio has reached the take: on a busy machine the input may
+    // deliver its first samples seconds after start().
+    virtual bool flowing() const = 0;
     // Seconds of audio recorded so far.
     virtual double currentTime() const = 0;
 
@@ -36,7 +39,8 @@ class FakeAudioRecorder : public AudioRecorder {
     struct Script {
         bool input = true;
         bool startFails = false;
-        double time = 0;  // seconds recorded, set by the test
+        bool audio = true;  // whether the input delivers; false holds the take's start back
+        double time = 0;    // seconds recorded, set by the test
         bool running = false;
         int starts = 0;
         QString path;  // the file of the last start
@@ -48,7 +52,10 @@ class FakeAudioRecorder : public AudioRecorder {
     bool start(const QString& path, double limit) override;
     void stop() override;
     bool isRecording() const override { return script_->running && script_->time < script_->limit; }
-    double currentTime() const override { return std::min(script_->time, script_->limit); }
+    bool flowing() const override { return isRecording() && script_->audio; }
+    double currentTime() const override {
+        return script_->audio ? std::min(script_->time, script_->limit) : 0;
+    }
 
   private:
     std::shared_ptr<Script> script_;

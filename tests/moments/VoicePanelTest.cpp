@@ -6,6 +6,7 @@
 #include "notes/Outbox.h"
 #include "platform/AudioPlayer.h"
 #include "platform/AudioRecorder.h"
+#include "platform/Lang.h"
 #include "platform/RunLoop.h"
 #include "platform/Settings.h"
 #include "stage/SendGate.h"
@@ -15,6 +16,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 
 #include <gtest/gtest.h>
 
@@ -50,6 +52,24 @@ class VoicePanelTest : public ::testing::Test {
             RunLoop::advance(0.1);
         }
         VoicePanel::pressRecord();
+    }
+
+    // Lets `seconds` of audio reach the take, sampled as the panel samples it.
+    void speak(double seconds) {
+        const double from = mic->time;
+        const int steps = int(std::ceil(seconds / 0.1 - 1e-9));
+        for (int i = 1; i <= steps; ++i) {
+            mic->time = from + (i == steps ? seconds : i * 0.1);
+            RunLoop::advance(0.1);
+        }
+    }
+    // Whether the open panel shows `text` in a label the user can see.
+    static bool shows(const QString& text) {
+        PanelFrame* panel = VoicePanel::current();
+        if (!panel) return false;
+        for (QLabel* label : panel->findChildren<QLabel*>())
+            if (label->isVisibleTo(panel) && label->text() == text) return true;
+        return false;
     }
 
     VirtualTime time;
@@ -133,4 +153,74 @@ TEST_F(VoicePanelTest, WithoutAnInputOnlyTheHintShows) {
     VoicePanel::pressRecord();
     EXPECT_FALSE(VoicePanel::recorder()->denied());
     EXPECT_TRUE(VoicePanel::recorder()->recording());
+}
+
+// On a busy machine the input delivers seconds after the press: the panel says
+// so until audio flows, and the take holds only what came after that.
+TEST_F(VoicePanelTest, ATakeStartsWhenItsAudioDoesAndLastsAsLongAsTheAudio) {
+    struct Row {
+        const char* name;
+        double silence;  // from the press to the first audio
+        double audio;    // audio until the second press; 0: pressed before any came
+        bool kept;
+        bool tooShort;
+    } rows[] = {
+        {"slow input, a long take", 2.5, 2.05, true, false},
+        {"slow input, a short take", 1.2, 0.6, false, true},
+        {"given up before any audio", 3, 0, false, false},
+        {"input at once, a take just long enough", 0, 1.0, true, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        VoicePanel::show();
+        VoiceRecorder* recorder = VoicePanel::recorder();
+        mic->audio = r.silence == 0;
+        VoicePanel::pressRecord();
+        if (r.silence > 0) {
+            RunLoop::advance(r.silence);
+            EXPECT_TRUE(recorder->starting());
+            EXPECT_FALSE(recorder->recording());
+            EXPECT_TRUE(shows(T("Mikrofon açılıyor…")));
+            EXPECT_FALSE(shows("0:00 / 0:30"));
+        }
+        if (r.audio > 0) {
+            mic->audio = true;
+            RunLoop::advance(0.1);  // the first sample with audio, none in it yet
+            EXPECT_TRUE(recorder->recording());
+            EXPECT_TRUE(shows("0:00 / 0:30"));
+            speak(r.audio - 0.05);
+            mic->time = r.audio;  // stopped between two samples
+        }
+        VoicePanel::pressRecord();
+        EXPECT_FALSE(recorder->starting() || recorder->recording());
+        EXPECT_NEAR(recorder->elapsed(), r.audio, 1e-9);
+        EXPECT_EQ(recorder->file().has_value(), r.kept);
+        EXPECT_EQ(shows(T("Kayıt çok kısaydı. En az bir saniye konuşup tekrar dene.")), r.tooShort);
+        EXPECT_EQ(shows(T("Kaydetmek için dokun")), !r.kept);
+        VoicePanel::close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        mic->time = 0;
+    }
+    EXPECT_TRUE(QDir(VoiceRecorder::takesFolder()).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(VoicePanelTest, ATooShortTakeSaysSoInEveryLanguageAndTheNextTakeWorks) {
+    const QString source = "Kayıt çok kısaydı. En az bir saniye konuşup tekrar dene.";
+    const QString previous = Lang::code();
+    for (const QString code : {"en", "de", "es", "fr", "it", "ja", "ko", "zh-Hant"}) {
+        SCOPED_TRACE(code.toStdString());
+        Lang::setCode(code);
+        const QString message = T("Kayıt çok kısaydı. En az bir saniye konuşup tekrar dene.");
+        EXPECT_NE(message, source);
+        VoicePanel::show();
+        recordTake(0.4);
+        EXPECT_TRUE(shows(message));
+        EXPECT_LE(VoicePanel::current()->width(), 400) << "the message wraps";
+
+        recordTake(1.5);
+        EXPECT_FALSE(shows(message));
+        EXPECT_TRUE(VoicePanel::recorder()->file());
+        VoicePanel::close();
+    }
+    Lang::setCode(previous);
 }

@@ -72,6 +72,7 @@ TEST_F(VoiceRecorderTest, ATakeUnderOneSecondIsNoTakeAndItsFileIsDeleted) {
         recorder.stop();
         EXPECT_FALSE(recorder.recording());
         EXPECT_EQ(recorder.file().has_value(), r.kept) << r.seconds;
+        EXPECT_EQ(recorder.tooShort(), !r.kept) << r.seconds;
         EXPECT_EQ(QFile::exists(script->path), r.kept) << r.seconds;
         if (r.kept) EXPECT_EQ(recorder.data(), QByteArray("take"));
     }

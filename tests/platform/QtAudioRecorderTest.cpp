@@ -127,6 +127,9 @@ void recordInChild(const QString& folder) {
 
     const QString shortTake = folder + "/short.m4a";
     ASSERT_TRUE(recorder.start(shortTake, 30));
+    // It says so as soon as audio arrives, not later.
+    ASSERT_TRUE(waitUntil([&] { return recorder.flowing(); }, 15));
+    EXPECT_LT(recorder.currentTime(), 0.3);
     ASSERT_TRUE(waitUntil([&] { return recorder.currentTime() >= 3.0; }, 15));
     const double elapsed = recorder.currentTime();
     recorder.stop();

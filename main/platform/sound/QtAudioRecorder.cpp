@@ -63,6 +63,12 @@ bool QtAudioRecorder::isRecording() const {
     return recorder_ && !failed_ && recorder_->recorderState() == QMediaRecorder::RecordingState;
 }
 
+// The recorder counts the time stamps of the samples it was given, so its
+// clock stands at zero until the input delivers.
+bool QtAudioRecorder::flowing() const {
+    return isRecording() && recorder_->duration() > 0;
+}
+
 double QtAudioRecorder::currentTime() const {
     return recorder_ ? std::min(double(recorder_->duration()) / 1000, limit_) : 0;
 }

@@ -20,6 +20,7 @@ class QtAudioRecorder : public AudioRecorder {
     bool start(const QString& path, double limit) override;
     void stop() override;
     bool isRecording() const override;
+    bool flowing() const override;
     double currentTime() const override;
 
   private:
