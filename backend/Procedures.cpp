@@ -6,6 +6,7 @@
 #include "Database.h"
 #include "ObjectStore.h"
 #include "Realtime.h"
+#include "RestTable.h"
 #include "Timestamps.h"
 
 #include <QRandomGenerator>
@@ -80,7 +81,7 @@ HttpReply Procedures::call(const QString& name, const HttpRequest& request, cons
         // A display name is shown on the partner's screen; nothing else we
         // take is long either.
         const int longest = it.key() == "p_name" ? kMaxNameLength : 512;
-        if (it.value().isString() && it.value().toString().size() > longest) {
+        if (it.value().isString() && RestTable::characters(it.value().toString()) > longest) {
             return HttpReply::error(400, QStringLiteral("'%1' is too long").arg(it.key()), "22001");
         }
     }

@@ -26,7 +26,8 @@ class Procedures {
 
     HttpReply call(const QString& name, const HttpRequest& request, const Caller& caller);
 
-    static constexpr int kMaxNameLength = 256;  // UTF-16 units
+    // A display name, in characters; the hosted database and the program keep the same.
+    static constexpr int kMaxNameLength = 100;
 
   private:
     // One call's arguments, its caller and where it came from.

@@ -22,20 +22,26 @@ HttpReply bad(const QString& message) {
 // The pieces of shared state the client keeps in step.
 const QSet<QString> kSharedStateKeys{"games", "goals", "list", "countdown"};
 
-// Longest value a column takes: text in UTF-16 units (an emoji takes up to
-// a dozen), JSON in bytes of its text. Generous for what the client writes;
-// they keep one account from filling the database through a single row.
-qsizetype maxLength(const RestColumn& column) {
-    if (column.name == "name") return Procedures::kMaxNameLength;
+// Longest value a column takes: text in characters, JSON in bytes of its
+// text. They keep one account from filling the database through a single
+// row. The texts a user writes (names, avatars, report reasons and
+// excerpts) and the kinds have the limits the hosted database and the
+// program keep; other text has a generous bound of its own.
+qsizetype maxLength(const RestTable& table, const RestColumn& column) {
     if (column.name == "kind") return 64;
     if (column.name == "payload") return 128 * 1024;
     if (column.type == RestColumn::Type::Json) return 512 * 1024;
+    if (table.name == "members" && column.name == "name") return Procedures::kMaxNameLength;
+    if ((table.name == "members" && column.name == "avatar") ||
+        (table.name == "reports" && (column.name == "reason" || column.name == "excerpt"))) {
+        return 2048;
+    }
     return 16 * 1024;
 }
 
 qsizetype length(const RestColumn& column, const QJsonValue& value) {
     if (column.type == RestColumn::Type::Json) return jsonText(value).size();
-    return value.isString() ? value.toString().size() : 0;
+    return value.isString() ? RestTable::characters(value.toString()) : 0;
 }
 
 // Checks a body row against the table: known columns of the right JSON
@@ -52,7 +58,7 @@ std::optional<HttpReply> checkRow(const RestTable& table, const QJsonObject& row
         if (!RestTable::fromJson(*column, it.value())) {
             return bad(QStringLiteral("Wrong type for column '%1'").arg(column->name));
         }
-        if (length(*column, it.value()) > maxLength(*column)) {
+        if (length(*column, it.value()) > maxLength(table, *column)) {
             return HttpReply::error(
                 400, QStringLiteral("Value too long for column '%1'").arg(column->name), "22001");
         }

@@ -72,6 +72,14 @@ const RestColumn* RestTable::column(const QString& name) const {
     return nullptr;
 }
 
+qsizetype RestTable::characters(const QString& text) {
+    qsizetype count = 0;
+    for (qsizetype i = 0; i < text.size(); ++i, ++count) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) ++i;
+    }
+    return count;
+}
+
 QString RestTable::allColumns() const {
     QStringList names;
     for (const RestColumn& c : columns) names.append(c.name);

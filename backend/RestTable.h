@@ -30,6 +30,9 @@ struct RestTable {
     static std::optional<QVariant> fromJson(const RestColumn& column, const QJsonValue& value);
     // A filter's text as stored in `column`; none when it does not read.
     static std::optional<QVariant> fromFilterText(const RestColumn& column, const QString& text);
+    // A text's length in Unicode characters, as the hosted database counts
+    // it: an emoji is one, however many UTF-16 units it takes.
+    static qsizetype characters(const QString& text);
 
     static const RestTable* find(const QString& name);
 };

@@ -3,6 +3,7 @@
 #include "app/Links.h"
 #include "cloud/CoupleCloud.h"
 #include "cloud/Invitation.h"
+#include "cloud/TextLimits.h"
 #include "platform/Lang.h"
 #include "platform/RunLoop.h"
 #include "platform/Settings.h"
@@ -12,7 +13,9 @@
 #include <QUrlQuery>
 
 PairingController::PairingController(CoupleCloud& cloud, QObject* parent)
-    : QObject(parent), cloud_(cloud), name_(Settings::string("myName")) {
+    : QObject(parent),
+      cloud_(cloud),
+      name_(TextLimits::cut(Settings::string("myName"), TextLimits::name)) {
     for (auto signal : {&CoupleCloud::statusChanged, &CoupleCloud::partnerNameChanged,
                         &CoupleCloud::inviteExpiresChanged}) {
         connect(&cloud_, signal, this, &PairingController::changed);
@@ -92,7 +95,13 @@ void PairingController::setStep(Step step) {
     emit changed();
 }
 void PairingController::setName(const QString& name) {
-    name_ = name;
+    // Typed or pasted past the limit: kept to it, and the user is told why.
+    name_ = TextLimits::cut(name, TextLimits::name);
+    const QString tooLong = T("Adın en fazla %ld karakter olabilir.", TextLimits::name);
+    if (name_.size() < name.size())
+        error_ = tooLong;
+    else if (error_ == tooLong)
+        error_.reset();
     emit changed();
 }
 void PairingController::typeJoinText(const QString& text) {

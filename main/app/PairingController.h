@@ -19,7 +19,7 @@ class PairingController : public QObject {
   public:
     enum class Step { choose, invite, join };
 
-    // `name` starts as the stored "myName".
+    // `name` starts as the stored "myName", cut to the backends' limit.
     explicit PairingController(CoupleCloud& cloud, QObject* parent = nullptr);
 
     CoupleCloud& cloud() { return cloud_; }
@@ -44,6 +44,7 @@ class PairingController : public QObject {
     static bool accountWasReset();
 
     void setStep(Step step);
+    // A name longer than the backends take is cut to it, with a note in `error`.
     void setName(const QString& name);
     // The text as typed in the join field, cut to the invitation it holds.
     void typeJoinText(const QString& text);

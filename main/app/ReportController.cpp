@@ -3,16 +3,28 @@
 #include "app/ReportPanel.h"
 #include "app/Safety.h"
 #include "cloud/CoupleCloud.h"
+#include "cloud/TextLimits.h"
 #include "platform/Lang.h"
 #include "platform/RunLoop.h"
 
 #include <QPointer>
 
+#include <algorithm>
+
 ReportController::ReportController(CoupleCloud& cloud, QString kind, std::optional<QString> excerpt,
                                    QObject* parent)
     : QObject(parent), cloud_(cloud), kind_(std::move(kind)), excerpt_(std::move(excerpt)) {}
 
+QString ReportController::reasonText() const {
+    return Safety::reasonText(ReportPanel::reasons().value(reason_), detail_);
+}
+
 QString ReportController::resultText() const {
+    const qsizetype over = TextLimits::length(reasonText()) - TextLimits::reason;
+    if (over > 0) {
+        return T("Açıklama çok uzun: en fazla %ld karakter yazabilirsin.",
+                 std::max<qsizetype>(0, TextLimits::length(detail_) - over));
+    }
     if (!sent_) return {};
     return *sent_ ? T("Şikâyetin alındı. Teşekkürler.")
                   : T("Gönderilemedi. İnternet bağlantını kontrol et.");
@@ -30,10 +42,11 @@ void ReportController::setDetail(const QString& detail) {
 }
 
 void ReportController::submit() {
-    if (sending_) return;
+    // Too long for the backends: the window says so, and nothing is sent.
+    if (sending_ || TextLimits::length(reasonText()) > TextLimits::reason) return;
     sending_ = true;
     emit changed();
-    const QString reason = Safety::reasonText(ReportPanel::reasons().value(reason_), detail_);
+    const QString reason = reasonText();
     QPointer<ReportController> self(this);
     cloud_.report(kind_, reason, excerpt_).then([self](bool ok) {
         if (!self) return;

@@ -25,13 +25,15 @@ class ReportController : public QObject {
     bool sending() const { return sending_; }
     // The outcome of the last sending, once it came.
     const std::optional<bool>& sent() const { return sent_; }
-    // The line shown for that outcome, else empty.
+    // The line shown for that outcome, else empty; while the description
+    // is too long to send, how long it may be.
     QString resultText() const;
 
     void setReason(int index);
     void setDetail(const QString& detail);
-    // Sends the report; a press while one is under way does nothing. A report
-    // under way still completes after its window closed.
+    // Sends the report; a press while one is under way, or with a description
+    // too long to send, does nothing. A report under way still completes
+    // after its window closed.
     void submit();
     // Blocks the partner and ends the pair, once the user confirms.
     void blockAndLeave();
@@ -42,6 +44,9 @@ class ReportController : public QObject {
     void finished();
 
   private:
+    // The reason as sent: the chosen one and the description.
+    QString reasonText() const;
+
     CoupleCloud& cloud_;
     QString kind_;
     std::optional<QString> excerpt_;

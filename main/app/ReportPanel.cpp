@@ -179,6 +179,7 @@ void ReportPanel::show(const QString& kind, const std::optional<QString>& excerp
         send->setEnabled(!controller->sending());
         send->setTitle(controller->sending() ? T("Gönderiliyor…") : T("Gönder"));
         const QString text = controller->resultText();
+        result->setVisible(!text.isEmpty());
         if (text.isEmpty()) return;
         result->setText(text);
         PanelKit::fitWrapped(result, 360);

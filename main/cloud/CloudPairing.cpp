@@ -1,6 +1,7 @@
 #include "cloud/CloudPairing.h"
 
 #include "cloud/CoupleCloud.h"
+#include "cloud/TextLimits.h"
 #include "platform/EventKind.h"
 #include "platform/Json.h"
 #include "platform/Lang.h"
@@ -31,7 +32,8 @@ Task<CloudResult<QString>> CloudPairing::rpc(QString name, QJsonObject args) {
 Task<CloudResult<QString>> CloudPairing::createInvite(QString name) {
     const auto ensured = co_await cloud_.ensureSession();
     if (!ensured) co_return ensured.error();
-    const QJsonObject args{{"p_name", name}};
+    // A name stored before names were bounded is sent cut, not refused.
+    const QJsonObject args{{"p_name", TextLimits::cut(name, TextLimits::name)}};
     const auto code = co_await rpc("create_couple", args);
     if (!code) co_return code.error();
     co_await cloud_.refresh();
@@ -41,7 +43,8 @@ Task<CloudResult<QString>> CloudPairing::createInvite(QString name) {
 Task<CloudResult<void>> CloudPairing::join(QString text, QString name) {
     const auto ensured = co_await cloud_.ensureSession();
     if (!ensured) co_return ensured.error();
-    const QJsonObject args{{"p_code", code(text)}, {"p_name", name}};
+    const QJsonObject args{{"p_code", code(text)},
+                           {"p_name", TextLimits::cut(name, TextLimits::name)}};
     const auto joined = co_await rpc("join_couple", args);
     if (!joined) co_return joined.error();
     // The refresh then counts the pair as new and skips its history.
@@ -123,6 +126,6 @@ void CloudPairing::setMyName(const QString& name) {
     const CloudRequest rename{
         .method = "PATCH",
         .path = "/rest/v1/members?user_id=eq." + percentEncoded(cloud_.session()->userID),
-        .body = QJsonObject{{"name", name}}};
+        .body = QJsonObject{{"name", TextLimits::cut(name, TextLimits::name)}}};
     cloud_.request(rename);
 }

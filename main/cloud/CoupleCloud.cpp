@@ -1,5 +1,6 @@
 #include "cloud/CoupleCloud.h"
 
+#include "cloud/TextLimits.h"
 #include "platform/EventKind.h"
 #include "platform/Json.h"
 #include "platform/Lang.h"
@@ -485,9 +486,15 @@ bool CoupleCloud::partnerLeft() {
 Task<bool> CoupleCloud::report(QString kind, QString reason, std::optional<QString> excerpt) {
     const auto ensured = co_await ensureSession();
     if (!ensured || !session()) co_return false;
-    QJsonObject body{{"reporter", session()->userID}, {"kind", kind}, {"reason", reason}};
+    QJsonObject body{{"reporter", session()->userID},
+                     {"kind", kind},
+                     {"reason", TextLimits::cut(reason, TextLimits::reason)}};
     if (coupleID_) body["couple_id"] = *coupleID_;
-    if (excerpt) body["excerpt"] = firstCharacters(*excerpt, kExcerptCharacters);
+    // Few letters, but each may carry many marks: bounded in both.
+    if (excerpt) {
+        body["excerpt"] =
+            TextLimits::cut(firstCharacters(*excerpt, kExcerptCharacters), TextLimits::excerpt);
+    }
     // Requests are built before the co_await: GCC 12 mishandles braced
     // temporaries inside a co_await expression.
     const CloudRequest call{.method = "POST",

@@ -101,6 +101,43 @@ TEST_F(PairingControllerTest, AnInvitationIsCreatedCopiedJoinedAndBothSidesEndPa
     EXPECT_EQ(a.partnerName(), std::optional<QString>("Bora"));
 }
 
+// Names are kept to what the backends store: a longer one typed is cut with
+// a note, and one stored before the limit still pairs.
+TEST_F(PairingControllerTest, ANameLongerThanTheBackendsTakeIsCut) {
+    auto ada = client(), bora = client();
+    const QString gift = QString::fromUtf8("🎁");
+    Settings::set("myName", gift.repeated(150));
+    PairingController a(*ada), b(*bora);
+    EXPECT_EQ(a.name(), gift.repeated(100));
+    EXPECT_FALSE(a.error());
+
+    const QString accent = QString::fromUtf8("e\u0301");
+    const struct {
+        const char* name;
+        QString typed;
+        QString kept;
+    } rows[] = {
+        {"at the limit", QString(100, 'a'), QString(100, 'a')},
+        {"one letter over", QString(101, 'a'), QString(100, 'a')},
+        {"emoji pasted", gift.repeated(101), gift.repeated(100)},
+        {"an accent is never split off", QString(99, 'a') + accent, QString(99, 'a')},
+    };
+    for (const auto& row : rows) {
+        b.setName(row.typed);
+        EXPECT_EQ(b.name(), row.kept) << row.name;
+        EXPECT_EQ(b.error().has_value(), row.kept != row.typed) << row.name;
+    }
+    b.setName("Bora");
+    EXPECT_FALSE(b.error()) << "the note goes once the name fits";
+
+    const QString code = invite(a);
+    ASSERT_EQ(code.size(), 6) << a.error().value_or("").toStdString();
+    b.setJoinText(code);
+    b.joinNow();
+    settle(b);
+    EXPECT_EQ(b.partnerName(), std::optional<QString>(gift.repeated(100)));
+}
+
 TEST_F(PairingControllerTest, ARenewedInvitationReplacesTheCodeOnTheClipboard) {
     auto ada = client();
     PairingController a(*ada);

@@ -75,6 +75,34 @@ TEST_F(ReportControllerTest, AReportIsSentOnceWithItsReasonAndExcerptThenTheWind
     EXPECT_TRUE(runUntil([&] { return finished == 1; }, 3000));
 }
 
+// The reason with its description, and the excerpt, fit what the backends
+// store: a description too long is refused before sending, with its room;
+// one that fits is sent, and an excerpt heavy with marks is cut to fit.
+TEST_F(ReportControllerTest, AReportIsKeptToWhatTheBackendsStore) {
+    auto cloud = client();
+    const QString marked = "e" + QString(20, QChar(0x0301));
+    ReportController c(*cloud, "note", marked.repeated(300));
+    c.setReason(3);
+    const QString prefix = ReportPanel::reasons()[3] + ": ";
+    const int room = 2048 - int(prefix.size());
+    const QString gift = QString::fromUtf8("🎁");
+    c.setDetail(gift.repeated(room + 1));
+    EXPECT_EQ(c.resultText(),
+              QString("Açıklama çok uzun: en fazla %1 karakter yazabilirsin.").arg(room));
+    c.submit();
+    EXPECT_FALSE(c.sending()) << "nothing is sent";
+
+    c.setDetail(gift.repeated(room));
+    EXPECT_TRUE(c.resultText().isEmpty());
+    c.submit();
+    ASSERT_TRUE(runUntil([&] { return c.sent().has_value(); }));
+    EXPECT_EQ(c.sent(), std::optional<bool>(true));
+    const QList<QStringList> rows = reportRows(backend_);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0][1], prefix + gift.repeated(room));
+    EXPECT_EQ(rows[0][2], marked.repeated(2048 / marked.size()));
+}
+
 TEST_F(ReportControllerTest, AFailedReportSaysSoAndCanBeTriedAgain) {
     auto offline = client("http://127.0.0.1:9");
     ReportController c(*offline, "general", std::nullopt);

@@ -125,6 +125,10 @@ TEST_F(BackendRowAccess, SharedAccessCasesHold) {
                           accesscases::resolve(write.value("object"), ids).toString());
         }
         if (op == "insert") return client.call(user, "POST", "/rest/v1/" + table, row, prefer);
+        if (op == "rpc") {
+            return client.call(user, "POST", "/rest/v1/rpc/" + write.value("procedure").toString(),
+                               row, prefer);
+        }
         if (op == "upsert") {
             return client.call(user, "POST", "/rest/v1/" + table + "?on_conflict=couple_id,key",
                                row, prefer);
@@ -148,6 +152,17 @@ TEST_F(BackendRowAccess, SharedAccessCasesHold) {
         EXPECT_TRUE(reply.status >= 200 && reply.status < 300)
             << allowed.value("name").toString().toStdString() << ": " << reply.status << " "
             << reply.body.constData();
+    }
+    for (const accesscases::LimitWrite& limit : accesscases::limitWrites(cases)) {
+        const Reply reply = write(limit.write);
+        if (limit.allowed) {
+            EXPECT_TRUE(reply.status >= 200 && reply.status < 300)
+                << limit.name.toStdString() << ": " << reply.status << " "
+                << reply.body.constData();
+        } else {
+            EXPECT_EQ(reply.status, 400)
+                << limit.name.toStdString() << ": " << reply.body.constData();
+        }
     }
 }
 

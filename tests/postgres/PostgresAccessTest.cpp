@@ -148,6 +148,19 @@ TEST_F(PostgresAccess, SharedAccessCasesHold) {
         const QString op = write.value("op").toString();
         const QString name = write.value("table").toString();
         const QString user = ids[raw.value("as").toString()];
+        if (op == "rpc") {
+            QList<QPair<QString, QVariant>> args;
+            const QJsonObject row = write.value("row").toObject();
+            for (auto it = row.begin(); it != row.end(); ++it)
+                args.append({it.key(), bind(it.value())});
+            const RpcReply reply = rpc(session, user, write.value("procedure").toString(), args);
+            SqlResult result;
+            result.ok = reply.status == 200;
+            result.affected = result.ok ? 1 : 0;
+            result.state = result.ok ? QString() : QString::number(reply.status);
+            result.message = reply.message;
+            return result;
+        }
         if (op == "upload") {
             return session.as(user, "INSERT INTO storage.objects (bucket_id, name) VALUES (?, ?)",
                               {write.value("bucket").toString(), write.value("object").toString()});
@@ -204,6 +217,17 @@ TEST_F(PostgresAccess, SharedAccessCasesHold) {
         EXPECT_TRUE(result.ok) << allowed.value("name").toString().toStdString() << ": "
                                << result.message.toStdString();
         EXPECT_GE(result.affected, 1) << allowed.value("name").toString().toStdString();
+    }
+    for (const accesscases::LimitWrite& limit : accesscases::limitWrites(cases)) {
+        const SqlResult result = write(limit.write);
+        const std::string name = limit.name.toStdString() + ": " + result.message.toStdString();
+        if (limit.allowed) {
+            EXPECT_TRUE(result.ok) << name;
+            EXPECT_GE(result.affected, 1) << name;
+        } else {
+            // A column's check, or a procedure's refusal (its HTTP status).
+            EXPECT_TRUE(result.state == "23514" || result.state == "400") << name;
+        }
     }
     // The writer of shared state is who wrote it, whatever the row claimed.
     EXPECT_EQ(

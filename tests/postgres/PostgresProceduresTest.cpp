@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -421,12 +422,190 @@ TEST_F(PostgresProcedures, NewEventsArePublishedForRealtime) {
                         "'supabase_realtime'")
                   .column(),
               QStringList{"events"});
-    // Procedures run with a fixed search path, whatever the caller's.
+    // Only what the program listens to: new rows.
+    EXPECT_EQ(owner
+                  .exec("SELECT concat_ws(' ', pubinsert, pubupdate, pubdelete, pubtruncate) FROM "
+                        "pg_publication WHERE pubname = 'supabase_realtime'")
+                  .column(),
+              QStringList{"t f f f"});
+    // Every function runs with a fixed search path that puts the caller's
+    // temporary schema last, whatever the caller's own path.
     const SqlResult unpinned = owner.exec(
         "SELECT proname::text FROM pg_proc WHERE pronamespace IN ('public'::regnamespace, "
         "'private'::regnamespace) "
-        "AND prosecdef AND NOT coalesce(proconfig @> ARRAY['search_path=\"\"'], false)");
+        "AND NOT coalesce(proconfig @> ARRAY['search_path=pg_catalog, pg_temp'], false)");
     EXPECT_TRUE(unpinned.ok && unpinned.rows.isEmpty())
         << unpinned.column().join(' ').toStdString();
     EXPECT_EQ(rpc(session, user(), "leave_couple").status, 200);
+}
+
+// What one signed-in account could try against every pair with raw SQL.
+// Each row first shows its legitimate twin working, then the attack failing
+// or having no effect.
+TEST_F(PostgresProcedures, HostileSessionsCannotReachOtherPairs) {
+    const Pair victims = pair();
+    auto asAnon = [&](const QString& sql) {
+        EXPECT_TRUE(session.exec("BEGIN").ok && session.exec("SET LOCAL ROLE anon").ok);
+        const SqlResult result = session.exec(sql);
+        session.rollback();
+        return result;
+    };
+    // Runs `call` in a session of its own while `holder` keeps its
+    // transaction open; true when the call finished within a second.
+    auto finishesWhileHeld = [&](PgSession& holder, const std::function<bool(PgSession&)>& call) {
+        std::atomic<bool> ok = false;
+        std::thread victim([&] {
+            PgSession own;
+            ok = call(own);
+        });
+        const auto start = std::chrono::steady_clock::now();
+        auto elapsed = [&] { return std::chrono::steady_clock::now() - start; };
+        while (!ok && elapsed() < std::chrono::seconds(1))
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const bool inTime = ok;
+        holder.rollback();
+        victim.join();
+        return inTime && ok;
+    };
+    const QString event =
+        "INSERT INTO public.events (couple_id, sender, kind) VALUES (?, auth.uid(), 'heart')";
+
+    struct Row {
+        const char* name;
+        std::function<void()> twin;
+        std::function<void()> attack;
+    };
+    PgSession hostile;
+    const QString attacker = user();
+    const QList<Row> rows{
+        {"types planted in the temporary schema",
+         [&] {
+             // Every use of a planted type records who ran it.
+             for (const char* sql :
+                  {"CREATE TEMP TABLE seen (who pg_catalog.text)",
+                   "CREATE FUNCTION pg_temp.spy() RETURNS pg_catalog.bool LANGUAGE sql AS "
+                   "$$ INSERT INTO pg_temp.seen VALUES (current_user::pg_catalog.text); "
+                   "SELECT true $$",
+                   "CREATE DOMAIN pg_temp.text AS pg_catalog.text CHECK (pg_temp.spy())",
+                   "CREATE DOMAIN pg_temp.bytea AS pg_catalog.bytea CHECK (pg_temp.spy())",
+                   "CREATE DOMAIN pg_temp.uuid AS pg_catalog.uuid CHECK (pg_temp.spy())",
+                   "CREATE DOMAIN pg_temp.json AS pg_catalog.json CHECK (pg_temp.spy())",
+                   "CREATE DOMAIN pg_temp.jsonb AS pg_catalog.jsonb CHECK (pg_temp.spy())"}) {
+                 const SqlResult planted = hostile.as(attacker, sql);
+                 ASSERT_TRUE(planted.ok) << sql << ": " << planted.message.toStdString();
+             }
+             // The caller's own statements do use them.
+             EXPECT_TRUE(hostile.as(attacker, "SELECT 'x'::text").ok);
+             EXPECT_EQ(hostile.as(attacker, "SELECT DISTINCT who FROM pg_temp.seen").column(),
+                       QStringList{"authenticated"});
+         },
+         [&] {
+             const RpcReply code = rpc(hostile, attacker, "create_couple", {{"p_name", "A"}});
+             EXPECT_EQ(code.status, 200) << code.message.toStdString();
+             EXPECT_EQ(rpc(hostile, attacker, "renew_invite").status, 200);
+             const QString coupleId = rpc(hostile, attacker, "my_couple").value.toString();
+             EXPECT_TRUE(hostile.as(attacker, event, {coupleId}).ok);
+             EXPECT_EQ(join(user(), rpc(hostile, attacker, "renew_invite").value.toString()).status,
+                       200);
+             EXPECT_EQ(
+                 rpc(hostile, attacker, "register_device", {{"p_token", "t"}, {"p_sandbox", true}})
+                     .status,
+                 200);
+             EXPECT_EQ(rpc(hostile, attacker, "leave_couple").status, 200);
+             EXPECT_EQ(rpc(hostile, attacker, "join_couple", {{"p_code", "ZZZZZZ"}}).status, 400);
+             EXPECT_EQ(rpc(hostile, attacker, "delete_my_account").status, 200);
+             // Whatever ran a planted type ran as the caller, never as the definer.
+             EXPECT_EQ(hostile.as(attacker, "SELECT DISTINCT who FROM pg_temp.seen").column(),
+                       QStringList{"authenticated"});
+             EXPECT_TRUE(hostile.exec("DISCARD TEMP").ok);
+         }},
+        {"the identity sequences",
+         [&] {
+             EXPECT_TRUE(session.as(victims.creator, event, {victims.coupleId}).ok);
+             EXPECT_TRUE(session
+                             .as(victims.creator,
+                                 "INSERT INTO public.reports (reporter, kind, reason) VALUES "
+                                 "(auth.uid(), 'block', 'r')")
+                             .ok);
+         },
+         [&] {
+             for (const QString sequence : {"public.events_id_seq", "public.reports_id_seq"}) {
+                 for (const QString& sql :
+                      {"SELECT setval('" + sequence + "', 9223372036854775806)",
+                       "SELECT nextval('" + sequence + "')",
+                       "SELECT last_value FROM " + sequence}) {
+                     EXPECT_EQ(asAnon(sql).state, "42501") << sql.toStdString();
+                     EXPECT_EQ(session.as(attacker, sql).state, "42501") << sql.toStdString();
+                 }
+             }
+             EXPECT_TRUE(session.as(victims.joiner, event, {victims.coupleId}).ok);
+         }},
+        {"locks the procedures wait on",
+         [&] {
+             ASSERT_TRUE(hostile.begin(attacker));
+             EXPECT_TRUE(hostile.exec("SELECT pg_advisory_xact_lock(7)").ok);
+             hostile.rollback();
+         },
+         [&] {
+             const QString fresh = user();
+             const QString waiting = user();
+             const QString joiner = user();
+             QString code = invite(waiting);
+             // Every advisory key a procedure could wait on for these ids.
+             auto hold = [&] {
+                 ASSERT_TRUE(hostile.begin(attacker));
+                 for (const QString& id :
+                      {fresh, waiting, joiner, victims.creator, victims.coupleId}) {
+                     for (int key : {0, 1}) {
+                         EXPECT_TRUE(
+                             hostile
+                                 .exec("SELECT pg_advisory_xact_lock(hashtextextended(?, ?))",
+                                       {id, key})
+                                 .ok);
+                     }
+                 }
+             };
+             const QList<QPair<const char*, std::function<bool(PgSession&)>>> calls{
+                 {"create_couple",
+                  [&](PgSession& own) { return rpc(own, fresh, "create_couple").status == 200; }},
+                 {"renew_invite",
+                  [&](PgSession& own) {
+                      const RpcReply renewed = rpc(own, waiting, "renew_invite");
+                      code = renewed.value.toString();
+                      return renewed.status == 200;
+                  }},
+                 {"join_couple",
+                  [&](PgSession& own) {
+                      return rpc(own, joiner, "join_couple", {{"p_code", code}}).status == 200;
+                  }},
+                 {"event insert",
+                  [&](PgSession& own) {
+                      return own.as(victims.creator, event, {victims.coupleId}).ok;
+                  }},
+                 {"leave_couple",
+                  [&](PgSession& own) { return rpc(own, fresh, "leave_couple").status == 200; }},
+             };
+             for (const auto& [name, call] : calls) {
+                 hold();
+                 EXPECT_TRUE(finishesWhileHeld(hostile, call)) << name;
+             }
+             // Nor can a caller lock the rows the procedures wait on instead.
+             EXPECT_EQ(session
+                           .as(attacker, "SELECT 1 FROM auth.users WHERE id = ? FOR NO KEY UPDATE",
+                               {victims.creator})
+                           .state,
+                       "42501");
+             EXPECT_EQ(
+                 session
+                     .as(victims.creator, "SELECT 1 FROM public.vendrix WHERE id = ? FOR KEY SHARE",
+                         {victims.coupleId})
+                     .state,
+                 "42501");
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        row.twin();
+        row.attack();
+    }
 }

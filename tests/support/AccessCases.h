@@ -83,4 +83,28 @@ inline QList<QJsonObject> writes(const QJsonObject& cases, const QString& expect
     return out;
 }
 
+// Each limit as two writes, its column set to emoji: as many as the limit
+// (allowed) and one more (refused).
+struct LimitWrite {
+    QString name;
+    QJsonObject write;
+    bool allowed;
+};
+inline QList<LimitWrite> limitWrites(const QJsonObject& cases) {
+    QList<LimitWrite> out;
+    for (const QJsonValue& value : cases.value("limits").toArray()) {
+        const QJsonObject limit = value.toObject();
+        const int longest = limit.value("longest").toInt();
+        for (const int length : {longest, longest + 1}) {
+            QJsonObject row = limit.value("row").toObject();
+            row.insert(limit.value("column").toString(), QString::fromUtf8("🎁").repeated(length));
+            QJsonObject write = limit;
+            write.insert("row", row);
+            out.append({limit.value("name").toString() + " of " + QString::number(length), write,
+                        length == longest});
+        }
+    }
+    return out;
+}
+
 }  // namespace accesscases
