@@ -9,7 +9,39 @@
 
 namespace LaunchProbes {
 
+namespace {
+
+// What "--help" prints: the launch arguments a person or a script may give.
+constexpr const char* kUsage = R"(Usage: zinvo [ARGUMENT...]
+
+A tray application for two partners at their own computers.
+
+  --help, -h               print this text and exit
+  --dev                    show the developer menu
+  --mute                   play no sounds
+  --theme light|dark       force the appearance
+  --quit-after SECONDS     quit after that many seconds
+  --snapshot DIR           write pictures of what is shown into DIR
+  --scene NAME             play one scene (heart, knock, sleep, ...) and go on
+  --demo                   play every scene in turn
+  --home                   open the home window at launch
+  --home-page PAGE         the home window's page to open
+  --partner                open the partner panel
+  --composer, --paper      open the note composer or the letter paper
+  --surprise               open the surprise panel
+  --parse TEXT...          print how each TEXT reads as a time, and exit
+  --guess TEXT...          print what the smart input makes of each TEXT, and exit
+
+Settings live in ~/.config/Zinvo/zinvo.ini; "backendURL" and "backendKey"
+choose the server.)";
+
+}  // namespace
+
 bool run(const LaunchArguments& args) {
+    if (args.has("--help") || args.has("-h")) {
+        logLine(QString::fromUtf8(kUsage));
+        return true;
+    }
     if (const QStringList values = args.rest("--parse"); !values.isEmpty()) {
         for (const QString& value : values) {
             const auto result = TimeParser::parse(value, RunLoop::now());

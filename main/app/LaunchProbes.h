@@ -2,8 +2,8 @@
 
 #include "app/LaunchArguments.h"
 
-// The time-parser ("--parse") and smart-input ("--guess") probes: one line on
-// standard output per argument after the switch. They need no display, so
+// The usage text ("--help"), and the time-parser ("--parse") and smart-input
+// ("--guess") probes: one line on standard output per argument after the switch. They need no display, so
 // they run before any window system is reached.
 namespace LaunchProbes {
 

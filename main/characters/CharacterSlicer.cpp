@@ -87,7 +87,7 @@ class PixelQueue {
 QString CharacterSlicer::SliceError::errorDescription() const {
     switch (kind_) {
         case Kind::missing:
-            return T("Sayfada %@ poz eksik", QString::number(count_));
+            return TN("Sayfada %@ poz eksik", count_, QString::number(count_));
         case Kind::unreadable:
             return T("Görsel okunamadı");
         case Kind::notGreen:

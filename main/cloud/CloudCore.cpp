@@ -15,7 +15,10 @@ namespace CloudConfig {
 
 QString url() {
     static const QString value = [] {
-        QString text = Settings::string(kURLSetting, kDefaultURL).trimmed();
+        // scripts/run names the backend it started, over any setting.
+        const QString launched = qEnvironmentVariable("ZINVO_BACKEND_URL");
+        QString text = launched.isEmpty() ? Settings::string(kURLSetting, kDefaultURL).trimmed()
+                                          : launched.trimmed();
         while (text.endsWith('/')) text.chop(1);
         return text;
     }();

@@ -27,7 +27,7 @@ namespace {
 class SealedRow : public PressStyle {
   public:
     SealedRow(int count, QWidget* parent = nullptr)
-        : PressStyle(false, parent), text_(T("%@ mühürlü zarf seni bekliyor", count)) {
+        : PressStyle(false, parent), text_(TN("%@ mühürlü zarf seni bekliyor", count, count)) {
         setAccessibleName(text_);
         setFixedHeight(40);
     }

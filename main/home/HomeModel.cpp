@@ -45,10 +45,12 @@ QList<Reminder> partnerLetters() {
     return out;
 }
 
+// Letters that came after the inbox was last looked at; one already read
+// (put away) or answered on its card is not new, whenever it came.
 int newSince(const QList<Reminder>& letters, const QDateTime& seen) {
     int n = 0;
     for (const Reminder& r : letters) {
-        if (r.due > seen) ++n;
+        if (r.due > seen && !r.done && !r.reply) ++n;
     }
     return n;
 }

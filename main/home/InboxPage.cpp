@@ -181,12 +181,12 @@ QWidget* InboxPage::freshList() {
         column->addWidget(t);
     };
     if (model_.sealed() > 0) {
-        tile("envelope.badge", T("%@ mühürlü zarf", model_.sealed()),
+        tile("envelope.badge", TN("%@ mühürlü zarf", model_.sealed(), model_.sealed()),
              T("Sen meşgulken geldi, açmak için tıkla"), actions_.openSealed);
     }
     if (model_.pinned() > 0) {
-        tile("pin", T("Bekleyen notlarım"), T("%@ not ekranda bekliyor", model_.pinned()),
-             actions_.showPins);
+        tile("pin", T("Bekleyen notlarım"),
+             TN("%@ not ekranda bekliyor", model_.pinned(), model_.pinned()), actions_.showPins);
     }
     if (model_.incoming().isEmpty()) {
         column->addWidget(new EmptyNote("💌", T("Henüz bir şey gelmedi. Geldiğinde burada durur.")));

@@ -6,6 +6,7 @@
 #include "stage/PanelTheme.h"
 
 #include <QLabel>
+#include <QLocale>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -26,12 +27,14 @@ class GroupCard : public QWidget {
 
 }  // namespace
 
-SettingsGroup::SettingsGroup(const QString& title, bool dark, QWidget* parent) : QWidget(parent) {
+SettingsGroup::SettingsGroup(const QString& title, bool dark, Title kind, QWidget* parent)
+    : QWidget(parent) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6 - 1);
     QLabel* heading =
-        HomeKit::label(HomeKit::upper(title), 11, QFont::DemiBold, Palette::muted().resolve(dark));
+        HomeKit::label(kind == Title::fixed ? QLocale::c().toUpper(title) : HomeKit::upper(title),
+                       11, QFont::DemiBold, Palette::muted().resolve(dark));
     heading->setContentsMargins(4, 0, 0, 0);
     column->addWidget(heading);
     auto* card = new GroupCard;

@@ -305,7 +305,7 @@ void SettingsPage::build(QVBoxLayout* column) {
     column->addWidget(quiet);
 
     // This computer.
-    auto* system = new SettingsGroup("Linux", d);
+    auto* system = new SettingsGroup("Linux", d, SettingsGroup::Title::fixed);
     system->add(new SwitchRow(
         T("Bilgisayar açılınca başlat"), model_.loginItem(),
         [this](bool on) { setLoginItem(model_, on); }, d));
@@ -343,7 +343,7 @@ void SettingsPage::build(QVBoxLayout* column) {
 
     // The developer's shortcut.
     if (owners.devMode && owners.devMode()) {
-        auto* test = new SettingsGroup("Test", d);
+        auto* test = new SettingsGroup("Test", d, SettingsGroup::Title::fixed);
         test->add(onClick(new PartnerSideButton, [this] { call(actions_.partnerPanel); }));
         column->addWidget(test);
     }

@@ -55,7 +55,7 @@ std::optional<QString> CountdownStore::label() const {
     if (*days == 0) return T("Bugün görüşüyorsunuz! 🎉");
     if (*days == 1) return T("Yarın görüşüyorsunuz 💕");
     const QString name = countdown_->title.isEmpty() ? T("Görüşmeye") : countdown_->title;
-    return T("%@ · %@ gün", name, QString::number(*days));
+    return TN("%@ · %@ gün", *days, name, QString::number(*days));
 }
 
 void CountdownStore::set(const QDateTime& date, const QString& title) {

@@ -110,7 +110,9 @@ void OnMyWayPanel::show() {
 
     QObject::connect(cancelButton, &QAbstractButton::clicked, panel, [] { cancel(); });
     QObject::connect(sendButton, &QAbstractButton::clicked, panel, [] { send(); });
+    // Return sends and Escape cancels wherever the keyboard is in the panel.
     QObject::connect(field, &QLineEdit::returnPressed, panel, [] { send(); });
+    panel->onReturn = [] { send(); };
     panel->onEscape = [] { cancel(); };
     panel->onClose = [panel] {
         if (open().panel == panel) open() = Open{};

@@ -94,7 +94,7 @@ QString MorningCard::compose() const {
 
     const qsizetype open = SharedList::shared().open().size();
     if (open > 0) {
-        lines << T("🛒 Listede %@ şey var", QString::number(open));
+        lines << TN("🛒 Listede %@ şey var", open, QString::number(open));
     } else if (!hadEvents && due.isEmpty()) {
         lines << T("Bugün sakin görünüyor, keyfine bak ☕");
     }

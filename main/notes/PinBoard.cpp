@@ -103,7 +103,7 @@ StageWindow* PinBoard::window(const QUuid& id) const {
 }
 
 QString PinBoard::chipText() const {
-    return expanded_ ? T("Gizle ▾") : T("📌 %@ not bekliyor", count());
+    return expanded_ ? T("Gizle ▾") : TN("📌 %@ not bekliyor", count(), count());
 }
 
 void PinBoard::pin(const Reminder& reminder) {

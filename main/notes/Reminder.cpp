@@ -67,6 +67,11 @@ struct OptionalReader {
     }
 };
 
+// The seconds read for a date still equal to it, else the date's own.
+double storedSeconds(const QDateTime& date, std::optional<double> read) {
+    return read && Json::toDate(*read) == date ? *read : Json::fromDate(date);
+}
+
 }  // namespace
 
 QString Reminder::rawValue(Kind kind) {
@@ -93,11 +98,15 @@ std::optional<Reminder::Kind> Reminder::fromRaw(const QString& raw) {
 }
 
 QJsonObject Reminder::toJson() const {
-    QJsonObject o{{"id", Json::uuidText(id)},   {"kind", rawValue(kind)}, {"text", text},
-                  {"due", Json::fromDate(due)}, {"delivered", delivered}, {"done", done}};
+    QJsonObject o{{"id", Json::uuidText(id)},
+                  {"kind", rawValue(kind)},
+                  {"text", text},
+                  {"due", storedSeconds(due, readSeconds.due)},
+                  {"delivered", delivered},
+                  {"done", done}};
     if (strokes) o["strokes"] = Stroke::toJson(*strokes);
     if (canvas) o["canvas"] = QJsonArray{canvas->width(), canvas->height()};
-    if (expires) o["expires"] = Json::fromDate(*expires);
+    if (expires) o["expires"] = storedSeconds(*expires, readSeconds.expires);
     if (repeatEvery) o["repeatEvery"] = *repeatEvery;
     if (repeatDaily) o["repeatDaily"] = *repeatDaily;
     if (seriesID) o["seriesID"] = Json::uuidText(*seriesID);
@@ -141,6 +150,7 @@ std::optional<Reminder> Reminder::fromJson(const QJsonValue& value) {
         .reply = read.text("reply"),
         .listItemID = read.uuid("listItemID"),
         .audioFile = read.text("audioFile"),
+        .readSeconds = {.due = o.value("due").toDouble(), .expires = read.number("expires")},
     };
     if (!read.ok) return std::nullopt;
     return r;

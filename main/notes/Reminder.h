@@ -35,6 +35,13 @@ struct Reminder {
     std::optional<QString> reply{};
     std::optional<QUuid> listItemID{};
     std::optional<QString> audioFile{};  // "<UUID>.m4a" in the voice folder
+    // The stored seconds of `due` and `expires` as read. QDateTime keeps only
+    // milliseconds; a date saved unchanged is written back as it was read.
+    // Not part of the value: two reminders with equal dates are equal.
+    struct ReadSeconds {
+        std::optional<double> due{}, expires{};
+        bool operator==(const ReadSeconds&) const { return true; }
+    } readSeconds{};
 
     bool operator==(const Reminder&) const = default;
 

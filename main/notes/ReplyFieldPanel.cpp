@@ -38,6 +38,7 @@ ReplyFieldPanel::ReplyFieldPanel(const QRectF& frame)
     field_->setPlaceholderText(T("Cevabını yaz…"));
     field_->setTabChangesFocus(true);
     field_->installEventFilter(this);
+    field_->viewport()->installEventFilter(this);
     setInputRegion(QRegion(rect()));
 }
 
@@ -57,6 +58,12 @@ void ReplyFieldPanel::presentAndFocus() {
 }
 
 bool ReplyFieldPanel::eventFilter(QObject* watched, QEvent* event) {
+    // The window manager never sees this window, so a click does not give it
+    // the keyboard back after another window took it: take it ourselves.
+    if (watched == field_->viewport() && event->type() == QEvent::MouseButtonPress) {
+        activateWindow();
+        field_->setFocus(Qt::MouseFocusReason);
+    }
     if (watched == field_ && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {

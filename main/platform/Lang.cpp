@@ -148,6 +148,17 @@ QString translate(const QString& key) {
     return sourceText(key);
 }
 
+QString translateCount(const QString& key, qint64 count) {
+    const QString c = code();
+    static const QStringList oneApart{"en", "de", "es", "it"};
+    const bool one = oneApart.contains(c) ? count == 1 : c == "fr" && (count == 0 || count == 1);
+    if (one) {
+        auto own = table(c);
+        if (auto it = own.constFind(key + "|1"); it != own.constEnd()) return *it;
+    }
+    return translate(key);
+}
+
 QString format(const QString& pattern, const QList<Arg>& args, const QLocale& locale) {
     // Like printf: "%.1f" of 1234.5 is "1234.5" (or "1234,5"), never "1,234.5".
     QLocale numbers = locale;

@@ -37,6 +37,11 @@ QString localeIdentifier();
 // source up to its first "|".
 QString translate(const QString& key);
 
+// The text for a count: in a language that says one thing apart from many
+// (French also for none), the table's "<key>|1" entry when it has one;
+// otherwise `translate(key)`.
+QString translateCount(const QString& key, qint64 count);
+
 // A format argument: text or number.
 using Arg = std::variant<QString, qint64, double>;
 // Fills "%@", "%d", "%02d", "%.1f" and "%%" in one pass, so text inside an
@@ -78,4 +83,10 @@ inline QString T(const QString& text) {
 template <typename... Args>
 QString T(const QString& text, const Args&... args) {
     return Lang::format(Lang::translate(text), {detail::tArg(args)...}, Lang::locale());
+}
+
+// T for a text about `count` things; the arguments fill its placeholders.
+template <typename... Args>
+QString TN(const QString& text, qint64 count, const Args&... args) {
+    return Lang::format(Lang::translateCount(text, count), {detail::tArg(args)...}, Lang::locale());
 }

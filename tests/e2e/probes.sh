@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The time-parser and smart-input probes print one exact line per argument
-# and exit with status 0, with no display to connect to.
+# The time-parser and smart-input probes print one exact line per argument,
+# and "--help" its usage, and exit with status 0, with no display to connect to.
 set -euo pipefail
 zinvo=$1
 home=$(mktemp -d)
@@ -34,4 +34,10 @@ expect "toplantı  →  not understood
 süt  →  not understood" "$out"
 out=$(LANG=en_US.UTF-8 "$zinvo" --guess "yarın 9'da doktor")
 expect "yarın 9'da doktor  →  ⏰ Hatırlat  |  ⏰ Tomorrow 09:00 · “Doktor”" "$out"
+# "--help" prints the launch arguments and ends, without a display.
+out=$(timeout 10 "$zinvo" --help --scene heart)
+case $out in
+  "Usage: zinvo"*--quit-after*--scene*) ;;
+  *) echo "--help printed:"; echo "$out"; exit 1 ;;
+esac
 echo "probe lines as expected"

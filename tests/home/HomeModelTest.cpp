@@ -72,6 +72,21 @@ TEST_F(HomeModelTest, UnseenCountsNewPartnerLettersSealedOnesOnceAndWaitingGames
     EXPECT_EQ(HomeModel::unseenCount(), 2);
 }
 
+TEST_F(HomeModelTest, LettersReadOrAnsweredOnTheirCardAreNotNew) {
+    Clock clock;
+    Settings::set(Storage::key("incomingSeenAt"), local(2, 9));
+    Reminder read = letter(local(2, 10));
+    read.done = true;
+    Reminder answered = letter(local(2, 10, 30));
+    answered.reply = "Olur";
+    ReminderStore::shared().add(read);
+    ReminderStore::shared().add(answered);
+    ReminderStore::shared().add(letter(local(2, 11)));
+    EXPECT_EQ(HomeModel::unseenCount(), 1);
+    HomeModel model;
+    EXPECT_EQ(model.unseen(), 1);
+}
+
 TEST_F(HomeModelTest, WithoutASeenDateOrWithAnUnreadableOneEveryLetterIsNew) {
     Clock clock;
     ReminderStore::shared().add(letter(local(1, 8)));

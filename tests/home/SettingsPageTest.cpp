@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
@@ -114,4 +115,18 @@ TEST_F(SettingsPageTest, ChoosingAnotherLanguageStoresItAndRelaunches) {
     EXPECT_EQ(relaunches, 1);
     Settings::set("appLanguage", QString("tr"));
     owners.relaunch = realRelaunch;
+}
+
+TEST_F(SettingsPageTest, GroupTitlesTakeTurkishCaseRulesOnlyForTranslatedWords) {
+    HomeModel model;
+    model.setPage(HomePage::settings);
+    HomeView view(model, HomeActions{});
+    settle();
+    QStringList titles;
+    for (QLabel* label : view.currentPage()->column()->findChildren<QLabel*>()) {
+        titles << label->text();
+    }
+    EXPECT_TRUE(titles.contains("LINUX")) << titles.join(" | ").toStdString();
+    EXPECT_FALSE(titles.contains("LİNUX"));
+    EXPECT_TRUE(titles.contains("GİZLİLİK VE GÜVENLİK"));
 }

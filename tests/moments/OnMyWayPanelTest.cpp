@@ -6,6 +6,8 @@
 #include "stage/Toast.h"
 #include "support/TestEnv.h"
 
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 TEST(OnMyWayPanel, SendsTheChosenMinutesAndTheTrimmedNote) {
@@ -62,4 +64,24 @@ TEST(OnMyWayPanel, ShowingItAgainKeepsTheChoiceAndTheInfoLineFollowsIt) {
     EXPECT_DOUBLE_EQ(OnMyWayPanel::minutes(), 30);
     EXPECT_TRUE(OnMyWayPanel::note().isEmpty());
     OnMyWayPanel::cancel();
+}
+
+TEST(OnMyWayPanel, ReturnSendsAndEscapeCancelsFromAnyControl) {
+    VirtualTime time;
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+        QList<OutItem> forwarded;
+        Outbox::shared().forward = [&](const OutItem& item) { forwarded << item; };
+        OnMyWayPanel::show();
+        OnMyWayPanel::choose(45);
+        PanelFrame* panel = OnMyWayPanel::current();
+        ASSERT_NE(panel, nullptr);
+        // A time button has the keyboard, not the note field.
+        QList<PanelButton*> buttons = panel->findChildren<PanelButton*>();
+        ASSERT_FALSE(buttons.isEmpty());
+        QTest::keyClick(buttons.first(), key);
+        EXPECT_EQ(OnMyWayPanel::current(), nullptr) << key;
+        EXPECT_EQ(forwarded.size(), key == Qt::Key_Escape ? 0 : 1) << key;
+        if (!forwarded.isEmpty()) EXPECT_EQ(forwarded[0].minutes, 45);
+        Outbox::shared().forward = nullptr;
+    }
 }

@@ -112,3 +112,20 @@ TEST(Reminder, RepeatsAndLetterFlags) {
         EXPECT_EQ(Reminder::fromRaw(Reminder::rawValue(kind)), kind);
     }
 }
+
+TEST(Reminder, DatesAreWrittenBackAsReadUntilTheyChange) {
+    auto r = Reminder::fromJson(parse(
+        R"({"id":"6F1C2A0E-3B7D-4C55-9E21-0A1B2C3D4E5F","kind":"mine","text":"Ara",)"
+        R"("due":786000000.123456,"expires":786003600.000001,"delivered":false,"done":false})"));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->toJson()["due"].toDouble(), 786000000.123456);
+    EXPECT_EQ(r->toJson()["expires"].toDouble(), 786003600.000001);
+    // Equal to a reminder with the millisecond dates: the seconds read are no part of the value.
+    Reminder rounded = *r;
+    rounded.readSeconds = {};
+    EXPECT_EQ(rounded, *r);
+
+    r->due = r->due.addSecs(60);
+    EXPECT_EQ(r->toJson()["due"].toDouble(), 786000060.123);
+    EXPECT_EQ(r->toJson()["expires"].toDouble(), 786003600.000001);
+}

@@ -244,3 +244,35 @@ TEST(LangFormat, FillsPlaceholdersInOnePassInTheGivenLocale) {
 }
 
 }  // namespace
+
+TEST_F(LangTest, CountsTakeTheSingularForOneWhereTheLanguageHasOne) {
+    struct Row {
+        const char* code;
+        qint64 count;
+        QString expected;
+    };
+    const std::vector<Row> rows{
+        {"en", 1, "1 sealed envelope"},
+        {"en", 0, "0 sealed envelopes"},
+        {"en", 2, "2 sealed envelopes"},
+        {"de", 1, "1 versiegelter Umschlag"},
+        {"de", 3, "3 versiegelte Umschläge"},
+        {"it", 1, "1 busta sigillata"},
+        {"fr", 0, "0 enveloppe scellée"},
+        {"fr", 1, "1 enveloppe scellée"},
+        {"fr", 2, "2 enveloppes scellées"},
+        {"es", 1, "1 sobre sellado"},
+        {"tr", 1, "1 mühürlü zarf"},
+        {"tr", 2, "2 mühürlü zarf"},
+        {"ja", 1, "ja"},  // no singular: the one form the table has
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.code) + " " + std::to_string(row.count));
+        Settings::set("appLanguage", row.code);
+        const QString expected =
+            row.code == std::string("ja")
+                ? Lang::format(Lang::translate("%@ mühürlü zarf"), {qint64(1)}, Lang::locale())
+                : row.expected;
+        EXPECT_EQ(TN("%@ mühürlü zarf", row.count, row.count), expected);
+    }
+}

@@ -54,7 +54,7 @@ class TCallScanner {
                         readString(i, start);
                     else
                         skipQuoted(i, '\'');
-                } else if (word == "T" && !isMemberAccess(start)) {
+                } else if ((word == "T" || word == "TN") && !isMemberAccess(start)) {
                     if (auto text = literalArgument(i))
                         found.push_back(
                             {*text, int(std::count(s.begin(), s.begin() + start, '\n')) + 1});
@@ -319,6 +319,7 @@ TEST(TranslationTables, ScannerFindsOnlyLiteralsPassedDirectlyToT) {
     const std::vector<Row> rows{
         {"plain call", R"--(x = T("Merhaba");)--", {"Merhaba"}},
         {"with arguments", R"--(T("Sunucu hatası (%@)", code))--", {"Sunucu hatası (%@)"}},
+        {"a count", R"--(TN("%@ zarf", n, n))--", {"%@ zarf"}},
         {"adjacent literals and spaces", "T (\n  \"Bir \" /* c */ \"iki\" ,n)", {"Bir iki"}},
         {"escapes", R"--(T("\"a\" \\ b\n\t\u00fc\xc3\xa7\101"))--", {"\"a\" \\ b\n\tüçA"}},
         {"raw and prefixed", R"--(T(R"x(a"b)x"); T(u8"é"); T(u"ö"))--", {"a\"b", "é", "ö"}},
