@@ -137,7 +137,8 @@ TEST_F(SmartInputPerform, PartnerNoteGoesToTheDrawerTheHistoryAndThePartner) {
     EXPECT_EQ(Outbox::shared().items().first().text, "Seni seviyorum");
     ASSERT_EQ(sent.size(), 1);
     RunLoop::advance(1);
-    EXPECT_EQ(toastText(), "Notun ona gitti 💌");
+    // A pair known from before, but no answer from the backend yet: it waits.
+    EXPECT_EQ(toastText(), "Bağlantı yok; gönderdiklerin bağlanınca ona gider ⏳");
 }
 
 TEST_F(SmartInputPerform, WithoutAnyPairTheToastSaysTheNoteStaysHere) {
