@@ -191,7 +191,9 @@ void SmartInput::perform(const QString& text, Intent intent, QPointF from) {
             if (entry.isEmpty()) return;
             SharedList::shared().add(entry, false);
             Sfx::play("Pop", 0.3f);
-            Toast::show("🛒 Listeye eklendi, ona da gitti", from, primary);
+            Toast::show(CloudForward::toast(CoupleCloud::shared(),
+                                            QString("🛒 Listeye eklendi, ona da gitti")),
+                        from, primary);
             break;
         }
         case Intent::mine: {

@@ -200,7 +200,9 @@ TEST_F(SmartInputPerform, ListEntryLosesItsMarkersAndAMarkerAloneAddsNothing) {
         const ListItem& item = SharedList::shared().items().first();
         EXPECT_EQ(item.text, row.entry) << row.text;
         EXPECT_FALSE(item.byPartner);
-        EXPECT_EQ(toastText(), "🛒 Listeye eklendi, ona da gitti");
+        // Without a pair the entry stays in the list here only.
+        EXPECT_EQ(toastText(),
+                  "Henüz eşleşmedin. Gönderdiklerin şimdilik sadece bu bilgisayarda kalıyor.");
     }
 
     RunLoop::advance(3);  // the last toast is gone
