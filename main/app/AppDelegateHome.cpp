@@ -27,6 +27,7 @@
 #include "moments/SurprisePanel.h"
 #include "moments/SurpriseScene.h"
 #include "moments/VoicePanel.h"
+#include "notes/CloudForward.h"
 #include "notes/ComposerPanel.h"
 #include "notes/KnockedNote.h"
 #include "notes/MorningCard.h"
@@ -71,15 +72,18 @@ QString rectText(const QRectF& r) {
     return QString("(%1, %2, %3, %4)").arg(n(r.x()), n(r.y()), n(r.width()), n(r.height()));
 }
 
-// The send flight always starts on the primary screen.
-void flyHeart(QPointF from, const QString& toast) {
+// The send flight always starts on the primary screen. Its toast says
+// `delivered` only when the moment is on its way to the partner.
+void flyHeart(QPointF from, const QString& delivered) {
     const Screen primary = Geo::primary();
-    Portal::send(Hearts::layer(40, primary.backingScale), from, Screens::qtScreen(primary), toast);
+    Portal::send(Hearts::layer(40, primary.backingScale), from, Screens::qtScreen(primary),
+                 CloudForward::toast(CoupleCloud::shared(), delivered));
 }
 
-void flyCard(const QString& symbol, QPointF from, const QString& toast) {
+void flyCard(const QString& symbol, QPointF from, const QString& delivered) {
     const Screen primary = Geo::primary();
-    Portal::send(HandoffSession::card(symbol, 54), from, Screens::qtScreen(primary), toast);
+    Portal::send(HandoffSession::card(symbol, 54), from, Screens::qtScreen(primary),
+                 CloudForward::toast(CoupleCloud::shared(), delivered));
 }
 
 // The history item a sent kind leaves, as the kinds table names it.

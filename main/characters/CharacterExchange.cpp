@@ -4,6 +4,7 @@
 #include "platform/EventKind.h"
 #include "platform/Json.h"
 #include "platform/Lang.h"
+#include "platform/Log.h"
 #include "platform/NotificationHub.h"
 #include "platform/OffMainThread.h"
 #include "platform/Services.h"
@@ -28,7 +29,9 @@ CharacterExchange::CharacterError CharacterExchange::CharacterError::failed(cons
 }
 
 CharacterExchange::CharacterError::CharacterError(const CloudError& error)
-    : CharacterError(Kind::cloud, error.description(), error.status()) {}
+    : CharacterError(Kind::cloud, error.description(), error.status()) {
+    logLine("character call failed: " + error.text());
+}
 
 CharacterExchange::CharacterError::CharacterError(const CharacterSlicer::SliceError& error)
     : CharacterError(Kind::slice, error.errorDescription()) {}
@@ -105,7 +108,7 @@ Task<CharacterExchange::Result<QString>> CharacterExchange::callCharacter(QJsonO
         co_return CharacterError::failed(error.text(), error.status());
     }
     const auto json = Json::parse(*reply);
-    if (!json) co_return CharacterError(CloudError::json(T("Karakter çizilemedi")));
+    if (!json) co_return CharacterError::failed("Karakter çizilemedi");
     const QJsonValue id = json->toObject().value("id");
     if (!json->isObject() || !id.isString() || !looksLikeID(id.toString())) {
         co_return CharacterError::failed("Karakter çizilemedi");

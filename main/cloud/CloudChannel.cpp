@@ -116,8 +116,20 @@ void CloudChannel::dropped() {
 }
 
 Task<void> CloudChannel::reconnectAfter(double seconds) {
+    const int wait = ++waits_;
+    waiting_ = true;
     co_await Delay(seconds, this);
+    if (wait != waits_) co_return;
+    waiting_ = false;
     if (onReconnect) co_await onReconnect();
+}
+
+void CloudChannel::reconnectNow() {
+    reconnectDelay_ = kFirstReconnectDelay;
+    if (!waiting_) return;
+    ++waits_;
+    waiting_ = false;
+    if (onReconnect) onReconnect();
 }
 
 void CloudChannel::process(const QString& text) {

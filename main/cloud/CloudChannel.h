@@ -43,6 +43,9 @@ class CloudChannel : public QObject {
     void process(const QString& text);
     // A new session: the counter advances, and an open channel is told.
     void renewToken(const QString& accessToken);
+    // The backend answers again: the back-off starts over, and a channel
+    // waiting it out reconnects now.
+    void reconnectNow();
 
     bool live() const { return live_; }
     // Live, and caught up since the join.
@@ -76,5 +79,7 @@ class CloudChannel : public QObject {
     // catch-up and must not be overtaken.
     bool inStep_ = false;
     int joins_ = 0;  // acknowledged joins, so a catch-up knows which one it follows
+    int waits_ = 0;  // back-off waits begun; a wait overtaken by reconnectNow() ends quietly
+    bool waiting_ = false;
     QList<QJsonObject> held_{};
 };

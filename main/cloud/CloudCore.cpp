@@ -67,11 +67,20 @@ void log(const QString& line) {
 }  // namespace CloudTest
 
 QString CloudError::description() const {
-    if (kind_ == Kind::server) return T(text_);
-    // A refused sign-in has no text of its own for the user; its body is the
-    // backend's business.
-    if (kind_ == Kind::authRejected) return QStringLiteral("AuthFailure.rejected");
-    return text_;
+    // The platform's and the JSON reader's texts are English and technical:
+    // windows get the program's own, and text() keeps the cause for the log.
+    switch (kind_) {
+        case Kind::server:
+        case Kind::address:
+            return T(text_);
+        case Kind::authRejected:
+            return T("Giriş yapılamadı");
+        case Kind::transport:
+            return T("Sunucuya ulaşılamadı");
+        case Kind::json:
+            return T("Beklenmeyen yanıt");
+    }
+    return T("Beklenmeyen yanıt");
 }
 
 bool CloudError::refusedForGood() const {

@@ -76,8 +76,8 @@ class CloudError {
     Kind kind() const { return kind_; }
     // The message, refusal or platform text as it was raised.
     const QString& text() const { return text_; }
-    // What a window shows: a server message passed through T, otherwise the
-    // platform's own text.
+    // What a window shows: a server message passed through T, otherwise one
+    // of the program's translated texts; never the platform's text.
     QString description() const;
     // The HTTP status of a backend answer that carried the error; 0 otherwise.
     int status() const { return status_; }

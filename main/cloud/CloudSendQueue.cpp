@@ -135,11 +135,11 @@ Task<void> CloudSendQueue::flush() {
         if (error.refusedForGood()) {
             // Resending cannot change the answer; keeping it would hold back
             // every later moment for good.
-            CloudTest::log("CLOUD dropped: " + entry.kind + " " + error.description());
+            CloudTest::log("CLOUD dropped: " + entry.kind + " " + error.text());
             remove(entry.id);
             continue;
         }
-        CloudTest::log("CLOUD queued (will retry): " + entry.kind + " " + error.description());
+        CloudTest::log("CLOUD queued (will retry): " + entry.kind + " " + error.text());
         save();  // keeps the mark of an attempted insert
         co_await cloud_.verifyMembership();
         break;

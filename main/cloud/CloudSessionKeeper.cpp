@@ -130,10 +130,10 @@ Task<CloudResult<QByteArray>> CloudSessionKeeper::request(CloudRequest r) {
     QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
     co_await ReplyFinished(reply, this);
     const Response response = readReply(reply);
+    const bool answered = response.http || response.transportError.isEmpty();
+    if (onReach) onReach(answered);
 
-    if (!response.http && !response.transportError.isEmpty()) {
-        co_return CloudError::transport(response.transportError);
-    }
+    if (!answered) co_return CloudError::transport(response.transportError);
     if (response.status == 401 && r.retry) {
         if (session_) session_->expiresAt = distantPast();
         r.retry = false;
@@ -249,10 +249,10 @@ Task<CloudResult<CloudSession>> CloudSessionKeeper::authenticate(QString path, Q
     QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
     co_await ReplyFinished(reply, this);
     const Response response = readReply(reply);
+    const bool answered = response.http || response.transportError.isEmpty();
+    if (onReach) onReach(answered);
 
-    if (!response.http && !response.transportError.isEmpty()) {
-        co_return CloudError::transport(response.transportError);
-    }
+    if (!answered) co_return CloudError::transport(response.transportError);
     const int status = response.status;
     if (status == 400 || status == 401 || status == 403 || status == 404) {
         QStringDecoder utf8(QStringDecoder::Utf8);

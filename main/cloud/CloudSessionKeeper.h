@@ -47,6 +47,8 @@ class CloudSessionKeeper : public QObject {
     std::function<bool()> believedPaired;
     // Every adopted session, once saved.
     std::function<void(const CloudSession&)> onAdopted;
+    // After every exchange with the backend: whether it answered at all.
+    std::function<void(bool answered)> onReach;
 
   private:
     Task<CloudResult<void>> renew();

@@ -109,7 +109,7 @@ Task<void> CloudSync::uploadDirty() {
         const auto written = co_await cloud_.putState(key, *value);
         if (!self) co_return;
         if (!written) {
-            CloudTest::log("SYNC upload failed: " + key + " " + written.error().description());
+            CloudTest::log("SYNC upload failed: " + key + " " + written.error().text());
             co_return;
         }
         clearDirty(key);

@@ -20,6 +20,8 @@ namespace {
 const char* kCreatorOfKey = "creatorOf";
 const char* kIsCreatorKey = "isCreator";
 constexpr double kFallbackSeconds = 60;
+// How soon waiting entries are tried again while the backend is out of reach.
+constexpr double kRetrySeconds = 5;
 constexpr int kExcerptCharacters = 300;
 
 // Spaces and tabs at both ends, the Unicode space separators included.
@@ -75,6 +77,7 @@ CoupleCloud::CoupleCloud(CloudBackend backend, CloudProfile profile, QObject* pa
     keeper_.onAdopted = [this](const CloudSession& session) {
         channel_.renewToken(session.accessToken);
     };
+    keeper_.onReach = [this](bool answered) { setReachable(answered); };
     channel_.couple = [this] { return coupleID_; };
     channel_.onRow = [this](const QJsonObject& row) { handle(row); };
     channel_.onJoined = [this] { catchUp(); };
@@ -176,8 +179,9 @@ Task<void> CoupleCloud::fallbackTick() {
 }
 
 void CoupleCloud::refreshFailed(const CloudError& error) {
-    CloudTest::log("cloud refresh error: " + error.description());
+    CloudTest::log("cloud refresh error: " + error.text());
     setStatus(session() ? status_ : Status::offline());
+    if (!queue_.entries().isEmpty()) retrySoon();
 }
 
 Task<void> CoupleCloud::refresh() {
@@ -287,9 +291,15 @@ bool CoupleCloud::canSend() const {
     return isPaired() || (status_.value == Status::Case::offline && pairedKnown());
 }
 
-void CoupleCloud::send(const QString& kind, const CloudPayload& payload,
-                       std::optional<QByteArray> photo, std::optional<QByteArray> audio) {
-    if (!canSend()) return;
+SendOutcome CoupleCloud::sendOutcome() const {
+    if (!canSend()) return SendOutcome::notPaired();
+    return isPaired() && reachable_ ? SendOutcome::queued() : SendOutcome::waiting();
+}
+
+SendOutcome CoupleCloud::send(const QString& kind, const CloudPayload& payload,
+                              std::optional<QByteArray> photo, std::optional<QByteArray> audio) {
+    const SendOutcome outcome = sendOutcome();
+    if (!outcome.reachesPartner()) return outcome;
     queue_.append(Pending{.id = Json::newUuid(),
                           .kind = kind,
                           .payload = payload,
@@ -297,10 +307,46 @@ void CoupleCloud::send(const QString& kind, const CloudPayload& payload,
                           .audio = std::move(audio),
                           .created = RunLoop::now()});
     flush();
+    return outcome;
 }
 
 Task<void> CoupleCloud::flush() {
-    return queue_.flush();
+    co_await queue_.flush();
+    if (!queue_.entries().isEmpty() && (!reachable_ || status_.value == Status::Case::offline))
+        retrySoon();
+}
+
+void CoupleCloud::retrySoon() {
+    if (retry_.isActive() || !canSend()) return;
+    retry_.startOnce(kRetrySeconds, [this] {
+        // Still offline since launch: only a refresh finds the pair again.
+        if (status_.value == Status::Case::offline) {
+            refresh();
+        } else {
+            flush();
+        }
+    });
+}
+
+void CoupleCloud::setReachable(bool answered) {
+    if (answered == reachable_) return;
+    reachable_ = answered;
+    emit reachableChanged();
+    if (!answered) {
+        if (!queue_.entries().isEmpty()) retrySoon();
+        return;
+    }
+    retry_.stop();
+    // Back after an outage: the channel need not wait out a back-off grown
+    // meanwhile, and what waits goes now. Queued, since this runs inside the
+    // exchange that answered.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            channel_.reconnectNow();
+            flush();
+        },
+        Qt::QueuedConnection);
 }
 
 void CoupleCloud::loadQueue() {
@@ -532,7 +578,7 @@ Task<bool> CoupleCloud::registerDevice(QString token, bool sandbox, std::optiona
     const CloudRequest call{
         .method = "POST", .path = "/rest/v1/rpc/register_device", .raw = Json::serialize(body)};
     const auto sent = co_await request(call);
-    if (!sent) CloudTest::log("device register error: " + sent.error().description());
+    if (!sent) CloudTest::log("device register error: " + sent.error().text());
     co_return sent.ok();
 }
 

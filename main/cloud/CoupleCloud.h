@@ -8,6 +8,7 @@
 #include "cloud/CloudRequest.h"
 #include "cloud/CloudSendQueue.h"
 #include "cloud/CloudSessionKeeper.h"
+#include "cloud/SendOutcome.h"
 #include "platform/RunLoop.h"
 #include "platform/Storage.h"
 #include "platform/Task.h"
@@ -66,6 +67,9 @@ class CoupleCloud : public QObject {
     const std::optional<QString>& partnerName() const { return partnerName_; }
     const std::optional<QDateTime>& inviteExpires() const { return inviteExpires_; }
     bool live() const { return channel_.live(); }
+    // The backend answered the last exchange with it; false from a failed
+    // connection until it answers again.
+    bool reachable() const { return reachable_; }
     // Live, and caught up since the join: pushed rows are handled as they come.
     bool inStep() const { return channel_.inStep(); }
 
@@ -126,10 +130,13 @@ class CoupleCloud : public QObject {
                               std::optional<QString> live = std::nullopt);
 
     // Send queue and event delivery. send() keeps the event only while the
-    // pair is complete or was last known to be; it reports nothing.
-    void send(const QString& kind, const CloudPayload& payload = {},
-              std::optional<QByteArray> photo = std::nullopt,
-              std::optional<QByteArray> audio = std::nullopt);
+    // pair is complete or was last known to be, and says what became of it.
+    SendOutcome send(const QString& kind, const CloudPayload& payload = {},
+                     std::optional<QByteArray> photo = std::nullopt,
+                     std::optional<QByteArray> audio = std::nullopt);
+    // What send() would do now: queued, waiting for the backend, or nothing
+    // for want of a pair.
+    SendOutcome sendOutcome() const;
     Task<void> flush();
     Task<void> catchUp();
     // Downloads an attachment of the pair, then deletes it on the server;
@@ -184,6 +191,7 @@ class CoupleCloud : public QObject {
     void partnerNameChanged();
     void inviteExpiresChanged();
     void liveChanged();
+    void reachableChanged();
 
   private:
     friend class CloudPairing;
@@ -197,6 +205,10 @@ class CoupleCloud : public QObject {
     void setPairedKnown(bool known);
     Task<void> skipHistory();
     Task<void> reconnect();
+    void setReachable(bool answered);
+    // Entries wait and the backend is out of reach: try again soon rather
+    // than after the channel's back-off or the fallback timer.
+    void retrySoon();
     void setLastEventID(qint64 id);
     bool ownAttachment(const QString& path) const;
 
@@ -209,6 +221,8 @@ class CoupleCloud : public QObject {
     int ticks_ = 0;
     std::optional<QString> coupleID_{};
     Timer fallback_;
+    Timer retry_;
+    bool reachable_ = true;
     const QString lastKey_;
     // The creator flag as read for one pair, kept across launches.
     std::optional<QString> creatorOf_{};

@@ -21,7 +21,8 @@ QString pairedLine(const CoupleCloud& cloud) {
 }
 
 QString liveCaption(const CoupleCloud& cloud) {
-    return cloud.live() ? T("Anlık") : T("Bağlanıyor…");
+    if (cloud.live()) return T("Anlık");
+    return cloud.reachable() ? T("Bağlanıyor…") : T("Sunucuya ulaşılamadı");
 }
 
 }  // namespace

@@ -123,7 +123,8 @@ HomeContent::HomeContent(HomeModel& model, HomeActions actions, QWidget* parent)
     : PageView(model, std::move(actions), true, parent) {
     setObjectName("homeContent");
     CoupleCloud& cloud = CoupleCloud::shared();
-    for (auto signal : {&CoupleCloud::statusChanged, &CoupleCloud::partnerNameChanged}) {
+    for (auto signal : {&CoupleCloud::statusChanged, &CoupleCloud::partnerNameChanged,
+                        &CoupleCloud::reachableChanged}) {
         connect(&cloud, signal, this, [this] {
             QMetaObject::invokeMethod(
                 this, [this] { refresh(); }, Qt::QueuedConnection);
@@ -136,6 +137,7 @@ QString HomeContent::signature() const {
     QStringList parts{HomeModel::greeting(),
                       model_.quietLabel().value_or(""),
                       QString::number(int(status.value)),
+                      QString::number(int(CoupleCloud::shared().sendOutcome().value)),
                       status.code,
                       CoupleCloud::partnerLeft() ? "left" : "",
                       QString::number(model_.sealed()),
@@ -163,15 +165,20 @@ void HomeContent::build(QVBoxLayout* column) {
     hello->addWidget(heart);
     hello->addStretch(1);
     greeting->addLayout(hello);
-    const QString line = model_.quietLabel()
+    // Out of reach of the backend, what is sent from here waits: say so
+    // where the user sends.
+    const SendOutcome sending = CoupleCloud::shared().sendOutcome();
+    const QString line = sending.value == SendOutcome::Case::waiting ? SendOutcome::waitingText()
+                         : model_.quietLabel()
                              ? T("%@. Gelenler köşede bekler.", *model_.quietLabel())
                              : T("Ona bir şey gönder.");
     greeting->addWidget(HomeKit::label(line, 13, QFont::Normal, Palette::muted().resolve(d)));
     column->addLayout(greeting);
 
     // Pairing banner.
+    // A pair known from before but out of reach is no reason to ask for one.
     const CoupleCloud::Status& status = CoupleCloud::shared().status();
-    if (status.value != CoupleCloud::Status::Case::paired) {
+    if (sending.value == SendOutcome::Case::notPaired) {
         auto* banner = new PairingBanner(status.value == CoupleCloud::Status::Case::waiting,
                                          CoupleCloud::partnerLeft());
         banner->setObjectName("pairingBanner");

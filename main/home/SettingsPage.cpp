@@ -156,7 +156,7 @@ SettingsPage::SettingsPage(HomeModel& model, HomeActions actions, bool& confirmL
     setObjectName("settingsPage");
     CoupleCloud& cloud = CoupleCloud::shared();
     for (auto signal : {&CoupleCloud::statusChanged, &CoupleCloud::partnerNameChanged,
-                        &CoupleCloud::liveChanged}) {
+                        &CoupleCloud::liveChanged, &CoupleCloud::reachableChanged}) {
         connect(&cloud, signal, this, [this] {
             QMetaObject::invokeMethod(
                 this, [this] { refresh(); }, Qt::QueuedConnection);

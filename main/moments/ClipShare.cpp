@@ -4,6 +4,7 @@
 #include "moments/HandoffSession.h"
 #include "moments/OutsideImage.h"
 #include "moments/SharedDrawer.h"
+#include "notes/CloudForward.h"
 #include "notes/Outbox.h"
 #include "notes/Portal.h"
 #include "platform/Lang.h"
@@ -98,5 +99,6 @@ void ClipShare::sendCurrentClipboard() {
     SharedDrawer::shared().add(*item);
     Outbox::shared().add(OutItem::Kind::clip, sentText(*item));
     StampBook::shared().count("shares");
-    Portal::send(image(*item, 54), p, Screens::qtScreen(screen), T("Panondaki ona gitti ✈️"));
+    Portal::send(image(*item, 54), p, Screens::qtScreen(screen),
+                 CloudForward::toast(CoupleCloud::shared(), T("Panondaki ona gitti ✈️")));
 }

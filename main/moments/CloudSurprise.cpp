@@ -4,9 +4,9 @@
 
 namespace CloudSurprise {
 
-void sendSurprise(CoupleCloud& cloud, const Surprise& surprise) {
-    cloud.send(EventKinds::wire(EventKind::surprise),
-               CloudPayload{.text = surprise.text, .lines = surprise.lines}, surprise.photo);
+SendOutcome sendSurprise(CoupleCloud& cloud, const Surprise& surprise) {
+    return cloud.send(EventKinds::wire(EventKind::surprise),
+                      CloudPayload{.text = surprise.text, .lines = surprise.lines}, surprise.photo);
 }
 
 }  // namespace CloudSurprise

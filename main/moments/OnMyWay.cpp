@@ -3,6 +3,7 @@
 #include "keepsakes/StampBook.h"
 #include "moments/HandoffSession.h"
 #include "moments/JourneyScene.h"
+#include "notes/CloudForward.h"
 #include "notes/Outbox.h"
 #include "notes/Portal.h"
 #include "notes/TimeLabel.h"
@@ -23,7 +24,9 @@ void OnMyWay::send(double minutes, const QString& note) {
     const QString suffix = note.isEmpty() ? QString() : " · " + note;
     const QPointF center = screen ? QRectF(screen->geometry()).center() : QPointF();
     Portal::send(HandoffSession::card("house.fill", 54), center, screen,
-                 T("Ona haber verildi: %@'de evdesin 🏠", TimeLabel::clock(eta)) + suffix);
+                 CloudForward::toast(
+                     CoupleCloud::shared(),
+                     T("Ona haber verildi: %@'de evdesin 🏠", TimeLabel::clock(eta)) + suffix));
     StampBook::shared().award("on_my_way");
     Outbox::shared().add(OutItem::Kind::onMyWay, note, std::nullopt, std::nullopt, minutes);
 }

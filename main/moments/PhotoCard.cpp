@@ -1,7 +1,9 @@
 #include "moments/PhotoCard.h"
 
+#include "cloud/CoupleCloud.h"
 #include "moments/OutsideImage.h"
 #include "notes/Handwriting.h"
+#include "notes/Outbox.h"
 #include "notes/Portal.h"
 #include "platform/Lang.h"
 #include "platform/RunLoop.h"
@@ -208,10 +210,15 @@ void PhotoCard::close() {
 }
 
 void PhotoCard::love() {
+    // One like per card, however often the pill is clicked before it goes.
+    if (loved_) return;
+    loved_ = true;
     const Screen s = Geo::primary();
     const QPointF centre = frame().center();
+    const SendOutcome outcome = CoupleCloud::shared().sendOutcome();
+    Outbox::shared().add(OutItem::Kind::liked, caption_.value_or(T("📷 Fotoğraf")));
     Portal::send(Hearts::layer(40, s.backingScale), centre, Screens::qtScreen(s),
-                 T("Sevdiğini ona bildirdin ❤️"));
+                 outcome.toast(T("Sevdiğini ona bildirdin ❤️"), SendOutcome::keptText()));
     close();
 }
 

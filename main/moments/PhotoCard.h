@@ -31,6 +31,7 @@ class PhotoCard : public OverlayWindow {
     static std::function<void(const QString& kind, const QString& excerpt)>& reportHook();
 
     void close();
+    // Tells the partner once that the photo was liked.
     void love();
 
     const std::optional<QString>& caption() const { return caption_; }
@@ -50,5 +51,6 @@ class PhotoCard : public OverlayWindow {
     QImage image_;
     std::optional<QString> caption_;
     QRectF love_, close_, report_;
+    bool loved_ = false;
     static QPointer<PhotoCard>& current();
 };

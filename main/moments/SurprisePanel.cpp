@@ -12,6 +12,7 @@
 #include "stage/Palette.h"
 #include "stage/PanelKit.h"
 #include "stage/SendGate.h"
+#include "stage/Toast.h"
 
 #include <QCloseEvent>
 #include <QPointer>
@@ -71,15 +72,23 @@ void SurprisePanel::closeEvent(QCloseEvent* event) {
 }
 
 bool SurprisePanel::send(const Surprise& surprise) {
-    // Refused by the cool-down: the gate warns, the panel stays with its content.
-    if (!SendGate::allow("surprise")) return false;
     const QRect g = frameGeometry();
     const QPointF from = Screens::fromQt(QPointF(g.center()));
-    close();
     const Screen primary = Geo::primary();
+    // Without a pair the surprise has nowhere to go: the panel stays with
+    // its content, and the cool-down is not spent.
+    CoupleCloud& cloud = CoupleCloud::shared();
+    if (const SendOutcome now = cloud.sendOutcome(); !now.reachesPartner()) {
+        Toast::show(now.toast(QString()), Screens::fromQt(QPointF(g.center().x(), g.top())),
+                    primary);
+        return false;
+    }
+    // Refused by the cool-down: the gate warns, the panel stays with its content.
+    if (!SendGate::allow("surprise")) return false;
+    const SendOutcome sent = CloudSurprise::sendSurprise(cloud, surprise);
+    close();
     Portal::send(HandoffSession::card("gift.fill", 54), from, Screens::qtScreen(primary),
-                 T("Sürprizin yolda 🎁"));
-    CloudSurprise::sendSurprise(CoupleCloud::shared(), surprise);
+                 sent.toast(T("Sürprizin yolda 🎁")));
     QString text = surprise.text.value_or(QString());
     if (surprise.photo) {
         text = text.isEmpty() ? T("📷 Fotoğraf") : T("📷 Fotoğraf") + " · " + text;

@@ -231,18 +231,25 @@ void VoicePanel::send() {
     if (!r) return;
     const std::optional<QByteArray> data = r->data();
     if (!data) return;
+    const Screen primary = Geo::primary();
+    const QRectF& f = primary.frame;
+    const QPointF toastAt(f.center().x(), f.y() + f.height() - kToastBelowTop);
+    // Without a pair the take has nowhere to go: it stays, and so does the
+    // panel, and the cool-down is not spent.
+    CoupleCloud& cloud = CoupleCloud::shared();
+    if (const SendOutcome now = cloud.sendOutcome(); !now.reachesPartner()) {
+        Toast::show(now.toast(QString()), toastAt, primary);
+        return;
+    }
     if (!SendGate::allow(EventKinds::coolDownKey(EventKind::voice))) return;
     VoicePlayer::shared().stop();
     const double seconds = r->duration();
-    CoupleCloud::shared().send(EventKinds::wire(EventKind::voice), CloudPayload{.seconds = seconds},
-                               std::nullopt, *data);
+    const SendOutcome sent = cloud.send(EventKinds::wire(EventKind::voice),
+                                        CloudPayload{.seconds = seconds}, std::nullopt, *data);
     // The note reaches the partner with its audio; the history only keeps it.
     Outbox::shared().record(OutItem::Kind::note,
                             T("🎙️ Sesli not · %@", VoiceFiles::label(seconds)));
     r->discard();
     close();
-    const Screen primary = Geo::primary();
-    const QRectF& f = primary.frame;
-    Toast::show(T("Sesli notun gitti 🎙️"),
-                QPointF(f.center().x(), f.y() + f.height() - kToastBelowTop), primary);
+    Toast::show(sent.toast(T("Sesli notun gitti 🎙️")), toastAt, primary);
 }

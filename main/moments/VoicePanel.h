@@ -21,7 +21,8 @@ class VoicePanel {
     static void pressRecord();
     static void listen();
     static void remove();
-    // Sends the take as a voice note: nothing without readable bytes or
-    // while the send gate refuses; then the panel closes.
+    // Sends the take as a voice note: nothing without readable bytes, while
+    // the send gate refuses or without a pair (the panel and its take stay);
+    // then the panel closes.
     static void send();
 };

@@ -31,12 +31,17 @@ std::optional<std::pair<QString, CloudPayload>> event(const OutItem& item) {
     return std::pair{row->wire, payload};
 }
 
-void forward(CoupleCloud& cloud, const OutItem& item) {
-    if (auto sent = event(item)) cloud.send(sent->first, sent->second);
+SendOutcome forward(CoupleCloud& cloud, const OutItem& item) {
+    if (auto sent = event(item)) return cloud.send(sent->first, sent->second);
+    return cloud.sendOutcome();
 }
 
 bool reachesPartner(const CoupleCloud& cloud) {
     return cloud.isPaired() || cloud.pairedKnown();
+}
+
+QString toast(const CoupleCloud& cloud, const QString& delivered, const QString& kept) {
+    return cloud.sendOutcome().toast(delivered, kept);
 }
 
 }  // namespace CloudForward

@@ -94,11 +94,10 @@ void NotePaperPanel::send(const QString& text, const QList<Stroke>& strokes, QSi
                    .text = text.isEmpty() ? T("🖋️ El yazısı not") : text,
                    .date = RunLoop::now()});
     closeLetter();
-    // Without any pair the letter stays in the history here; saying it went
-    // to the partner would be untrue.
-    const QString toast = CloudForward::reachesPartner(CoupleCloud::shared())
-                              ? T("Notun ona gitti 💌")
-                              : T("Eşleşene kadar notun bu bilgisayarda kalır");
+    // Without any pair the letter stays in the history here, and while the
+    // backend is out of reach it waits: saying it went would be untrue.
+    const QString toast = CloudForward::toast(CoupleCloud::shared(), T("Notun ona gitti 💌"),
+                                              T("Eşleşene kadar notun bu bilgisayarda kalır"));
     Portal::send(HandoffSession::card("envelope.fill", 54), centre,
                  Screens::qtScreen(Geo::primary()), toast);
     Outbox::shared().add(OutItem::Kind::note,

@@ -4,6 +4,7 @@
 #include "keepsakes/StampMoment.h"
 #include "moments/HandoffSession.h"
 #include "moments/VoiceFiles.h"
+#include "notes/CloudForward.h"
 #include "notes/CrumpleAway.h"
 #include "notes/Handwriting.h"
 #include "notes/Outbox.h"
@@ -484,7 +485,8 @@ void ReadingCard::acknowledge() {
     const QPointF local = pills_.isEmpty() ? cardCenter_ : pills_.last().rect.center();
     const QPointF from = local + window_->frame().topLeft();
     Portal::send(Hearts::layer(40, screen_.backingScale, Hearts::red()), from,
-                 Screens::qtScreen(screen_), T("Sevdiğini ona bildirdin ❤️"));
+                 Screens::qtScreen(screen_),
+                 CloudForward::toast(CoupleCloud::shared(), T("Sevdiğini ona bildirdin ❤️")));
     Outbox::shared().add(OutItem::Kind::liked, reminder_.text);
     StampBook::shared().count("hearts");
     const std::weak_ptr<ReadingCard> weak = weak_from_this();
@@ -659,6 +661,8 @@ void ReadingCard::sendReply(const QString& raw) {
     leaveReply();
     animate(*hint_, "opacity", 0.0, 0.15);
     ReminderStore::shared().update(reminder_.id, [text](Reminder& r) { r.reply = text; });
+    // Said as it was when the reply was sent, not when its flight ends.
+    const QString told = CloudForward::toast(CoupleCloud::shared(), T("Cevabın ona gitti 💌"));
     Outbox::shared().add(OutItem::Kind::reply, text);
     StampBook::shared().award("first_reply", reminder_.id);
 
@@ -669,7 +673,7 @@ void ReadingCard::sendReply(const QString& raw) {
         animate(*self->content_, "transform", LayerTransform::scale(0.12), 0.3, Timing::EaseIn);
         animate(*self->content_, "opacity", 0.2, 0.3, Timing::EaseIn);
     });
-    wait(0.82, [self = shared_from_this()] {
+    wait(0.82, [self = shared_from_this(), told] {
         if (self->finished_ || self->leaving_) return;
         self->leaving_ = true;
         const QPointF start = self->window_->frame().topLeft() + self->cardCenter_;
@@ -681,7 +685,7 @@ void ReadingCard::sendReply(const QString& raw) {
         envelope->setContentsGravity(ContentsGravity::ResizeAspect);
         envelope->setContentsScale(self->screen_.backingScale);
         envelope->setShadow(Qt::black, 0.3, 4, QSizeF(0, -2));
-        Portal::send(envelope, start, Screens::qtScreen(self->screen_), T("Cevabın ona gitti 💌"));
+        Portal::send(envelope, start, Screens::qtScreen(self->screen_), told);
         ReminderStore::shared().markDone(self->reminder_.id);
         self->finish();
     });

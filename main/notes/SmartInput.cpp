@@ -155,13 +155,13 @@ void SmartInput::perform(const QString& text, Intent intent, QPointF from) {
         case Intent::partner: {
             SharedDrawer::shared().add(SharedItem{.sent = true, .text = trimmed, .date = now});
             Outbox::shared().add(OutItem::Kind::note, trimmed);
-            // Without any pair the note stays in the history here; saying it
-            // went to the partner would be untrue.
+            // Without any pair the note stays in the history here, and while
+            // the backend is out of reach it waits: saying it went would be
+            // untrue.
             Portal::send(HandoffSession::card("envelope.fill", 54), from,
                          Screens::qtScreen(primary),
-                         CloudForward::reachesPartner(CoupleCloud::shared())
-                             ? QString("Notun ona gitti 💌")
-                             : T("Eşleşene kadar notun bu bilgisayarda kalır"));
+                         CloudForward::toast(CoupleCloud::shared(), QString("Notun ona gitti 💌"),
+                                             T("Eşleşene kadar notun bu bilgisayarda kalır")));
             break;
         }
         case Intent::remind: {
@@ -191,7 +191,9 @@ void SmartInput::perform(const QString& text, Intent intent, QPointF from) {
             if (entry.isEmpty()) return;
             SharedList::shared().add(entry, false);
             Sfx::play("Pop", 0.3f);
-            Toast::show("🛒 Listeye eklendi, ona da gitti", from, primary);
+            Toast::show(CloudForward::toast(CoupleCloud::shared(),
+                                            QString("🛒 Listeye eklendi, ona da gitti")),
+                        from, primary);
             break;
         }
         case Intent::mine: {

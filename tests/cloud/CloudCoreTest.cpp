@@ -1,6 +1,7 @@
 #include "cloud/CloudCore.h"
 #include "cloud/CoupleCloud.h"
 #include "platform/Json.h"
+#include "platform/Lang.h"
 #include "platform/Storage.h"
 
 #include <QDir>
@@ -149,6 +150,30 @@ TEST_F(CloudSessionFile, ClearWithoutAFileDoesNothing) {
     SessionStore::clear();
     SessionStore::clear();
     EXPECT_FALSE(QFileInfo::exists(SessionStore::file("session")));
+}
+
+TEST(CloudError, AWindowGetsTheProgramsOwnTextsAndNeverThePlatforms) {
+    // In English, so that an untranslated text would show.
+    const QString previous = Lang::code();
+    Lang::setCode("en");
+    const struct {
+        const char* name;
+        CloudError error;
+        const char* shown;
+    } rows[] = {
+        {"refused connection", CloudError::transport("Connection refused"),
+         "The server could not be reached"},
+        {"refused sign-in", CloudError::authRejected(R"({"error":"invalid_grant"})"),
+         "Could not sign in"},
+        {"unreadable answer", CloudError::json("illegal value"), "Unexpected response"},
+        {"the client's own text", CloudError::server("Beklenmeyen yanıt"), "Unexpected response"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(row.error.description(), row.shown);
+        EXPECT_NE(row.error.text(), row.shown) << "the cause itself stays for the log";
+    }
+    Lang::setCode(previous);
 }
 
 TEST(CloudConfig, RealtimeAddressFollowsTheBaseScheme) {

@@ -136,6 +136,33 @@ TEST_F(CloudDelivery, MomentsQueuedWhileTheServerIsDownArriveInOrderAfterARestar
     EXPECT_EQ(a->cloud->pendingCount(), 0);
 }
 
+TEST_F(CloudDelivery, WhatWaitedGoesSoonAfterTheBackendAnswersAgainNotAfterTheBackOff) {
+    ASSERT_NO_FATAL_FAILURE(pair());
+    EXPECT_EQ(a->cloud->sendOutcome(), SendOutcome::queued());
+
+    // A's network goes for long enough that its channel's back-off grows.
+    a->proxy->down();
+    a->proxy->cutRealtime();
+    ASSERT_TRUE(until([&] { return !a->cloud->live(); }));
+    advanceUntil([] { return false; }, 40, 0.5);
+    EXPECT_GE(a->cloud->reconnectDelay(), 32);
+    EXPECT_FALSE(a->cloud->reachable());
+    EXPECT_EQ(a->cloud->send("missYou"), SendOutcome::waiting());
+    settle();
+    ASSERT_EQ(a->cloud->pendingCount(), 1);
+
+    ASSERT_TRUE(a->proxy->up());
+    const double back = RunLoop::uptime();
+    ASSERT_TRUE(advanceUntil([&] { return b->kinds().contains("missYou"); }, 30, 0.25));
+    EXPECT_LE(RunLoop::uptime() - back, 6) << "not after the grown back-off";
+    // The channel does not wait out its back-off either.
+    ASSERT_TRUE(advanceUntil([&] { return a->cloud->live(); }, 2, 0.25));
+    EXPECT_TRUE(a->cloud->reachable());
+    EXPECT_EQ(a->cloud->reconnectDelay(), 2);
+    EXPECT_TRUE(until([&] { return a->cloud->pendingCount() == 0; }));
+    EXPECT_EQ(b->kinds().count("missYou"), 1);
+}
+
 TEST_F(CloudDelivery, TheChannelCutMidStreamLosesAndRepeatsNothing) {
     ASSERT_NO_FATAL_FAILURE(pair());
     int sent = 0;
@@ -222,8 +249,10 @@ TEST_F(CloudDelivery, AMomentWhoseAnswersWereLostArrivesOnce) {
     ASSERT_TRUE(until([&] { return b->kinds().contains("missYou"); }));
     settle();
     EXPECT_EQ(heartsSent(), tries);  // not sent again: the row was looked for first
+    // A look may also have started before the restart, when the backend
+    // answered again.
     const QList<Seen> looks = a->proxy->to("/rest/v1/events");
-    EXPECT_EQ(std::count_if(looks.begin(), looks.end(),
+    EXPECT_GE(std::count_if(looks.begin(), looks.end(),
                             [](const Seen& s) { return s.target.contains("&sender=eq."); }),
               1);
     EXPECT_EQ(b->kinds().count("heart"), 1);
@@ -364,13 +393,13 @@ TEST_F(CloudQueue, EventsAreKeptOnlyWhileThePairIsKnown) {
     setPairedKnown(false);
     auto cloud = client();
     EXPECT_FALSE(cloud->canSend());  // offline, never paired
-    cloud->send("heart");
+    EXPECT_EQ(cloud->send("heart"), SendOutcome::notPaired());
     EXPECT_EQ(cloud->pendingCount(), 0);
     EXPECT_FALSE(QFileInfo::exists(profile.file("send-queue")));
 
     setPairedKnown(true);
     EXPECT_TRUE(cloud->canSend());  // offline, paired when last seen
-    cloud->send("heart", CloudPayload{.text = "geliyor"});
+    EXPECT_EQ(cloud->send("heart", CloudPayload{.text = "geliyor"}), SendOutcome::waiting());
     ASSERT_EQ(cloud->pendingCount(), 1);
     EXPECT_EQ(cloud->queue()[0].kind, "heart");
     await(cloud->flush());  // not paired: no request, the entry stays

@@ -127,8 +127,9 @@ TEST(CloudInvitation, RefusalsAreToldByTheWordsTheyContain) {
                   row.shown)
             << row.message;
     }
+    // The platform's words stay out of the window.
     EXPECT_EQ(Invitation::errorText(CloudError::transport("Connection refused")),
-              T("Bağlanılamadı: %@", "Connection refused"));
+              T("Bağlanılamadı: %@", T("Sunucuya ulaşılamadı")));
 }
 
 TEST_F(CloudPairing, LeavingEndsThePairOnBothSidesAndTellsThePartner) {

@@ -56,6 +56,16 @@ TEST_F(ConnectionSectionTest, SaysWhatTheClientKnowsInEachState) {
               QStringList({"Bora ile bağlısın", "Anlık", "Emin misin? Çiftten ayrıl",
                            "Ayrılırsan eşleşme ikiniz için de biter."}));
 
+    // The network goes while paired: the caption says the server is out of
+    // reach once the channel's first retry has failed, not that it connects.
+    a->proxy->down();
+    ASSERT_TRUE(until([&] { return !a->cloud->live(); }));
+    RunLoop::advance(2);
+    ASSERT_TRUE(until([&] { return !a->cloud->reachable(); }));
+    EXPECT_EQ(ConnectionSection::texts(*a->cloud, false),
+              QStringList({"Bora ile bağlısın", "Sunucuya ulaşılamadı", "Çiftten ayrıl"}));
+    ASSERT_TRUE(a->proxy->up());
+
     // The next launch cannot reach the server.
     a->quit();
     a->proxy->down();

@@ -1,4 +1,5 @@
 #include "app/Quiet.h"
+#include "cloud/CoupleCloud.h"
 #include "cloud/Side.h"
 #include "games/GameStore.h"
 #include "home/HomeFixture.h"
@@ -10,6 +11,7 @@
 #include "home/TileButton.h"
 #include "notes/ReminderStore.h"
 #include "platform/RunLoop.h"
+#include "platform/Settings.h"
 #include "stage/PanelKit.h"
 #include "support/TestEnv.h"
 
@@ -152,6 +154,36 @@ TEST_F(HomeViewTest, QuietSwitchCallsItsActionAndFollowsTheSnooze) {
     Quiet::wake();
     settle();
     EXPECT_EQ(view.quietSwitch()->accessibleName(), "Sessize al");
+}
+
+TEST_F(HomeViewTest, TheHomePageSaysWhenSendsWaitForTheConnection) {
+    // Without a status from the backend the client is offline: a pair known
+    // from before makes what is sent wait, none asks for a pair.
+    const struct {
+        const char* name;
+        bool pairedKnown;
+        QString line;
+        bool banner;
+    } rows[] = {
+        {"unpaired", false, "Ona bir şey gönder.", true},
+        {"offline", true, SendOutcome::waitingText(), false},
+    };
+    const QString pairedKnown = CloudProfile::current().key(CoupleCloud::kPairedKnownKey);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Settings::set(pairedKnown, row.pairedKnown);
+        Quiet::wake();
+        HomeModel model;
+        Recorder r;
+        HomeView view(model, r.actions());
+        settle();
+        QStringList texts;
+        for (const QLabel* label : view.currentPage()->column()->findChildren<QLabel*>())
+            texts << label->text();
+        EXPECT_TRUE(texts.contains(row.line)) << texts.join(" | ").toStdString();
+        EXPECT_EQ(view.currentPage()->findChild<QWidget*>("pairingBanner") != nullptr, row.banner);
+    }
+    Settings::remove(pairedKnown);
 }
 
 TEST_F(HomeViewTest, BadgeCapsuleHoldsTheWholeNumber) {

@@ -123,13 +123,15 @@ TEST_F(Sheet, ReturnStartsANewLineAndEscapeCancels) {
     EXPECT_TRUE(sent.isEmpty());
 }
 
-TEST_F(Sheet, ToastClaimsDeliveryOnlyWhenAPairIsKnown) {
+TEST_F(Sheet, ToastNeverClaimsADeliveryThatHasNotHappened) {
+    // Without a status from the backend the client is offline: a pair known
+    // from before makes the letter wait.
     const struct {
         bool pairedKnown;
         QString toast;
     } rows[] = {
         {false, "Eşleşene kadar notun bu bilgisayarda kalır"},
-        {true, "Notun ona gitti 💌"},
+        {true, "Bağlantı yok; gönderdiklerin bağlanınca ona gider ⏳"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.pairedKnown);

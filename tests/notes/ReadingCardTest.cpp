@@ -1,6 +1,8 @@
+#include "cloud/CoupleCloud.h"
 #include "keepsakes/StampBook.h"
 #include "notes/Outbox.h"
 #include "notes/PinBoard.h"
+#include "notes/Portal.h"
 #include "notes/ReadingCard.h"
 #include "notes/ReminderStore.h"
 #include "notes/ReplyFieldPanel.h"
@@ -11,6 +13,7 @@
 #include "stage/Sfx.h"
 #include "support/FakeDesktop.h"
 #include "support/TestEnv.h"
+#include "support/ToastText.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -210,6 +213,42 @@ TEST(ReadingCard, LikingTwiceQuicklySendsOneLikedAndCountsOneHeart) {
     EXPECT_EQ(Outbox::shared().items().front().text, "Seni seviyorum");
     EXPECT_EQ(StampBook::shared().counter("hearts"), 1);
     EXPECT_TRUE(r.stored().done);
+}
+
+TEST(ReadingCard, TheLikeAndReplyToastsSayWhetherTheyWentWaitOrStayHere) {
+    // The client has no status from the backend here: a pair known from
+    // before makes sends wait, none keeps them in the history only.
+    const struct {
+        const char* name;
+        bool pairedKnown;
+        QString toast;
+    } states[] = {
+        {"unpaired", false,
+         T("Henüz eşleşmedin. Gönderdiklerin şimdilik sadece bu bilgisayarda kalıyor.")},
+        {"offline", true, T("Bağlantı yok; gönderdiklerin bağlanınca ona gider ⏳")},
+    };
+    const QString pairedKnown = CloudProfile::current().key(CoupleCloud::kPairedKnownKey);
+    for (const auto& state : states) {
+        SCOPED_TRACE(state.name);
+        Settings::set(pairedKnown, state.pairedKnown);
+        {
+            Reading r(note(Reminder::Kind::partner, "Seni seviyorum"));
+            RunLoop::advance(2);
+            r.clickPill(T("Sevdim"));
+            RunLoop::advance(Portal::kFlightSeconds + 0.05);
+            EXPECT_EQ(toastText(), state.toast) << "like";
+        }
+        {
+            Reading r(note(Reminder::Kind::partner, "Bu akşam?"));
+            RunLoop::advance(2);
+            r.click(r.card->cardCenter());
+            r.card->replyPanel()->setText("Olur");
+            r.key(Qt::Key_Return);
+            RunLoop::advance(0.82 + Portal::kFlightSeconds + 0.05);
+            EXPECT_EQ(toastText(), state.toast) << "reply";
+        }
+    }
+    Settings::remove(pairedKnown);
 }
 
 TEST(ReadingCard, FlingsAndDragsDecideByDistanceAndSpeed) {

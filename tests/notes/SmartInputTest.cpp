@@ -137,7 +137,8 @@ TEST_F(SmartInputPerform, PartnerNoteGoesToTheDrawerTheHistoryAndThePartner) {
     EXPECT_EQ(Outbox::shared().items().first().text, "Seni seviyorum");
     ASSERT_EQ(sent.size(), 1);
     RunLoop::advance(1);
-    EXPECT_EQ(toastText(), "Notun ona gitti 💌");
+    // A pair known from before, but no answer from the backend yet: it waits.
+    EXPECT_EQ(toastText(), "Bağlantı yok; gönderdiklerin bağlanınca ona gider ⏳");
 }
 
 TEST_F(SmartInputPerform, WithoutAnyPairTheToastSaysTheNoteStaysHere) {
@@ -199,7 +200,9 @@ TEST_F(SmartInputPerform, ListEntryLosesItsMarkersAndAMarkerAloneAddsNothing) {
         const ListItem& item = SharedList::shared().items().first();
         EXPECT_EQ(item.text, row.entry) << row.text;
         EXPECT_FALSE(item.byPartner);
-        EXPECT_EQ(toastText(), "🛒 Listeye eklendi, ona da gitti");
+        // Without a pair the entry stays in the list here only.
+        EXPECT_EQ(toastText(),
+                  "Henüz eşleşmedin. Gönderdiklerin şimdilik sadece bu bilgisayarda kalıyor.");
     }
 
     RunLoop::advance(3);  // the last toast is gone

@@ -1,0 +1,33 @@
+#include "cloud/SendOutcome.h"
+
+#include "platform/Lang.h"
+
+QString SendOutcome::toast(const QString& delivered, const QString& kept) const {
+    switch (value) {
+        case Case::queued:
+            return delivered;
+        case Case::waiting:
+            return waitingText();
+        case Case::notPaired:
+            return kept;
+        case Case::refused:
+            return reason;
+    }
+    return reason;
+}
+
+QString SendOutcome::toast(const QString& delivered) const {
+    return toast(delivered, pairFirstText());
+}
+
+QString SendOutcome::waitingText() {
+    return T("Bağlantı yok; gönderdiklerin bağlanınca ona gider ⏳");
+}
+
+QString SendOutcome::keptText() {
+    return T("Henüz eşleşmedin. Gönderdiklerin şimdilik sadece bu bilgisayarda kalıyor.");
+}
+
+QString SendOutcome::pairFirstText() {
+    return T("Önce sevgilinle eşleş");
+}
