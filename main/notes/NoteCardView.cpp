@@ -85,11 +85,14 @@ struct TextFit {
     double size = NoteCardView::kSmallestText;
     QList<TextLine> lines;  // only those that fit in the box
     bool complete = false;  // every line fits
+    double height = 0;      // of the lines laid out
 };
 
 // Lays the text out at one size in a box of the given size; lines that
-// would reach below the box are left out.
-TextFit layoutAt(const QString& text, QSizeF box, double size) {
+// would reach below the box are left out. Lines are as high as the font's,
+// or `lineHeight` when given.
+TextFit layoutAt(const QString& text, QSizeF box, double size,
+                 std::optional<double> lineHeight = std::nullopt) {
     TextFit fit;
     fit.size = size;
     fit.complete = true;
@@ -105,7 +108,7 @@ TextFit layoutAt(const QString& text, QSizeF box, double size) {
         line.setLineWidth(box.width());
         line.setLeadingIncluded(true);
         line.setPosition(QPointF(0, y));
-        y += line.height();
+        y += lineHeight.value_or(line.height());
         if (y > box.height() + 0.01) {
             fit.complete = false;
             break;
@@ -119,6 +122,7 @@ TextFit layoutAt(const QString& text, QSizeF box, double size) {
             lineText.chop(1);
         fit.lines.append({lineText, line.x(), box.height() - (line.y() + line.ascent()),
                           line.naturalTextWidth(), line.ascent(), line.descent()});
+        fit.height = y;
     }
     layout.endLayout();
     return fit;
@@ -215,8 +219,8 @@ LeafHeader leafHeader(const QString& big, const QString& subtitle) {
     const double titleHeight = h.titleSize * 44 / 32, subtitleHeight = h.subtitleSize * 22 / 14;
     if (fits()) {
         h.title = QRectF(kLeft, kTitleCentre - titleHeight / 2, tw + kSlack, titleHeight);
-        h.subtitle = QRectF(kRight - sw - kSlack, kSubtitleCentre - subtitleHeight / 2,
-                            sw + kSlack, subtitleHeight);
+        h.subtitle = QRectF(kRight - sw - kSlack, kSubtitleCentre - subtitleHeight / 2, sw + kSlack,
+                            subtitleHeight);
         return h;
     }
 
@@ -317,7 +321,31 @@ void NoteCardView::buildLetter(const Reminder& reminder, double scaleFactor) {
     label(QRectF(180, 210, 164, 16), TimeLabel::clock(reminder.due), 11, QFont::DemiBold,
           white(0.45), scaleFactor, Qt::AlignRight);
 
-    if (reminder.strokes && !reminder.strokes->isEmpty()) {
+    const bool hasInk = reminder.strokes && !reminder.strokes->isEmpty();
+    const bool hasText = !reminder.text.trimmed().isEmpty();
+    const QSizeF canvas = reminder.canvas.value_or(QSizeF());
+    if (hasInk && hasText && canvas.width() >= 1 && canvas.height() >= 1) {
+        // Words beside a drawing: the writer's sheet scaled into the body,
+        // so each stays where it was written. The sheet wrote 30-pt text on
+        // 38-pt lines, 6 pt below its top and 2 pt in from its sides.
+        const double k =
+            std::min(kLetterBody.width() / canvas.width(), kLetterBody.height() / canvas.height());
+        const QSizeF placed = canvas * k;
+        const QRectF sheet(kLetterBody.center().x() - placed.width() / 2,
+                           kLetterBody.y() + kLetterBody.height() - placed.height(), placed.width(),
+                           placed.height());
+        addText(reminder.text, sheet.adjusted(2 * k, 0, -2 * k, -6 * k), scaleFactor, 30 * k,
+                38 * k);
+        addInk(*reminder.strokes, sheet, k);
+    } else if (hasInk && hasText) {
+        // No sheet size known: the words above, the drawing below.
+        const double half = kLetterBody.height() / 2;
+        addText(reminder.text,
+                QRectF(kLetterBody.x(), kLetterBody.y() + half, kLetterBody.width(), half),
+                scaleFactor);
+        addInk(*reminder.strokes,
+               QRectF(kLetterBody.x(), kLetterBody.y(), kLetterBody.width(), half - 4), 0);
+    } else if (hasInk) {
         addInk(*reminder.strokes);
     } else {
         addText(reminder.text, kLetterBody, scaleFactor);
@@ -371,20 +399,52 @@ void NoteCardView::buildLeaf(const QColor& band, const QString& big, const QStri
     addText(body, QRectF(22, 16, 316, 150), scaleFactor);
 }
 
-void NoteCardView::addText(const QString& text, const QRectF& box, double scaleFactor) {
-    const TextFit fit = fitText(text, box.size());
+void NoteCardView::addText(const QString& text, const QRectF& box, double scaleFactor,
+                           std::optional<double> size, std::optional<double> lineHeight) {
+    TextFit fit = size ? layoutAt(text, box.size(), *size, lineHeight) : fitText(text, box.size());
+    LayerPtr parent = layer_;
+    QRectF area = box;
+    if (!fit.complete) {
+        // Too long for the box: every line, in a body that clips and scrolls.
+        constexpr double kUnbounded = 1e9;
+        const double textSize = fit.size;
+        const double height =
+            layoutAt(text, QSizeF(box.width(), kUnbounded), textSize, lineHeight).height;
+        fit = layoutAt(text, QSizeF(box.width(), height), textSize, lineHeight);
+        LayerPtr body = plain();
+        body->setFrame(box);
+        body->setMasksToBounds(true);
+        layer_->addSublayer(body);
+        scrolled_ = plain();
+        scrolled_->setFrame(QRectF(0, box.height() - height, box.width(), height));
+        body->addSublayer(scrolled_);
+        parent = scrolled_;
+        area = QRectF(0, 0, box.width(), height);
+        scrollBox_ = box;
+        scrolledHeight_ = height;
+        scrollRange_ = height - box.height();
+        // Under the middle of the box, clear of a partner letter's seal.
+        more_ = label(QRectF(box.center().x() - 10, box.y() - 15, 20, 15), "▾", 13, QFont::Bold,
+                      ink(), scaleFactor, Qt::AlignHCenter);
+        more_->setOpacity(0.45);
+    }
     const QFont font = Handwriting::font(fit.size);
     for (const TextLine& line : fit.lines) {
         if (line.text.isEmpty()) continue;  // an empty line only keeps its place
         const double height = line.ascent + line.descent + 2;
         LayerPtr l = plain(LayerKind::Text);
-        l->setFrame(QRectF(box.x() + line.x, box.y() + line.baseline - line.descent, line.width + 8,
-                           height));
+        const QRectF frame(area.x() + line.x, area.y() + line.baseline - line.descent,
+                           line.width + 8, height);
+        l->setFrame(frame);
         l->setFont(font);
         l->setFontSize(fit.size);
         l->setForegroundColor(ink());
         l->setContentsScale(scaleFactor);
         l->setString(line.text);
+        parent->addSublayer(l);
+        // Only the lines in view are written on; those further down show as
+        // they scroll in, so a long letter is not minutes of writing.
+        if (scrolled_ && frame.y() + (box.height() - scrolledHeight_) < -0.01) continue;
 
         LayerPtr mask = plain();
         mask->setBackgroundColor(Qt::black);
@@ -392,12 +452,19 @@ void NoteCardView::addText(const QString& text, const QRectF& box, double scaleF
         mask->setBounds(QRectF(0, 0, line.width + 8, height + 6));
         mask->setPosition(QPointF(0, height / 2));
         l->setMask(mask);
-        layer_->addSublayer(l);
         lines_.append({mask, line.width + 8});
     }
 }
 
-void NoteCardView::addInk(const QList<Stroke>& strokes) {
+void NoteCardView::scrollTo(double offset) {
+    if (!scrolled_) return;
+    scrollOffset_ = std::clamp(offset, 0.0, scrollRange_);
+    scrolled_->setFrame(QRectF(0, scrollBox_.height() - scrolledHeight_ + scrollOffset_,
+                               scrollBox_.width(), scrolledHeight_));
+    more_->setOpacity(scrollOffset_ < scrollRange_ - 0.5 ? 0.45 : 0);
+}
+
+void NoteCardView::addInk(const QList<Stroke>& strokes, std::optional<QRectF> sheet, double scale) {
     QList<InkPart> parts;
     constexpr double kInf = std::numeric_limits<double>::infinity();
     double minX = kInf, minY = kInf, maxX = -kInf, maxY = -kInf;
@@ -413,11 +480,15 @@ void NoteCardView::addInk(const QList<Stroke>& strokes) {
     }
     if (parts.isEmpty()) return;  // strokes without points: an empty body
 
+    // Centred in its box, as large as fits up to a limit; or, drawn beside
+    // words, exactly where it was on the writer's sheet.
+    const QRectF box = sheet.value_or(kLetterBody);
     const double w = std::max(maxX - minX, 1.0), h = std::max(maxY - minY, 1.0);
+    const bool asDrawn = sheet && scale > 0;
     const double s =
-        std::min({kLetterBody.width() / w, kLetterBody.height() / h, kLargestInkScale});
-    const QPointF middle(minX + w / 2, minY + h / 2);
-    const QPointF target = kLetterBody.center();
+        asDrawn ? scale : std::min({box.width() / w, box.height() / h, kLargestInkScale});
+    const QPointF middle = asDrawn ? QPointF(0, 0) : QPointF(minX + w / 2, minY + h / 2);
+    const QPointF target = asDrawn ? box.topLeft() : box.center();
 
     double end = 0;
     double previousT1 = 0;

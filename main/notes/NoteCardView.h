@@ -10,6 +10,8 @@
 #include <QSizeF>
 #include <QString>
 
+#include <optional>
+
 // The paper card of a note as a layer tree: paper, a header by kind, the
 // text in handwriting or the sender's ink, and a seal on partner notes. It
 // can write itself in front of the user and render itself into an image.
@@ -48,6 +50,14 @@ class NoteCardView {
     const QList<Line>& lines() const { return lines_; }
     const QList<InkStroke>& strokes() const { return strokes_; }
 
+    // How far a letter's text reaches below its box, in points; 0 when it fits
+    // at one of the text sizes. Such a text is laid out whole at the smallest
+    // size and scrolls inside the box.
+    double scrollRange() const { return scrollRange_; }
+    double scrollOffset() const { return scrollOffset_; }
+    // Shows the text from `offset` points below its start, within the range.
+    void scrollTo(double offset);
+
     // Schedules the handwriting reveal from now and returns its length in
     // seconds (0 with nothing to write). Without it everything shows at once.
     double writeOn();
@@ -61,8 +71,14 @@ class NoteCardView {
     void buildList(const Reminder& reminder, double scaleFactor);
     void buildLeaf(const QColor& band, const QString& big, const QString& subtitle,
                    const QString& body, double scaleFactor);
-    void addText(const QString& text, const QRectF& box, double scaleFactor);
-    void addInk(const QList<Stroke>& strokes);
+    // Fits the text to the box, or at a given size and line height, as the
+    // writer's sheet had it; a text longer than the box scrolls.
+    void addText(const QString& text, const QRectF& box, double scaleFactor,
+                 std::optional<double> size = std::nullopt,
+                 std::optional<double> lineHeight = std::nullopt);
+    // Centred in the letter's body, or placed on `sheet` at `scale` as drawn.
+    void addInk(const QList<Stroke>& strokes, std::optional<QRectF> sheet = std::nullopt,
+                double scale = 1);
     LayerPtr label(const QRectF& frame, const QString& text, double size, int weight,
                    const QColor& color, double scaleFactor,
                    Qt::Alignment alignment = Qt::AlignLeft);
@@ -70,4 +86,10 @@ class NoteCardView {
     LayerPtr layer_;
     QList<Line> lines_;
     QList<InkStroke> strokes_;
+    LayerPtr scrolled_;  // the text that scrolls, inside a clipping body
+    LayerPtr more_;      // the sign that more text is below
+    QRectF scrollBox_;
+    double scrolledHeight_ = 0;
+    double scrollRange_ = 0;
+    double scrollOffset_ = 0;
 };

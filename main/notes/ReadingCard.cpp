@@ -213,6 +213,9 @@ void ReadingCard::build() {
     view.onMouseUp = [weak](QPointF p) {
         if (auto self = weak.lock()) self->mouseUp(p);
     };
+    view.onScroll = [weak](QPointF, double points) {
+        if (auto self = weak.lock()) self->scroll(points);
+    };
 }
 
 void ReadingCard::buildPills() {
@@ -359,6 +362,12 @@ void ReadingCard::mouseDown(QPointF global) {
     samples_ = {{global.x(), RunLoop::uptime()}};
 }
 
+void ReadingCard::scroll(double points) {
+    if (finished_ || leaving_ || card_.scrollRange() <= 0) return;
+    lastTouch_ = RunLoop::uptime();
+    card_.scrollTo(card_.scrollOffset() + points);
+}
+
 double ReadingCard::speed() const {
     if (samples_.size() < 2) return 0;
     const Sample& first = samples_.front();
@@ -499,6 +508,7 @@ std::pair<std::shared_ptr<StageWindow>, std::shared_ptr<NoteCardView>> ReadingCa
     auto overlay = StageWindow::make(screen_.frame, WindowLevel::aboveMenuBar, false);
     overlay->show();
     auto copy = std::make_shared<NoteCardView>(reminder_, screen_.backingScale);
+    copy->scrollTo(card_.scrollOffset());
     const QPointF at = window_->frame().topLeft() + cardCenter_ - screen_.frame.topLeft();
     copy->layer()->setPosition(at);
     copy->layer()->setTransform(std::get<LayerTransform>(

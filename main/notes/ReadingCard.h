@@ -77,6 +77,8 @@ class ReadingCard : public std::enable_shared_from_this<ReadingCard> {
     void mouseDown(QPointF global);
     void mouseDragged(QPointF global);
     void mouseUp(QPointF global);
+    // The wheel over the card: a letter too long for it scrolls its text.
+    void scroll(double points);
     bool hitTest(QPointF local) const;
 
     const Reminder& reminder() const { return reminder_; }
@@ -84,6 +86,7 @@ class ReadingCard : public std::enable_shared_from_this<ReadingCard> {
     const QList<Pill>& pills() const { return pills_; }
     const LayerPtr& content() const { return content_; }
     const LayerPtr& cardLayer() const { return card_.layer(); }
+    const NoteCardView& card() const { return card_; }
     const LayerPtr& slip() const { return slip_; }
     const LayerPtr& pillsLayer() const { return pillsLayer_; }
     const LayerPtr& hint() const { return hint_; }

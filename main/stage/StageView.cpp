@@ -5,6 +5,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMouseEvent>
+#include <QWheelEvent>
 
 #include <vector>
 
@@ -85,6 +86,20 @@ void StageView::mousePressEvent(QMouseEvent* event) {
     const QPointF global = Screens::fromQt(event->globalPosition());
     if (onClick) onClick(point);
     if (onMouseDown) onMouseDown(global);
+}
+
+void StageView::wheelEvent(QWheelEvent* event) {
+    const QPointF point = local(event->position());
+    if (!onScroll || !hitTest(point)) {
+        event->ignore();
+        return;
+    }
+    // A touchpad reports pixels; a wheel 120 units a notch, taken as three lines.
+    constexpr double kPointsPerNotch = 60;
+    const double points = !event->pixelDelta().isNull()
+                              ? -double(event->pixelDelta().y())
+                              : -event->angleDelta().y() / 120.0 * kPointsPerNotch;
+    if (points != 0) onScroll(point, points);
 }
 
 void StageView::mouseMoveEvent(QMouseEvent* event) {

@@ -24,6 +24,9 @@ class StageView : public LayerView {
     std::function<void(QPointF)> onMouseDown;
     std::function<void(QPointF)> onMouseDragged;
     std::function<void(QPointF)> onMouseUp;
+    // The wheel over the hit area: the view-local point and how many points
+    // to scroll toward the end (negative: back toward the start).
+    std::function<void(QPointF, double)> onScroll;
     std::function<void(bool)> onHover;
     std::function<void()> onDragEntered;
     std::function<void()> onDragExited;
@@ -50,6 +53,7 @@ class StageView : public LayerView {
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;

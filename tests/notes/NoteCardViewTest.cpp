@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -160,37 +161,69 @@ TEST(NoteCardView, EveryKindShowsItsHeaderTitleAndBody) {
     }
 }
 
-TEST(NoteCardView, TextFitsFrom34DownTo18AndIsCutBelowTheBox) {
+TEST(NoteCardView, TextFitsFrom34DownTo18) {
     Handwriting::registerFont();
     EXPECT_TRUE(Handwriting::isRegistered()) << "the font ships in the resources";
-    const QString longText = QString("Bugün seni çok özledim, akşam erken gel. ").repeated(30);
-    struct Row {
-        const char* name;
-        QString text;
-        double size;
-        bool whole;
-    } rows[] = {
-        {"a short note", "Çiçekleri sula", 34, true},
-        {"a very long note", longText, 18, false},
-    };
-    for (const Row& r : rows) {
-        NoteCardView card({.kind = Reminder::Kind::mine, .text = r.text, .due = kDue}, 2);
-        ASSERT_FALSE(card.lines().isEmpty()) << r.name;
-        QString shown;
-        for (const Layer* l : texts(card)) {
-            if (!l->mask()) continue;
-            EXPECT_EQ(l->fontSize(), r.size) << r.name;
-            EXPECT_EQ(l->foregroundColor(), NoteCardView::ink());
-            // One masked layer per line, inside the body box (18, 16, 324, 188).
-            const QRectF f = l->frame();
-            EXPECT_GE(f.y(), 16 - 6) << r.name;
-            EXPECT_LE(f.y() + f.height(), 16 + 188 + 4) << r.name;
-            EXPECT_LE(f.width(), 324 + 8) << r.name;
-            shown += l->string();
-        }
-        EXPECT_EQ(shown.remove(' ') == QString(r.text).remove(' '), r.whole) << r.name;
-        EXPECT_EQ(card.lines().size(), texts(card).size() - 2) << r.name << ": one mask per line";
+    NoteCardView card({.kind = Reminder::Kind::mine, .text = "Çiçekleri sula", .due = kDue}, 2);
+    ASSERT_FALSE(card.lines().isEmpty());
+    for (const Layer* l : texts(card)) {
+        if (!l->mask()) continue;
+        EXPECT_EQ(l->fontSize(), 34);
+        EXPECT_EQ(l->foregroundColor(), NoteCardView::ink());
+        // One masked layer per line, inside the body box (18, 16, 324, 188).
+        const QRectF f = l->frame();
+        EXPECT_GE(f.y(), 16 - 6);
+        EXPECT_LE(f.y() + f.height(), 16 + 188 + 4);
+        EXPECT_LE(f.width(), 324 + 8);
     }
+    EXPECT_EQ(body(card), "Çiçekleri sula");
+    EXPECT_EQ(card.lines().size(), texts(card).size() - 2) << "one mask per line";
+    EXPECT_EQ(card.scrollRange(), 0);
+}
+
+TEST(NoteCardView, ALetterLongerThanTheCardIsKeptWholeAndScrolls) {
+    const QString longText = QString("Bugün seni çok özledim, akşam erken gel. ").repeated(60);
+    NoteCardView card({.kind = Reminder::Kind::partner, .text = longText, .due = kDue}, 2);
+    ASSERT_GT(card.scrollRange(), 188);
+
+    // Every word is on the card, at the smallest size, in the body's lines.
+    QString all;
+    QList<const Layer*> lines;
+    for (const Layer* l : texts(card)) {
+        if (l->fontSize() != NoteCardView::kSmallestText) continue;
+        lines << l;
+        all += l->string();
+    }
+    EXPECT_EQ(all.remove(' '), QString(longText).remove(' '));
+    // Only the lines in view are written on, so the reveal stays short.
+    EXPECT_LE(card.lines().size(), 9);
+    EXPECT_LT(card.writeOn(), 12);
+
+    // Where a line is on the card: its frame through every parent's.
+    const auto placed = [&](const Layer* line) {
+        std::optional<QRectF> found;
+        std::function<void(const Layer&, QPointF)> visit = [&](const Layer& l, QPointF origin) {
+            const QPointF at = origin + l.frame().topLeft();
+            if (&l == line) found = QRectF(at, l.frame().size());
+            for (const auto& sub : l.sublayers()) visit(*sub, at);
+        };
+        for (const auto& sub : card.layer()->sublayers()) visit(*sub, QPointF(0, 0));
+        return *found;
+    };
+    const QRectF bodyBox(18, 16, 324, 188);
+    const auto inView = [&](const Layer* line) {
+        const QRectF r = placed(line);
+        return r.y() >= bodyBox.y() - 6 && r.bottom() <= bodyBox.bottom() + 6;
+    };
+    EXPECT_TRUE(inView(lines.first()));
+    EXPECT_FALSE(inView(lines.last()));
+    card.scrollTo(1e6);  // past the end: to the end
+    EXPECT_EQ(card.scrollOffset(), card.scrollRange());
+    EXPECT_FALSE(inView(lines.first()));
+    EXPECT_TRUE(inView(lines.last()));
+    card.scrollTo(-50);
+    EXPECT_EQ(card.scrollOffset(), 0);
+    EXPECT_TRUE(inView(lines.first()));
 }
 
 TEST(NoteCardView, EmptyLinesKeepTheirPlace) {
@@ -235,16 +268,34 @@ TEST(NoteCardView, InkIsScaledIntoTheBodyAndCentred) {
     }
 }
 
-TEST(NoteCardView, InkWinsOverTextAndEmptyStrokesFallBack) {
-    NoteCardView both(ink({stroke({{0, 0}, {10, 10}}, {0, 1})}, "yazı"), 1);
-    EXPECT_EQ(both.strokes().size(), 1);
-    EXPECT_TRUE(both.lines().isEmpty()) << "text and ink: only the ink";
+TEST(NoteCardView, WordsBesideADrawingShowWithItAsOnTheSheet) {
+    // A 472 x 362 sheet: scaled by 188 / 362 into the body, centred across it.
+    const double k = 188.0 / 362;
+    Reminder both = ink({stroke({{0, 362}}, {0}), stroke({{472, 0}}, {1})}, "yazı ve çizim");
+    both.canvas = QSizeF(472, 362);
+    NoteCardView card(both, 1);
+    ASSERT_EQ(card.strokes().size(), 2);
+    EXPECT_EQ(body(card), "yazı ve çizim");
+    for (const Layer* l : texts(card)) {
+        if (l->mask()) EXPECT_NEAR(l->fontSize(), 30 * k, 0.01);
+    }
+    // The sheet's corners land on the placed sheet's corners.
+    const double left = 180 - 472 * k / 2;
+    EXPECT_NEAR(card.strokes()[0].layer->path().boundingRect().x(), left, 0.01);
+    EXPECT_NEAR(card.strokes()[0].layer->path().boundingRect().y(), 16 + 188, 0.01);
+    EXPECT_NEAR(card.strokes()[1].layer->path().boundingRect().x(), left + 472 * k, 0.6);
+    EXPECT_NEAR(card.strokes()[1].layer->path().boundingRect().y(), 16, 0.01);
+
+    Reminder unsized = ink({stroke({{0, 0}, {10, 10}}, {0, 1})}, "yazı");
+    NoteCardView apart(unsized, 1);
+    EXPECT_EQ(apart.strokes().size(), 1);
+    EXPECT_EQ(body(apart), "yazı") << "without the sheet's size: both, apart";
 
     NoteCardView none(ink({}, "yazı"), 1);
     EXPECT_TRUE(none.strokes().isEmpty());
     EXPECT_EQ(body(none), "yazı") << "an empty strokes list shows the text";
 
-    NoteCardView blank(ink({stroke({}, {}), stroke({}, {0, 1})}, "yazı"), 1);
+    NoteCardView blank(ink({stroke({}, {}), stroke({}, {0, 1})}), 1);
     EXPECT_TRUE(blank.strokes().isEmpty());
     EXPECT_TRUE(blank.lines().isEmpty()) << "strokes without points: an empty body";
     EXPECT_EQ(blank.writeOn(), 0);

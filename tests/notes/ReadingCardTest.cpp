@@ -19,6 +19,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -461,5 +462,22 @@ TEST(ReadingCard, EveryLanguageKeepsThePillsInsideTheWindow) {
         EXPECT_GE(r.card->pills().front().rect.left(), 0) << code.toStdString();
         EXPECT_LE(r.card->pills().back().rect.right(), ReadingCard::kWidth) << code.toStdString();
         EXPECT_LE(r.card->hint()->frame().width(), 452) << code.toStdString();
+    }
+}
+
+TEST(ReadingCard, TheWheelScrollsALetterTooLongForTheCard) {
+    for (const bool longLetter : {true, false}) {
+        const QString text = longLetter ? QString("Seni çok özledim, erken gel. ").repeated(80)
+                                        : QString("Çiçekleri sula");
+        Reading r(note(Reminder::Kind::partner, text));
+        RunLoop::advance(2);
+        StageView& view = r.card->window().stageView();
+        const QPointF qtGlobal = Screens::toQt(r.centre());
+        // One notch of the wheel turned toward the reader.
+        QWheelEvent wheel(view.mapFromGlobal(qtGlobal), qtGlobal, QPoint(), QPoint(0, -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&view, &wheel);
+        EXPECT_EQ(r.card->card().scrollOffset(), longLetter ? 60 : 0) << longLetter;
+        EXPECT_FALSE(r.card->finished());
     }
 }
