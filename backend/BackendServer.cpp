@@ -11,6 +11,7 @@
 #include "Realtime.h"
 #include "RestApi.h"
 #include "Secrets.h"
+#include "ServerCertificate.h"
 #include "Timestamps.h"
 #include "TokenSigner.h"
 
@@ -88,6 +89,11 @@ bool BackendServer::start(QString* error) {
         [this](const HttpRequest& request, const HttpListener::Respond& respond) {
             dispatch(request, respond);
         });
+    if (settings_.secure()) {
+        const auto tls = ServerCertificate::load(settings_.tlsCert, settings_.tlsKey, error);
+        if (!tls) return false;
+        listener->setTls(*tls);
+    }
     listener->setUpgrade(kWebsocketPath,
                          [this](QTcpSocket* socket) { websockets_->handleConnection(socket); });
     if (!listener->listen(settings_.host, settings_.port)) {
@@ -116,10 +122,21 @@ void BackendServer::stop() {
     db_.reset();
 }
 
+bool BackendServer::reloadCertificate(QString* error) {
+    if (!http_ || !settings_.secure()) {
+        *error = QStringLiteral("the server does not serve TLS");
+        return false;
+    }
+    const auto tls = ServerCertificate::load(settings_.tlsCert, settings_.tlsKey, error);
+    if (!tls) return false;
+    http_->setTls(*tls);
+    return true;
+}
+
 QString BackendServer::address() const {
     QString host = settings_.host.toString();
     if (settings_.host.protocol() == QAbstractSocket::IPv6Protocol) host = '[' + host + ']';
-    return QStringLiteral("http://%1:%2").arg(host).arg(port_);
+    return QStringLiteral("%1://%2:%3").arg(settings_.secure() ? "https" : "http", host).arg(port_);
 }
 
 void BackendServer::dispatch(const HttpRequest& request, const Done& done) {

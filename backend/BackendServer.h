@@ -35,8 +35,11 @@ class BackendServer : public QObject {
     // either fails.
     bool start(QString* error);
     void stop();
+    // Reads the certificate and key files again; new connections get them.
+    // False and a message when they do not read, and the old ones stay.
+    bool reloadCertificate(QString* error);
 
-    // "http://127.0.0.1:PORT"
+    // "http://127.0.0.1:PORT", or https when serving TLS.
     QString address() const;
 
     // The largest body of a request other than an upload or a drawing.

@@ -61,9 +61,21 @@ bool apply(BackendSettings& s, const QString& name, const QString& value, QStrin
     }
     if (name == "token-lifetime") return positive(value, &s.accessTokenSeconds, false) || bad();
     if (name == "invite-lifetime") return positive(value, &s.inviteSeconds, true) || bad();
-    if (name == "update-feed") {
-        s.updateFeedFile = value;
-        return true;
+    const struct {
+        const char* name;
+        QString* value;
+    } files[] = {{"update-feed", &s.updateFeedFile},
+                 {"tls-cert", &s.tlsCert},
+                 {"tls-key", &s.tlsKey},
+                 {"backup", &s.backupFile}};
+    for (const auto& file : files) {
+        if (name != QLatin1String(file.name)) continue;
+        *file.value = value;
+        return name == "update-feed" || !value.isEmpty() || bad();
+    }
+    if (name == "insecure-http") {
+        s.insecureHttp = value == "on";
+        return value == "on" || value == "off" || bad();
     }
     const struct {
         const char* name;
@@ -108,8 +120,15 @@ bool apply(BackendSettings& s, const QString& name, const QString& value, QStrin
     return false;
 }
 
-// What backend.ini may set: everything but the folder itself and the test clock.
+// Options that take no value on the command line.
+const QStringList kFlags{"insecure-http"};
+
+// What backend.ini may set: everything but the folder itself, the test clock
+// and a backup.
 const QStringList kIniOptions{"listen",
+                              "tls-cert",
+                              "tls-key",
+                              "insecure-http",
                               "key",
                               "token-lifetime",
                               "invite-lifetime",
@@ -136,6 +155,12 @@ QString BackendSettings::usage() {
         "  --listen HOST:PORT          address to listen on (default 127.0.0.1:8741; port 0 picks "
         "one)\n"
         "  --data DIR                  folder for the database, objects and the signing secret\n"
+        "  --tls-cert FILE             serve HTTPS and WSS with this PEM certificate chain;\n"
+        "                              SIGHUP reads it and --tls-key again\n"
+        "  --tls-key FILE              the certificate's PEM private key\n"
+        "  --insecure-http             allow plain HTTP on an address other than loopback\n"
+        "  --backup FILE               write a consistent copy of the database to FILE and exit;\n"
+        "                              safe while a server runs on the same folder\n"
         "  --key KEY                   publishable key clients send as \"apikey\"\n"
         "  --token-lifetime SECONDS    access-token lifetime (default 3600)\n"
         "  --invite-lifetime SECONDS   invite-code lifetime (default 86400)\n"
@@ -175,6 +200,8 @@ std::optional<BackendSettings> BackendSettings::parse(const QStringList& args, Q
         if (const int eq = arg.indexOf('='); eq >= 0) {
             value = arg.mid(eq + 1);
             arg = arg.left(eq);
+        } else if (kFlags.contains(arg)) {
+            value = QStringLiteral("on");
         } else if (i + 1 < args.size()) {
             value = args.at(++i);
         } else {
@@ -202,6 +229,19 @@ std::optional<BackendSettings> BackendSettings::parse(const QStringList& args, Q
     }
     for (const auto& [name, value] : given) {
         if (!apply(settings, name, value, error)) return std::nullopt;
+    }
+    if (settings.tlsCert.isEmpty() != settings.tlsKey.isEmpty()) {
+        *error = QStringLiteral("--tls-cert and --tls-key go together");
+        return std::nullopt;
+    }
+    // Tokens and the partners' moments would cross the network readable.
+    if (settings.backupFile.isEmpty() && !settings.secure() && !settings.insecureHttp &&
+        !settings.host.isLoopback()) {
+        *error = QStringLiteral(
+                     "refusing plain HTTP on %1, which is not loopback: give --tls-cert and "
+                     "--tls-key, or --insecure-http")
+                     .arg(settings.host.toString());
+        return std::nullopt;
     }
     return settings;
 }

@@ -12,6 +12,13 @@ struct BackendSettings {
     QHostAddress host = QHostAddress::LocalHost;
     quint16 port = 8741;
     QString dataDir;
+    // PEM files of the certificate chain and its key: with both, everything
+    // is served over TLS. Plain HTTP is for loopback unless insecureHttp.
+    QString tlsCert;
+    QString tlsKey;
+    bool insecureHttp = false;
+    // Command line only: write a copy of the database there and exit.
+    QString backupFile;
     // The publishable key clients send as "apikey". Not a secret: it ships
     // with every client, it only tells our clients from stray traffic.
     QString publishableKey = QStringLiteral("zinvo_local_pk_DevelopmentOnlyKeyForLoopback01");
@@ -48,6 +55,7 @@ struct BackendSettings {
 
     // Parses the program's arguments (without the program name). On a bad
     // or missing value, none and a message for the user.
+    bool secure() const { return !tlsCert.isEmpty(); }
     static std::optional<BackendSettings> parse(const QStringList& args, QString* error);
     static QString usage();
 };

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QPointer>
+#include <QSslSocket>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -377,11 +378,19 @@ void HttpListener::setUpgrade(const QString& path, std::function<void(QTcpSocket
 }
 
 void HttpListener::incomingConnection(qintptr descriptor) {
-    auto* socket = new QTcpSocket(this);
+    QSslSocket* secure = tls_ ? new QSslSocket(this) : nullptr;
+    QTcpSocket* socket = secure ? secure : new QTcpSocket(this);
     if (!socket->setSocketDescriptor(descriptor)) {
         delete socket;
         ::close(int(descriptor));
         return;
+    }
+    if (secure) {
+        // Requests are read once decrypted; a failed handshake closes the
+        // socket, and one that never ends runs into the idle timeout.
+        secure->setSslConfiguration(*tls_);
+        connect(secure, &QSslSocket::sslErrors, secure, [secure] { secure->abort(); });
+        secure->startServerEncryption();
     }
     const QString address = PeerAddress::key(socket->peerAddress());
     if (perAddress_.value(address) >= limits_.perAddress) {

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QHash>
+#include <QSslConfiguration>
 #include <QString>
 #include <QTcpServer>
 
 #include <functional>
+#include <optional>
 
 class QTcpSocket;
 struct HttpReply;
@@ -37,6 +39,10 @@ class HttpListener : public QTcpServer {
     // Hands over connections whose head asks for a websocket on `path`,
     // with the head still unread in the socket.
     void setUpgrade(const QString& path, std::function<void(QTcpSocket*)> upgrade);
+    // Connections accepted from now on speak TLS with `config`; those
+    // already open keep theirs.
+    void setTls(const QSslConfiguration& config) { tls_ = config; }
+    bool secure() const { return tls_.has_value(); }
 
     static constexpr qsizetype kMaxHeadBytes = 64 * 1024;
 
@@ -51,4 +57,5 @@ class HttpListener : public QTcpServer {
     QString upgradePath_;
     std::function<void(QTcpSocket*)> upgrade_;
     QHash<QString, int> perAddress_;  // open connections by address key
+    std::optional<QSslConfiguration> tls_;
 };

@@ -1,9 +1,12 @@
 // zinvo-backend: the local backend server. Prints the address it listens on
-// as its first line, shuts down cleanly on SIGTERM or SIGINT.
+// as its first line, shuts down cleanly on SIGTERM or SIGINT, and reads its
+// certificate again on SIGHUP.
 #include "BackendServer.h"
 #include "BackendSettings.h"
+#include "DatabaseBackup.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QSocketNotifier>
 #include <QTextStream>
 
@@ -16,8 +19,8 @@ namespace {
 
 int signalPipe[2] = {-1, -1};
 
-void onSignal(int) {
-    const char byte = 1;
+void onSignal(int number) {
+    const char byte = char(number);
     [[maybe_unused]] const auto ignored = ::write(signalPipe[1], &byte, 1);
 }
 
@@ -45,14 +48,30 @@ int main(int argc, char** argv) {
         err << "zinvo-backend: " << error << "\n" << BackendSettings::usage();
         return 2;
     }
+    if (!settings->backupFile.isEmpty()) {
+        const QString database = QDir(settings->dataDir).filePath("backend.sqlite");
+        if (!DatabaseBackup::write(database, settings->backupFile, &error)) {
+            err << "zinvo-backend: " << error << "\n";
+            return 1;
+        }
+        out << "zinvo-backend: database copied to " << settings->backupFile << "\n";
+        return 0;
+    }
 
     // Signals arrive through a socket pair, so the quit runs on the event loop.
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) return 1;
+    BackendServer server(*settings);
     QSocketNotifier notifier(signalPipe[0], QSocketNotifier::Read);
     QObject::connect(&notifier, &QSocketNotifier::activated, &app, [&] {
-        char byte;
+        char byte = 0;
         [[maybe_unused]] const auto ignored = ::read(signalPipe[0], &byte, 1);
-        app.quit();
+        if (byte != SIGHUP) return app.quit();
+        QString problem;
+        if (server.reloadCertificate(&problem))
+            err << "zinvo-backend: certificate reloaded\n";
+        else
+            err << "zinvo-backend: certificate not reloaded: " << problem << "\n";
+        err.flush();
     });
     struct sigaction action {};
     action.sa_handler = onSignal;
@@ -60,9 +79,9 @@ int main(int argc, char** argv) {
     action.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
-    BackendServer server(*settings);
     if (!server.start(&error)) {
         err << "zinvo-backend: " << error << "\n";
         return 1;

@@ -109,6 +109,9 @@ Task<void> check(bool manual) {
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
                          QNetworkRequest::AlwaysNetwork);
     request.setTransferTimeout(int(kTimeoutSeconds * 1000));
+    // The backend's own feed is trusted as the backend is.
+    if (request.url().scheme() == "https" && Settings::string(kServerSetting).trimmed().isEmpty())
+        request.setSslConfiguration(CloudConfig::tls(CloudConfig::certificate()));
     QNetworkReply* reply = network().get(request);
     co_await ReplyFinished(reply, &network());
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

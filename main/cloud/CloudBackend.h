@@ -8,5 +8,10 @@
 struct CloudBackend {
     QString url;
     QString key;
-    static CloudBackend configured() { return {CloudConfig::url(), CloudConfig::key()}; }
+    // A PEM file whose certificates are then the only ones trusted for the
+    // backend, for a server with its own certificate; empty: the system's.
+    QString certificate = {};
+    static CloudBackend configured() {
+        return {CloudConfig::url(), CloudConfig::key(), CloudConfig::certificate()};
+    }
 };

@@ -68,7 +68,10 @@ void CloudChannel::open(const QString& accessToken) {
     connect(socket, &QWebSocket::disconnected, this, [socket, failed] {
         failed(socket->closeReason().isEmpty() ? QStringLiteral("closed") : socket->closeReason());
     });
-    socket->open(CloudConfig::realtime(backend_.url, backend_.key));
+    const QUrl address = CloudConfig::realtime(backend_.url, backend_.key);
+    if (address.scheme() == "wss")
+        socket->setSslConfiguration(CloudConfig::tls(backend_.certificate));
+    socket->open(address);
 
     heartbeat_.start(kHeartbeatSeconds, [this] { heartbeatTick(); });
 }

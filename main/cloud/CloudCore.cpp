@@ -8,7 +8,9 @@
 #include "platform/Settings.h"
 #include "platform/Storage.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
+#include <QSslCertificate>
 #include <QUrlQuery>
 
 namespace CloudConfig {
@@ -30,6 +32,36 @@ QString key() {
     return value;
 }
 
+QString certificate() {
+    static const QString value = Settings::string(kCertificateSetting, QString()).trimmed();
+    return value;
+}
+
+QSslConfiguration tls(const QString& pinnedFile) {
+    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+    config.setProtocol(QSsl::TlsV1_2OrLater);
+    if (pinnedFile.isEmpty()) return config;
+    // Read again only when the file changed; every request asks.
+    struct Pinned {
+        QString path;
+        QDateTime modified;
+        QList<QSslCertificate> certificates;
+    };
+    static Pinned pinned;
+    const QDateTime modified = QFileInfo(pinnedFile).lastModified();
+    if (pinned.path != pinnedFile || pinned.modified != modified) {
+        pinned = {pinnedFile, modified, QSslCertificate::fromPath(pinnedFile, QSsl::Pem)};
+        if (pinned.certificates.isEmpty())
+            logLine("cloud: the pinned certificate file holds no certificate");
+    }
+    config.setCaCertificates(pinned.certificates);
+    return config;
+}
+
+QString certificateRefused() {
+    return T("Sunucunun sertifikası doğrulanamadı; bağlantı kurulmadı.");
+}
+
 QUrl realtime() {
     return realtime(url(), key());
 }
@@ -38,7 +70,7 @@ QUrl realtime(const QString& base, const QString& key) {
     const QUrl parsed(base);
     const bool plain = parsed.scheme() == "http";
     QString address = (plain ? "ws://" : "wss://") + parsed.host(QUrl::FullyEncoded);
-    if (plain && parsed.port() != -1) address += ":" + QString::number(parsed.port());
+    if (parsed.port() != -1) address += ":" + QString::number(parsed.port());
     address += "/realtime/v1/websocket?apikey=" + percentEncoded(key) + "&vsn=1.0.0";
     return QUrl(address, QUrl::StrictMode);
 }

@@ -9,6 +9,7 @@
 #include <QJsonValue>
 #include <QList>
 #include <QSizeF>
+#include <QSslConfiguration>
 #include <QString>
 #include <QUrl>
 
@@ -22,6 +23,7 @@ namespace CloudConfig {
 
 inline constexpr const char* kURLSetting = "backendURL";
 inline constexpr const char* kKeySetting = "backendKey";
+inline constexpr const char* kCertificateSetting = "backendCertificate";
 inline constexpr const char* kDefaultURL = "http://127.0.0.1:8741";
 inline constexpr const char* kDefaultKey = "zinvo_local_pk_DevelopmentOnlyKeyForLoopback01";
 
@@ -29,11 +31,20 @@ inline constexpr const char* kDefaultKey = "zinvo_local_pk_DevelopmentOnlyKeyFor
 QString url();
 // Sent as "apikey" with every request. Never logged.
 QString key();
+// The pinned certificate file's path; empty when none is set.
+QString certificate();
+// What HTTPS and WSS connections to the backend trust: the system's
+// certificate store, or only the certificates in `pinnedFile` when one is
+// given. A pinned file that does not read trusts nothing, so the connection
+// fails instead of falling back.
+QSslConfiguration tls(const QString& pinnedFile);
+// The user's text for a refused server certificate.
+QString certificateRefused();
 // The realtime channel's address for the configured backend.
 QUrl realtime();
-// An https base gives "wss://<host>/realtime/v1/websocket?apikey=<key>&vsn=1.0.0";
-// an http base keeps its port and uses "ws", which is how the local backend
-// is reached.
+// An https base gives "wss://<host>/realtime/v1/websocket?apikey=<key>&vsn=1.0.0",
+// with the base's port when it names one; an http base uses "ws", which is
+// how the local backend is reached.
 QUrl realtime(const QString& base, const QString& key);
 // "vendrix://join/" followed by the code exactly as given.
 QString inviteLink(const QString& code);

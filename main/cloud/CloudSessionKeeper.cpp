@@ -37,7 +37,11 @@ Response readReply(QNetworkReply* reply) {
     r.http = status.isValid();
     r.status = status.toInt();
     r.body = reply->readAll();
-    if (!r.http && reply->error() != QNetworkReply::NoError)
+    // A refused certificate is said in the user's language: it is something
+    // the user or the server's owner has to act on.
+    if (!r.http && reply->error() == QNetworkReply::SslHandshakeFailedError)
+        r.transportError = CloudConfig::certificateRefused();
+    else if (!r.http && reply->error() != QNetworkReply::NoError)
         r.transportError = reply->errorString();
     return r;
 }
@@ -110,6 +114,8 @@ Task<CloudResult<QByteArray>> CloudSessionKeeper::request(CloudRequest r) {
         co_return CloudError::address(T("Geçersiz adres"));
 
     QNetworkRequest http(address);
+    if (address.scheme() == "https")
+        http.setSslConfiguration(CloudConfig::tls(backend_.certificate));
     http.setTransferTimeout(int(r.timeout * 1000));
     http.setRawHeader("apikey", backend_.key.toUtf8());
     http.setRawHeader("Authorization",
@@ -242,6 +248,8 @@ Task<CloudResult<CloudSession>> CloudSessionKeeper::authenticate(QString path, Q
         co_return CloudError::address(T("Geçersiz adres"));
 
     QNetworkRequest http(address);
+    if (address.scheme() == "https")
+        http.setSslConfiguration(CloudConfig::tls(backend_.certificate));
     http.setTransferTimeout(int(kAuthTimeoutSeconds * 1000));
     http.setRawHeader("apikey", backend_.key.toUtf8());
     http.setRawHeader("Content-Type", "application/json");

@@ -171,7 +171,7 @@ RealtimeClient::RealtimeClient(const QString& address, const QString& key)
         received_.append(QJsonDocument::fromJson(text.toUtf8()).object());
     });
     QString url = address;
-    url.replace("http://", "ws://");
+    url.replace("https://", "wss://").replace("http://", "ws://");
     socket_->open(QUrl(url + "/realtime/v1/websocket?apikey=" + key + "&vsn=1.0.0"));
     waitUntil([this] { return open_ || closed_; });
 }

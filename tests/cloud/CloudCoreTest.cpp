@@ -184,9 +184,8 @@ TEST(CloudConfig, RealtimeAddressFollowsTheBaseScheme) {
     } rows[] = {
         {"https://abc.example.co",
          "wss://abc.example.co/realtime/v1/websocket?apikey=KEY&vsn=1.0.0"},
-        // The secure form keeps the host only.
-        {"https://abc.example.co:8443",
-         "wss://abc.example.co/realtime/v1/websocket?apikey=KEY&vsn=1.0.0"},
+        // A server of one's own on another port is reached there.
+        {"https://10.0.0.1:8741", "wss://10.0.0.1:8741/realtime/v1/websocket?apikey=KEY&vsn=1.0.0"},
         // The local backend: plain websocket on the base's own port.
         {"http://127.0.0.1:8741", "ws://127.0.0.1:8741/realtime/v1/websocket?apikey=KEY&vsn=1.0.0"},
         {"http://localhost", "ws://localhost/realtime/v1/websocket?apikey=KEY&vsn=1.0.0"},

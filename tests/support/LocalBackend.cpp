@@ -122,5 +122,5 @@ bool LocalBackend::launch(const QString& listen) {
     }
     // "zinvo-backend listening on http://127.0.0.1:PORT"
     address_ = QString::fromUtf8(line.left(line.indexOf('\n'))).section(' ', -1);
-    return address_.startsWith("http://127.0.0.1:");
+    return address_.startsWith("http://127.0.0.1:") || address_.startsWith("https://127.0.0.1:");
 }
