@@ -6,9 +6,9 @@
 #include "Database.h"
 #include "ObjectStore.h"
 #include "platform/JpegScans.h"
+#include "platform/TimedBytes.h"
 
 #include <QBuffer>
-#include <QDeadlineTimer>
 #include <QImageReader>
 #include <QJsonDocument>
 #include <QUuid>
@@ -48,29 +48,6 @@ QByteArray drawSheet(const CharacterLook& look, int sheet) {
     return png;
 }
 
-// The photo as the decoder reads it: reads fail once the server stops or
-// decoding ran out of time, which ends the decoder's work early.
-class GuardedBuffer : public QBuffer {
-  public:
-    GuardedBuffer(QByteArray* data, const std::atomic<bool>& stopping)
-        : QBuffer(data), stopping_(stopping), deadline_(CharacterFunction::kMaxDecodeMs) {}
-    bool cutOff() const { return cutOff_; }
-
-  protected:
-    qint64 readData(char* data, qint64 maxSize) override {
-        if (stopping_ || deadline_.hasExpired()) {
-            cutOff_ = true;
-            return -1;
-        }
-        return QBuffer::readData(data, maxSize);
-    }
-
-  private:
-    const std::atomic<bool>& stopping_;
-    QDeadlineTimer deadline_;
-    bool cutOff_ = false;
-};
-
 CharacterFunction::Drawing drawFromPhoto(const QJsonValue& photoText,
                                          const std::atomic<bool>& stopping) {
     using F = CharacterFunction;
@@ -93,8 +70,9 @@ CharacterFunction::Drawing drawFromPhoto(const QJsonValue& photoText,
     if (!scans) return refusal(refused("Fotoğraf okunamadı."));
     if (*scans > F::kMaxScans)
         return refusal(refused("Fotoğraf çok karmaşık; başka bir fotoğraf dene."));
-    GuardedBuffer buffer(&bytes, stopping);
-    buffer.open(QIODevice::ReadOnly);
+    // Reads fail once the server stops or decoding ran out of time, which
+    // ends the decoder's work early.
+    TimedBytes buffer(bytes, F::kMaxDecodeMs, &stopping);
     QImageReader reader(&buffer, "jpeg");
     reader.setDecideFormatFromContent(false);
     // The header's size is checked before any pixel is decoded.

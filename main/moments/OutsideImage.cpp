@@ -2,46 +2,14 @@
 
 #include "platform/JpegScans.h"
 #include "platform/OffMainThread.h"
+#include "platform/TimedBytes.h"
 
 #include <QBuffer>
-#include <QDeadlineTimer>
 #include <QImageReader>
 #include <QMimeData>
 #include <QMimeDatabase>
 
-#include <cstring>
-
 namespace {
-
-// The picture's bytes as the decoder reads them: reads fail once time is up,
-// which ends the decoder's work early. No QBuffer: the JPEG decoder reads a
-// QBuffer's bytes straight from memory, past any read of ours.
-class TimedBytes : public QIODevice {
-  public:
-    TimedBytes(QByteArray data, int limitMs) : data_(std::move(data)), deadline_(limitMs) {
-        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-    }
-    bool cutOff() const { return cutOff_; }
-    qint64 size() const override { return data_.size(); }
-
-  protected:
-    qint64 readData(char* data, qint64 maxSize) override {
-        if (deadline_.hasExpired()) {
-            cutOff_ = true;
-            return -1;
-        }
-        const qint64 n = std::min(maxSize, qint64(data_.size()) - pos());
-        if (n <= 0) return 0;
-        std::memcpy(data, data_.constData() + pos(), size_t(n));
-        return n;
-    }
-    qint64 writeData(const char*, qint64) override { return -1; }
-
-  private:
-    QByteArray data_;
-    QDeadlineTimer deadline_;
-    bool cutOff_ = false;
-};
 
 // The header's size, when it is one to decode at all.
 std::optional<QSize> measured(QImageReader& reader) {
