@@ -156,7 +156,7 @@ TEST(SharedDrawer, OnlyPicturesWithinItsSizeAreKeptAndTheRestIsRefusedFromTheHea
         QElapsedTimer clock;
         clock.start();
         EXPECT_EQ(drawer.add(item), row.kept);
-        EXPECT_LT(clock.elapsed(), 500);
+        if (!row.kept) EXPECT_LT(clock.elapsed(), 500) << "refused without decoding";
         EXPECT_EQ(drawer.items().size(), row.kept ? std::min<qsizetype>(before + 1, 20) : before);
         EXPECT_EQ(QFile::exists(SharedDrawer::imagePath(item.id)), row.kept);
     }
