@@ -35,7 +35,10 @@ QString SharedDrawer::imagePath(const QUuid& id) {
 
 bool SharedDrawer::keepsImage(const QByteArray& data) {
     const std::optional<QSize> size = OutsideImage::measure(data);
-    return size && size->width() <= kMaxImageSide && size->height() <= kMaxImageSide;
+    if (!size || size->width() > kMaxImageSide || size->height() > kMaxImageSide) return false;
+    // No encoding of a picture needs more bytes than its pixels uncompressed
+    // (and room for its metadata): anything beyond is padding.
+    return data.size() <= qint64(size->width()) * size->height() * 4 + kMetadataBytes;
 }
 
 SharedDrawer::SharedDrawer() : key_(Storage::key("sharedDrawer")) {
@@ -56,6 +59,8 @@ SharedDrawer::SharedDrawer() : key_(Storage::key("sharedDrawer")) {
             if (bytes && keepsImage(*bytes)) {
                 item->image = *bytes;
                 onDisk_.insert(item->id);
+            } else if (bytes) {
+                DataFile::remove(imagePath(item->id));
             }
         }
         // A photo entry whose picture is gone would show nothing.
@@ -63,7 +68,8 @@ SharedDrawer::SharedDrawer() : key_(Storage::key("sharedDrawer")) {
         loaded.append(*item);
     }
     items_ = loaded;
-    if (inline_) store();
+    // The inline pictures leave the settings only once all of them are files.
+    if (inline_) store(true);
 }
 
 bool SharedDrawer::add(const SharedItem& item) {
@@ -84,14 +90,16 @@ void SharedDrawer::save() {
     emit NotificationHub::shared().vendrixDataChanged();
 }
 
-void SharedDrawer::store() {
+void SharedDrawer::store(bool allOrNothing) {
     QJsonArray array;
     QSet<QUuid> kept;
     for (const SharedItem& item : items_) {
         QJsonObject o = item.toJson();
         if (item.image) {
-            if (!onDisk_.contains(item.id) && !DataFile::write(imagePath(item.id), *item.image))
+            if (!onDisk_.contains(item.id) && !DataFile::write(imagePath(item.id), *item.image)) {
+                if (allOrNothing) return;
                 continue;  // an entry without its picture would show nothing
+            }
             onDisk_.insert(item.id);
             kept.insert(item.id);
             o["imageFile"] = fileName(item.id);

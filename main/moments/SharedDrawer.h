@@ -15,6 +15,7 @@ class SharedDrawer {
     static constexpr int kMaxItems = 20;
     // The longest side of a kept picture: a gift's photo is never larger.
     static constexpr int kMaxImageSide = 1200;
+    static constexpr qint64 kMetadataBytes = 64 * 1024;
 
     static SharedDrawer& shared();
     // Loads the list stored under Storage::key("sharedDrawer"). Images an
@@ -23,8 +24,9 @@ class SharedDrawer {
 
     const QList<SharedItem>& items() const { return items_; }
     // Puts the item on top, keeps the newest 20, saves and posts
-    // vendrixDataChanged. An image that is not a picture, or is larger than
-    // kMaxImageSide, is refused from its header with the whole item: false.
+    // vendrixDataChanged. An image that is not a picture, is larger than
+    // kMaxImageSide or has more bytes than its pixels uncompressed is refused
+    // from its header with the whole item: false.
     bool add(const SharedItem& item);
     // Removes every item with that id; saves and posts also when none matched.
     void remove(const QUuid& id);
@@ -41,8 +43,9 @@ class SharedDrawer {
   private:
     void save();
     // Writes the images not yet on disk, the list, and removes the files of
-    // items that left it.
-    void store();
+    // items that left it. `allOrNothing`: when a picture cannot be written,
+    // the stored list is left as it was.
+    void store(bool allOrNothing = false);
 
     QString key_;
     QList<SharedItem> items_;

@@ -144,6 +144,8 @@ TEST(SharedDrawer, OnlyPicturesWithinItsSizeAreKeptAndTheRestIsRefusedFromTheHea
         {"a photo of the largest size", ImageFixtures::solid({1200, 900}, Qt::red, "JPEG"), true},
         {"a clip thumbnail", ImageFixtures::solid({40, 30}, Qt::red), true},
         {"14 KB that are no picture", QByteArray(14 * 1024, 'x'), false},
+        {"a small picture padded to 14 MB",
+         ImageFixtures::solid({40, 30}, Qt::red, "JPEG") + QByteArray(14 << 20, '\0'), false},
         {"a side over the drawer's size", ImageFixtures::solid({1201, 20}, Qt::red), false},
         {"a header claiming a huge picture", ImageFixtures::pngClaiming({30000, 30000}), false},
         {"a JPEG of thousands of scans", scans, false},
