@@ -5,9 +5,10 @@
 #include "Clock.h"
 #include "Database.h"
 #include "ObjectStore.h"
+#include "platform/JpegScans.h"
+#include "platform/TimedBytes.h"
 
 #include <QBuffer>
-#include <QDeadlineTimer>
 #include <QImageReader>
 #include <QJsonDocument>
 #include <QUuid>
@@ -47,61 +48,6 @@ QByteArray drawSheet(const CharacterLook& look, int sheet) {
     return png;
 }
 
-// The scans (start-of-scan segments) of a JPEG, read from its markers
-// without decoding; none when the markers do not read.
-std::optional<int> countScans(const QByteArray& jpeg) {
-    const auto* d = reinterpret_cast<const uchar*>(jpeg.constData());
-    const qsizetype n = jpeg.size();
-    const auto isRestart = [](uchar m) { return m >= 0xD0 && m <= 0xD7; };
-    int scans = 0;
-    qsizetype i = 2;  // past the start-of-image marker
-    while (i + 1 < n) {
-        if (d[i] != 0xFF) return std::nullopt;
-        const uchar marker = d[i + 1];
-        if (marker == 0xFF) {  // fill byte
-            ++i;
-            continue;
-        }
-        if (marker == 0xD9) break;  // end of image
-        if (marker == 0x01 || isRestart(marker)) {
-            i += 2;
-            continue;
-        }
-        if (i + 3 >= n) return std::nullopt;
-        const int length = (d[i + 2] << 8) | d[i + 3];
-        if (length < 2) return std::nullopt;
-        i += 2 + length;
-        if (marker != 0xDA) continue;
-        ++scans;
-        // The scan's coded data runs to the next marker; FF 00 is a coded FF.
-        while (i + 1 < n && !(d[i] == 0xFF && d[i + 1] != 0x00 && !isRestart(d[i + 1]))) ++i;
-    }
-    return scans;
-}
-
-// The photo as the decoder reads it: reads fail once the server stops or
-// decoding ran out of time, which ends the decoder's work early.
-class GuardedBuffer : public QBuffer {
-  public:
-    GuardedBuffer(QByteArray* data, const std::atomic<bool>& stopping)
-        : QBuffer(data), stopping_(stopping), deadline_(CharacterFunction::kMaxDecodeMs) {}
-    bool cutOff() const { return cutOff_; }
-
-  protected:
-    qint64 readData(char* data, qint64 maxSize) override {
-        if (stopping_ || deadline_.hasExpired()) {
-            cutOff_ = true;
-            return -1;
-        }
-        return QBuffer::readData(data, maxSize);
-    }
-
-  private:
-    const std::atomic<bool>& stopping_;
-    QDeadlineTimer deadline_;
-    bool cutOff_ = false;
-};
-
 CharacterFunction::Drawing drawFromPhoto(const QJsonValue& photoText,
                                          const std::atomic<bool>& stopping) {
     using F = CharacterFunction;
@@ -119,16 +65,14 @@ CharacterFunction::Drawing drawFromPhoto(const QJsonValue& photoText,
     // Our client always sends JPEG; it is also the format whose decoder
     // shrinks while reading, so a large photo never becomes a large image.
     QByteArray bytes = decoded.decoded;
-    if (!bytes.startsWith("\xff\xd8\xff")) return refusal(refused("Fotoğraf okunamadı."));
-    // Each scan of a progressive JPEG is a pass over the whole image, so a
-    // small file of many scans costs minutes of decoding. Cameras and our
-    // client write one scan, progressive encoders about ten.
-    const std::optional<int> scans = countScans(bytes);
+    if (!JpegScans::isJpeg(bytes)) return refusal(refused("Fotoğraf okunamadı."));
+    const std::optional<int> scans = JpegScans::count(bytes);
     if (!scans) return refusal(refused("Fotoğraf okunamadı."));
     if (*scans > F::kMaxScans)
         return refusal(refused("Fotoğraf çok karmaşık; başka bir fotoğraf dene."));
-    GuardedBuffer buffer(&bytes, stopping);
-    buffer.open(QIODevice::ReadOnly);
+    // Reads fail once the server stops or decoding ran out of time, which
+    // ends the decoder's work early.
+    TimedBytes buffer(bytes, F::kMaxDecodeMs, &stopping);
     QImageReader reader(&buffer, "jpeg");
     reader.setDecideFormatFromContent(false);
     // The header's size is checked before any pixel is decoded.

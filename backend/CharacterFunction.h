@@ -5,6 +5,7 @@
 #include "HttpReply.h"
 #include "HttpRequest.h"
 #include "RateLimiter.h"
+#include "platform/JpegScans.h"
 
 #include <QMap>
 #include <QObject>
@@ -45,7 +46,7 @@ class CharacterFunction : public QObject {
     static constexpr int kMaxSide = 8000;
     static constexpr qint64 kMaxPixels = 40'000'000;
     static constexpr int kMaxAspect = 8;  // longer side over shorter side
-    static constexpr int kMaxScans = 32;
+    static constexpr int kMaxScans = JpegScans::kMax;
     static constexpr int kMaxDecodeMs = 3000;
 
     // What a worker made of a request: a refusal, or what to store.

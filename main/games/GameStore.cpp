@@ -3,22 +3,15 @@
 #include "platform/Json.h"
 #include "platform/Lang.h"
 #include "platform/NotificationHub.h"
+#include "platform/PlainText.h"
 #include "platform/RunLoop.h"
 #include "platform/Services.h"
 #include "platform/Settings.h"
 #include "platform/Storage.h"
 
 #include <QPointer>
-#include <QTextBoundaryFinder>
 
 namespace {
-
-QString leftGraphemes(const QString& text, int count) {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int seen = 0;
-    while (seen < count && finder.toNextBoundary() >= 0) ++seen;
-    return seen < count ? text : text.left(finder.position());
-}
 
 // The partner's line after a move of theirs, or none.
 std::optional<QString> partnerLine(const GamesState& s, GameKind kind) {
@@ -125,7 +118,7 @@ void GameStore::restartXOX() {
 void GameStore::answerDaily(const QString& text, Side side) {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty() || state_.daily.answer(side)) return;
-    state_.daily.set(leftGraphemes(trimmed, kMaxAnswer), side);
+    state_.daily.set(PlainText::leftGraphemes(trimmed, kMaxAnswer), side);
     changedBy(GameKind::daily, side);
 }
 
@@ -187,7 +180,12 @@ void GameStore::restartMemory() {
     save();
 }
 
-bool GameStore::applyRemote(const GamesState& remote) {
+bool GameStore::applyRemote(const GamesState& received) {
+    // Answers from the other side get the limit of one typed here.
+    GamesState remote = received;
+    for (std::optional<QString>* answer : {&remote.daily.me, &remote.daily.partner}) {
+        if (*answer) **answer = PlainText::leftGraphemes(answer->value(), kMaxAnswer);
+    }
     const QList<GameKind> before = needsYou(Side::me);
     const bool localNewer = state_.merge(remote);
     emit changed();

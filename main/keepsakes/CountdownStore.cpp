@@ -3,20 +3,21 @@
 #include "platform/Json.h"
 #include "platform/Lang.h"
 #include "platform/NotificationHub.h"
+#include "platform/PlainText.h"
 #include "platform/RunLoop.h"
 #include "platform/Services.h"
 #include "platform/Settings.h"
 #include "platform/Storage.h"
 
-#include <QTextBoundaryFinder>
-
 namespace {
 
-QString leftGraphemes(const QString& text, int count) {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int seen = 0;
-    while (seen < count && finder.toNextBoundary() >= 0) ++seen;
-    return seen < count ? text : text.left(finder.position());
+// The title as typed here would be kept: trimmed and cut to kMaxTitle.
+std::optional<Countdown> shortened(std::optional<Countdown> countdown) {
+    if (countdown) {
+        countdown->title =
+            PlainText::leftGraphemes(countdown->title.trimmed(), CountdownStore::kMaxTitle);
+    }
+    return countdown;
 }
 
 // The start of today in local time.
@@ -37,7 +38,7 @@ CountdownStore::CountdownStore(QString key, QString celebratedKey)
     : key_(std::move(key)), celebratedKey_(std::move(celebratedKey)) {
     auto stored = Json::parse(Settings::bytes(key_));
     if (!stored) return;
-    if (auto state = CountdownState::fromJson(*stored)) countdown_ = state->countdown;
+    if (auto state = CountdownState::fromJson(*stored)) countdown_ = shortened(state->countdown);
 }
 
 std::optional<int> CountdownStore::daysLeft() const {
@@ -59,7 +60,7 @@ std::optional<QString> CountdownStore::label() const {
 }
 
 void CountdownStore::set(const QDateTime& date, const QString& title) {
-    countdown_ = Countdown{date, leftGraphemes(title.trimmed(), kMaxTitle)};
+    countdown_ = shortened(Countdown{date, title});
     save();
     if (onLocalChange) onLocalChange();
 }
@@ -71,8 +72,9 @@ void CountdownStore::clear() {
 }
 
 bool CountdownStore::applyRemote(const CountdownState& state) {
-    if (state.countdown == countdown_) return false;
-    countdown_ = state.countdown;
+    const std::optional<Countdown> remote = shortened(state.countdown);
+    if (remote == countdown_) return false;
+    countdown_ = remote;
     save();
     return countdown_.has_value();
 }

@@ -3,25 +3,17 @@
 #include "cloud/CloudSync.h"
 #include "games/GameStore.h"
 #include "platform/Lang.h"
+#include "platform/PlainText.h"
 #include "platform/RunLoop.h"
 #include "platform/Services.h"
 #include "platform/Settings.h"
 #include "platform/Storage.h"
 
 #include <QLocale>
-#include <QTextBoundaryFinder>
 
 #include <cmath>
 
 namespace {
-
-// The first `count` user-perceived characters.
-QString leftGraphemes(const QString& text, int count) {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int seen = 0;
-    while (seen < count && finder.toNextBoundary() >= 0) ++seen;
-    return seen < count ? text : text.left(finder.position());
-}
 
 // Spaces and tabs only: a title that is a line break stays one.
 QString trimSpacesAndTabs(const QString& text) {
@@ -77,7 +69,7 @@ void GoalStore::create(const QString& emoji, const QString& title, double target
     // A target that is not finite cannot be written as JSON: every later save would fail.
     if (trimmed.isEmpty() || !(target > 0) || !std::isfinite(target)) return;
     goals_.append(Goal{.emoji = emoji,
-                       .title = leftGraphemes(trimmed, kMaxTitle),
+                       .title = PlainText::leftGraphemes(trimmed, kMaxTitle),
                        .target = target,
                        .created = RunLoop::now()});
     save();
@@ -114,6 +106,9 @@ void GoalStore::remove(const QUuid& goalID) {
 
 void GoalStore::applyRemote(const QList<Goal>& goals) {
     goals_ = goals;
+    // The partner's titles get the limit of a title typed here.
+    for (Goal& goal : goals_)
+        goal.title = PlainText::leftGraphemes(trimSpacesAndTabs(goal.title), kMaxTitle);
     store();
 }
 

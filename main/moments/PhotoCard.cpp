@@ -1,7 +1,6 @@
 #include "moments/PhotoCard.h"
 
 #include "cloud/CoupleCloud.h"
-#include "moments/OutsideImage.h"
 #include "notes/Handwriting.h"
 #include "notes/Outbox.h"
 #include "notes/Portal.h"
@@ -164,16 +163,14 @@ PhotoCard::PhotoCard(QImage image, std::optional<QString> caption, QSizeF size)
     setCursor(Qt::ArrowCursor);
 }
 
-void PhotoCard::show(const QByteArray& photo, const std::optional<QString>& caption, QPointF) {
+void PhotoCard::show(const QImage& image, const std::optional<QString>& caption, QPointF) {
     if (PhotoCard* open = current()) {
         open->close();
         current() = nullptr;
     }
-    // A partner's photo: measured before it is decoded.
-    const auto image = OutsideImage::fromData(photo);
-    if (!image) return;
-    const QSizeF size = layoutSize(*image, caption);
-    auto* card = new PhotoCard(*image, caption, size);
+    if (image.isNull()) return;
+    const QSizeF size = layoutSize(image, caption);
+    auto* card = new PhotoCard(image, caption, size);
     current() = card;
 
     const Screen s = Geo::primary();

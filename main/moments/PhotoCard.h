@@ -22,9 +22,9 @@ class PhotoCard : public OverlayWindow {
     static constexpr double kSeconds = 25;
     static constexpr double kSlide = 30;
 
-    // Closes an open card, then shows a new one for the JPEG bytes; nothing
-    // when they do not decode. `from` (where the box opened) does not move it.
-    static void show(const QByteArray& photo, const std::optional<QString>& caption, QPointF from);
+    // Closes an open card, then shows a new one for the decoded photo; nothing
+    // for a null image. `from` (where the box opened) does not move it.
+    static void show(const QImage& image, const std::optional<QString>& caption, QPointF from);
     // The card on screen, or null.
     static PhotoCard* visible();
     // Told of the report link's press (kind "photo", the caption); set at launch.

@@ -11,7 +11,6 @@ bool isAbsent(const QJsonValue& v) {
 QJsonObject SharedItem::toJson() const {
     QJsonObject o{{"id", Json::uuidText(id)}, {"sent", sent}, {"date", Json::fromDate(date)}};
     if (text) o["text"] = *text;
-    if (image) o["image"] = QString::fromLatin1(image->toBase64());
     if (fileName) o["fileName"] = *fileName;
     return o;
 }

@@ -30,7 +30,9 @@ struct SharedItem {
     // The one-line label: "📄 " and the file name, the photo label, else the text.
     QString preview() const;
 
-    // "id", "sent" and "date" are required; the image travels as Base64.
+    // "id", "sent" and "date" are required. The image is not written: the
+    // drawer keeps it in a file of its own. Reading still takes one written
+    // inline as Base64 ("image"), as earlier versions stored it.
     QJsonObject toJson() const;
     static std::optional<SharedItem> fromJson(const QJsonValue& value);
 };

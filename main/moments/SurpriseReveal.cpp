@@ -2,6 +2,7 @@
 
 #include "cloud/CoupleCloud.h"
 #include "moments/GiftTray.h"
+#include "moments/OutsideImage.h"
 #include "moments/PhotoCard.h"
 #include "moments/SharedDrawer.h"
 #include "notes/CardOpening.h"
@@ -10,16 +11,38 @@
 
 namespace SurpriseReveal {
 
+namespace {
+
+// The photo is the partner's: decoded away from the main thread, within a
+// time limit, and shown once it is ready.
+Task<void> showPhoto(QByteArray photo, std::optional<QString> caption, QPointF from) {
+    const std::optional<QImage> image = co_await OutsideImage::decodeAway(std::move(photo));
+    if (image) PhotoCard::show(*image, caption, from);
+}
+
+void presentNote(const Surprise& gift, QPointF from) {
+    const Reminder note = gift.reminder();
+    ReminderStore::shared().add(note);
+    CardOpening::present(note, from, true);
+}
+
+}  // namespace
+
 void show(const Surprise& gift, QPointF from) {
     if (!gift.photo) {
-        const Reminder note = gift.reminder();
-        ReminderStore::shared().add(note);
-        CardOpening::present(note, from, true);
+        presentNote(gift, from);
         return;
     }
-    SharedDrawer::shared().add(
-        SharedItem{.sent = false, .text = gift.text, .image = gift.photo, .date = RunLoop::now()});
-    PhotoCard::show(*gift.photo, gift.text, from);
+    if (SharedDrawer::shared().add(SharedItem{
+            .sent = false, .text = gift.text, .image = gift.photo, .date = RunLoop::now()})) {
+        showPhoto(*gift.photo, gift.text, from);
+        return;
+    }
+    // A photo the drawer refuses is no picture to show either: the words and
+    // drawing, if any, are a note.
+    Surprise words = gift;
+    words.photo.reset();
+    if (!words.isEmpty()) presentNote(words, from);
 }
 
 std::function<Task<std::optional<QByteArray>>(QString)>& fetchPhoto() {

@@ -13,7 +13,9 @@
 
 // What an opened gift shows, wherever it was opened: without a photo it
 // becomes a delivered partner note whose card flies out of the box; with
-// one, the photo is kept in the shared drawer and shown on the photo card.
+// one, the photo is kept in the shared drawer and shown on the photo card once
+// it is decoded, away from the main thread. A photo the drawer refuses is
+// dropped and the rest of the gift is a note.
 namespace SurpriseReveal {
 
 // `from` is the global point where the box opened.

@@ -2,6 +2,7 @@
 
 #include "platform/Json.h"
 #include "platform/NotificationHub.h"
+#include "platform/PlainText.h"
 #include "platform/Settings.h"
 
 #include <QFile>
@@ -205,7 +206,8 @@ QString format(const QString& pattern, const QList<Arg>& args, const QLocale& lo
         QString text;
         QString sign = "-";
         if (const auto* s = std::get_if<QString>(&arg)) {
-            text = *s;
+            // Names and notes come from the partner: they stay an island in our sentence.
+            text = PlainText::isolated(*s);
         } else if (conv == 'f') {
             const double d = std::holds_alternative<double>(arg) ? std::get<double>(arg)
                                                                  : double(std::get<qint64>(arg));

@@ -45,7 +45,8 @@ QString translateCount(const QString& key, qint64 count);
 // A format argument: text or number.
 using Arg = std::variant<QString, qint64, double>;
 // Fills "%@", "%d", "%02d", "%.1f" and "%%" in one pass, so text inside an
-// argument is never read as a placeholder; numbers in `locale`.
+// argument is never read as a placeholder; numbers in `locale`. A text
+// argument is set in as PlainText::isolated.
 QString format(const QString& pattern, const QList<Arg>& args, const QLocale& locale);
 
 // Tests: where tables are read from (default the resources) and which

@@ -1,16 +1,43 @@
 #include "platform/Settings.h"
 
+#include "platform/DataFile.h"
+
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <memory>
 
 namespace {
+
+// The settings hold the partner's name and words: the folder is kept 0700 and
+// the file 0600. The file is made before the first write, as Qt's rewrites
+// keep the mode of the file they replace.
+void keepPrivate(const QString& path) {
+    DataFile::makeFolder(QFileInfo(path).absolutePath());
+    const QByteArray name = QFile::encodeName(path);
+    const int fd =
+        ::open(name.constData(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+               S_IRUSR | S_IWUSR);
+    if (fd < 0) return;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+        (st.st_mode & 07777) != (S_IRUSR | S_IWUSR) && st.st_uid == ::geteuid()) {
+        ::fchmod(fd, S_IRUSR | S_IWUSR);
+    }
+    ::close(fd);
+}
 
 std::unique_ptr<QSettings>& store() {
     static std::unique_ptr<QSettings> settings;
     if (!settings) {
         settings = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, "Zinvo",
                                                "zinvo");
+        keepPrivate(settings->fileName());
     }
     return settings;
 }
@@ -97,6 +124,7 @@ void sync() {
 }
 
 void useFile(const QString& path) {
+    keepPrivate(path);
     store() = std::make_unique<QSettings>(path, QSettings::IniFormat);
 }
 

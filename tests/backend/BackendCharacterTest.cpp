@@ -1,13 +1,12 @@
 #include "BackendHarness.h"
 
 #include "characters/CharacterSlicer.h"
+#include "support/ImageFixtures.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
-#include <QImageWriter>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -279,42 +278,14 @@ TEST_F(BackendCharacter, RedoRedrawsOneSheetOfOwnCharactersOnly) {
 namespace {
 
 QByteArray progressiveJpeg(QSize size) {
-    QImage image = QImage::fromData(portrait(Qt::darkCyan, size));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setProgressiveScanWrite(true);
-    writer.setQuality(90);
-    EXPECT_TRUE(writer.write(image));
-    return bytes;
-}
-
-// A progressive JPEG whose smallest scan is repeated `copies` times: a
-// small file that makes a decoder pass over the whole image once per copy.
-QByteArray manyScans(QSize size, int copies) {
-    const QByteArray jpeg = progressiveJpeg(size);
-    qsizetype bestAt = -1, bestSize = 0;
-    for (qsizetype at = jpeg.indexOf("\xff\xda"); at >= 0; at = jpeg.indexOf("\xff\xda", at + 2)) {
-        qsizetype end = at + 2 + ((uchar(jpeg[at + 2]) << 8) | uchar(jpeg[at + 3]));
-        while (end + 1 < jpeg.size() && !(uchar(jpeg[end]) == 0xff && jpeg[end + 1] != 0 &&
-                                          (uchar(jpeg[end + 1]) & 0xf8) != 0xd0)) {
-            ++end;
-        }
-        if (bestAt < 0 || end - at < bestSize) {
-            bestAt = at;
-            bestSize = end - at;
-        }
-    }
-    const QByteArray scan = jpeg.mid(bestAt, bestSize);
-    return jpeg.left(bestAt) + scan.repeated(copies) + jpeg.mid(bestAt + bestSize);
+    return ImageFixtures::progressiveJpeg(QImage::fromData(portrait(Qt::darkCyan, size)));
 }
 
 }  // namespace
 
 TEST_F(BackendCharacter, PhotosOfManyScansAreRefusedAtOnce) {
     const User user = client.signUp();
-    const QByteArray crafted = manyScans({2000, 2000}, 4000);
+    const QByteArray crafted = ImageFixtures::manyScans(progressiveJpeg({2000, 2000}), 4000);
     std::cout << "crafted photo: " << crafted.size() / 1024 << " KB\n";
     QElapsedTimer clock;
     clock.start();

@@ -265,3 +265,12 @@ TEST_F(GameStoreFixture, ResetStoresAFreshStateWithoutUpload) {
     Settings::set(kKey, QByteArray("{\"xox\":"));
     EXPECT_EQ(GameStore(kKey).state().revs, std::nullopt);
 }
+
+TEST_F(GameStoreFixture, APartnersDailyAnswerIsCutToTheLengthOfOneTypedHere) {
+    GamesState remote = store->state();
+    remote.daily.set(QString(100'000, QChar('x')), partner);
+    remote.bump(GameKind::daily);
+    store->applyRemote(remote);
+    EXPECT_EQ(store->state().daily.partner, QString(GameStore::kMaxAnswer, QChar('x')));
+    EXPECT_EQ(stored().daily.partner, store->state().daily.partner);
+}

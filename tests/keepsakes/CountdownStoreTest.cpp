@@ -1,4 +1,5 @@
 #include "keepsakes/CountdownStore.h"
+#include "platform/Json.h"
 #include "platform/NotificationHub.h"
 #include "platform/RunLoop.h"
 #include "platform/Settings.h"
@@ -156,4 +157,21 @@ TEST(CountdownStore, CelebratesOnlyOnTheMeetingDayOncePerDay) {
         EXPECT_EQ(store.takeCelebration(), row.celebrates) << row.hoursLater;
     }
     Settings::remove(Storage::key("countdownCelebrated"));
+}
+
+TEST(CountdownStore, APartnersTitleIsCutToTheLengthOfOneTypedHere) {
+    VirtualTime vt;
+    const QString huge = "  " + QString(100'000, QChar('a')) + "  ";
+    const QString cut(CountdownStore::kMaxTitle, QChar('a'));
+    {
+        CountdownStore store;
+        EXPECT_TRUE(store.applyRemote(inDays(3, huge)));
+        EXPECT_EQ(store.countdown()->title, cut);
+        EXPECT_LT(Settings::bytes(Storage::key("countdown")).size(), 200) << "stored cut";
+        EXPECT_FALSE(store.applyRemote(inDays(3, huge))) << "the same record again changes nothing";
+    }
+    // A long title an earlier version stored is cut when it is read.
+    Settings::set(Storage::key("countdown"), Json::serialize(inDays(3, huge).toJson()));
+    EXPECT_EQ(CountdownStore().countdown()->title, cut);
+    CountdownStore().clear();
 }

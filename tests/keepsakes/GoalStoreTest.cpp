@@ -159,3 +159,15 @@ TEST(GoalMoney, CurrencyTextOfTheRegionalLocaleWithoutFractions) {
     EXPECT_EQ(GoalStore::emojis().size(), 9);
     EXPECT_EQ(GoalStore::emojis().first(), QString::fromUtf8("\U0001F3D6\uFE0F"));
 }
+
+TEST_F(GoalStoreFixture, APartnersTitlesAreCutToTheLengthOfOneTypedHere) {
+    const QString family = QString::fromUtf8("👨‍👩‍👧");
+    QString many;
+    for (int i = 0; i < 1000; ++i) many += family;
+    store->applyRemote({Goal{.emoji = "🎓", .title = QString(100'000, QChar('o')), .target = 10},
+                        Goal{.emoji = "🏠", .title = "\t" + many, .target = 10}});
+    ASSERT_EQ(store->goals().size(), 2);
+    EXPECT_EQ(store->goals()[0].title, QString(GoalStore::kMaxTitle, QChar('o')));
+    EXPECT_EQ(store->goals()[1].title, many.left(GoalStore::kMaxTitle * family.size()));
+    EXPECT_LT(Settings::bytes(kKey).size(), 1000);
+}

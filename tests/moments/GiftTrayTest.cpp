@@ -11,6 +11,7 @@
 #include "support/DamagedFiles.h"
 #include "support/FakeDesktop.h"
 #include "support/ImageFixtures.h"
+#include "support/LocalBackend.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
@@ -152,7 +153,7 @@ TEST(GiftTray, APhotoThatFailedToArriveIsFetchedWhenTheGiftIsOpened) {
     next = jpeg();
     tray.open(g.id);
     RunLoop::advance(1);
-    ASSERT_NE(PhotoCard::visible(), nullptr);
+    ASSERT_TRUE(waitUntil([] { return PhotoCard::visible() != nullptr; }));
     EXPECT_EQ(PhotoCard::visible()->caption(), g.text);
     EXPECT_EQ(tray.count(), 0);
     const SharedItem& kept = SharedDrawer::shared().items().first();

@@ -4,6 +4,7 @@
 #include "moments/SurpriseReveal.h"
 #include "support/FakeDesktop.h"
 #include "support/ImageFixtures.h"
+#include "support/LocalBackend.h"
 #include "support/TestEnv.h"
 
 #include <QApplication>
@@ -102,6 +103,8 @@ TEST(PhotoCard, APhotoGiftIsKeptInTheDrawerAndShownWithItsCaptionUntilReplaced) 
     };
     const QString caption = "Geçen yaz 🌊 <b>%@</b>";
     SurpriseReveal::show(Surprise{.text = caption, .photo = jpeg(400, 300)}, QPointF(100, 100));
+    ASSERT_TRUE(waitUntil([] { return PhotoCard::visible() != nullptr; }))
+        << "shown once decoded away from the main thread";
     PhotoCard* first = PhotoCard::visible();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->caption(), caption);
@@ -122,6 +125,7 @@ TEST(PhotoCard, APhotoGiftIsKeptInTheDrawerAndShownWithItsCaptionUntilReplaced) 
 
     RunLoop::advance(10);
     SurpriseReveal::show(Surprise{.photo = jpeg(300, 400)}, QPointF());
+    ASSERT_TRUE(waitUntil([first] { return PhotoCard::visible() != first; }));
     PhotoCard* second = PhotoCard::visible();
     ASSERT_NE(second, nullptr);
     EXPECT_NE(second, first);
@@ -133,8 +137,8 @@ TEST(PhotoCard, APhotoGiftIsKeptInTheDrawerAndShownWithItsCaptionUntilReplaced) 
 
     const qsizetype before = SharedDrawer::shared().items().size();
     SurpriseReveal::show(Surprise{.photo = QByteArray("not a jpeg")}, QPointF());
+    waitUntil([] { return false; }, 50);
     EXPECT_EQ(PhotoCard::visible(), nullptr);
-    EXPECT_EQ(SharedDrawer::shared().items().size(), std::min<qsizetype>(before + 1, 20))
-        << "kept even when it cannot be shown";
+    EXPECT_EQ(SharedDrawer::shared().items().size(), before) << "no picture: not kept";
     PhotoCard::reportHook() = saved;
 }

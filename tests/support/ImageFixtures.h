@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QColor>
 #include <QImage>
+#include <QImageWriter>
+#include <QRandomGenerator>
 #include <QSize>
 #include <QtEndian>
 
@@ -48,6 +50,47 @@ inline QByteArray pngClaiming(QSize size) {
     // The header chunk's CRC covers its type and its 13 data bytes.
     qToBigEndian<quint32>(crc32(png.constData() + 12, 17), png.data() + 29);
     return png;
+}
+
+// Random pixels: a picture that encodes large and takes its time to decode.
+inline QImage noise(QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    QRandomGenerator random(7);
+    for (int y = 0; y < size.height(); ++y) {
+        auto* line = reinterpret_cast<quint32*>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) line[x] = random.generate() | 0xff000000u;
+    }
+    return image;
+}
+
+inline QByteArray progressiveJpeg(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    writer.setQuality(90);
+    writer.write(image);
+    return bytes;
+}
+
+// The progressive JPEG with its smallest scan repeated `copies` times: a
+// small file that makes a decoder pass over the whole image once per copy.
+inline QByteArray manyScans(const QByteArray& jpeg, int copies) {
+    qsizetype bestAt = -1, bestSize = 0;
+    for (qsizetype at = jpeg.indexOf("\xff\xda"); at >= 0; at = jpeg.indexOf("\xff\xda", at + 2)) {
+        qsizetype end = at + 2 + ((uchar(jpeg[at + 2]) << 8) | uchar(jpeg[at + 3]));
+        while (end + 1 < jpeg.size() && !(uchar(jpeg[end]) == 0xff && jpeg[end + 1] != 0 &&
+                                          (uchar(jpeg[end + 1]) & 0xf8) != 0xd0)) {
+            ++end;
+        }
+        if (bestAt < 0 || end - at < bestSize) {
+            bestAt = at;
+            bestSize = end - at;
+        }
+    }
+    const QByteArray scan = jpeg.mid(bestAt, bestSize);
+    return jpeg.left(bestAt) + scan.repeated(copies) + jpeg.mid(bestAt + bestSize);
 }
 
 }  // namespace ImageFixtures
