@@ -15,7 +15,7 @@ namespace CloudConfig {
 
 QString url() {
     static const QString value = [] {
-        QString text = Settings::string(kURLSetting, kDefaultURL).trimmed();
+        QString text = Settings::string(kURLSetting, ZINVO_BACKEND_URL).trimmed();
         while (text.endsWith('/')) text.chop(1);
         return text;
     }();
@@ -23,7 +23,7 @@ QString url() {
 }
 
 QString key() {
-    static const QString value = Settings::string(kKeySetting, kDefaultKey).trimmed();
+    static const QString value = Settings::string(kKeySetting, ZINVO_BACKEND_KEY).trimmed();
     return value;
 }
 
