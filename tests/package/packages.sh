@@ -4,8 +4,9 @@
 # sandboxed under its own user, and the installed programs run with neither
 # the build nor the source tree in reach (hidden under empty mounts where the
 # test may mount): the backend reads its settings file, and the program
-# carries the backend it was built for, draws a scene from its own resources
-# and loads its sound and calendar modules from the installed folder.
+# carries the backend it was built for, draws a scene from its own resources,
+# loads its sound and calendar modules from the installed folder and leaves
+# its links to the installed desktop entry.
 #   packages.sh BUILD_DIR XSESSION BACKEND_URL BACKEND_KEY
 set -euo pipefail
 build=$1 xsession=$2 url=$3 key=$4
@@ -110,13 +111,14 @@ backend_pid=
 
 # The program, as a user would start it, away from any live backend.
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/config XDG_DATA_HOME=$work/home/data LANG=tr_TR.UTF-8
+export PATH=$root/usr/bin:$PATH XDG_DATA_DIRS=$root/usr/share:/usr/share
 mkdir -p "$XDG_CONFIG_HOME/Zinvo" "$XDG_DATA_HOME/calendars" "$work/snaps"
 printf '[General]\nbackendURL=http://127.0.0.1:9\nnightQuiet=false\ncalendarEnabled=true\nintroPlayed=true\n' \
   >"$XDG_CONFIG_HOME/Zinvo/zinvo.ini"
 printf 'BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:walk\r\nSUMMARY:Walk\r\nDTSTART:20300105T180000Z\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n' \
   >"$XDG_DATA_HOME/calendars/walk.ics"
 
-(isolated "$work/xsession" "$root/usr/bin/zinvo" --mute --scene heart --snapshot "$work/snaps" \
+(isolated "$work/xsession" zinvo --mute --scene heart --snapshot "$work/snaps" \
   --quit-after 2.4) >"$work/scene.log" 2>&1 || { cat "$work/scene.log"; fail "the scene run failed"; }
 # How many pixels of a picture are near a colour, or far from it.
 near() {
@@ -141,12 +143,15 @@ done
 ((heart > 300 && drawn > 5000)) || fail "the scene's pictures show no heart ($heart) or character ($drawn)"
 
 # A note arriving plays its sound and the calendar is read: both modules load,
-# from the installed folder.
-(isolated "$work/xsession" env LD_DEBUG=files "$root/usr/bin/zinvo" --deliver-note Merhaba \
-  --quit-after 6) >"$work/modules.log" 2>&1 || { grep -v 'file=\|^ *[0-9]*:' "$work/modules.log"; fail "the launch failed"; }
+# from the installed folder. The installed desktop entry opens the links,
+# under no entry of the user's own.
+(isolated "$work/xsession" env LD_DEBUG=files zinvo --deliver-note Merhaba --quit-after 6) >"$work/modules.log" 2>&1 || { grep -v 'file=\|^ *[0-9]*:' "$work/modules.log"; fail "the launch failed"; }
 for module in zinvo_sound zinvo_calendar; do
   grep -Eq "file=$root/usr/lib/(.*/)?zinvo/$module\.so \[0\]; +dynamically loaded" "$work/modules.log" ||
     { grep -v '^ *[0-9]*:' "$work/modules.log"; fail "$module was not loaded from the installed folder"; }
 done
 if grep -q "^Module .* could not be loaded" "$work/modules.log"; then fail "a module did not load"; fi
+[ ! -e "$XDG_DATA_HOME/applications/zinvo.desktop" ] || fail "a user entry hides the installed one"
+grep -qx "x-scheme-handler/vendrix=zinvo.desktop" "$XDG_CONFIG_HOME/mimeapps.list" ||
+  fail "links do not default to the installed entry"
 echo "packages: $(basename "$program_deb") $(basename "$backend_deb")"
