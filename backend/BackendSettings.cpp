@@ -1,6 +1,7 @@
 #include "BackendSettings.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 
 namespace {
@@ -147,6 +148,15 @@ const QStringList kIniOptions{"listen",
                               "storage-quota",
                               "sync"};
 
+bool applyFile(BackendSettings& settings, const QString& path, QString* error) {
+    QSettings file(path, QSettings::IniFormat);
+    for (const QString& name : kIniOptions) {
+        if (!file.contains(name)) continue;
+        if (!apply(settings, name, file.value(name).toString(), error)) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 QString BackendSettings::usage() {
@@ -184,6 +194,7 @@ QString BackendSettings::usage() {
         "MB)\n"
         "  --sync normal|full          full: also survive a power cut, one fsync per commit\n"
         "                              (default normal: survives a killed server)\n"
+        "  --config FILE               key=value lines like DIR/backend.ini, read after it\n"
         "Options may also be given as key=value lines in DIR/backend.ini.\n");
 }
 
@@ -212,22 +223,28 @@ std::optional<BackendSettings> BackendSettings::parse(const QStringList& args, Q
     }
 
     BackendSettings settings;
+    QString config;
     for (const auto& [name, value] : given) {
         if (name == "data") settings.dataDir = value;
+        if (name == "config") config = value;
     }
     if (settings.dataDir.isEmpty()) {
         *error = QStringLiteral("--data DIR is required");
         return std::nullopt;
     }
+    // The data folder's file, then the named one (an installation keeps its
+    // settings apart from its data), then the command line.
     const QString ini = QDir(settings.dataDir).filePath("backend.ini");
-    if (QFile::exists(ini)) {
-        QSettings file(ini, QSettings::IniFormat);
-        for (const QString& name : kIniOptions) {
-            if (!file.contains(name)) continue;
-            if (!apply(settings, name, file.value(name).toString(), error)) return std::nullopt;
+    if (QFile::exists(ini) && !applyFile(settings, ini, error)) return std::nullopt;
+    if (!config.isEmpty()) {
+        if (!QFileInfo(config).isFile() || !QFileInfo(config).isReadable()) {
+            *error = QStringLiteral("cannot read --config %1").arg(config);
+            return std::nullopt;
         }
+        if (!applyFile(settings, config, error)) return std::nullopt;
     }
     for (const auto& [name, value] : given) {
+        if (name == "config") continue;
         if (!apply(settings, name, value, error)) return std::nullopt;
     }
     if (settings.tlsCert.isEmpty() != settings.tlsKey.isEmpty()) {

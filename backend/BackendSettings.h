@@ -7,7 +7,8 @@
 #include <optional>
 
 // Everything the server can be told at start. Command-line options win over
-// "backend.ini" in the data folder; both are optional but --data.
+// the file --config names, which wins over "backend.ini" in the data folder;
+// all are optional but --data.
 struct BackendSettings {
     QHostAddress host = QHostAddress::LocalHost;
     quint16 port = 8741;

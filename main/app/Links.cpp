@@ -40,6 +40,44 @@ QString execPath(const QString& program) {
     return program;
 }
 
+// The program an entry's Exec line starts: its first word, unquoted, looked
+// up on the PATH when it names no folder.
+QString execProgram(const QString& exec) {
+    QString word;
+    if (exec.startsWith('"')) {
+        for (int i = 1; i < exec.size() && exec[i] != '"'; ++i) {
+            if (exec[i] == '\\' && i + 1 < exec.size()) ++i;
+            word += exec[i];
+        }
+    } else {
+        word = exec.section(' ', 0, 0);
+    }
+    return word.contains('/') ? word : QStandardPaths::findExecutable(word);
+}
+
+// Whether a desktop entry of the system (a package's) already opens the
+// scheme's links with `program`. The user's own entry of that name would
+// hide it from the menus.
+bool installedEntryRuns(const QString& program) {
+    const QString own = QFileInfo(program).canonicalFilePath();
+    if (own.isEmpty()) return false;
+    QStringList folders = QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation);
+    folders.removeAll(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+    for (const QString& folder : folders) {
+        QFile entry(folder + "/applications/" + kEntryName);
+        if (!entry.open(QIODevice::ReadOnly)) continue;
+        const QStringList lines = QString::fromUtf8(entry.readAll()).split('\n');
+        bool handles = false;
+        QString runs;
+        for (const QString& line : lines) {
+            if (line.startsWith("MimeType=")) handles = line.mid(9).split(';').contains(kMimeType);
+            if (line.startsWith("Exec=")) runs = execProgram(line.mid(5).trimmed());
+        }
+        if (handles && !runs.isEmpty() && QFileInfo(runs).canonicalFilePath() == own) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 namespace Links {
@@ -95,7 +133,9 @@ void registerHandler(const QString& program) {
     const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     if (data.isEmpty() || config.isEmpty()) return;
-    writeIfChanged(data + "/applications/" + kEntryName, desktopEntry(program).toUtf8());
+    if (!installedEntryRuns(program)) {
+        writeIfChanged(data + "/applications/" + kEntryName, desktopEntry(program).toUtf8());
+    }
 
     // mimeapps.list is shared with every other program: change only our line.
     const QString listPath = config + "/mimeapps.list";

@@ -29,7 +29,9 @@ bool hasHandler(const QString& scheme);
 
 // Registers the program as the handler of the scheme for this user: a
 // desktop entry with "MimeType=x-scheme-handler/vendrix" under the XDG data
-// folder and the default in mimeapps.list. Rewrites only what changed.
+// folder (unless an installed entry of the system already starts this
+// program for the scheme) and the default in mimeapps.list. Rewrites only
+// what changed.
 void registerHandler(const QString& program);
 // The desktop entry's text for a program path.
 QString desktopEntry(const QString& program);

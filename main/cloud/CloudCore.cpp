@@ -18,9 +18,10 @@ namespace CloudConfig {
 QString url() {
     static const QString value = [] {
         // scripts/run names the backend it started, over any setting.
-        const QString launched = qEnvironmentVariable("ZINVO_BACKEND_URL");
-        QString text = launched.isEmpty() ? Settings::string(kURLSetting, kDefaultURL).trimmed()
-                                          : launched.trimmed();
+        const QString launched = qEnvironmentVariable("ZINVO_RUN_BACKEND_URL");
+        QString text = launched.isEmpty()
+                           ? Settings::string(kURLSetting, ZINVO_BACKEND_URL).trimmed()
+                           : launched.trimmed();
         while (text.endsWith('/')) text.chop(1);
         return text;
     }();
@@ -28,7 +29,7 @@ QString url() {
 }
 
 QString key() {
-    static const QString value = Settings::string(kKeySetting, kDefaultKey).trimmed();
+    static const QString value = Settings::string(kKeySetting, ZINVO_BACKEND_KEY).trimmed();
     return value;
 }
 

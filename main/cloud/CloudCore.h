@@ -18,12 +18,14 @@
 #include <variant>
 
 // Where the backend lives. The base address and the publishable key are
-// settings, read once per run; their defaults reach the local backend.
+// settings, read once per run; without them the program uses the ones it was
+// built with, by default the local backend's.
 namespace CloudConfig {
 
 inline constexpr const char* kURLSetting = "backendURL";
 inline constexpr const char* kKeySetting = "backendKey";
 inline constexpr const char* kCertificateSetting = "backendCertificate";
+// The local backend's own address and default key.
 inline constexpr const char* kDefaultURL = "http://127.0.0.1:8741";
 inline constexpr const char* kDefaultKey = "zinvo_local_pk_DevelopmentOnlyKeyForLoopback01";
 

@@ -11,7 +11,17 @@
 namespace ModuleLoader {
 
 QString folder() {
-    return QCoreApplication::applicationDirPath();
+    return folder(QCoreApplication::applicationDirPath());
+}
+
+QString folder(const QString& programFolder) {
+    const QDir beside(programFolder);
+    for (const QString& name : fileNames()) {
+        if (beside.exists(name)) return programFolder;
+    }
+    // Relative to the executable, so that an installation works wherever its
+    // tree is unpacked.
+    return QDir::cleanPath(beside.filePath(QStringLiteral(ZINVO_INSTALLED_MODULES)));
 }
 
 QStringList fileNames() {

@@ -8,8 +8,11 @@
 // time one of them is used so that a launch which needs none maps none.
 namespace ModuleLoader {
 
-// The folder the modules are in: the executable's own.
+// The folder the modules are in: the executable's own when they are there
+// (a build or a copied program), otherwise where an installation puts them.
 QString folder();
+// The same for an executable in `programFolder`.
+QString folder(const QString& programFolder);
 // The modules' file names, for whatever copies the program.
 QStringList fileNames();
 

@@ -4,9 +4,11 @@
 #include "support/TestEnv.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -67,6 +69,58 @@ TEST(Links, RegisteringTheHandlerKeepsOtherDefaultsAndWritesOnce) {
     QThread::msleep(20);
     Links::registerHandler("/opt/Zinvo App/zinvo");
     EXPECT_EQ(QFileInfo(config + "/mimeapps.list").lastModified(), stamp) << "nothing changed";
+}
+
+// An installed program's own desktop entry opens its links; a user entry of
+// the same name would hide that one from the menus.
+TEST(Links, AnInstalledEntryForThisProgramIsNotShadowed) {
+    QTemporaryDir system;
+    const QString bin = system.filePath("bin");
+    QDir().mkpath(bin);
+    QDir().mkpath(system.filePath("share/applications"));
+    const QString program = bin + "/zinvo";
+    QFile(program).open(QIODevice::WriteOnly);
+    QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString other = bin + "/zinvo-old";
+    QFile(other).open(QIODevice::WriteOnly);
+    QFile::setPermissions(other, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    const QByteArray dataDirs = qgetenv("XDG_DATA_DIRS");
+    const QByteArray path = qgetenv("PATH");
+    qputenv("XDG_DATA_DIRS", system.filePath("share").toUtf8());
+    qputenv("PATH", bin.toUtf8() + ":" + path);
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    struct Row {
+        const char* name;
+        QString exec;
+        QString mime;
+        bool ownEntry;
+    } rows[] = {
+        {"by name on the PATH", "zinvo %u", "x-scheme-handler/vendrix;", false},
+        {"by its path", program + " %u", "text/plain;x-scheme-handler/vendrix;", false},
+        {"quoted", "\"" + program + "\" %u", "x-scheme-handler/vendrix;", false},
+        {"another program", other + " %u", "x-scheme-handler/vendrix;", true},
+        {"not for links", "zinvo", "text/plain;", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QFile::remove(data + "/applications/zinvo.desktop");
+        QFile::remove(config + "/mimeapps.list");
+        QFile entry(system.filePath("share/applications/zinvo.desktop"));
+        ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+        entry.write(("[Desktop Entry]\nType=Application\nName=Zinvo\nExec=" + row.exec +
+                     "\nMimeType=" + row.mime + "\n")
+                        .toUtf8());
+        entry.close();
+
+        Links::registerHandler(program);
+        EXPECT_EQ(QFileInfo::exists(data + "/applications/zinvo.desktop"), row.ownEntry);
+        EXPECT_TRUE(
+            read(config + "/mimeapps.list").contains("x-scheme-handler/vendrix=zinvo.desktop"));
+    }
+    qputenv("XDG_DATA_DIRS", dataDirs);
+    qputenv("PATH", path);
 }
 
 TEST(SingleInstance, ALaterLaunchHandsItsLinksToTheRunningOne) {

@@ -163,6 +163,7 @@ TEST(BackendServer, BadSettingsStopItWithAMessage) {
         {"unreadable address", {"--data", folder.path(), "--listen", "nowhere:port"}},
         {"zero token lifetime", {"--data", folder.path(), "--token-lifetime", "0"}},
         {"unknown option", {"--data", folder.path(), "--colour", "blue"}},
+        {"missing settings file", {"--data", folder.path(), "--config", folder.filePath("none")}},
     };
     for (const Row& row : rows) {
         QProcess process;
@@ -202,6 +203,31 @@ TEST(BackendServer, TheIniFileSetsDefaultsTheCommandLineOverrides) {
                                   .toString(),
                               Qt::ISODateWithMs);
     EXPECT_NEAR(double(QDateTime::currentDateTimeUtc().secsTo(expires)), 7200.0, 30.0);
+}
+
+// An installation keeps its settings apart from its data: the named file
+// wins over the data folder's, and sets the key clients must send.
+TEST(BackendServer, TheSettingsFileWinsOverTheDataFolders) {
+    QTemporaryDir folder;
+    const QString dataDir = folder.path() + "/data";
+    QDir().mkpath(dataDir);
+    const auto write = [](const QString& path, const QByteArray& text) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    };
+    write(dataDir + "/backend.ini", "token-lifetime=120\n");
+    write(folder.path() + "/settings.ini",
+          "# the couple's server\ntoken-lifetime=300\nkey=zinvo_couple_pk_Test\n");
+
+    ServerProcess server({"--config", folder.path() + "/settings.ini"}, dataDir);
+    ASSERT_TRUE(server.start());
+    Client client(server.address());
+    EXPECT_EQ(client.send("POST", "/auth/v1/signup", "{}", {{"apikey", kKey.toUtf8()}}).status,
+              401);
+    const Reply signup =
+        client.send("POST", "/auth/v1/signup", "{}", {{"apikey", "zinvo_couple_pk_Test"}});
+    EXPECT_EQ(signup.object().value("expires_in").toInt(), 300);
 }
 
 TEST(BackendServer, OversizedRequestsAreRefusedFromTheirHeadAlone) {

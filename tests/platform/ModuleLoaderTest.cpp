@@ -3,10 +3,12 @@
 #include "platform/CalendarModule.h"
 #include "platform/ICalendarFolder.h"
 #include "platform/Microphone.h"
+#include "platform/ModuleLoader.h"
 #include "platform/SoundModule.h"
 #include "platform/SoundPlayer.h"
 #include "support/TestEnv.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -73,6 +75,25 @@ TEST(ModuleLoader, TheProgramDoesNotLinkTheModulesLibraries) {
     ASSERT_TRUE(linked.contains("libQt6Core")) << linked.toStdString();
     for (const char* library : {"libQt6Multimedia", "libpulse", "libical", "libsndfile"})
         EXPECT_FALSE(linked.contains(library)) << library;
+}
+
+// A build or a copied program has its modules beside it; an installed one
+// finds them in their own folder relative to it, wherever the tree lies.
+TEST(ModuleLoader, LooksBesideTheProgramThenWhereAnInstallationPutsThem) {
+    QTemporaryDir tree;
+    const QString bin = tree.filePath("usr/bin");
+    QDir().mkpath(bin);
+    const QString installed = ModuleLoader::folder(bin);
+    EXPECT_TRUE(installed.startsWith(tree.filePath("usr/lib"))) << installed.toStdString();
+    EXPECT_TRUE(installed.endsWith("/zinvo")) << installed.toStdString();
+
+    for (const QString& name : ModuleLoader::fileNames()) {
+        SCOPED_TRACE(name.toStdString());
+        QTemporaryDir beside;
+        QFile(beside.filePath(name)).open(QIODevice::WriteOnly);
+        EXPECT_EQ(ModuleLoader::folder(beside.path()), beside.path());
+    }
+    EXPECT_EQ(ModuleLoader::folder(kBesideTheProgram), kBesideTheProgram);
 }
 
 TEST(ModuleLoader, ReportsAModuleItCannotLoadOnceAndGivesNothing) {
