@@ -8,6 +8,7 @@
 #include <QUuid>
 #include <QWaitCondition>
 
+#include <atomic>
 #include <utility>
 
 namespace {
@@ -71,7 +72,9 @@ class Checkpointer : public QThread {
   public:
     explicit Checkpointer(QString file) : file_(std::move(file)) {}
 
+    // Called after every write: cheap while a round is already asked for.
     void nudge() {
+        if (asked_.exchange(true, std::memory_order_acq_rel)) return;
         QMutexLocker lock(&mutex_);
         pending_ = true;
         wake_.wakeOne();
@@ -100,11 +103,13 @@ class Checkpointer : public QThread {
                     while (!pending_ && !stopping_) wake_.wait(&mutex_);
                     if (stopping_) break;
                     pending_ = false;
+                    asked_.store(false, std::memory_order_release);
                     lock.unlock();
-                    checkpoint(q);
+                    const bool behind = !checkpoint(q);
                     lock.relock();
-                    // Writes close together share the next checkpoint.
-                    const QDeadlineTimer pause(kPauseMs);
+                    // Writes close together share the next checkpoint; a log
+                    // that could not be restarted is tried again at once.
+                    const QDeadlineTimer pause(behind ? 0 : kPauseMs);
                     while (!stopping_ && !pause.hasExpired()) wake_.wait(&mutex_, pause);
                 }
                 lock.unlock();
@@ -115,7 +120,7 @@ class Checkpointer : public QThread {
     }
 
   private:
-    static constexpr int kPauseMs = 500;
+    static constexpr int kPauseMs = 200;
     // Frames of 4 KiB pages: the log restarts beyond 4 MiB and waits for a
     // tail of at most 256 KiB before it holds writers back.
     static constexpr int kRestartFrames = 1024;
@@ -134,14 +139,16 @@ class Checkpointer : public QThread {
         return done;
     }
 
-    static void checkpoint(QSqlQuery& q) {
+    // False while the log is long and could not be restarted.
+    static bool checkpoint(QSqlQuery& q) {
         int frames = 0, copied = 0;
-        if (!run(q, "PASSIVE", &frames, &copied) || frames < kRestartFrames) return;
+        if (!run(q, "PASSIVE", &frames, &copied)) return false;
+        if (frames < kRestartFrames) return true;
         for (int round = 1; round < kPassiveRounds && frames - copied > kShortTailFrames; ++round) {
-            if (!run(q, "PASSIVE", &frames, &copied)) return;
+            if (!run(q, "PASSIVE", &frames, &copied)) return false;
         }
-        // Busy (a reader that stays): the next round tries again.
-        run(q, "RESTART");
+        // Busy (a reader that stays, or writes that never pause): tried again.
+        return run(q, "RESTART");
     }
 
     QString file_;
@@ -149,6 +156,7 @@ class Checkpointer : public QThread {
     QWaitCondition wake_;
     bool pending_ = false;
     bool stopping_ = false;
+    std::atomic<bool> asked_{false};
 };
 
 Database::Database()
