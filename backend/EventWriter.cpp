@@ -6,6 +6,18 @@
 #include <QJsonArray>
 #include <QMetaObject>
 
+#include <time.h>
+
+namespace {
+
+qint64 threadTimeNs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+}  // namespace
+
 EventWriter::EventWriter(Database& db, Publish publish, Limits limits)
     : db_(db), publish_(std::move(publish)), limits_(limits) {}
 
@@ -17,11 +29,12 @@ EventWriter::~EventWriter() {
 }
 
 bool EventWriter::admits() const {
-    return pending_.isEmpty() || collecting_.elapsed() <= limits_.maxWaitMs;
+    return pending_.isEmpty() ||
+           threadTimeNs() - collectingSinceNs_ <= qint64(limits_.maxWaitMs) * 1'000'000;
 }
 
 void EventWriter::add(Row row, Done done) {
-    if (pending_.isEmpty()) collecting_.start();
+    if (pending_.isEmpty()) collectingSinceNs_ = threadTimeNs();
     pending_.append({std::move(row), std::move(done)});
     if (pending_.size() >= limits_.maxGroup) return flush();
     if (scheduled_) return;

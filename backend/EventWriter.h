@@ -2,7 +2,6 @@
 
 #include "HttpReply.h"
 
-#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
@@ -19,9 +18,11 @@ class Database;
 // one commit for many rows. Each row is answered only once its commit is
 // done, and the rows of a group are published and answered in id order.
 //
-// A group that has waited too long means the server is behind: further
-// inserts are refused (busy()) until it is committed, rather than queued
-// without bound.
+// A group that took too much of the server's time to collect means the
+// server is behind: further inserts are refused (busy()) until it is
+// committed, rather than queued without bound. The time is the thread's
+// processor time, so a server that other programs keep waiting for a moment
+// is not taken for one that is behind.
 class EventWriter : public QObject {
   public:
     struct Row {
@@ -34,7 +35,7 @@ class EventWriter : public QObject {
     };
     struct Limits {
         int maxGroup = 512;  // rows in one commit
-        int maxWaitMs = 10;  // the longest a group collects before inserts are refused
+        int maxWaitMs = 10;  // the work a group collects before inserts are refused
     };
     // Called for each stored row, after its commit and in id order.
     using Publish = std::function<void(const QString& coupleId, const QJsonObject& record)>;
@@ -67,6 +68,6 @@ class EventWriter : public QObject {
     Publish publish_;
     Limits limits_;
     QList<Pending> pending_;
-    QElapsedTimer collecting_;  // since the group's first row
+    qint64 collectingSinceNs_ = 0;  // thread time at the group's first row
     bool scheduled_ = false;
 };

@@ -121,7 +121,7 @@ TEST(BackendEventWriter, AnswersEachRowAfterItsCommitInIdOrder) {
     EXPECT_EQ(visible, QList<bool>(4, true));
 }
 
-TEST(BackendEventWriter, RefusesInsteadOfQueueingOnceAGroupWaitedTooLong) {
+TEST(BackendEventWriter, RefusesInsteadOfQueueingOnceAGroupTookTooLong) {
     OpenDatabase open;
     int answered = 0;
     const auto count = [&](const std::optional<QJsonObject>& r) { answered += r ? 1 : 0; };
@@ -129,7 +129,11 @@ TEST(BackendEventWriter, RefusesInsteadOfQueueingOnceAGroupWaitedTooLong) {
     EventWriter slow(open.db, {}, {.maxGroup = 512, .maxWaitMs = 0});
     EXPECT_TRUE(slow.admits());  // an empty group always takes the next row
     slow.add(row("a", "1"), count);
-    QThread::msleep(5);
+    // Busy, not asleep: only the server's own work counts.
+    QElapsedTimer busy;
+    busy.start();
+    while (busy.elapsed() < 5) {
+    }
     EXPECT_FALSE(slow.admits());
     slow.flush();
     EXPECT_EQ(answered, 1);
@@ -140,7 +144,7 @@ TEST(BackendEventWriter, RefusesInsteadOfQueueingOnceAGroupWaitedTooLong) {
     for (int i = 0; i < 3; ++i) small.add(row("a", QString::number(i)), count);
     EXPECT_EQ(answered, 4);
 
-    const HttpReply busy = EventWriter::busy();
-    EXPECT_EQ(busy.status, 503);
-    EXPECT_TRUE(busy.headers.contains(qMakePair(QByteArray("Retry-After"), QByteArray("1"))));
+    const HttpReply refusal = EventWriter::busy();
+    EXPECT_EQ(refusal.status, 503);
+    EXPECT_TRUE(refusal.headers.contains(qMakePair(QByteArray("Retry-After"), QByteArray("1"))));
 }
