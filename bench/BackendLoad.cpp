@@ -13,7 +13,11 @@
 // write-ahead log is sampled every second.
 //
 //   build/bench/BackendLoad [--pairs 200] [--rate 1000] [--seconds 10]
-//                           [--threads 4] [--server PATH] [-- extra server arguments]
+//                           [--threads 4] [--grace 10] [--server PATH]
+//                           [-- extra server arguments]
+//
+// --grace: how long, after its last send, a thread still waits for answers
+// and pushes before it counts them as missing.
 #include "support/LocalBackend.h"
 
 #include <QCoreApplication>
@@ -147,7 +151,7 @@ struct Run {
     std::atomic<bool> go{false};
     std::atomic<qint64> start{0};
     // How long a thread waits for answers and pushes after its last send.
-    int graceMs = 10000;
+    int graceMs = 10'000;
 };
 
 // One client thread: sets up its share of the pairs, then sends their inserts.
@@ -343,6 +347,8 @@ int main(int argc, char** argv) {
             seconds = args[++i].toInt();
         else if (args[i] == "--threads")
             threads = args[++i].toInt();
+        else if (args[i] == "--grace")
+            run.graceMs = args[++i].toInt() * 1000;
         else if (args[i] == "--server")
             qputenv("ZINVO_BACKEND_PROGRAM", args[++i].toLocal8Bit());
     }
