@@ -387,7 +387,12 @@ class HttpConnection : public QObject {
 };
 
 HttpListener::HttpListener(Limits limits, Handler handler, QObject* parent)
-    : QTcpServer(parent), limits_(std::move(limits)), handler_(std::move(handler)) {}
+    : QTcpServer(parent), limits_(std::move(limits)), handler_(std::move(handler)) {
+    // Many clients may connect at once while the server is busy; beyond the
+    // kernel's queue of unaccepted connections, a client that thinks it is
+    // connected is dropped later without a word.
+    setListenBacklogSize(1024);
+}
 
 HttpListener::~HttpListener() {
     // The connections count themselves out here, so they go while this
