@@ -66,6 +66,10 @@ class HttpLink : public QObject {
             unsent_.clear();
         });
         connect(&socket_, &QTcpSocket::disconnected, this, [this] { closed_ = true; });
+        connect(&socket_, &QTcpSocket::errorOccurred, this, [this] {
+            closed_ = true;
+            error_ = socket_.errorString();
+        });
         socket_.setSocketOption(QAbstractSocket::LowDelayOption, 1);
         socket_.connectToHost(host, port);
     }
@@ -88,6 +92,7 @@ class HttpLink : public QObject {
     // Requests sent whose answer has not come; none will once it closed.
     size_t waiting() const { return waiting_.size(); }
     bool closed() const { return closed_; }
+    QString error() const { return error_; }
 
   private:
     void read() {
@@ -114,6 +119,7 @@ class HttpLink : public QObject {
     QByteArray unsent_;
     std::deque<Done> waiting_;
     bool closed_ = false;
+    QString error_;
 };
 
 struct User {
@@ -147,7 +153,7 @@ struct Run {
     size_t inserts = 0;
     std::vector<qint64> planned, answered, arrived;
     std::vector<int> status;  // 0: no answer
-    std::atomic<int> ready{0}, failed{0}, finished{0};
+    std::atomic<int> ready{0}, failed{0}, finished{0}, lostLinks{0};
     std::atomic<bool> go{false};
     std::atomic<qint64> start{0};
     // How long a thread waits for answers and pushes after its last send.
@@ -259,6 +265,14 @@ void work(Run& run, int index) {
     const int sockets = int(couples.size()) * 2;
     if (!waitUntil([&] { return joined + refusedJoins == sockets; }, 60000) || refusedJoins > 0)
         return fail();
+    // Each pair's connection answers once before the run, so a connection
+    // the server never took is found here rather than counted as unanswered.
+    int probed = 0;
+    for (Couple& c : couples) {
+        c.link->send("GET", "/rest/v1/vendrix?select=id", c.a.token, {}, {},
+                     [&](int status, const QByteArray&) { probed += status == 200 ? 1 : 0; });
+    }
+    if (!waitUntil([&] { return probed == int(couples.size()); }, 60000)) return fail();
     run.ready.fetch_add(1);
     waitUntil([&] { return run.go.load(); }, 600000);
     if (run.failed.load() > 0) return;
@@ -308,6 +322,12 @@ void work(Run& run, int index) {
             return true;
         },
         run.graceMs);
+    for (const Couple& c : couples) {
+        if (!c.link->closed()) continue;
+        run.lostLinks.fetch_add(1);
+        if (run.lostLinks.load() == 1)
+            std::printf("  a pair's connection failed: %s\n", qPrintable(c.link->error()));
+    }
     run.finished.fetch_add(1);
     // Sockets and links close with this thread's objects.
 }
@@ -364,9 +384,11 @@ int main(int argc, char** argv) {
     const QString everyone = QString::number(pairs * 2 + 16);
     // HTTP: a link per pair and a setup link per thread, besides each socket's opening.
     const QString connections = QString::number(pairs * 3 + threads + 16);
-    LocalBackend backend(QStringList{"--socket-idle", "3600", "--sockets-per-address", everyone,
-                                     "--connections-per-address", connections,
-                                     "--signups-per-minute", everyone} +
+    // Setting up many pairs takes a while: links made early must not be
+    // closed as idle before the inserts start.
+    LocalBackend backend(QStringList{"--socket-idle", "3600", "--idle-timeout-ms", "3600000",
+                                     "--sockets-per-address", everyone, "--connections-per-address",
+                                     connections, "--signups-per-minute", everyone} +
                          serverArgs);
     if (!backend.start()) {
         out << "cannot start " << LocalBackend::program() << "\n";
@@ -450,6 +472,8 @@ int main(int argc, char** argv) {
         "errors %zu, unanswered %zu; pushes missing %zu\n",
         run.inserts, acknowledged, double(acknowledged) / span, refused, otherwise, unanswered,
         missing);
+    if (run.lostLinks.load() > 0)
+        std::printf("  %d pairs' connections closed or failed\n", run.lostLinks.load());
     std::printf("  insert-to-push latency: median %.2f ms, p99 %.2f ms, max %.2f ms\n",
                 percentile(push, 0.5), percentile(push, 0.99), percentile(push, 1.0));
     std::printf("  insert answer latency:  median %.2f ms, p99 %.2f ms\n", percentile(answer, 0.5),
