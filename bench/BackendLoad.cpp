@@ -234,28 +234,25 @@ void work(Run& run, int index) {
             QObject::connect(
                 raw, &QWebSocket::textMessageReceived, [&, me = user.id](const QString& text) {
                     const qint64 at = nowNs();
-                    const QJsonObject m = QJsonDocument::fromJson(text.toUtf8()).object();
-                    const QString event = m.value("event").toString();
-                    if (event == "phx_reply") {
-                        if (m.value("payload").toObject().value("status").toString() == "ok")
-                            ++joined;
-                        else
-                            ++refusedJoins;
-                    } else if (event == "postgres_changes") {
-                        const QJsonObject record = m.value("payload")
-                                                       .toObject()
-                                                       .value("data")
-                                                       .toObject()
-                                                       .value("record")
-                                                       .toObject();
-                        if (record.value("sender").toString().toUtf8() == me) return;  // own echo
-                        const size_t seq = size_t(record.value("payload")
-                                                      .toObject()
-                                                      .value("text")
-                                                      .toString()
-                                                      .toLongLong());
+                    // Pushes are picked apart by hand: parsing each one whole
+                    // would make this side, not the server, the one measured.
+                    if (text.contains(QLatin1String("\"event\":\"postgres_changes\""))) {
+                        const QByteArray bytes = text.toUtf8();
+                        const qsizetype from = bytes.indexOf("\"sender\":\"");
+                        if (from < 0 || bytes.mid(from + 10, me.size()) == me) return;  // own echo
+                        const qsizetype mark = bytes.indexOf("\"text\":\"");
+                        if (mark < 0) return;
+                        const qsizetype end = bytes.indexOf('"', mark + 8);
+                        const size_t seq = size_t(bytes.mid(mark + 8, end - mark - 8).toLongLong());
                         if (seq < run.inserts && run.arrived[seq] == 0) run.arrived[seq] = at;
+                        return;
                     }
+                    const QJsonObject m = QJsonDocument::fromJson(text.toUtf8()).object();
+                    if (m.value("event").toString() != "phx_reply") return;
+                    if (m.value("payload").toObject().value("status").toString() == "ok")
+                        ++joined;
+                    else
+                        ++refusedJoins;
                 });
             raw->open(wsUrl);
             (side ? c.socketB : c.socketA) = std::move(socket);
