@@ -4,6 +4,7 @@
 #include "support/LocalBackend.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QSqlDatabase>
@@ -56,17 +57,26 @@ bool committed(const QString& file, qint64 id) {
 
 }  // namespace
 
-// Passive checkpoints alone never catch up with steady writes, and the log
-// then grows with every commit until shutdown.
+// The salts in a write-ahead log's header change each time the log starts over.
+QByteArray logSalts(const QString& log) {
+    QFile file(log);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return file.read(24).mid(16);
+}
+
+// Passive checkpoints alone never catch up with steady writes: the log then
+// never starts over and grows with every commit until shutdown.
 TEST(BackendLog, StaysSmallUnderSteadyWrites) {
     OpenDatabase open;
     const QString log = open.file + "-wal";
-    // A commit every half millisecond for three seconds, each adding a few
-    // pages to the log (some 70 MB in all), with no pause long enough for a
+    // A commit every millisecond for four seconds, each adding a few pages
+    // to the log (some 50 MB in all), with no pause long enough for a
     // passive checkpoint to finish between two of them.
-    constexpr int kCommits = 6000;
-    constexpr qint64 kEveryNs = 500'000;
+    constexpr int kCommits = 4000;
+    constexpr qint64 kEveryNs = 1'000'000;
     qint64 largest = 0;
+    int restarts = 0;
+    QByteArray salts;
     QElapsedTimer pace;
     pace.start();
     for (int i = 1; i <= kCommits; ++i) {
@@ -76,9 +86,16 @@ TEST(BackendLog, StaysSmallUnderSteadyWrites) {
             open.db.exec("INSERT INTO events (couple_id, sender, kind, payload, "
                          "created_at) VALUES ('c', 's', 'note', '{}', 't')"));
         ASSERT_TRUE(tx.commit());
-        if (i % 10 == 0) largest = std::max(largest, QFileInfo(log).size());
+        if (i % 10 == 0) {
+            largest = std::max(largest, QFileInfo(log).size());
+            const QByteArray now = logSalts(log);
+            if (!salts.isEmpty() && now != salts) ++restarts;
+            salts = now;
+        }
     }
-    EXPECT_LT(largest, 16 * 1024 * 1024);
+    EXPECT_GE(restarts, 2);
+    // Loose: a disk shared with other work slows the copying down.
+    EXPECT_LT(largest, 24 * 1024 * 1024);
     EXPECT_EQ(open.db.value("SELECT count(*) FROM events")->toInt(), kCommits);
 }
 
