@@ -3,6 +3,7 @@
 #include "Auth.h"
 #include "CharacterFunction.h"
 #include "Database.h"
+#include "EventWriter.h"
 #include "HttpListener.h"
 #include "HttpReply.h"
 #include "HttpRequest.h"
@@ -152,6 +153,11 @@ void BackendServer::dispatch(const HttpRequest& request, const Done& done) {
     // Bodies beyond their limit never get here: HttpListener refuses them
     // from their head.
 
+    // Refused before the token is even checked: a server that is behind
+    // sheds inserts at the least cost.
+    if (request.method == "POST" && request.path == "/rest/v1/events" && !rest_->admitsEvents())
+        return done(EventWriter::busy());
+
     if (request.path == "/auth/v1/signup") return done(auth_->signup(request));
     if (request.path == "/auth/v1/token") return done(auth_->token(request));
     if (request.path == "/auth/v1/logout") return done(auth_->logout(request));
@@ -163,7 +169,7 @@ void BackendServer::dispatch(const HttpRequest& request, const Done& done) {
     };
     const Area areas[] = {
         {"/rest/v1/",
-         [&](const Caller& c, const QString& rest) { done(rest_->handle(request, c, rest)); }},
+         [&](const Caller& c, const QString& rest) { rest_->handle(request, c, rest, done); }},
         {"/storage/v1/object/",
          [&](const Caller& c, const QString& rest) { done(objects_->handle(request, c, rest)); }},
         {"/functions/v1/character",

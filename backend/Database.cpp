@@ -8,6 +8,9 @@
 #include <QUuid>
 #include <QWaitCondition>
 
+#include <atomic>
+#include <utility>
+
 namespace {
 
 // Members exist only while their pair does; events keep increasing ids for
@@ -59,11 +62,19 @@ void logSqlError(const QString& sql, const QSqlError& error) {
 // Copies the write-ahead log into the database file from a connection of its
 // own, so the fsyncs of a checkpoint never stall a request on the main thread.
 // It sleeps until a write asks for one: an idle server never wakes it.
+//
+// A passive checkpoint never blocks a writer, but under steady writes new
+// frames arrive while it copies, so it never catches up and the log is never
+// started over. Once the log is long, the checkpointer therefore copies until
+// only a short tail is left, then restarts the log: that last step holds
+// writers back only while the tail is copied.
 class Checkpointer : public QThread {
   public:
     explicit Checkpointer(QString file) : file_(std::move(file)) {}
 
+    // Called after every write: cheap while a round is already asked for.
     void nudge() {
+        if (asked_.exchange(true, std::memory_order_acq_rel)) return;
         QMutexLocker lock(&mutex_);
         pending_ = true;
         wake_.wakeOne();
@@ -92,12 +103,13 @@ class Checkpointer : public QThread {
                     while (!pending_ && !stopping_) wake_.wait(&mutex_);
                     if (stopping_) break;
                     pending_ = false;
+                    asked_.store(false, std::memory_order_release);
                     lock.unlock();
-                    q.exec("PRAGMA wal_checkpoint(PASSIVE)");
-                    q.finish();
+                    const bool behind = !checkpoint(q);
                     lock.relock();
-                    // Writes close together share the next checkpoint.
-                    const QDeadlineTimer pause(kPauseMs);
+                    // Writes close together share the next checkpoint; a log
+                    // that could not be restarted is tried again at once.
+                    const QDeadlineTimer pause(behind ? 0 : kPauseMs);
                     while (!stopping_ && !pause.hasExpired()) wake_.wait(&mutex_, pause);
                 }
                 lock.unlock();
@@ -108,13 +120,43 @@ class Checkpointer : public QThread {
     }
 
   private:
-    static constexpr int kPauseMs = 500;
+    static constexpr int kPauseMs = 200;
+    // Frames of 4 KiB pages: the log restarts beyond 4 MiB and waits for a
+    // tail of at most 256 KiB before it holds writers back.
+    static constexpr int kRestartFrames = 1024;
+    static constexpr int kShortTailFrames = 64;
+    static constexpr int kPassiveRounds = 4;
+
+    // Runs one checkpoint in `mode`: whether it finished without meeting a
+    // busy reader or writer, with the log's frames and those copied from it.
+    static bool run(QSqlQuery& q, const char* mode, int* frames = nullptr, int* copied = nullptr) {
+        const bool done =
+            q.exec(QStringLiteral("PRAGMA wal_checkpoint(%1)").arg(QLatin1String(mode))) &&
+            q.next() && q.value(0).toInt() == 0;
+        if (done && frames) *frames = q.value(1).toInt();
+        if (done && copied) *copied = q.value(2).toInt();
+        q.finish();
+        return done;
+    }
+
+    // False while the log is long and could not be restarted.
+    static bool checkpoint(QSqlQuery& q) {
+        int frames = 0, copied = 0;
+        if (!run(q, "PASSIVE", &frames, &copied)) return false;
+        if (frames < kRestartFrames) return true;
+        for (int round = 1; round < kPassiveRounds && frames - copied > kShortTailFrames; ++round) {
+            if (!run(q, "PASSIVE", &frames, &copied)) return false;
+        }
+        // Busy (a reader that stays, or writes that never pause): tried again.
+        return run(q, "RESTART");
+    }
 
     QString file_;
     QMutex mutex_;
     QWaitCondition wake_;
     bool pending_ = false;
     bool stopping_ = false;
+    std::atomic<bool> asked_{false};
 };
 
 Database::Database()
@@ -138,6 +180,8 @@ bool Database::open(const QString& file, bool syncFull, QString* error) {
         "PRAGMA foreign_keys=ON",
         // Checkpoints run on their own thread (Checkpointer).
         "PRAGMA wal_autocheckpoint=0",
+        // A restarted log is cut back to this size rather than kept at its largest.
+        "PRAGMA journal_size_limit=8388608",
     };
     for (const QString& pragma : pragmas) {
         QSqlQuery q(db_);

@@ -4,6 +4,7 @@
 #include "HttpRequest.h"
 #include "PeerAddress.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QPointer>
 #include <QSslSocket>
@@ -160,7 +161,7 @@ class HttpConnection : public QObject {
         socket_->setReadBufferSize(kReadBuffer);
         socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         timer_.setSingleShot(true);
-        connect(&timer_, &QTimer::timeout, this, &HttpConnection::timedOut);
+        connect(&timer_, &QTimer::timeout, this, &HttpConnection::expired);
         connect(socket_, &QIODevice::readyRead, this, &HttpConnection::read);
         connect(socket_, &QIODevice::bytesWritten, this, &HttpConnection::written);
         connect(socket_, &QAbstractSocket::disconnected, socket_, &QObject::deleteLater);
@@ -174,7 +175,7 @@ class HttpConnection : public QObject {
     void awaitRequest() {
         state_ = State::Head;
         headStarted_ = false;
-        timer_.start(listener_.limits_.idleTimeoutMs);
+        arm(listener_.limits_.idleTimeoutMs);
         // What arrived while the last answer drained is read now; no signal
         // comes for it.
         if (socket_->bytesAvailable() > 0) {
@@ -190,7 +191,7 @@ class HttpConnection : public QObject {
                 const qint64 take = std::min(available, bodyLeft_);
                 head_->request.body.append(socket_->read(take));
                 bodyLeft_ -= take;
-                timer_.start(listener_.limits_.idleTimeoutMs);  // a stalled body times out
+                arm(listener_.limits_.idleTimeoutMs);  // a stalled body times out
                 if (bodyLeft_ == 0) dispatch();
                 continue;
             }
@@ -214,7 +215,7 @@ class HttpConnection : public QObject {
         if (socket_->bytesAvailable() <= 0) return false;
         if (!headStarted_) {
             headStarted_ = true;
-            timer_.start(listener_.limits_.headTimeoutMs);
+            arm(listener_.limits_.headTimeoutMs);
         }
         const QByteArray window = socket_->peek(HttpListener::kMaxHeadBytes + 4);
         const qsizetype end = window.indexOf("\r\n\r\n");
@@ -255,14 +256,14 @@ class HttpConnection : public QObject {
         head_ = std::move(head);
         head_->request.body.reserve(bodyLeft_);
         state_ = State::Body;
-        timer_.start(listener_.limits_.idleTimeoutMs);
+        arm(listener_.limits_.idleTimeoutMs);
         if (bodyLeft_ == 0) dispatch();
         return true;
     }
 
     void dispatch() {
         state_ = State::Busy;
-        timer_.stop();  // a handler may take its time; the client waits for it
+        disarm();  // a handler may take its time; the client waits for it
         QPointer<HttpConnection> self(this);
         const HttpRequest request = std::move(head_->request);
         listener_.handler_(request, [self](const HttpReply& reply) {
@@ -277,13 +278,13 @@ class HttpConnection : public QObject {
         const qint64 length = file_ ? file_->size() - file_->pos() : reply.body.size();
         socket_->write(replyHead(reply, length, close) + reply.body);
         closeAfter_ = close;
-        timer_.start(listener_.limits_.idleTimeoutMs);  // a peer that stops reading is let go
+        arm(listener_.limits_.idleTimeoutMs);  // a peer that stops reading is let go
         written();
     }
 
     void written() {
         if (state_ != State::Busy) return;
-        timer_.start(listener_.limits_.idleTimeoutMs);
+        arm(listener_.limits_.idleTimeoutMs);
         while (file_ && socket_->bytesToWrite() < kFeedBelow) {
             const QByteArray chunk = file_->read(kFeedChunk);
             if (chunk.isEmpty()) {
@@ -300,6 +301,27 @@ class HttpConnection : public QObject {
             return;
         }
         awaitRequest();
+    }
+
+    // Starting a QTimer walks every timer of the thread, and a request moves
+    // its connection's deadline several times: the timer is restarted only
+    // when it would fire too late, and checks the deadline when it fires.
+    void arm(int ms) {
+        const QDeadlineTimer deadline(ms);
+        deadline_ = deadline;
+        if (timer_.isActive() && firesAt_ <= deadline) return;
+        firesAt_ = deadline;
+        timer_.start(ms);
+    }
+    void disarm() { deadline_ = QDeadlineTimer(QDeadlineTimer::Forever); }
+    void expired() {
+        if (deadline_.isForever()) return;
+        if (const qint64 left = deadline_.remainingTime(); left > 0) {
+            firesAt_ = deadline_;
+            timer_.start(int(left));
+            return;
+        }
+        timedOut();
     }
 
     void timedOut() {
@@ -354,6 +376,8 @@ class HttpConnection : public QObject {
     QTcpSocket* socket_;
     QString address_;
     QTimer timer_;
+    QDeadlineTimer deadline_{QDeadlineTimer::Forever};
+    QDeadlineTimer firesAt_;
     State state_ = State::Head;
     bool headStarted_ = false;
     std::optional<Head> head_;
@@ -364,7 +388,12 @@ class HttpConnection : public QObject {
 };
 
 HttpListener::HttpListener(Limits limits, Handler handler, QObject* parent)
-    : QTcpServer(parent), limits_(std::move(limits)), handler_(std::move(handler)) {}
+    : QTcpServer(parent), limits_(std::move(limits)), handler_(std::move(handler)) {
+    // Many clients may connect at once while the server is busy; beyond the
+    // kernel's queue of unaccepted connections, a client that thinks it is
+    // connected is dropped later without a word.
+    setListenBacklogSize(1024);
+}
 
 HttpListener::~HttpListener() {
     // The connections count themselves out here, so they go while this

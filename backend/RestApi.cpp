@@ -73,34 +73,40 @@ QVariant stored(const RestTable& table, const QJsonObject& row, const QString& n
 }  // namespace
 
 RestApi::RestApi(Database& db, Realtime& realtime, Procedures& procedures, const Clock& clock)
-    : db_(db), realtime_(realtime), procedures_(procedures), clock_(clock) {}
+    : db_(db),
+      realtime_(realtime),
+      procedures_(procedures),
+      clock_(clock),
+      events_(db, [&realtime](const QString& coupleId, const QJsonObject& record) {
+          realtime.publishEvent(coupleId, record);
+      }) {}
 
-HttpReply RestApi::handle(const HttpRequest& request, const Caller& caller, const QString& rest) {
+void RestApi::handle(const HttpRequest& request, const Caller& caller, const QString& rest,
+                     const Done& done) {
     if (rest.startsWith("rpc/")) {
         if (request.method != "POST")
-            return HttpReply::error(405, "Procedures are called with POST");
-        return procedures_.call(rest.mid(4), request, caller);
+            return done(HttpReply::error(405, "Procedures are called with POST"));
+        return done(procedures_.call(rest.mid(4), request, caller));
     }
     const RestTable* table = RestTable::find(rest);
     if (!table)
-        return HttpReply::error(404, QStringLiteral("Unknown table '%1'").arg(rest), "42P01");
+        return done(HttpReply::error(404, QStringLiteral("Unknown table '%1'").arg(rest), "42P01"));
 
     const Result<RestQuery> query = RestQuery::parse(request.query);
-    if (!query) return query.refusal();
+    if (!query) return done(query.refusal());
 
-    HttpReply reply;
+    const bool single = request.header("accept").contains("application/vnd.pgrst.object+json");
+    const Done answer = [done, single](const HttpReply& reply) {
+        done(single ? singleObject(reply) : reply);
+    };
     if (request.method == "GET")
-        reply = read(*table, query.value(), caller);
+        answer(read(*table, query.value(), caller));
     else if (request.method == "POST")
-        reply = insert(*table, request, query.value(), caller);
+        insert(*table, request, query.value(), caller, answer);
     else if (request.method == "PATCH")
-        reply = update(*table, request, query.value(), caller);
+        answer(update(*table, request, query.value(), caller));
     else
-        return HttpReply::error(405,
-                                QStringLiteral("%1 is not supported here").arg(request.method));
-    if (request.header("accept").contains("application/vnd.pgrst.object+json"))
-        return singleObject(reply);
-    return reply;
+        done(HttpReply::error(405, QStringLiteral("%1 is not supported here").arg(request.method)));
 }
 
 HttpReply RestApi::singleObject(const HttpReply& rows) {
@@ -208,32 +214,33 @@ HttpReply RestApi::read(const RestTable& table, const RestQuery& query, const Ca
     return HttpReply::json(*found);
 }
 
-HttpReply RestApi::insert(const RestTable& table, const HttpRequest& request,
-                          const RestQuery& query, const Caller& caller) {
+void RestApi::insert(const RestTable& table, const HttpRequest& request, const RestQuery& query,
+                     const Caller& caller, const Done& done) {
     if (!query.filters.isEmpty() || !query.order.isEmpty() || query.limit) {
-        return bad("Inserts take no filters");
+        return done(bad("Inserts take no filters"));
     }
     const auto body = request.jsonBody();
-    if (!body) return bad("The body must be JSON");
-    if (body->isArray()) return bad("Insert one row at a time");
-    if (!body->isObject()) return bad("The body must be a JSON object");
+    if (!body) return done(bad("The body must be JSON"));
+    if (body->isArray()) return done(bad("Insert one row at a time"));
+    if (!body->isObject()) return done(bad("The body must be a JSON object"));
     const RestPrefer prefer = RestPrefer::parse(request.header("prefer"));
 
     if (table.name == "events") {
-        if (!query.onConflict.isEmpty()) return bad("events take no on_conflict");
-        return insertEvent(body->toObject(), prefer, caller);
+        if (!query.onConflict.isEmpty()) return done(bad("events take no on_conflict"));
+        if (auto refusal = insertEvent(body->toObject(), prefer, caller, done)) done(*refusal);
+        return;
     }
     if (table.name == "shared_state")
-        return upsertSharedState(body->toObject(), query, prefer, caller);
+        return done(upsertSharedState(body->toObject(), query, prefer, caller));
     if (table.name == "reports") {
-        if (!query.onConflict.isEmpty()) return bad("reports take no on_conflict");
-        return insertReport(body->toObject(), prefer, caller);
+        if (!query.onConflict.isEmpty()) return done(bad("reports take no on_conflict"));
+        return done(insertReport(body->toObject(), prefer, caller));
     }
-    return forbidden(QStringLiteral("%1 cannot be written").arg(table.name));
+    done(forbidden(QStringLiteral("%1 cannot be written").arg(table.name)));
 }
 
-HttpReply RestApi::insertEvent(const QJsonObject& row, const RestPrefer& prefer,
-                               const Caller& caller) {
+std::optional<HttpReply> RestApi::insertEvent(const QJsonObject& row, const RestPrefer& prefer,
+                                              const Caller& caller, const Done& done) {
     const RestTable& table = *RestTable::find("events");
     if (auto refusal = checkRow(table, row, {"id", "created_at"})) return *refusal;
     if (!row.value("couple_id").isString() || !row.value("sender").isString() ||
@@ -259,29 +266,19 @@ HttpReply RestApi::insertEvent(const QJsonObject& row, const RestPrefer& prefer,
                                     ? QStringLiteral("{}")
                                     : QString::fromUtf8(jsonText(payload));
 
-    const QString now = clock_.timestamp();
-    Transaction tx(db_);
-    qint64 id = 0;
-    if (!tx.started() ||
-        !db_.exec("INSERT INTO events (couple_id, sender, kind, payload, photo_path, created_at) "
-                  "VALUES (?, ?, ?, ?, ?, ?)",
-                  {caller.coupleId, caller.userId, row.value("kind").toString(), payloadText,
-                   photo.isString() ? QVariant(photo.toString()) : QVariant(), now},
-                  &id) ||
-        !tx.commit()) {
-        return HttpReply::error(500, "Could not store the event");
-    }
-    const QJsonObject record{
-        {"id", id},
-        {"couple_id", caller.coupleId},
-        {"sender", caller.userId},
-        {"kind", row.value("kind").toString()},
-        {"payload", parseJson(payloadText.toUtf8()).value_or(QJsonObject())},
-        {"photo_path", photo.isString() ? QJsonValue(photo.toString()) : QJsonValue::Null},
-        {"created_at", now},
-    };
-    realtime_.publishEvent(caller.coupleId, record);
-    return prefer.representation ? HttpReply::json(QJsonArray{record}, 201) : HttpReply::empty(201);
+    EventWriter::Row stored{caller.coupleId,
+                            caller.userId,
+                            row.value("kind").toString(),
+                            payloadText,
+                            photo.isString() ? QVariant(photo.toString()) : QVariant(),
+                            clock_.timestamp()};
+    const bool representation = prefer.representation;
+    events_.add(std::move(stored), [done,
+                                    representation](const std::optional<QJsonObject>& record) {
+        if (!record) return done(HttpReply::error(500, "Could not store the event"));
+        done(representation ? HttpReply::json(QJsonArray{*record}, 201) : HttpReply::empty(201));
+    });
+    return std::nullopt;
 }
 
 HttpReply RestApi::upsertSharedState(const QJsonObject& row, const RestQuery& query,

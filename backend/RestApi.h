@@ -1,11 +1,14 @@
 #pragma once
 
 #include "Caller.h"
+#include "EventWriter.h"
 #include "HttpReply.h"
 #include "HttpRequest.h"
 #include "RestQuery.h"
 
 #include <QJsonObject>
+
+#include <functional>
 
 class Clock;
 class Database;
@@ -25,7 +28,15 @@ class RestApi {
   public:
     RestApi(Database& db, Realtime& realtime, Procedures& procedures, const Clock& clock);
 
-    HttpReply handle(const HttpRequest& request, const Caller& caller, const QString& rest);
+    using Done = std::function<void(const HttpReply&)>;
+
+    // Answers through `done`: at once, or for an event insert once its
+    // group is committed.
+    void handle(const HttpRequest& request, const Caller& caller, const QString& rest,
+                const Done& done);
+    // Whether an event insert arriving now is taken; EventWriter::busy() is
+    // the answer otherwise.
+    bool admitsEvents() const { return events_.admits(); }
 
   private:
     struct Scope {
@@ -37,12 +48,14 @@ class RestApi {
     // row as an object, 406 unless there is exactly one.
     static HttpReply singleObject(const HttpReply& rows);
     HttpReply read(const RestTable& table, const RestQuery& query, const Caller& caller);
-    HttpReply insert(const RestTable& table, const HttpRequest& request, const RestQuery& query,
-                     const Caller& caller);
+    void insert(const RestTable& table, const HttpRequest& request, const RestQuery& query,
+                const Caller& caller, const Done& done);
     HttpReply update(const RestTable& table, const HttpRequest& request, const RestQuery& query,
                      const Caller& caller);
 
-    HttpReply insertEvent(const QJsonObject& row, const RestPrefer& prefer, const Caller& caller);
+    // None when the row was handed to the writer, which answers through `done`.
+    std::optional<HttpReply> insertEvent(const QJsonObject& row, const RestPrefer& prefer,
+                                         const Caller& caller, const Done& done);
     HttpReply upsertSharedState(const QJsonObject& row, const RestQuery& query,
                                 const RestPrefer& prefer, const Caller& caller);
     HttpReply insertReport(const QJsonObject& row, const RestPrefer& prefer, const Caller& caller);
@@ -61,4 +74,5 @@ class RestApi {
     Realtime& realtime_;
     Procedures& procedures_;
     const Clock& clock_;
+    EventWriter events_;
 };

@@ -1,0 +1,167 @@
+#include "Database.h"
+#include "EventWriter.h"
+
+#include "support/LocalBackend.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonObject>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+struct OpenDatabase {
+    QTemporaryDir dir;
+    QString file = dir.filePath("backend.sqlite");
+    Database db;
+
+    OpenDatabase() {
+        QString error;
+        EXPECT_TRUE(db.open(file, false, &error)) << error.toStdString();
+    }
+};
+
+EventWriter::Row row(const QString& couple, const QString& text) {
+    return {couple,     "sender",
+            "note",     "{\"text\":\"" + text + "\"}",
+            QVariant(), "2026-01-01T00:00:00Z"};
+}
+
+// Whether another connection sees the events row: only a committed row is seen.
+bool committed(const QString& file, qint64 id) {
+    const QString name = QUuid::createUuid().toString();
+    bool seen = false;
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", name);
+        other.setDatabaseName(file);
+        if (other.open()) {
+            QSqlQuery q(other);
+            q.prepare("SELECT 1 FROM events WHERE id = ?");
+            q.addBindValue(id);
+            seen = q.exec() && q.next();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return seen;
+}
+
+}  // namespace
+
+// The salts in a write-ahead log's header change each time the log starts over.
+QByteArray logSalts(const QString& log) {
+    QFile file(log);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return file.read(24).mid(16);
+}
+
+// Passive checkpoints alone never catch up with steady writes: the log then
+// never starts over and grows with every commit until shutdown.
+TEST(BackendLog, StaysSmallUnderSteadyWrites) {
+    OpenDatabase open;
+    const QString log = open.file + "-wal";
+    // A commit every millisecond for four seconds, each adding a few pages
+    // to the log (some 50 MB in all), with no pause long enough for a
+    // passive checkpoint to finish between two of them.
+    constexpr int kCommits = 4000;
+    constexpr qint64 kEveryNs = 1'000'000;
+    qint64 largest = 0;
+    int restarts = 0;
+    QByteArray salts;
+    QElapsedTimer pace;
+    pace.start();
+    for (int i = 1; i <= kCommits; ++i) {
+        while (pace.nsecsElapsed() < i * kEveryNs) QThread::usleep(100);
+        Transaction tx(open.db);
+        ASSERT_TRUE(
+            open.db.exec("INSERT INTO events (couple_id, sender, kind, payload, "
+                         "created_at) VALUES ('c', 's', 'note', '{}', 't')"));
+        ASSERT_TRUE(tx.commit());
+        if (i % 10 == 0) {
+            largest = std::max(largest, QFileInfo(log).size());
+            const QByteArray now = logSalts(log);
+            if (!salts.isEmpty() && now != salts) ++restarts;
+            salts = now;
+        }
+    }
+    EXPECT_GE(restarts, 2);
+    // Loose: a disk shared with other work slows the copying down.
+    EXPECT_LT(largest, 24 * 1024 * 1024);
+    EXPECT_EQ(open.db.value("SELECT count(*) FROM events")->toInt(), kCommits);
+}
+
+// A group is committed once, then each row is published and answered in id
+// order; a row is answered only once another connection can read it.
+TEST(BackendEventWriter, AnswersEachRowAfterItsCommitInIdOrder) {
+    OpenDatabase open;
+    QList<qint64> published, answered;
+    QList<bool> visible;
+    int failed = 0;
+    EventWriter writer(open.db, [&](const QString& couple, const QJsonObject& record) {
+        EXPECT_EQ(record.value("couple_id").toString(), couple);
+        published.append(record.value("id").toInteger());
+    });
+    // A row the database refuses, as a full disk or a broken file would.
+    ASSERT_TRUE(
+        open.db.exec("CREATE TRIGGER refuse BEFORE INSERT ON events "
+                     "WHEN NEW.couple_id = 'broken' BEGIN SELECT RAISE(ABORT, 'no'); END"));
+    const QStringList couples{"a", "b", "broken", "a", "c"};
+    for (int i = 0; i < couples.size(); ++i) {
+        writer.add(row(couples[i], QString::number(i)), [&,
+                                                         i](const std::optional<QJsonObject>& r) {
+            if (!r) return void(++failed);
+            EXPECT_EQ(r->value("payload").toObject().value("text").toString(), QString::number(i));
+            // Pushed before it is answered.
+            EXPECT_EQ(published.last(), r->value("id").toInteger());
+            answered.append(r->value("id").toInteger());
+            visible.append(committed(open.file, r->value("id").toInteger()));
+        });
+    }
+    // Nothing is stored or answered before the event loop comes round.
+    EXPECT_TRUE(answered.isEmpty());
+    EXPECT_EQ(open.db.value("SELECT count(*) FROM events")->toInt(), 0);
+    ASSERT_TRUE(waitUntil([&] { return answered.size() + failed == couples.size(); }, 5000));
+
+    EXPECT_EQ(failed, 1);  // the broken row fails alone
+    ASSERT_EQ(answered.size(), 4);
+    EXPECT_EQ(published, answered);
+    EXPECT_TRUE(std::is_sorted(answered.begin(), answered.end()));
+    EXPECT_EQ(visible, QList<bool>(4, true));
+}
+
+TEST(BackendEventWriter, RefusesInsteadOfQueueingOnceAGroupTookTooLong) {
+    OpenDatabase open;
+    int answered = 0;
+    const auto count = [&](const std::optional<QJsonObject>& r) { answered += r ? 1 : 0; };
+
+    EventWriter slow(open.db, {}, {.maxGroup = 512, .maxWaitMs = 0});
+    EXPECT_TRUE(slow.admits());  // an empty group always takes the next row
+    slow.add(row("a", "1"), count);
+    // Busy, not asleep: only the server's own work counts.
+    QElapsedTimer busy;
+    busy.start();
+    while (busy.elapsed() < 5) {
+    }
+    EXPECT_FALSE(slow.admits());
+    slow.flush();
+    EXPECT_EQ(answered, 1);
+    EXPECT_TRUE(slow.admits());
+
+    // A full group is committed at once rather than held.
+    EventWriter small(open.db, {}, {.maxGroup = 3, .maxWaitMs = 1000});
+    for (int i = 0; i < 3; ++i) small.add(row("a", QString::number(i)), count);
+    EXPECT_EQ(answered, 4);
+
+    const HttpReply refusal = EventWriter::busy();
+    EXPECT_EQ(refusal.status, 503);
+    EXPECT_TRUE(refusal.headers.contains(qMakePair(QByteArray("Retry-After"), QByteArray("1"))));
+}
