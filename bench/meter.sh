@@ -27,6 +27,7 @@ meter() {  # seconds name pid [name pid...]
   local -a names=() files=()
   local pids=""
   while [ $# -ge 2 ]; do
+    [ -n "$2" ] && [ -d "/proc/$2" ] || { echo "meter: no process for $1" >&2; return 1; }
     names+=("$1")
     pids+="$2=$1 "
     shift 2
