@@ -25,7 +25,8 @@ QString PairingBanner::title() const {
 
 QString PairingBanner::subtitle() const {
     return waiting_ ? T("Linki ona gönderdin mi? Kodu tekrar görmek için tıkla.")
-                    : T("Davet linki oluştur ve ona gönder. Gönderdiklerin eşleşince ona gider.");
+                    : T("Davet linki oluştur ve ona gönder. Eşleştikten sonra gönderdiklerin ona "
+                        "gider.");
 }
 
 QString PairingBanner::capsule() const {
