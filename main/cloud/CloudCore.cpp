@@ -110,6 +110,8 @@ QString CloudError::description() const {
             return T("Giriş yapılamadı");
         case Kind::transport:
             return T("Sunucuya ulaşılamadı");
+        case Kind::certificate:
+            return CloudConfig::certificateRefused();
         case Kind::json:
             return T("Beklenmeyen yanıt");
     }

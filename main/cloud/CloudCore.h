@@ -70,7 +70,7 @@ void log(const QString& line);
 // platform or the JSON reader reported, and a refused sign-in's body.
 class CloudError {
   public:
-    enum class Kind { server, authRejected, transport, json, address };
+    enum class Kind { server, authRejected, transport, certificate, json, address };
 
     static CloudError server(QString message) { return {Kind::server, std::move(message)}; }
     // A server error that came with an HTTP status.
@@ -83,6 +83,8 @@ class CloudError {
         return {Kind::authRejected, std::move(refusal)};
     }
     static CloudError transport(QString text) { return {Kind::transport, std::move(text)}; }
+    // The server's certificate was refused; `text` is the platform's reason.
+    static CloudError certificate(QString text) { return {Kind::certificate, std::move(text)}; }
     static CloudError json(QString text) { return {Kind::json, std::move(text)}; }
     static CloudError address(QString text) { return {Kind::address, std::move(text)}; }
 

@@ -29,6 +29,7 @@ struct Response {
     int status = 0;
     QByteArray body;
     QString transportError;
+    bool certificate = false;  // the transport error is a refused certificate
 };
 
 Response readReply(QNetworkReply* reply) {
@@ -37,13 +38,18 @@ Response readReply(QNetworkReply* reply) {
     r.http = status.isValid();
     r.status = status.toInt();
     r.body = reply->readAll();
-    // A refused certificate is said in the user's language: it is something
-    // the user or the server's owner has to act on.
-    if (!r.http && reply->error() == QNetworkReply::SslHandshakeFailedError)
-        r.transportError = CloudConfig::certificateRefused();
-    else if (!r.http && reply->error() != QNetworkReply::NoError)
+    // A refused certificate gets its own text in the user's language: it is
+    // something the user or the server's owner has to act on.
+    if (!r.http && reply->error() != QNetworkReply::NoError) {
         r.transportError = reply->errorString();
+        r.certificate = reply->error() == QNetworkReply::SslHandshakeFailedError;
+    }
     return r;
+}
+
+CloudError transportFailure(const Response& response) {
+    return response.certificate ? CloudError::certificate(response.transportError)
+                                : CloudError::transport(response.transportError);
 }
 
 std::optional<QJsonValue> parseBare(const QByteArray& body, QString* error) {
@@ -139,7 +145,7 @@ Task<CloudResult<QByteArray>> CloudSessionKeeper::request(CloudRequest r) {
     const bool answered = response.http || response.transportError.isEmpty();
     if (onReach) onReach(answered);
 
-    if (!answered) co_return CloudError::transport(response.transportError);
+    if (!answered) co_return transportFailure(response);
     if (response.status == 401 && r.retry) {
         if (session_) session_->expiresAt = distantPast();
         r.retry = false;
@@ -260,7 +266,7 @@ Task<CloudResult<CloudSession>> CloudSessionKeeper::authenticate(QString path, Q
     const bool answered = response.http || response.transportError.isEmpty();
     if (onReach) onReach(answered);
 
-    if (!answered) co_return CloudError::transport(response.transportError);
+    if (!answered) co_return transportFailure(response);
     const int status = response.status;
     if (status == 400 || status == 401 || status == 403 || status == 404) {
         QStringDecoder utf8(QStringDecoder::Utf8);

@@ -49,7 +49,7 @@ TEST(CloudTls, OnlyACertificateTheClientTrustsOpensASession) {
         const CloudResult<void> opened = await(keeper.ensure());
         EXPECT_EQ(opened.ok(), row.opens);
         if (!opened.ok()) {
-            EXPECT_EQ(opened.error().kind(), CloudError::Kind::transport);
+            EXPECT_EQ(opened.error().kind(), CloudError::Kind::certificate);
             EXPECT_EQ(opened.error().description(), CloudConfig::certificateRefused());
         }
     }

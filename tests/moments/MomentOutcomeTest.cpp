@@ -18,6 +18,7 @@
 #include "stage/SendGate.h"
 #include "support/FakeDesktop.h"
 #include "support/ImageFixtures.h"
+#include "support/LocalBackend.h"
 #include "support/TestEnv.h"
 #include "support/ToastText.h"
 
@@ -155,8 +156,9 @@ TEST_F(MomentOutcome, LikingAPhotoSendsOneLikedEventHoweverOftenItIsClicked) {
         SurpriseReveal::show(
             Surprise{.text = "Deniz", .photo = ImageFixtures::solid({40, 30}, Qt::blue, "JPEG")},
             QPointF());
+        // The photo is decoded away from the main thread first.
+        ASSERT_TRUE(waitUntil([] { return PhotoCard::visible() != nullptr; }));
         QPointer<PhotoCard> card = PhotoCard::visible();
-        ASSERT_TRUE(card);
         RunLoop::advance(0.5);
         const QPointF at = card->loveButton().center();
         for (int click = 0; click < 3; ++click) {
