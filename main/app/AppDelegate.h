@@ -124,6 +124,12 @@ class AppDelegate : public QObject {
     // is snoozed or busy, and the housekeeping tick that replays them.
     QList<CloudEvent> deferred_;
     bool deferredStoreDue_ = false;
+    std::optional<double> shieldAskedAt_;
+    bool shieldAnswer_ = false;
+    // Shield::isActive(), asked at most every 5 s.
+    bool shieldActiveLately();
+    // arrivalsHeld(), with the busy shield asked at most every 5 s.
+    bool arrivalsHeldLately();
     Timer housekeepingTimer_;
     ArrivalGate arrivalGate_;
     // One card for each batch of the partner's list entries.

@@ -57,6 +57,8 @@ constexpr double kHousekeepingSeconds = 30;
 constexpr double kFirstRunDelay = 3;
 // A card for several list entries names the first few and counts the rest.
 constexpr qsizetype kListCardLines = 5;
+// How long the busy shield's answer holds for arriving events.
+constexpr double kShieldAnswerSeconds = 5;
 
 // The shared-state keys a "sync" may name; any other text is not ours to fetch.
 const QSet<QString>& syncKeys() {
@@ -155,9 +157,9 @@ QList<CloudEvent> loadHeldBack() {
 }
 
 // Due partner notes become sealed letters while any of these holds.
-bool sealsNow(const Reminder& r) {
-    return r.kind == Reminder::Kind::partner && (Shield::isActive() || Shield::alwaysSeal() ||
-                                                 Quiet::isActive() || RateLimit::exceeded());
+bool sealsNow(const Reminder& r, const std::function<bool()>& shieldActive = Shield::isActive) {
+    return r.kind == Reminder::Kind::partner &&
+           (shieldActive() || Shield::alwaysSeal() || Quiet::isActive() || RateLimit::exceeded());
 }
 
 }  // namespace
@@ -224,7 +226,7 @@ bool AppDelegate::holdDeliveries() {
 }
 
 void AppDelegate::deliverNote(const Reminder& r) {
-    if (sealsNow(r)) {
+    if (sealsNow(r, [this] { return shieldActiveLately(); })) {
         // Waits as an envelope; it does not count against the hourly limit.
         SealedTray::shared().add(r);
         return;
@@ -289,7 +291,7 @@ void AppDelegate::startCloud() {
 void AppDelegate::receive(const CloudEvent& event) {
     // A playful event never overtakes those still waiting from a hold that
     // has just ended: it joins them and they are replayed together, in order.
-    if (EventKinds::heldBack(event.kind) && (!deferred_.isEmpty() || arrivalsHeld())) {
+    if (EventKinds::heldBack(event.kind) && (!deferred_.isEmpty() || arrivalsHeldLately())) {
         deferred_.append(event);
         storeDeferredSoon();
         return;
@@ -307,6 +309,21 @@ void AppDelegate::receive(const CloudEvent& event) {
         return;
     }
     arrivalGate_.arrive(event);
+}
+
+bool AppDelegate::shieldActiveLately() {
+    // The busy shield scans every process's open files: a burst of arrivals
+    // or deliveries shares one answer instead of scanning for each of them.
+    const double now = RunLoop::uptime();
+    if (!shieldAskedAt_ || now - *shieldAskedAt_ >= kShieldAnswerSeconds) {
+        shieldAskedAt_ = now;
+        shieldAnswer_ = Shield::isActive();
+    }
+    return shieldAnswer_;
+}
+
+bool AppDelegate::arrivalsHeldLately() {
+    return Quiet::isActive() || shieldActiveLately();
 }
 
 void AppDelegate::storeDeferredSoon() {
