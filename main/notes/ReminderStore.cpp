@@ -104,6 +104,7 @@ QList<Reminder> ReminderStore::letters() const {
 }
 
 void ReminderStore::save() {
+    if (savesHeld_ > 0) return;  // the check saves once its hooks are done
     // Written whole through a temporary file, so a crash never leaves half a list.
     DataFile::write(filePath(), Json::serialize(Reminder::toJson(items_)));
     emit NotificationHub::shared().vendrixDataChanged();
@@ -172,10 +173,13 @@ void ReminderStore::check() {
     }
 
     // The hooks may call back into the store; this walks its own copies.
+    // What they change is written once, with the rest of the check.
+    ++savesHeld_;
     for (const Reminder& r : due) {
         if (r.repeats()) nextInstance(r, now);
         if (deliver) deliver(r);
     }
+    --savesHeld_;
 
     QList<QUuid> expired;
     for (Reminder& r : items_) {

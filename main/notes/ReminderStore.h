@@ -69,6 +69,8 @@ class ReminderStore {
     Reminder nextInstance(const Reminder& r, const QDateTime& now);
 
     QList<Reminder> items_;
+    // While the delivery hooks run, saves wait for the check's own.
+    int savesHeld_ = 0;
     QString fileName_ = "reminders.json";
     Timer timer_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
