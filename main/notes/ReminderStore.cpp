@@ -53,9 +53,15 @@ void ReminderStore::keepDamagedFile() {
 void ReminderStore::add(const Reminder& reminder) {
     items_.append(reminder);
     save();
+    // One check for a burst of items (the partner's notes arriving one by
+    // one): each check writes the file again.
+    if (addCheckDue_) return;
+    addCheckDue_ = true;
     std::weak_ptr<bool> alive = alive_;
     wait(kAddCheckDelay, [this, alive] {
-        if (alive.lock()) check();
+        if (!alive.lock()) return;
+        addCheckDue_ = false;
+        check();
     });
 }
 
