@@ -48,8 +48,9 @@ list_flood() {  # 200 list entries in 4 s
 sends=(playful_flood list_flood)
 
 # B's installation: its settings and its stored session; developer mode
-# prints the scenes as they start.
-user_profile b introPlayed=true introShown=true avatar.mine=cat nightQuiet=false
+# prints the scenes as they start. Letters come sealed, so that none holds
+# the stage until it is read.
+user_profile b introPlayed=true introShown=true avatar.mine=cat nightQuiet=false alwaysSeal=true
 user_signed_in b "$b"
 data=$(user_data b)
 user_start b --dev
@@ -73,6 +74,7 @@ for send in "${sends[@]}"; do
   windows=$(largest "$work/windows")
   echo "longest wait for an answer ${stall} ms, most windows $windows (before: $before)"
   [ "$stall" -le 100 ] || fail "$send: B's main loop stalled for $stall ms"
+  [ -n "$windows" ] || fail "$send: no window counts"
   [ "$windows" -le $((before + 8)) ] || fail "$send: B opened $windows windows"
 done
 
@@ -83,7 +85,16 @@ entries=$(setting b sharedList | grep -o 'Madde [0-9]*' | sort -u | wc -l)
 [ "$entries" = 200 ] || fail "$entries list entries stored"
 
 echo "--- a heart afterwards"
-sleep 10  # the gates the flood closed open again
+# The scenes the sends left waiting play out first (one of each kind at
+# most): the stage is free once no scene has started for 16 s (a received
+# clip's card, the longest, stays 14 s).
+scenes=-1
+for _ in $(seq 1 8); do
+  now=$(grep -c '^scene start: ' "$work/b.out" || true)
+  [ "$now" = "$scenes" ] && break
+  scenes=$now
+  sleep 16
+done
 start=$(wc -l <"$work/b.out")
 sent=$(date +%s.%N)
 row heart | partner_send "$a_token" 0

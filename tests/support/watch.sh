@@ -47,7 +47,8 @@ ping_watch() {  # user file
 }
 
 window_watch() {  # pid file
-  (while true; do
+  (set +e +o pipefail  # a window that goes while it is listed fails the search
+  while true; do
     xdotool search --all --onlyvisible --pid "$1" 2>/dev/null | wc -l >>"$2"
     sleep 0.2
   done) &
