@@ -41,9 +41,14 @@
 #include <cstdlib>
 
 AppDelegate::AppDelegate(QStringList arguments, QObject* parent)
-    : QObject(parent), args_(std::move(arguments)) {}
+    : QObject(parent), args_(std::move(arguments)) {
+    arrivalGate_.play = [this](const CloudEvent& event) { play(event); };
+    arrivalGate_.playList = [this](const QList<CloudEvent>& batch) { playListBatch(batch); };
+}
 
 AppDelegate::~AppDelegate() {
+    // Held-back events not yet written go to disk before the program is gone.
+    if (deferredStoreDue_) storeDeferredNow();
     delete developerMenu_;
 }
 

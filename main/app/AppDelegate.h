@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ArrivalGate.h"
 #include "app/LaunchArguments.h"
 #include "cloud/CloudCore.h"
 #include "home/HomeActions.h"
@@ -56,7 +57,8 @@ class AppDelegate : public QObject {
     void setupNotes(bool test);
     void startCloud();
     // An event from the partner: the playful kinds wait while arrivals are
-    // held (and behind those already waiting); everything else plays at once.
+    // held (and behind those already waiting); everything then passes the
+    // arrival gate, which paces each kind as the partner's send gate would.
     void receive(const CloudEvent& event);
     // Turns one event into a scene or a stored item: the player its kind
     // has in the dispatcher's table.
@@ -68,6 +70,7 @@ class AppDelegate : public QObject {
     void housekeeping();
     // Held-back events, oldest first; kept on disk until they are replayed.
     const QList<CloudEvent>& deferred() const { return deferred_; }
+    const ArrivalGate& arrivalGate() const { return arrivalGate_; }
     // A snooze or the busy shield holds the playful arrivals back.
     static bool arrivalsHeld();
     // The reminder store's hooks: whether due reminders must wait, and what
@@ -120,7 +123,20 @@ class AppDelegate : public QObject {
     // Arrivals (AppDelegateArrivals.cpp): the events held back while the user
     // is snoozed or busy, and the housekeeping tick that replays them.
     QList<CloudEvent> deferred_;
+    bool deferredStoreDue_ = false;
+    std::optional<double> shieldAskedAt_;
+    bool shieldAnswer_ = false;
+    // Shield::isActive(), asked at most every 5 s.
+    bool shieldActiveLately();
+    // arrivalsHeld(), with the busy shield asked at most every 5 s.
+    bool arrivalsHeldLately();
     Timer housekeepingTimer_;
+    ArrivalGate arrivalGate_;
+    // One card for each batch of the partner's list entries.
+    void playListBatch(const QList<CloudEvent>& batch);
+    // Writes the held-back events once per turn of the run loop, however many came.
+    void storeDeferredSoon();
+    void storeDeferredNow();
 
     // The shell (AppDelegateMenu.cpp, AppDelegateHome.cpp): the menu items
     // with check marks, the home panel and model (QObject children of the

@@ -55,6 +55,10 @@ namespace {
 
 constexpr double kHousekeepingSeconds = 30;
 constexpr double kFirstRunDelay = 3;
+// A card for several list entries names the first few and counts the rest.
+constexpr qsizetype kListCardLines = 5;
+// How long the busy shield's answer holds for arriving events.
+constexpr double kShieldAnswerSeconds = 5;
 
 // The shared-state keys a "sync" may name; any other text is not ours to fetch.
 const QSet<QString>& syncKeys() {
@@ -153,9 +157,9 @@ QList<CloudEvent> loadHeldBack() {
 }
 
 // Due partner notes become sealed letters while any of these holds.
-bool sealsNow(const Reminder& r) {
-    return r.kind == Reminder::Kind::partner && (Shield::isActive() || Shield::alwaysSeal() ||
-                                                 Quiet::isActive() || RateLimit::exceeded());
+bool sealsNow(const Reminder& r, const std::function<bool()>& shieldActive = Shield::isActive) {
+    return r.kind == Reminder::Kind::partner &&
+           (shieldActive() || Shield::alwaysSeal() || Quiet::isActive() || RateLimit::exceeded());
 }
 
 }  // namespace
@@ -222,7 +226,7 @@ bool AppDelegate::holdDeliveries() {
 }
 
 void AppDelegate::deliverNote(const Reminder& r) {
-    if (sealsNow(r)) {
+    if (sealsNow(r, [this] { return shieldActiveLately(); })) {
         // Waits as an envelope; it does not count against the hourly limit.
         SealedTray::shared().add(r);
         return;
@@ -287,19 +291,86 @@ void AppDelegate::startCloud() {
 void AppDelegate::receive(const CloudEvent& event) {
     // A playful event never overtakes those still waiting from a hold that
     // has just ended: it joins them and they are replayed together, in order.
-    if (EventKinds::heldBack(event.kind) && (!deferred_.isEmpty() || arrivalsHeld())) {
+    if (EventKinds::heldBack(event.kind) && (!deferred_.isEmpty() || arrivalsHeldLately())) {
         deferred_.append(event);
-        storeHeldBack(deferred_);
+        storeDeferredSoon();
         return;
     }
-    play(event);
+    if (event.kind == EventKinds::wire(EventKind::list)) {
+        // A list entry is stored at once; only its card waits for the rest of
+        // its batch, which finds it by the id it was stored under.
+        if (!event.payload.text) return;
+        CloudEvent entry = event;
+        QUuid id = entry.payload.ref ? QUuid::fromString(*entry.payload.ref) : QUuid();
+        if (id.isNull()) id = Json::newUuid();
+        entry.payload.ref = Json::uuidText(id);
+        play(entry);
+        arrivalGate_.arrive(entry);
+        return;
+    }
+    arrivalGate_.arrive(event);
+}
+
+bool AppDelegate::shieldActiveLately() {
+    // The busy shield scans every process's open files: a burst of arrivals
+    // or deliveries shares one answer instead of scanning for each of them.
+    const double now = RunLoop::uptime();
+    if (!shieldAskedAt_ || now - *shieldAskedAt_ >= kShieldAnswerSeconds) {
+        shieldAskedAt_ = now;
+        shieldAnswer_ = Shield::isActive();
+    }
+    return shieldAnswer_;
+}
+
+bool AppDelegate::arrivalsHeldLately() {
+    return Quiet::isActive() || shieldActiveLately();
+}
+
+void AppDelegate::storeDeferredSoon() {
+    if (deferredStoreDue_) return;
+    deferredStoreDue_ = true;
+    QPointer<AppDelegate> self(this);
+    wait(0, [self] {
+        if (self && self->deferredStoreDue_) self->storeDeferredNow();
+    });
+}
+
+void AppDelegate::storeDeferredNow() {
+    deferredStoreDue_ = false;
+    storeHeldBack(deferred_);
+}
+
+void AppDelegate::playListBatch(const QList<CloudEvent>& batch) {
+    // The entries as the list holds them now: each once, none already removed.
+    QList<ListItem> entries;
+    for (const CloudEvent& event : batch) {
+        const QUuid id = QUuid::fromString(event.payload.ref.value_or(QString()));
+        for (const ListItem& item : SharedList::shared().items()) {
+            if (item.id == id && !entries.contains(item)) entries.append(item);
+        }
+    }
+    if (entries.isEmpty()) return;
+    Reminder card{.kind = Reminder::Kind::list, .due = RunLoop::now()};
+    if (entries.size() == 1) {
+        card.text = entries.first().text;
+        card.listItemID = entries.first().id;
+    } else {
+        QStringList lines;
+        for (const ListItem& item :
+             entries.first(std::min<qsizetype>(entries.size(), kListCardLines)))
+            lines << item.text;
+        if (entries.size() > kListCardLines)
+            lines << "+" + QString::number(entries.size() - kListCardLines);
+        card.text = lines.join('\n');
+    }
+    ReminderStore::shared().add(card);
 }
 
 void AppDelegate::housekeeping() {
     if (!deferred_.isEmpty() && !arrivalsHeld()) {
         const QList<CloudEvent> waiting = std::exchange(deferred_, {});
-        storeHeldBack(deferred_);
-        for (const CloudEvent& event : waiting) play(event);
+        storeDeferredNow();
+        for (const CloudEvent& event : waiting) arrivalGate_.arrive(event);
     }
     // Whether arrivals are held scans every process's open files: asked only
     // on the meeting day, not on every tick of an idle program.
@@ -383,7 +454,8 @@ const std::map<EventKind, Player>& players() {
              const SharedItem item{
                  .sent = false, .text = event.payload.text, .date = RunLoop::now()};
              SharedDrawer::shared().add(item);
-             self.director().enqueue(0, std::nullopt,
+             // Every clip lands in the drawer; a scene waiting already shows one of them.
+             self.director().enqueue(0, EventKinds::wire(K::clip),
                                      [item] { return std::make_shared<ReceivedClipScene>(item); });
          }},
         {K::note, playNote},
@@ -394,11 +466,7 @@ const std::map<EventKind, Player>& players() {
              if (!p.text) return;
              QUuid id = p.ref ? QUuid::fromString(*p.ref) : QUuid();
              if (id.isNull()) id = Json::newUuid();
-             const ListItem item = SharedList::shared().insertRemote(id, *p.text);
-             ReminderStore::shared().add(Reminder{.kind = Reminder::Kind::list,
-                                                  .text = item.text,
-                                                  .due = RunLoop::now(),
-                                                  .listItemID = item.id});
+             SharedList::shared().insertRemote(id, *p.text);
          }},
         {K::sync,
          [](AppDelegate&, const CloudEvent& event) {
@@ -479,9 +547,9 @@ PartnerActions AppDelegate::partnerActions() {
     p.visit = [weak, arrive](SceneKind kind) {
         if (!weak || !SendGate::allow("partner." + SceneKinds::rawValue(kind))) return;
         static const std::map<SceneKind, EventKind> kinds{
-            {SceneKind::peek, EventKind::peek},     {SceneKind::window, EventKind::window},
-            {SceneKind::notch, EventKind::notch},   {SceneKind::heart, EventKind::heart},
-            {SceneKind::walk, EventKind::missYou},  {SceneKind::sleep, EventKind::goodnight},
+            {SceneKind::peek, EventKind::peek},    {SceneKind::window, EventKind::window},
+            {SceneKind::notch, EventKind::notch},  {SceneKind::heart, EventKind::heart},
+            {SceneKind::walk, EventKind::missYou}, {SceneKind::sleep, EventKind::goodnight},
             {SceneKind::knock, EventKind::knock}};
         const auto event = kinds.find(kind);
         if (event != kinds.end()) {

@@ -93,7 +93,8 @@ void connect() {
 
     StageWindow::shownHook() = &Debug::scheduleSnapshots;
     SceneDirector::startHook() = [](const QString& scene) {
-        if (!Debug::snapshotDir().isEmpty()) logLine("scene start: " + scene);
+        // The developer log: snapshot runs and developer mode.
+        if (!Debug::snapshotDir().isEmpty() || DevMode::on()) logLine("scene start: " + scene);
     };
     HeartScene::caughtHook() = [] { StampBook::shared().count("hearts"); };
     ComposerPanel::developerMode() = &DevMode::on;

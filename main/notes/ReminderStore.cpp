@@ -53,9 +53,15 @@ void ReminderStore::keepDamagedFile() {
 void ReminderStore::add(const Reminder& reminder) {
     items_.append(reminder);
     save();
+    // One check for a burst of items (the partner's notes arriving one by
+    // one): each check writes the file again.
+    if (addCheckDue_) return;
+    addCheckDue_ = true;
     std::weak_ptr<bool> alive = alive_;
     wait(kAddCheckDelay, [this, alive] {
-        if (alive.lock()) check();
+        if (!alive.lock()) return;
+        addCheckDue_ = false;
+        check();
     });
 }
 
@@ -104,6 +110,7 @@ QList<Reminder> ReminderStore::letters() const {
 }
 
 void ReminderStore::save() {
+    if (savesHeld_ > 0) return;  // the check saves once its hooks are done
     // Written whole through a temporary file, so a crash never leaves half a list.
     DataFile::write(filePath(), Json::serialize(Reminder::toJson(items_)));
     emit NotificationHub::shared().vendrixDataChanged();
@@ -172,10 +179,13 @@ void ReminderStore::check() {
     }
 
     // The hooks may call back into the store; this walks its own copies.
+    // What they change is written once, with the rest of the check.
+    ++savesHeld_;
     for (const Reminder& r : due) {
         if (r.repeats()) nextInstance(r, now);
         if (deliver) deliver(r);
     }
+    --savesHeld_;
 
     QList<QUuid> expired;
     for (Reminder& r : items_) {

@@ -35,6 +35,7 @@ class ReminderStore {
     // ("<name>.damaged-<UTC time>.json") so that no save can overwrite it.
     void start();
 
+    // Adds and saves the item; it is checked 0.8 s later, with any added meanwhile.
     void add(const Reminder& reminder);
     // Edits the first item with that id in place and saves; nothing when absent.
     void update(const QUuid& id, const std::function<void(Reminder&)>& edit);
@@ -69,6 +70,10 @@ class ReminderStore {
     Reminder nextInstance(const Reminder& r, const QDateTime& now);
 
     QList<Reminder> items_;
+    // While the delivery hooks run, saves wait for the check's own.
+    int savesHeld_ = 0;
+    // Whether the check after an add is on its way.
+    bool addCheckDue_ = false;
     QString fileName_ = "reminders.json";
     Timer timer_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

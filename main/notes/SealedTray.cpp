@@ -44,10 +44,25 @@ StageWindow* SealedTray::window(const QUuid& id) const {
 
 void SealedTray::add(const Reminder& reminder) {
     const QUuid id = reminder.id;
-    if (windows_.contains(id)) return;
+    if (order_.contains(id)) return;
     ReminderStore::shared().update(id, [](Reminder& r) { r.sealed = true; });
+    order_.append(id);
+    if (order_.size() <= kMostShown) showEnvelope(id, true);
+    if (!timer_.isActive()) {
+        std::weak_ptr<SealedTray*> weak = self_;
+        timer_.start(kTickSeconds, [weak] {
+            if (auto tray = weak.lock()) (*tray)->tick();
+        });
+    }
+    relayout();
+    Shelf::relayout();
+    emit NotificationHub::shared().vendrixArrived();
+    emit NotificationHub::shared().vendrixDataChanged();
+}
 
-    auto window = StageWindow::make(slotFrame(count()), WindowLevel::floating, true);
+void SealedTray::showEnvelope(const QUuid& id, bool dropIn) {
+    auto window =
+        StageWindow::make(slotFrame(int(order_.indexOf(id))), WindowLevel::floating, true);
     const Envelope::Parts envelope = Envelope::make(Geo::primary().backingScale);
     const LayerPtr container = envelope.container;
     container->setPosition(kEnvelopeCentre);
@@ -64,20 +79,11 @@ void SealedTray::add(const Reminder& reminder) {
     };
 
     window->show();
-    container->setPosition(QPointF(kEnvelopeCentre.x(), -kWindowSize.height()));
-    move(*container, kEnvelopeCentre, 0.3, Timing::EaseInEaseOut, Spring::soft);
-
-    windows_.insert(id, window);
-    order_.append(id);
-    if (!timer_.isActive()) {
-        timer_.start(kTickSeconds, [weak] {
-            if (auto tray = weak.lock()) (*tray)->tick();
-        });
+    if (dropIn) {
+        container->setPosition(QPointF(kEnvelopeCentre.x(), -kWindowSize.height()));
+        move(*container, kEnvelopeCentre, 0.3, Timing::EaseInEaseOut, Spring::soft);
     }
-    relayout();
-    Shelf::relayout();
-    emit NotificationHub::shared().vendrixArrived();
-    emit NotificationHub::shared().vendrixDataChanged();
+    windows_.insert(id, window);
 }
 
 void SealedTray::restore(const Reminder& reminder) {
@@ -95,6 +101,10 @@ void SealedTray::relayout() {
         if (w && w->frame() != slotFrame(i)) moves.append({w, w->frame(), slotFrame(i)});
     }
     if (order_.isEmpty()) timer_.stop();
+    // A letter moving up into the shown row gets its envelope where it belongs.
+    for (int i = 0; i < std::min(int(order_.size()), kMostShown); ++i) {
+        if (!windows_.contains(order_[i])) showEnvelope(order_[i], false);
+    }
     if (moves.isEmpty()) return;
 
     // The envelopes slide to their slots rather than jump.
@@ -137,7 +147,7 @@ void SealedTray::forget(const QUuid& id) {
 }
 
 void SealedTray::remove(const QUuid& id) {
-    if (!windows_.contains(id)) return;
+    if (!order_.contains(id)) return;
     forget(id);
     emit NotificationHub::shared().vendrixDataChanged();
 }
@@ -186,5 +196,5 @@ void SealedTray::openNext() {
 }
 
 double SealedTray::rowWidth() const {
-    return order_.isEmpty() ? 0 : kStep * order_.size() + kRowMargin;
+    return order_.isEmpty() ? 0 : kStep * std::min(int(order_.size()), kMostShown) + kRowMargin;
 }

@@ -25,6 +25,9 @@ class SealedTray {
     static constexpr double kRowMargin = 6;
     static constexpr double kTickSeconds = 4;
     static constexpr int kWiggleEvery = 5;
+    // Envelopes on the shelf at once; the later letters wait, sealed, for a
+    // place in the row (a flood of letters must not bury the screen).
+    static constexpr int kMostShown = 3;
 
     static SealedTray& shared();
     SealedTray() = default;
@@ -50,7 +53,7 @@ class SealedTray {
     void relayout();
 
     int count() const { return int(order_.size()); }
-    // 0 without letters, else 108 per letter plus 6.
+    // 0 without letters, else 108 per shown envelope plus 6.
     double rowWidth() const;
     const QList<QUuid>& order() const { return order_; }
     StageWindow* window(const QUuid& id) const;
@@ -62,6 +65,8 @@ class SealedTray {
   private:
     void tick();
     void forget(const QUuid& id);
+    // Puts the letter's envelope into its slot, dropping in from above when new.
+    void showEnvelope(const QUuid& id, bool dropIn);
 
     QHash<QUuid, std::shared_ptr<StageWindow>> windows_;
     QList<QUuid> order_;  // left to right, oldest first

@@ -2,9 +2,11 @@
 
 #include "platform/DataFile.h"
 
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QTimer>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -32,11 +34,43 @@ void keepPrivate(const QString& path) {
     ::close(fd);
 }
 
+// QSettings writes the whole file, flushed to the disk, on the first turn of
+// the event loop after any change; a burst of changes (the partner's events
+// arriving one per turn) would flush it for each. Changes are written at
+// most every half second instead, and always when the store goes.
+constexpr int kWriteDelayMs = 500;
+
+class Settle : public QObject {
+  public:
+    explicit Settle(QSettings* settings) : QObject(settings), settings_(settings) {
+        timer_.setSingleShot(true);
+        timer_.setInterval(kWriteDelayMs);
+        QObject::connect(&timer_, &QTimer::timeout, settings_, [this] { settings_->sync(); });
+        settings->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::UpdateRequest) return false;
+        if (!timer_.isActive()) timer_.start();
+        return true;
+    }
+
+  private:
+    QSettings* settings_;
+    QTimer timer_;
+};
+
+std::unique_ptr<QSettings> make(std::unique_ptr<QSettings> settings) {
+    new Settle(settings.get());
+    return settings;
+}
+
 std::unique_ptr<QSettings>& store() {
     static std::unique_ptr<QSettings> settings;
     if (!settings) {
-        settings = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, "Zinvo",
-                                               "zinvo");
+        settings = make(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
+                                                    "Zinvo", "zinvo"));
         keepPrivate(settings->fileName());
     }
     return settings;
@@ -125,7 +159,7 @@ void sync() {
 
 void useFile(const QString& path) {
     keepPrivate(path);
-    store() = std::make_unique<QSettings>(path, QSettings::IniFormat);
+    store() = make(std::make_unique<QSettings>(path, QSettings::IniFormat));
 }
 
 QString filePath() {

@@ -313,7 +313,8 @@ TEST(Arrivals, EventsReachTheirStoresAndNothingElse) {
          [&] { EXPECT_FALSE(a.stored("Dans")); }},
     };
     for (const Row& row : rows) {
-        a.delegate.play(row.event);
+        a.delegate.receive(row.event);
+        RunLoop::advance(ArrivalGate::kListPause);  // a list entry's card waits for its batch
         row.check();
     }
     EXPECT_EQ(int(store.items().size()), before + 4);

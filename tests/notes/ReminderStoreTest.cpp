@@ -410,3 +410,28 @@ TEST(ReminderStore, ADamagedFileSurvivesUnderAnotherNameBeforeAnythingIsSaved) {
     // A readable file is never moved.
     EXPECT_EQ(folder.entryList({"reminders.damaged-*.json"}).size(), 1);
 }
+
+TEST(ReminderStore, ACheckDeliveringManyWritesTheFileOnceWhateverItsHooksChange) {
+    VirtualTime vt;
+    ReminderStore store;
+    store.useTestStore();
+    store.start();
+    RunLoop::advance(1);
+    for (int i = 0; i < 30; ++i) {
+        store.add(Reminder{
+            .kind = Reminder::Kind::partner, .text = QString::number(i), .due = RunLoop::now()});
+    }
+    // Each delivered letter is sealed through the store, as the shelf does.
+    store.deliver = [&](const Reminder& r) {
+        store.update(r.id, [](Reminder& stored) { stored.sealed = true; });
+    };
+    int saves = 0;
+    QObject probe;
+    QObject::connect(&NotificationHub::shared(), &NotificationHub::vendrixDataChanged, &probe,
+                     [&] { ++saves; });
+    store.check();
+    EXPECT_EQ(saves, 1);
+    QFile stored(store.filePath());
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    EXPECT_EQ(stored.readAll().count("\"sealed\":true"), 30) << "the one write holds every change";
+}

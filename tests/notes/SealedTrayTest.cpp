@@ -23,10 +23,10 @@ void clickEnvelope(SealedTray& tray, const QUuid& id) {
 
 }  // namespace
 
-TEST(SealedTray, RowWidthIs108PerLetterPlus6) {
+TEST(SealedTray, RowWidthIs108PerShownEnvelopePlus6) {
     VirtualTime vt;
     SealedTray tray;
-    const std::pair<int, double> rows[] = {{0, 0}, {1, 114}, {2, 222}, {3, 330}};
+    const std::pair<int, double> rows[] = {{0, 0}, {1, 114}, {2, 222}, {3, 330}, {5, 330}};
     int added = 0;
     for (auto [letters, width] : rows) {
         while (added < letters) {
@@ -146,4 +146,38 @@ TEST(SealedTray, EnvelopesWiggleEveryFifthTickUnlessTheShieldIsUp) {
     const Reminder b = letter("yeni");
     tray.add(b);
     EXPECT_TRUE(tray.ticking()) << "the next letter starts a new timer";
+}
+
+TEST(SealedTray, AFloodOfLettersShowsAFewEnvelopesAndTheNextTakesAFreedPlace) {
+    VirtualTime vt;
+    FakeDesktop desktop({laptop()});
+    SealedTray& tray = SealedTray::shared();
+    QList<Reminder> letters;
+    for (int i = 0; i < 40; ++i) letters << letter(QString::number(i));
+    for (const Reminder& r : letters) tray.add(r);
+
+    EXPECT_EQ(tray.count(), 40);
+    for (int i = 0; i < 40; ++i) {
+        EXPECT_EQ(tray.window(letters[i].id) != nullptr, i < SealedTray::kMostShown) << i;
+        EXPECT_TRUE(ReminderStore::shared().reminder(letters[i].id)->sealed.value_or(false)) << i;
+    }
+
+    clickEnvelope(tray, letters[0].id);
+    RunLoop::advance(0.3);
+    const QUuid next = letters[SealedTray::kMostShown].id;
+    ASSERT_NE(tray.window(next), nullptr);
+    EXPECT_EQ(tray.window(next)->frame(), tray.slotFrame(SealedTray::kMostShown - 1));
+    EXPECT_TRUE(tray.window(next)->isVisible());
+    EXPECT_EQ(tray.window(letters[SealedTray::kMostShown + 1].id), nullptr);
+
+    RunLoop::advance(2);
+    ASSERT_NE(tray.reading(), nullptr);
+    tray.reading()->startReply();
+    tray.reading()->sendReply("tamam");
+    RunLoop::advance(1);
+    for (const Reminder& r : letters) {
+        tray.remove(r.id);
+        ReminderStore::shared().remove(r.id);
+    }
+    EXPECT_EQ(tray.count(), 0);
 }

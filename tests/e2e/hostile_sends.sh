@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# What a partner's installation gone wrong (or a hostile one) can send: B's
+# zinvo is paired with A through the local backend and A's rows are posted
+# straight to the backend, one table row of sends after the other. While they
+# arrive B's main loop must keep answering (a hand-over over its local socket
+# every 50 ms, none waiting over 100 ms) and B must keep at most a handful of
+# windows open; after them a heart from A still plays within 5 s.
+# The screen is photographed into $ZINVO_E2E_SHOTS when it is set.
+set -euo pipefail
+source "$(dirname "$0")/../support/desktop.sh"
+source "$(dirname "$0")/../support/watch.sh"
+desktop_session "$@"
+shot_prefix=hostile
+
+a=$(backend_signup)
+b=$(backend_signup)
+a_token=$(jq -r .access_token <<<"$a")
+a_id=$(jq -er .user.id <<<"$a") || fail "no account for A"
+couple=$(backend_couple "$a" "$b") || fail "pairing through the backend"
+
+row() {  # kind [payload]
+  printf '{"couple_id":"%s","sender":"%s","kind":"%s","payload":%s}\n' \
+    "$couple" "$a_id" "$1" "${2:-{\}}"
+}
+
+# The sends, each printing its rows and the seconds to spread them over.
+playful_flood() {  # 500 events of the playful and quick kinds in 10 s
+  local kinds=(heart missYou goodnight knock peek window notch clip note liked sync onMyWay) i
+  for i in $(seq 0 499); do
+    case ${kinds[i % ${#kinds[@]}]} in
+      knock) row knock "{\"text\":\"Tık $i\"}" ;;
+      clip) row clip "{\"text\":\"Bağlantı $i\"}" ;;
+      note) row note "{\"text\":\"Not $i\"}" ;;
+      sync) row sync '{"text":"games"}' ;;
+      onMyWay) row onMyWay '{"minutes":20}' ;;
+      *) row "${kinds[i % ${#kinds[@]}]}" ;;
+    esac
+  done
+  echo 10 >&3
+}
+list_flood() {  # 200 list entries in 4 s
+  local i
+  for i in $(seq 1 200); do
+    row list "{\"text\":\"Madde $i\",\"ref\":\"$(cat /proc/sys/kernel/random/uuid)\"}"
+  done
+  echo 4 >&3
+}
+sends=(playful_flood list_flood)
+
+# B's installation: its settings and its stored session; developer mode
+# prints the scenes as they start. Letters come sealed, so that none holds
+# the stage until it is read.
+user_profile b introPlayed=true introShown=true avatar.mine=cat nightQuiet=false alwaysSeal=true
+user_signed_in b "$b"
+data=$(user_data b)
+user_start b --dev
+sleep 6  # signed in, paired and on the realtime channel
+pid=${pid_of[b]}
+ping_watch b "$work/pings" || fail "B does not listen on its local socket"
+window_watch "$pid" "$work/windows"
+sleep 1
+[ "$(largest "$work/pings")" -lt 10000 ] || fail "B does not answer on its local socket"
+before=$(largest "$work/windows")
+
+for send in "${sends[@]}"; do
+  echo "--- $send"
+  : >"$work/pings"
+  : >"$work/windows"
+  "$send" 3>"$work/seconds" >"$work/rows"
+  partner_send "$a_token" "$(cat "$work/seconds")" <"$work/rows" || fail "$send: the backend refused a row"
+  sleep 3  # what the last rows set off
+  shot "$send"
+  stall=$(largest "$work/pings")
+  windows=$(largest "$work/windows")
+  echo "longest wait for an answer ${stall} ms, most windows $windows (before: $before)"
+  [ "$stall" -le 100 ] || fail "$send: B's main loop stalled for $stall ms"
+  [ -n "$windows" ] || fail "$send: no window counts"
+  [ "$windows" -le $((before + 8)) ] || fail "$send: B opened $windows windows"
+done
+
+echo "--- list entries make one card"
+cards=$(jq '[.[] | select(.kind == "list")] | length' "$data/reminders.json")
+[ "$cards" = 1 ] || fail "$cards list cards"
+entries=$(setting b sharedList | grep -o 'Madde [0-9]*' | sort -u | wc -l)
+[ "$entries" = 200 ] || fail "$entries list entries stored"
+
+echo "--- a heart afterwards"
+# The scenes the sends left waiting play out first (one of each kind at
+# most): the stage is free once no scene has started for 16 s (a received
+# clip's card, the longest, stays 14 s).
+scenes=-1
+for _ in $(seq 1 8); do
+  now=$(grep -c '^scene start: ' "$work/b.out" || true)
+  [ "$now" = "$scenes" ] && break
+  scenes=$now
+  sleep 16
+done
+start=$(wc -l <"$work/b.out")
+sent=$(date +%s.%N)
+row heart | partner_send "$a_token" 0
+heart() { tail -n +"$((start + 1))" "$work/b.out" | grep -q '^scene start: HeartScene$'; }
+wait_for 50 0.1 heart || fail "the heart did not play"
+took=$(echo "$(date +%s.%N) - $sent" | bc)
+echo "the heart played after $took s"
+(($(echo "$took <= 5" | bc))) || fail "the heart took $took s"
+echo "ok"
