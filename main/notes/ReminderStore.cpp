@@ -106,7 +106,7 @@ QList<Reminder> ReminderStore::letters() const {
 void ReminderStore::save() {
     // Written whole through a temporary file, so a crash never leaves half a list.
     DataFile::write(filePath(), Json::serialize(Reminder::toJson(items_)));
-    emit NotificationHub::shared().vendrixDataChanged();
+    NotificationHub::shared().postDataChanged();
 }
 
 void ReminderStore::scheduleCheck(double seconds) {
