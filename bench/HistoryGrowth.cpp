@@ -41,7 +41,8 @@ void fill(int n) {
                                                 "görüşürüz.")
                                             .arg(i),
                                 .due = now.addSecs(-qint64(i + 1) * 8 * 3600),
-                                .delivered = true});
+                                .delivered = true,
+                                .done = true});  // read and put away
         list.append(ListItem{
             .text = QString("Şey %1").arg(i), .byPartner = i % 3 == 0, .added = now.addSecs(-i)});
     }
