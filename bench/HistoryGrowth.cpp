@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPixmap>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -36,15 +37,21 @@ void fill(int n) {
     QList<ListItem> list;
     letters.reserve(n);
     for (int i = 0; i < n; ++i) {
-        letters.append(Reminder{.kind = Reminder::Kind::partner,
+        // Ids from the index: the same history every run, for comparing pictures.
+        const QUuid letterID = QUuid::createUuidV5(QUuid(), QString("letter %1").arg(i));
+        letters.append(Reminder{.id = letterID,
+                                .kind = Reminder::Kind::partner,
                                 .text = QString("Mektup %1: bugün seni çok düşündüm, akşam "
                                                 "görüşürüz.")
                                             .arg(i),
                                 .due = now.addSecs(-qint64(i + 1) * 8 * 3600),
                                 .delivered = true,
                                 .done = true});  // read and put away
-        list.append(ListItem{
-            .text = QString("Şey %1").arg(i), .byPartner = i % 3 == 0, .added = now.addSecs(-i)});
+        list.append(ListItem{.id = QUuid::createUuidV5(QUuid(), QString("entry %1").arg(i)),
+                             .text = QString("Şey %1").arg(i),
+                             .byPartner = i % 3 == 0,
+                             .done = i % 4 == 1,
+                             .added = now.addSecs(-i)});
     }
     ReminderStore& store = ReminderStore::shared();
     DataFile::write(store.filePath(), Json::serialize(Reminder::toJson(letters)));
@@ -52,12 +59,17 @@ void fill(int n) {
     Settings::sync();
 }
 
-// Runs the posted work and paints the window as the screen would.
-double settle(QWidget* window, const QElapsedTimer& clock) {
+// Runs the posted work and paints the window as the screen would; with
+// ZINVO_BENCH_PICTURES set, the picture is kept there under `name`.
+double settle(QWidget* window, const QElapsedTimer& clock, const char* name = nullptr) {
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
-    if (window) window->grab();
-    return clock.nsecsElapsed() / 1e6;
+    QPixmap picture;
+    if (window) picture = window->grab();
+    const double ms = clock.nsecsElapsed() / 1e6;
+    const QString folder = qEnvironmentVariable("ZINVO_BENCH_PICTURES");
+    if (name && !folder.isEmpty()) picture.save(folder + "/" + name + ".png");
+    return ms;
 }
 
 double megabytes(const char* field) {
@@ -95,7 +107,7 @@ int main(int argc, char** argv) {
     QElapsedTimer clock;
     clock.start();
     BoxPanel::show(BoxTab::letters);
-    const double lettersTab = settle(BoxPanel::window(), clock);
+    const double lettersTab = settle(BoxPanel::window(), clock, "letters");
     const double lettersMB = megabytes("VmRSS:");
     BoxPanel::close();
 
@@ -112,7 +124,7 @@ int main(int argc, char** argv) {
     const double firstTick = settle(BoxPanel::window(), clock);  // loads the sound too
     clock.restart();
     SharedList::shared().setDone(middle, false);
-    const double tick = settle(BoxPanel::window(), clock);
+    const double tick = settle(BoxPanel::window(), clock, "list");
     BoxPanel::close();
 
     // As the shell opens the home window: the model reloaded, a new view on the inbox.
@@ -124,7 +136,7 @@ int main(int argc, char** argv) {
         model.setPage(HomePage::inbox);
         auto* view = new HomeView(model, HomeActions{});
         view->show();
-        inbox = settle(view, clock);
+        inbox = settle(view, clock, "inbox");
         delete view;
     }
 

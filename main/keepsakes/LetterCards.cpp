@@ -3,6 +3,10 @@
 #include "notes/NoteCardView.h"
 #include "platform/Services.h"
 
+#include <QPainter>
+
+#include <algorithm>
+
 LetterCards& LetterCards::shared() {
     return Services::get<LetterCards>([] { return new LetterCards; });
 }
@@ -22,9 +26,24 @@ QImage LetterCards::card(const Reminder& letter, int pixelWidth, double ratio) {
                   pixelWidth};
     if (const QImage* found = cache_.object(key)) return *found;
     ++renders_;
-    QImage image = NoteCardView::image(letter, pixelWidth / cardSize().width());
+    // The card's layers draw true only from one pixel a point up; a smaller
+    // card is drawn at two and scaled down once, as it always looked.
+    const double scale = std::max(2.0, pixelWidth / cardSize().width());
+    QImage image = NoteCardView::image(letter, scale);
     if (image.isNull()) return image;
-    // Shown at the screen's ratio; the card's own scale only set its pixels.
+    if (image.width() != pixelWidth) {
+        // Scaled by the painter as the cell used to draw it, so the ink keeps its weight.
+        const int height = qRound(pixelWidth * cardSize().height() / cardSize().width());
+        QImage shown(pixelWidth, height, QImage::Format_ARGB32_Premultiplied);
+        if (shown.isNull()) return shown;
+        shown.fill(Qt::transparent);
+        image.setDevicePixelRatio(1);
+        QPainter p(&shown);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(QRectF(0, 0, pixelWidth, height), image);
+        p.end();
+        image = shown;
+    }
     image.setDevicePixelRatio(ratio);
     const qsizetype cost = image.sizeInBytes();
     // One card larger than the whole budget is drawn but not kept.

@@ -12,7 +12,7 @@
 class LetterCards {
   public:
     // Enough for a few windowfuls of cards at their shown size.
-    static constexpr qsizetype kDefaultBudget = 24 * 1024 * 1024;
+    static constexpr qsizetype kDefaultBudget = 32 * 1024 * 1024;
 
     static LetterCards& shared();
     explicit LetterCards(qsizetype budgetBytes = kDefaultBudget);

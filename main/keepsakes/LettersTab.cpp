@@ -59,7 +59,9 @@ class CardButton : public QAbstractButton {
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         if (isDown()) p.setOpacity(0.8);
-        const double ratio = devicePixelRatioF();
+        // Twice the cell's pixels: the tilt then samples a finer card and the
+        // ink keeps the weight it has on the pin board.
+        const double ratio = 2 * devicePixelRatioF();
         const QImage card =
             LetterCards::shared().card(letter_, int(std::ceil(width() * ratio)), ratio);
         if (!card.isNull()) {

@@ -463,3 +463,32 @@ TEST_F(Box, TickingARowTicksTheEntry) {
     EXPECT_FALSE(SharedList::shared().items().first().done);
     EXPECT_EQ(SharedList::shared().items().first().id, milk.id);
 }
+
+TEST_F(Box, ALongListMakesItsRowsAsTheReaderScrolls) {
+    QList<ListItem> items;
+    for (int i = 0; i < 100; ++i)
+        items << ListItem{.text = QString("şey %1").arg(i), .done = i >= 90};
+    SharedList::shared().applyRemote(items);
+    BoxPanel::show(BoxTab::list);
+    auto* tab = qobject_cast<ListTab*>(BoxPanel::view()->content());
+    ASSERT_TRUE(tab);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tab->madeRows(), ListTab::kBatch);
+    EXPECT_EQ(rows(tab).size(), ListTab::kBatch);
+
+    // A tick on a made row takes it out of the made ones (its place is far below).
+    SharedList::shared().setDone(items[0].id, true);
+    settle();
+    EXPECT_EQ(rows(tab).first(), "şey 1");
+    EXPECT_EQ(rows(tab).size(), ListTab::kBatch);
+
+    auto* area = tab->findChild<QScrollArea*>();
+    for (int round = 0; round < 5; ++round) {
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(tab->madeRows(), 101);  // every entry and the heading
+    const QStringList all = rows(tab);
+    EXPECT_EQ(all.size(), 100);
+    EXPECT_EQ(all.indexOf("şey 0"), 89);  // the first done, in list order
+}
