@@ -6,12 +6,12 @@
 #include <QImage>
 #include <QUuid>
 
-// The letter cards on screen, rendered at the size they are shown and kept
-// in one cache of bounded size for every window that shows them; a card
-// that falls out is rendered again when next painted.
+// The letter cards on screen, rendered at the pixel size their cells ask
+// for and kept in one cache of bounded size for every window that shows
+// them; a card that falls out is rendered again when next painted.
 class LetterCards {
   public:
-    // Enough for a few windowfuls of cards at their shown size.
+    // Enough for a few windowfuls of cards as the letters tab asks for them.
     static constexpr qsizetype kDefaultBudget = 32 * 1024 * 1024;
 
     static LetterCards& shared();

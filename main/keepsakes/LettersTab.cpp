@@ -150,7 +150,7 @@ void LettersTab::rebuild() {
     clear(area_);
     grid_ = nullptr;
     scroll_ = nullptr;
-    // A rebuild keeps as many cells as were there, so the place read stays.
+    // A rebuild makes as many cells as were made, so a reader far down finds them.
     const int keep = std::max(built_, kBatch);
     built_ = 0;
     if (model_.letters().isEmpty()) {
