@@ -160,7 +160,7 @@ void connect() {
     };
 
     // The home window hosts the games, the goals, the countdown and the box's
-    // letters and stamps; each tab gets a box model of its own, gone with it.
+    // letters and stamps, on the box's one model.
     HostedViews& hosted = HostedViews::shared();
     hosted.gamesHub = [](Side side, std::optional<GameKind> initial, QWidget* top,
                          QWidget* bottom) -> QWidget* {
@@ -168,18 +168,8 @@ void connect() {
     };
     hosted.goalsScreen = [](Side side) -> QWidget* { return new GoalsScreen(side); };
     hosted.countdownCard = []() -> QWidget* { return new CountdownCard; };
-    hosted.lettersTab = []() -> QWidget* {
-        auto* model = new BoxModel;
-        auto* tab = new LettersTab(*model);
-        model->setParent(tab);
-        return tab;
-    };
-    hosted.stampsTab = []() -> QWidget* {
-        auto* model = new BoxModel;
-        auto* tab = new StampsTab(*model);
-        model->setParent(tab);
-        return tab;
-    };
+    hosted.lettersTab = []() -> QWidget* { return new LettersTab(BoxModel::shared()); };
+    hosted.stampsTab = []() -> QWidget* { return new StampsTab(BoxModel::shared()); };
 
     static LiveStores stores;
     SharedStores::setLive(&stores);

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -108,7 +109,13 @@ QString InboxPage::signature() const {
     QStringList parts{QString::number(int(tab_)), QString::number(model_.sealed()),
                       QString::number(model_.pinned()),
                       QString::number(model_.avatar().cacheKey())};
-    for (const Reminder& r : model_.incoming()) {
+    // The rows made so far stand for the rest: a letter further down is made
+    // from the model of its day when the reader gets there.
+    const QList<Reminder>& incoming = model_.incoming();
+    const qsizetype covered = std::min<qsizetype>(incoming.size(), std::max(kBatch, madeLetters_));
+    parts << QString::number(std::min<qsizetype>(incoming.size(), madeLetters_));
+    for (qsizetype i = 0; i < covered; ++i) {
+        const Reminder& r = incoming[i];
         parts << r.id.toString() << r.text << (r.reply ? "r" : "") << (r.strokes ? "s" : "")
               << HomeModel::when(r.due);
     }
@@ -117,6 +124,7 @@ QString InboxPage::signature() const {
 
 void InboxPage::build(QVBoxLayout* column) {
     const bool d = dark();
+    letterRows_ = nullptr;
     column->setSpacing(0);
     auto* header = new QWidget;
     auto* head = new QVBoxLayout(header);
@@ -151,9 +159,22 @@ void InboxPage::build(QVBoxLayout* column) {
     QWidget* content = nullptr;
     const HostedViews& hosted = HostedViews::shared();
     switch (tab_) {
-        case InboxTab::fresh:
-            content = scrollArea(freshList(), d);
+        case InboxTab::fresh: {
+            const int keep = std::max(kBatch, madeLetters_);
+            auto* area = scrollArea(freshList(keep), d);
+            // More rows are made as the reader nears the end of those made.
+            QScrollBar* bar = area->verticalScrollBar();
+            auto more = [this, area, bar] {
+                if (madeLetters_ >= model_.incoming().size() || !letterRows_) return;
+                if (bar->maximum() - bar->value() > area->viewport()->height()) return;
+                addLetters(kBatch);
+                markBuilt();
+            };
+            connect(bar, &QScrollBar::valueChanged, this, more);
+            connect(bar, &QScrollBar::rangeChanged, this, more);
+            content = area;
             break;
+        }
         case InboxTab::keepsakes:
             content =
                 hosted.lettersTab
@@ -167,7 +188,7 @@ void InboxPage::build(QVBoxLayout* column) {
     column->addWidget(content, 1);
 }
 
-QWidget* InboxPage::freshList() {
+QWidget* InboxPage::freshList(int letters) {
     auto* list = new QWidget;
     auto* column = new QVBoxLayout(list);
     column->setContentsMargins(20, 20, 20, 20);
@@ -188,15 +209,16 @@ QWidget* InboxPage::freshList() {
         tile("pin", T("Bekleyen notlarım"),
              TN("%@ not ekranda bekliyor", model_.pinned(), model_.pinned()), actions_.showPins);
     }
+    letterRows_ = nullptr;
+    madeLetters_ = 0;
     if (model_.incoming().isEmpty()) {
         column->addWidget(new EmptyNote("💌", T("Henüz bir şey gelmedi. Geldiğinde burada durur.")));
     } else {
-        for (const Reminder& r : model_.incoming()) {
-            auto open = actions_.openLetter;
-            column->addWidget(new LetterRow(r, model_.avatar(), [open, r] {
-                if (open) open(r);
-            }));
-        }
+        letterRows_ = new QVBoxLayout;
+        letterRows_->setContentsMargins(0, 0, 0, 0);
+        letterRows_->setSpacing(column->spacing());
+        column->addLayout(letterRows_);
+        addLetters(letters);
     }
     auto openBox = actions_.openBox;
     tile("tray.and.arrow.down", T("Paylaşılanlar"), T("Ondan gelen adresler, linkler, fotoğraflar"),
@@ -205,4 +227,20 @@ QWidget* InboxPage::freshList() {
          });
     column->addStretch(1);
     return list;
+}
+
+void InboxPage::addLetters(int count) {
+    const QList<Reminder>& incoming = model_.incoming();
+    const int end = std::min<int>(incoming.size(), madeLetters_ + count);
+    QWidget* list = letterRows_->parentWidget();
+    for (int i = madeLetters_; i < end; ++i) {
+        const Reminder& r = incoming[i];
+        auto open = actions_.openLetter;
+        auto* row = new LetterRow(r, model_.avatar(), [open, r] {
+            if (open) open(r);
+        });
+        letterRows_->addWidget(row);
+        if (list && list->isVisible()) row->show();
+    }
+    madeLetters_ = end;
 }

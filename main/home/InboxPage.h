@@ -2,6 +2,8 @@
 
 #include "home/PageView.h"
 
+class QVBoxLayout;
+
 // The inbox's tabs, in order.
 enum class InboxTab { fresh, keepsakes, stamps };
 
@@ -16,12 +18,21 @@ class InboxPage : public PageView {
     InboxTab tab() const { return tab_; }
     void setTab(InboxTab tab);
 
+    // Letter rows are made a batch at a time: the first when the page is
+    // built, the next whenever the reader scrolls near the last made.
+    static constexpr int kBatch = 20;
+    int madeLetters() const { return madeLetters_; }
+
   protected:
     QString signature() const override;
     void build(QVBoxLayout* column) override;
     int padding() const override { return 0; }
 
   private:
-    QWidget* freshList();
+    QWidget* freshList(int letters);
+    void addLetters(int count);
+
     InboxTab tab_ = InboxTab::fresh;
+    QVBoxLayout* letterRows_ = nullptr;
+    int madeLetters_ = 0;
 };

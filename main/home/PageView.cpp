@@ -47,6 +47,10 @@ PageView::PageView(HomeModel& model, HomeActions actions, bool scrolls, QWidget*
     refreshLater_.request();
 }
 
+void PageView::markBuilt() {
+    built_ = signature() + (dark() ? "|dark" : "|light");
+}
+
 bool PageView::dark() const {
     return PanelThemes::isDark(model_.theme());
 }
@@ -65,6 +69,7 @@ void PageView::refresh() {
     layout->setContentsMargins(pad, pad, pad, pad);
     layout->setSpacing(14);
     build(layout);
+    markBuilt();
 
     if (scroll_) {
         scroll_->setStyleSheet(scrollBarStyle(dark()));

@@ -3,9 +3,13 @@
 #include "keepsakes/SharedList.h"
 #include "keepsakes/StampBook.h"
 #include "moments/SharedDrawer.h"
-#include "notes/NoteCardView.h"
 #include "notes/ReminderStore.h"
 #include "platform/NotificationHub.h"
+#include "platform/Services.h"
+
+BoxModel& BoxModel::shared() {
+    return Services::get<BoxModel>([] { return new BoxModel; });
+}
 
 BoxModel::BoxModel(QObject* parent) : QObject(parent) {
     reload();
@@ -14,19 +18,20 @@ BoxModel::BoxModel(QObject* parent) : QObject(parent) {
 }
 
 void BoxModel::reload() {
-    list_ = SharedList::shared().items();
-    drawer_ = SharedDrawer::shared().items();
-    letters_ = ReminderStore::shared().letters();
-    earned_ = StampBook::shared().earned();
+    // Each part tells its views only when it changed, so a tick on the list
+    // leaves the letters alone.
+    const auto take = [](auto& mine, auto fresh) {
+        if (mine == fresh) return false;
+        mine = std::move(fresh);
+        return true;
+    };
+    const bool list = take(list_, SharedList::shared().items());
+    const bool drawer = take(drawer_, SharedDrawer::shared().items());
+    const bool letters = take(letters_, ReminderStore::shared().letters());
+    const bool earned = take(earned_, StampBook::shared().earned());
+    if (list) emit listChanged();
+    if (drawer) emit drawerChanged();
+    if (letters) emit lettersChanged();
+    if (earned) emit earnedChanged();
     emit changed();
-}
-
-QImage BoxModel::cardImage(const Reminder& letter) {
-    if (auto found = cardImages_.constFind(letter.id); found != cardImages_.constEnd()) {
-        return *found;
-    }
-    ++renders_;
-    const QImage image = NoteCardView::image(letter);
-    if (!image.isNull()) cardImages_.insert(letter.id, image);
-    return image;
 }

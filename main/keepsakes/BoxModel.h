@@ -5,19 +5,18 @@
 #include "notes/Reminder.h"
 
 #include <QDateTime>
-#include <QHash>
-#include <QImage>
 #include <QList>
 #include <QMap>
 #include <QObject>
 #include <QString>
-#include <QUuid>
 
 // What the keepsake box shows: copies of the shared list, the drawer, the
 // kept letters and the earned stamps, reloaded whenever stored data change.
 class BoxModel : public QObject {
     Q_OBJECT
   public:
+    // The program's model, living as long as the stores, for every window.
+    static BoxModel& shared();
     explicit BoxModel(QObject* parent = nullptr);
 
     const QList<ListItem>& list() const { return list_; }
@@ -26,20 +25,18 @@ class BoxModel : public QObject {
     const QMap<QString, QDateTime>& earned() const { return earned_; }
 
     void reload();
-    // A letter's paper card, rendered once per letter id for the model's
-    // life; a null image when it cannot be made (tried again next time).
-    QImage cardImage(const Reminder& letter);
-    // Cards rendered so far (tests).
-    int renderCount() const { return renders_; }
 
   signals:
+    // After every reload; the part signals before it only when that part changed.
     void changed();
+    void listChanged();
+    void drawerChanged();
+    void lettersChanged();
+    void earnedChanged();
 
   private:
     QList<ListItem> list_;
     QList<SharedItem> drawer_;
     QList<Reminder> letters_;
     QMap<QString, QDateTime> earned_;
-    QHash<QUuid, QImage> cardImages_;
-    int renders_ = 0;
 };

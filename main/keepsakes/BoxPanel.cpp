@@ -33,8 +33,8 @@ void BoxPanel::show(BoxTab tab) {
         return;
     }
     auto* window = new PanelKit::Window(T("Bizim kutu"));
-    // The model and the selection live and die with the window.
-    auto* model = new BoxModel(window);
+    // The model outlives the window, as the stores do; the selection does not.
+    BoxModel* model = &BoxModel::shared();
     auto* selection = new BoxSelection(tab, window);
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);

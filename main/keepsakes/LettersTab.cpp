@@ -4,6 +4,7 @@
 #include "keepsakes/BoxModel.h"
 #include "keepsakes/KeepsakeLook.h"
 #include "keepsakes/KeepsakeReplay.h"
+#include "keepsakes/LetterCards.h"
 #include "keepsakes/Stamp.h"
 #include "keepsakes/StampArt.h"
 #include "keepsakes/TrashConfirm.h"
@@ -18,6 +19,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -28,15 +30,14 @@ namespace {
 
 constexpr double kStampTilt = 0.13962634015954636;  // 8 degrees
 
-// The card image fitted to the width and tilted like its pinned note, with
-// the letter's stamp over the top-right corner. Clicking reads it again.
+// The letter's card fitted to the width and tilted like its pinned note,
+// with the letter's stamp over the top-right corner. The card comes from the
+// shared cache at the size painted, so only cells on screen render one.
+// Clicking reads it again.
 class CardButton : public QAbstractButton {
   public:
-    CardButton(const Reminder& letter, QImage card, QImage stamp, QWidget* parent)
-        : QAbstractButton(parent),
-          letter_(letter),
-          card_(std::move(card)),
-          stamp_(std::move(stamp)) {
+    CardButton(const Reminder& letter, QImage stamp, QWidget* parent)
+        : QAbstractButton(parent), letter_(letter), stamp_(std::move(stamp)) {
         setCursor(Qt::PointingHandCursor);
         setToolTip(T("Yeniden oku"));
         QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -46,8 +47,7 @@ class CardButton : public QAbstractButton {
     }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override {
-        if (card_.isNull()) return stampSize().height();
-        const QSizeF size = card_.deviceIndependentSize();
+        const QSizeF size = LetterCards::cardSize();
         return int(std::ceil(width * size.height() / size.width()));
     }
     QSize sizeHint() const override { return {200, heightForWidth(200)}; }
@@ -59,13 +59,18 @@ class CardButton : public QAbstractButton {
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         if (isDown()) p.setOpacity(0.8);
-        if (!card_.isNull()) {
+        // Twice the cell's pixels: the tilt then samples a finer card and the
+        // ink keeps the weight it has on the pin board.
+        const double ratio = 2 * devicePixelRatioF();
+        const QImage card =
+            LetterCards::shared().card(letter_, int(std::ceil(width() * ratio)), ratio);
+        if (!card.isNull()) {
             const QRectF r(0, 0, width(), heightForWidth(width()));
             p.save();
             p.translate(r.center());
             // Screen y points down: a positive angle turns clockwise, as the tilt means.
             p.rotate(1.5 * PinBoard::tilt(letter_.id) * 180 / M_PI);
-            p.drawImage(QRectF(-r.width() / 2, -r.height() / 2, r.width(), r.height()), card_);
+            p.drawImage(QRectF(-r.width() / 2, -r.height() / 2, r.width(), r.height()), card);
             p.restore();
         }
         if (!stamp_.isNull()) {
@@ -84,7 +89,6 @@ class CardButton : public QAbstractButton {
     }
 
     Reminder letter_;
-    QImage card_;
     QImage stamp_;
 };
 
@@ -112,7 +116,7 @@ LettersTab::LettersTab(BoxModel& model, QWidget* parent) : QWidget(parent), mode
     setAttribute(Qt::WA_TranslucentBackground);
     area_ = new QVBoxLayout(this);
     area_->setContentsMargins(0, 0, 0, 0);
-    connect(&model_, &BoxModel::changed, this, &LettersTab::rebuild);
+    connect(&model_, &BoxModel::lettersChanged, this, &LettersTab::rebuild);
     rebuild();
 }
 
@@ -144,21 +148,51 @@ QString LettersTab::footer(const Reminder& letter) {
 
 void LettersTab::rebuild() {
     clear(area_);
+    grid_ = nullptr;
+    scroll_ = nullptr;
+    // A rebuild makes as many cells as were made, so a reader far down finds them.
+    const int keep = std::max(built_, kBatch);
+    built_ = 0;
     if (model_.letters().isEmpty()) {
         area_->addWidget(new BoxEmpty(
             "nav_memories", T("Gelen ve biten mektuplar kaybolmaz, burada birikir."), this));
         return;
     }
     auto* content = new QWidget;
-    auto* grid = new QGridLayout(content);
-    grid->setContentsMargins(0, 6, 12, 6);
-    grid->setHorizontalSpacing(14);
-    grid->setVerticalSpacing(16);
-    grid->setColumnStretch(0, 1);
-    grid->setColumnStretch(1, 1);
+    grid_ = new QGridLayout(content);
+    grid_->setContentsMargins(0, 6, 12, 6);
+    grid_->setHorizontalSpacing(14);
+    grid_->setVerticalSpacing(16);
+    grid_->setColumnStretch(0, 1);
+    grid_->setColumnStretch(1, 1);
     QHash<QUuid, bool> asking;
-    int index = 0;
     for (const Reminder& letter : model_.letters()) {
+        if (asking_.contains(letter.id)) asking[letter.id] = asking_.value(letter.id);
+    }
+    asking_ = asking;
+    scroll_ = scroller(content, this);
+    area_->addWidget(scroll_);
+    addCells(keep);
+    // More cells are made as the reader nears the end of those made.
+    QScrollBar* bar = scroll_->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, &LettersTab::fillView);
+    connect(bar, &QScrollBar::rangeChanged, this, &LettersTab::fillView);
+}
+
+void LettersTab::fillView() {
+    if (!scroll_ || built_ >= model_.letters().size()) return;
+    QScrollBar* bar = scroll_->verticalScrollBar();
+    if (bar->maximum() - bar->value() <= scroll_->viewport()->height()) addCells(kBatch);
+}
+
+void LettersTab::addCells(int count) {
+    const QList<Reminder>& letters = model_.letters();
+    const int end = std::min<int>(letters.size(), built_ + count);
+    QWidget* content = grid_->parentWidget();
+    // The stretch row moves below the new cells.
+    grid_->setRowStretch((built_ + 1) / 2, 0);
+    for (int index = built_; index < end; ++index) {
+        const Reminder& letter = letters[index];
         auto* cell = new LetterCell(letter, content);
         auto* column = new QVBoxLayout(cell);
         column->setContentsMargins(0, 6, 0, 0);  // room for the stamp above the card
@@ -167,7 +201,7 @@ void LettersTab::rebuild() {
         if (letter.stamp) {
             if (auto found = Stamp::find(*letter.stamp)) stamp = StampArt::image(*found, 34, true);
         }
-        column->addWidget(new CardButton(letter, model_.cardImage(letter), stamp, cell));
+        column->addWidget(new CardButton(letter, stamp, cell));
         if (letter.reply) {
             auto* reply = new Text("↳ " + *letter.reply, 11, QFont::Normal, Palette::muted(), cell);
             reply->setMaxLines(2);
@@ -180,16 +214,14 @@ void LettersTab::rebuild() {
         const QUuid id = letter.id;
         auto* trash = new TrashConfirm([id] { ReminderStore::shared().remove(id); }, cell);
         trash->setAsking(asking_.value(id));
-        asking[id] = asking_.value(id);
         connect(trash, &TrashConfirm::askingChanged, this,
                 [this, id](bool on) { asking_[id] = on; });
         footerRow->addWidget(trash);
         column->addLayout(footerRow);
         column->addStretch(1);
-        grid->addWidget(cell, index / 2, index % 2, Qt::AlignTop);
-        ++index;
+        grid_->addWidget(cell, index / 2, index % 2, Qt::AlignTop);
+        if (content->isVisible()) cell->show();
     }
-    grid->setRowStretch(grid->rowCount(), 1);
-    asking_ = asking;
-    area_->addWidget(scroller(content, this));
+    built_ = end;
+    grid_->setRowStretch((built_ + 1) / 2, 1);
 }

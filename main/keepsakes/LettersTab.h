@@ -12,6 +12,7 @@
 class BoxModel;
 class QGridLayout;
 class QMenu;
+class QScrollArea;
 class QVBoxLayout;
 
 // The kept letters as a grid of small paper cards with their stamps,
@@ -30,10 +31,21 @@ class LettersTab : public QWidget {
     // "Ondan · " for the partner's letter, else "Kendime · ", then the date.
     static QString footer(const Reminder& letter);
 
+    // Cells made so far: the first few, then more as the reader scrolls.
+    int builtCells() const { return built_; }
+    static constexpr int kBatch = 12;
+
   private:
     void rebuild();
+    // Makes the next `count` cells, in reading order.
+    void addCells(int count);
+    // Adds cells while the made ones end within a view height below.
+    void fillView();
 
     BoxModel& model_;
     QVBoxLayout* area_;
+    QGridLayout* grid_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
+    int built_ = 0;
     QHash<QUuid, bool> asking_;
 };

@@ -48,6 +48,8 @@ ListItem SharedList::add(const QString& text, bool byPartner) {
 }
 
 void SharedList::setDone(const QUuid& id, bool done) {
+    // The tick, its counter and any stamp it earns are one change.
+    NotificationHub::Batch batch;
     for (ListItem& item : items_) {
         if (item.id != id) continue;
         if (item.done == done) return;
@@ -88,6 +90,6 @@ void SharedList::applyRemote(const QList<ListItem>& items) {
 
 void SharedList::save(bool sync) {
     Settings::set(key_, Json::serialize(ListItem::toJson(items_)));
-    emit NotificationHub::shared().vendrixDataChanged();
+    NotificationHub::shared().postDataChanged();
     if (sync && onLocalChange) onLocalChange();
 }

@@ -54,6 +54,7 @@ bool StampBook::award(const QString& id, std::optional<QUuid> letter) {
     if (earned_.contains(id)) return false;
     const auto stamp = Stamp::find(id);
     if (!stamp) return false;
+    NotificationHub::Batch batch;  // the book and the stamped letter change together
     earned_.insert(id, RunLoop::now());
     save();
     if (letter) ReminderStore::shared().update(*letter, [&](Reminder& r) { r.stamp = id; });
@@ -82,5 +83,5 @@ void StampBook::save() {
     }
     for (auto it = counters_.begin(); it != counters_.end(); ++it) counters[it.key()] = it.value();
     Settings::set(key_, Json::serialize(QJsonObject{{"earned", earned}, {"counters", counters}}));
-    emit NotificationHub::shared().vendrixDataChanged();
+    NotificationHub::shared().postDataChanged();
 }

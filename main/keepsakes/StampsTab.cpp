@@ -54,7 +54,7 @@ StampsTab::StampsTab(BoxModel& model, QWidget* parent) : QWidget(parent), model_
     setAttribute(Qt::WA_TranslucentBackground);
     area_ = new QVBoxLayout(this);
     area_->setContentsMargins(0, 0, 0, 0);
-    connect(&model_, &BoxModel::changed, this, &StampsTab::rebuild);
+    connect(&model_, &BoxModel::earnedChanged, this, &StampsTab::rebuild);
     rebuild();
 }
 

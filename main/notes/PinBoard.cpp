@@ -143,7 +143,7 @@ void PinBoard::pin(const Reminder& reminder) {
                    LayerTransform::scale(0.95), LayerTransform::scale(1)},
                   0.45, 0, "pulse");
     }
-    emit NotificationHub::shared().vendrixDataChanged();
+    NotificationHub::shared().postDataChanged();
 }
 
 void PinBoard::remove(const QUuid& id) {
@@ -206,7 +206,7 @@ void PinBoard::detach(const QUuid& id) {
     reminders_.remove(id);
     order_.removeAll(id);
     layout();
-    emit NotificationHub::shared().vendrixDataChanged();
+    NotificationHub::shared().postDataChanged();
 }
 
 void PinBoard::layout() {

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <climits>
 #include <optional>
 
 ReminderStore& ReminderStore::shared() {
@@ -100,12 +101,19 @@ QList<Reminder> ReminderStore::pinned() const {
 }
 
 QList<Reminder> ReminderStore::letters() const {
-    QList<Reminder> result;
-    for (const Reminder& r : items_) {
-        if (r.delivered && r.isLetter()) result.append(r);
+    // Each date read once: comparing local times asks the time zone every time,
+    // and moving whole reminders while sorting costs more than moving indices.
+    QList<std::pair<qint64, qsizetype>> order;
+    for (qsizetype i = 0; i < items_.size(); ++i) {
+        const Reminder& r = items_[i];
+        if (!r.delivered || !r.isLetter()) continue;
+        order.append({r.due.isValid() ? r.due.toMSecsSinceEpoch() : LLONG_MIN, i});
     }
-    std::stable_sort(result.begin(), result.end(),
-                     [](const Reminder& a, const Reminder& b) { return a.due > b.due; });
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    QList<Reminder> result;
+    result.reserve(order.size());
+    for (const auto& [due, i] : order) result.append(items_[i]);
     return result;
 }
 
@@ -113,7 +121,7 @@ void ReminderStore::save() {
     if (savesHeld_ > 0) return;  // the check saves once its hooks are done
     // Written whole through a temporary file, so a crash never leaves half a list.
     DataFile::write(filePath(), Json::serialize(Reminder::toJson(items_)));
-    emit NotificationHub::shared().vendrixDataChanged();
+    NotificationHub::shared().postDataChanged();
 }
 
 void ReminderStore::scheduleCheck(double seconds) {

@@ -57,7 +57,7 @@ void SealedTray::add(const Reminder& reminder) {
     relayout();
     Shelf::relayout();
     emit NotificationHub::shared().vendrixArrived();
-    emit NotificationHub::shared().vendrixDataChanged();
+    NotificationHub::shared().postDataChanged();
 }
 
 void SealedTray::showEnvelope(const QUuid& id, bool dropIn) {
@@ -149,7 +149,7 @@ void SealedTray::forget(const QUuid& id) {
 void SealedTray::remove(const QUuid& id) {
     if (!order_.contains(id)) return;
     forget(id);
-    emit NotificationHub::shared().vendrixDataChanged();
+    NotificationHub::shared().postDataChanged();
 }
 
 void SealedTray::open(const QUuid& id) {
@@ -160,7 +160,7 @@ void SealedTray::open(const QUuid& id) {
     const QPointF start = windows_.value(id)->frame().center();
     forget(id);
     ReminderStore::shared().update(id, [](Reminder& r) { r.sealed = false; });
-    emit NotificationHub::shared().vendrixDataChanged();
+    NotificationHub::shared().postDataChanged();
 
     const Screen screen = Geo::primary();
     auto overlay = StageWindow::make(screen.frame, WindowLevel::status, false);

@@ -13,6 +13,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -131,4 +133,37 @@ TEST_F(InboxPageTest, LetterMenuRereadsReportsAndDeletesAtOnce) {
     items[2]->trigger();
     EXPECT_FALSE(ReminderStore::shared().reminder(r.id)) << "no confirmation from the menu";
     owners.report = realReport;
+}
+
+TEST_F(InboxPageTest, LetterRowsAreMadeABatchAtATimeAsTheReaderScrolls) {
+    const int total = 2 * InboxPage::kBatch + 5;
+    for (int i = 0; i < total; ++i)
+        ReminderStore::shared().add(letter(QString("m%1").arg(i), i + 1));
+    HomeModel model;
+    InboxPage page(model, HomeActions{});
+    page.resize(544, 544);
+    page.show();
+    page.refresh();
+    settle();
+    const auto made = [&] { return int(page.column()->findChildren<LetterRow*>().size()); };
+    EXPECT_EQ(page.madeLetters(), InboxPage::kBatch);
+    EXPECT_EQ(made(), InboxPage::kBatch);
+
+    // A change beyond the rows made leaves the page as it is.
+    QWidget* column = page.column();
+    ReminderStore::shared().remove(model.incoming().last().id);
+    model.reload();
+    settle();
+    EXPECT_EQ(page.column(), column);
+
+    QScrollBar* bar = page.findChild<QScrollArea*>()->verticalScrollBar();
+    for (int round = 0; round < 3; ++round) {
+        bar->setValue(bar->maximum());
+        settle();
+    }
+    EXPECT_EQ(made(), total - 1);
+    QStringList lines;
+    for (LetterRow* row : page.column()->findChildren<LetterRow*>()) lines << row->line();
+    EXPECT_EQ(lines.first(), "m0");
+    EXPECT_EQ(lines.last(), QString("m%1").arg(total - 2));
 }

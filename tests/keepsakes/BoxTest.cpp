@@ -6,6 +6,7 @@
 #include "keepsakes/DrawerTab.h"
 #include "keepsakes/KeepsakeLook.h"
 #include "keepsakes/KeepsakeReplay.h"
+#include "keepsakes/LetterCards.h"
 #include "keepsakes/LettersTab.h"
 #include "keepsakes/ListTab.h"
 #include "keepsakes/SharedList.h"
@@ -17,6 +18,7 @@
 #include "notes/NoteCardView.h"
 #include "notes/ReminderStore.h"
 #include "platform/Json.h"
+#include "platform/NotificationHub.h"
 #include "platform/RunLoop.h"
 #include "platform/Settings.h"
 #include "platform/Storage.h"
@@ -28,6 +30,8 @@
 #include <QClipboard>
 #include <QDir>
 #include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -98,16 +102,116 @@ TEST_F(Box, EveryModelFollowsChangesMadeElsewhere) {
         EXPECT_EQ(model->letters().first().id, note.id);
         EXPECT_TRUE(model->earned().contains("first_letter"));
     }
+    // Each part tells only when it changed.
+    QStringList told;
+    for (auto [signal, name] : {std::pair{&BoxModel::listChanged, "list"},
+                                {&BoxModel::drawerChanged, "drawer"},
+                                {&BoxModel::lettersChanged, "letters"},
+                                {&BoxModel::earnedChanged, "earned"}}) {
+        QObject::connect(&second, signal, [&told, name] { told << name; });
+    }
     SharedList::shared().setDone(milk.id, true);
+    EXPECT_EQ(told, QStringList{"list"});
     ReminderStore::shared().remove(note.id);
+    EXPECT_EQ(told, (QStringList{"list", "letters"}));
     EXPECT_TRUE(second.list().first().done);
     EXPECT_TRUE(second.letters().isEmpty());
+}
 
-    // A card is rendered once per letter for the model's life.
-    const QImage card = first.cardImage(note);
-    EXPECT_FALSE(card.isNull());
-    EXPECT_EQ(first.cardImage(note).cacheKey(), card.cacheKey());
-    EXPECT_EQ(first.renderCount(), 1);
+TEST_F(Box, LetterCardsAreDrawnAtTheirShownSizeInABoundedCache) {
+    const Reminder a = letter(Reminder::Kind::partner, "merhaba");
+    const Reminder b = letter(Reminder::Kind::mine, "süt al");
+    const int width = 220;
+    const QImage one = LetterCards(1 << 20).card(a, width, 1);
+    ASSERT_FALSE(one.isNull());
+    EXPECT_NEAR(one.width(), width, 1);
+    EXPECT_NEAR(one.deviceIndependentSize().width(), width, 1);
+    const qsizetype cardBytes = one.sizeInBytes();
+
+    // Room for two cards: a third drops the one used longest ago.
+    LetterCards cards(2 * cardBytes + 16);
+    const QImage first = cards.card(a, width, 1);
+    EXPECT_EQ(cards.card(a, width, 1).cacheKey(), first.cacheKey());
+    EXPECT_EQ(cards.renders(), 1);
+    cards.card(a, 2 * width, 2);  // another size is another card, over the budget
+    EXPECT_EQ(cards.renders(), 2);
+    EXPECT_LE(cards.bytes(), cards.budget());
+    cards.card(b, width, 1);
+    cards.card(a, width, 1);
+    EXPECT_LE(cards.bytes(), cards.budget());
+    EXPECT_LE(cards.count(), 2);
+
+    // New text is a new card.
+    Reminder edited = a;
+    edited.text = "merhaba!";
+    const int before = cards.renders();
+    cards.card(edited, width, 1);
+    EXPECT_EQ(cards.renders(), before + 1);
+}
+
+TEST_F(Box, TheLettersTabMakesCellsAsItScrollsAndDrawsOnlyThoseInView) {
+    for (int i = 0; i < 60; ++i) letter(Reminder::Kind::partner, QString("mektup %1").arg(i));
+    BoxPanel::show(BoxTab::letters);
+    auto* tab = qobject_cast<LettersTab*>(BoxPanel::view()->content());
+    ASSERT_TRUE(tab);
+    auto* area = tab->findChild<QScrollArea*>();
+    ASSERT_TRUE(area);
+    // The cards whose cell shows in the scroll area now.
+    const auto inView = [&] {
+        int n = 0;
+        for (auto* card : area->widget()->findChildren<QAbstractButton*>()) {
+            if (card->toolTip() != "Yeniden oku") continue;
+            const QRect at(card->mapTo(area->viewport(), QPoint()), card->size());
+            n += at.intersects(area->viewport()->rect());
+        }
+        return n;
+    };
+    const auto paint = [&] {
+        QCoreApplication::processEvents();
+        BoxPanel::window()->grab();
+    };
+    paint();
+    EXPECT_EQ(tab->builtCells(), LettersTab::kBatch);
+    const int drawn = LetterCards::shared().renders();
+    EXPECT_GT(drawn, 0);
+    EXPECT_EQ(drawn, inView());
+
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    EXPECT_EQ(tab->builtCells(), 2 * LettersTab::kBatch);
+    paint();
+    EXPECT_LE(LetterCards::shared().renders(), drawn + inView());
+
+    // Opening the box again draws nothing anew: the cards outlive the window.
+    BoxPanel::close();
+    settle();
+    const int rendered = LetterCards::shared().renders();
+    BoxPanel::show(BoxTab::letters);
+    paint();
+    EXPECT_EQ(LetterCards::shared().renders(), rendered);
+}
+
+TEST_F(Box, ATickEditsItsRowAndMovesItWithoutRemakingTheOthers) {
+    for (const char* text : {"süt", "ekmek", "çay"}) SharedList::shared().add(text, false);
+    BoxModel model;
+    ListTab tab(model);
+    const auto cards = [&] {
+        QHash<QString, KeepsakeLook::Card*> out;
+        for (auto* card : tab.findChildren<KeepsakeLook::Card*>()) {
+            if (!card->objectName().isEmpty()) out.insert(card->objectName(), card);
+        }
+        return out;
+    };
+    const auto before = cards();
+    int notices = 0;
+    QObject::connect(&NotificationHub::shared(), &NotificationHub::vendrixDataChanged, &tab,
+                     [&] { ++notices; });
+    SharedList::shared().setDone(SharedList::shared().items()[1].id, true);
+    settle();
+    EXPECT_EQ(notices, 1);  // the tick and its counter are one notice
+    EXPECT_EQ(cards(), before);
+    EXPECT_EQ(rows(&tab), (QStringList{"çay", "süt", "ekmek"}));
+    const auto* text = before["ekmek"]->findChild<KeepsakeLook::Text*>();
+    EXPECT_TRUE(text->font().strikeOut());
 }
 
 TEST_F(Box, TheListTabAddsTrimmedEntriesAndFollowsThePartners) {
@@ -358,4 +462,33 @@ TEST_F(Box, TickingARowTicksTheEntry) {
     tick()->click();
     EXPECT_FALSE(SharedList::shared().items().first().done);
     EXPECT_EQ(SharedList::shared().items().first().id, milk.id);
+}
+
+TEST_F(Box, ALongListMakesItsRowsAsTheReaderScrolls) {
+    QList<ListItem> items;
+    for (int i = 0; i < 100; ++i)
+        items << ListItem{.text = QString("şey %1").arg(i), .done = i >= 90};
+    SharedList::shared().applyRemote(items);
+    BoxPanel::show(BoxTab::list);
+    auto* tab = qobject_cast<ListTab*>(BoxPanel::view()->content());
+    ASSERT_TRUE(tab);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tab->madeRows(), ListTab::kBatch);
+    EXPECT_EQ(rows(tab).size(), ListTab::kBatch);
+
+    // A tick on a made row takes it out of the made ones (its place is far below).
+    SharedList::shared().setDone(items[0].id, true);
+    settle();
+    EXPECT_EQ(rows(tab).first(), "şey 1");
+    EXPECT_EQ(rows(tab).size(), ListTab::kBatch);
+
+    auto* area = tab->findChild<QScrollArea*>();
+    for (int round = 0; round < 5; ++round) {
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(tab->madeRows(), 101);  // every entry and the heading
+    const QStringList all = rows(tab);
+    EXPECT_EQ(all.size(), 100);
+    EXPECT_EQ(all.indexOf("şey 0"), 89);  // the first done, in list order
 }

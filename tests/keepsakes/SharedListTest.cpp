@@ -134,8 +134,8 @@ TEST_F(SharedListFixture, OperationsStoreNotifyAndPushAsTheyShould) {
         QStringList texts;
         for (const ListItem& item : list->items()) texts << item.text;
         EXPECT_EQ(texts, row.texts) << row.name;
-        // A count saves the stamp book, which posts as well.
-        EXPECT_EQ(changed.count(), row.saves + row.counted) << row.name;
+        // A tick's count saves the stamp book too, within the tick's one notice.
+        EXPECT_EQ(changed.count(), row.saves) << row.name;
         EXPECT_EQ(pushes - pushesBefore, row.pushes) << row.name;
         EXPECT_EQ(StampBook::shared().counter("listDone") - countedBefore, row.counted) << row.name;
         EXPECT_EQ(stored().size(), texts.size()) << row.name;

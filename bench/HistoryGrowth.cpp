@@ -1,0 +1,148 @@
+// How the views' cost grows with history: N partner letters (three a day
+// back from now) and N shared-list entries, then the time to open the
+// keepsake box's letters tab and the inbox, the time one tick on the list
+// costs, and the process's memory afterwards. Run by hand, one size per
+// process (bench/history-growth runs 10, 1,000 and 10,000):
+//   HistoryGrowth N            measure in a throw-away home
+//   HistoryGrowth N --fill     only write the history into $HOME's stores
+#include "app/LayerWiring.h"
+#include "home/HomeModel.h"
+#include "home/HomeView.h"
+#include "home/InboxPage.h"
+#include "keepsakes/BoxPanel.h"
+#include "keepsakes/SharedList.h"
+#include "notes/ReminderStore.h"
+#include "platform/DataFile.h"
+#include "platform/Json.h"
+#include "platform/RunLoop.h"
+#include "platform/Settings.h"
+#include "platform/Storage.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPixmap>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+void fill(int n) {
+    const QDateTime now = RunLoop::now();
+    QList<Reminder> letters;
+    QList<ListItem> list;
+    letters.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        // Ids from the index: the same history every run, for comparing pictures.
+        const QUuid letterID = QUuid::createUuidV5(QUuid(), QString("letter %1").arg(i));
+        letters.append(Reminder{.id = letterID,
+                                .kind = Reminder::Kind::partner,
+                                .text = QString("Mektup %1: bugün seni çok düşündüm, akşam "
+                                                "görüşürüz.")
+                                            .arg(i),
+                                .due = now.addSecs(-qint64(i + 1) * 8 * 3600),
+                                .delivered = true,
+                                .done = true});  // read and put away
+        list.append(ListItem{.id = QUuid::createUuidV5(QUuid(), QString("entry %1").arg(i)),
+                             .text = QString("Şey %1").arg(i),
+                             .byPartner = i % 3 == 0,
+                             .done = i % 4 == 1,
+                             .added = now.addSecs(-i)});
+    }
+    ReminderStore& store = ReminderStore::shared();
+    DataFile::write(store.filePath(), Json::serialize(Reminder::toJson(letters)));
+    Settings::set(Storage::key("sharedList"), Json::serialize(ListItem::toJson(list)));
+    Settings::sync();
+}
+
+// Runs the posted work and paints the window as the screen would; with
+// ZINVO_BENCH_PICTURES set, the picture is kept there under `name`.
+double settle(QWidget* window, const QElapsedTimer& clock, const char* name = nullptr) {
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    QPixmap picture;
+    if (window) picture = window->grab();
+    const double ms = clock.nsecsElapsed() / 1e6;
+    const QString folder = qEnvironmentVariable("ZINVO_BENCH_PICTURES");
+    if (name && !folder.isEmpty()) picture.save(folder + "/" + name + ".png");
+    return ms;
+}
+
+double megabytes(const char* field) {
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ')[0].toDouble() / 1024;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int n = argc > 1 ? std::atoi(argv[1]) : 1000;
+    const bool onlyFill = argc > 2 && QByteArray(argv[2]) == "--fill";
+    std::unique_ptr<QTemporaryDir> home;
+    if (!onlyFill) {
+        home = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/zinvo-history-XXXXXX");
+        const QString h = home->path();
+        for (const char* sub : {"/config", "/data", "/cache"}) QDir().mkpath(h + sub);
+        qputenv("HOME", h.toUtf8());
+        qputenv("XDG_CONFIG_HOME", (h + "/config").toUtf8());
+        qputenv("XDG_DATA_HOME", (h + "/data").toUtf8());
+        qputenv("XDG_CACHE_HOME", (h + "/cache").toUtf8());
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    fill(n);
+    if (onlyFill) return 0;
+    LayerWiring::connect();
+    ReminderStore::shared().start();
+
+    QElapsedTimer clock;
+    clock.start();
+    BoxPanel::show(BoxTab::letters);
+    const double lettersTab = settle(BoxPanel::window(), clock, "letters");
+    const double lettersMB = megabytes("VmRSS:");
+    BoxPanel::close();
+
+    clock.restart();
+    BoxPanel::show(BoxTab::letters);
+    const double lettersAgain = settle(BoxPanel::window(), clock);
+    BoxPanel::close();
+
+    BoxPanel::show(BoxTab::list);
+    settle(BoxPanel::window(), clock);
+    const QUuid middle = SharedList::shared().items()[SharedList::shared().items().size() / 2].id;
+    clock.restart();
+    SharedList::shared().setDone(middle, true);
+    const double firstTick = settle(BoxPanel::window(), clock);  // loads the sound too
+    clock.restart();
+    SharedList::shared().setDone(middle, false);
+    const double tick = settle(BoxPanel::window(), clock, "list");
+    BoxPanel::close();
+
+    // As the shell opens the home window: the model reloaded, a new view on the inbox.
+    HomeModel model;
+    double inbox = 0;
+    for (int open = 0; open < 2; ++open) {
+        clock.restart();
+        model.reload();
+        model.setPage(HomePage::inbox);
+        auto* view = new HomeView(model, HomeActions{});
+        view->show();
+        inbox = settle(view, clock, "inbox");
+        delete view;
+    }
+
+    std::printf(
+        "%6d letters and entries: letters tab %7.1f ms (again %6.1f ms), %6.1f MB resident; "
+        "inbox %7.1f ms; tick %6.1f ms (first %6.1f ms); peak %6.1f MB\n",
+        n, lettersTab, lettersAgain, lettersMB, inbox, tick, firstTick, megabytes("VmHWM:"));
+    return 0;
+}
