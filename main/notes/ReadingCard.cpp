@@ -1,16 +1,11 @@
 #include "notes/ReadingCard.h"
 
-#include "keepsakes/StampBook.h"
 #include "keepsakes/StampMoment.h"
 #include "moments/HandoffSession.h"
-#include "moments/VoiceFiles.h"
-#include "notes/CloudForward.h"
 #include "notes/CrumpleAway.h"
 #include "notes/Handwriting.h"
-#include "notes/Outbox.h"
 #include "notes/PinBoard.h"
 #include "notes/Portal.h"
-#include "notes/ReminderStore.h"
 #include "notes/ReplyFieldPanel.h"
 #include "platform/ActiveWindow.h"
 #include "platform/Lang.h"
@@ -22,7 +17,6 @@
 #include "stage/Toast.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QLineF>
 
@@ -113,11 +107,6 @@ std::shared_ptr<ReplyFieldPanel> makePanel(const QRectF& frame) {
 
 }  // namespace
 
-ReadingCard::Links& ReadingCard::links() {
-    static Links l;
-    return l;
-}
-
 std::shared_ptr<ReadingCard> ReadingCard::current() {
     return currentCard().lock();
 }
@@ -133,7 +122,7 @@ std::shared_ptr<ReadingCard> ReadingCard::make(const Reminder& reminder, QPointF
 
 ReadingCard::ReadingCard(const Reminder& reminder, QPointF center, const Screen& screen,
                          std::function<void()> onFinish)
-    : reminder_(reminder),
+    : actions_(reminder),
       screen_(screen),
       card_(reminder, screen.backingScale),
       tilt_(PinBoard::tilt(reminder.id)),
@@ -187,14 +176,11 @@ void ReadingCard::build() {
 
     buildPills();
 
-    if (const auto path = voicePath()) {
+    if (actions_.voicePath()) {
         const std::weak_ptr<ReadingCard> weak = weak_from_this();
-        wait(kVoiceDelay, [weak, path = *path] {
+        wait(kVoiceDelay, [weak] {
             auto self = weak.lock();
-            if (!self || self->finished_) return;
-            // Night quiet silences the program; the "Dinle" pill still plays it.
-            if (Sfx::quietRule() && Sfx::quietRule()()) return;
-            if (links().playVoice) links().playVoice(path);
+            if (self && !self->finished_) self->actions_.playByItself();
         });
     }
 
@@ -225,7 +211,7 @@ void ReadingCard::buildPills() {
     const QFontMetricsF metrics(pillFont());
 
     QList<Pill> row;
-    for (const PillSpec& spec : pillSpecs(reminder_))
+    for (const PillSpec& spec : pillSpecs(reminder()))
         row.append({QRectF(), spec.action, T(spec.title), spec.icon});
     auto layoutWidth = [&](bool icons) {
         double total = kPillGap * std::max<qsizetype>(0, row.size() - 1);
@@ -283,7 +269,7 @@ void ReadingCard::buildPills() {
         pillsLayer_->addSublayer(layer);
         pills_.append(pill);
     }
-    setHint(swipeHint(reminder_.kind), y - 46);
+    setHint(swipeHint(reminder().kind), y - 46);
 }
 
 void ReadingCard::setHint(const QString& text, double y) {
@@ -302,11 +288,11 @@ void ReadingCard::setHint(const QString& text, double y) {
 void ReadingCard::start() {
     currentCard() = weak_from_this();
     window_->show();
-    awardStamps();
+    actions_.opened();
 
     const double w = card_.writeOn();
-    autoPinAfter_ = w + (reminder_.kind == Reminder::Kind::list ? 6 : 12);
-    if (reminder_.audioFile) autoPinAfter_ = std::max(autoPinAfter_, kVoiceMinimum);
+    autoPinAfter_ = w + (reminder().kind == Reminder::Kind::list ? 6 : 12);
+    if (reminder().audioFile) autoPinAfter_ = std::max(autoPinAfter_, kVoiceMinimum);
     lastTouch_ = RunLoop::uptime();
 
     pillsLayer_->setOpacity(0);
@@ -328,14 +314,11 @@ void ReadingCard::start() {
 void ReadingCard::idleTick() {
     if (finished_ || leaving_ || replying_ || dragging_) return;
     if (RunLoop::uptime() - lastTouch_ <= autoPinAfter_) return;
-    switch (reminder_.kind) {
-        case Reminder::Kind::partner:
-        case Reminder::Kind::list:
-        case Reminder::Kind::morning:
+    switch (actions_.whenLeftAlone()) {
+        case ReadingActions::Exit::putAway:
             dismissToBox();
             break;
-        case Reminder::Kind::mine:
-        case Reminder::Kind::calendar:
+        case ReadingActions::Exit::pin:
             flyToPin();
             break;
     }
@@ -434,7 +417,7 @@ void ReadingCard::mouseUp(QPointF global) {
             }
         }
     }
-    if (reminder_.kind == Reminder::Kind::partner && !replying_) startReply();
+    if (reminder().kind == Reminder::Kind::partner && !replying_) startReply();
 }
 
 void ReadingCard::springBack(QPointF origin) {
@@ -470,17 +453,14 @@ void ReadingCard::perform(Action action) {
             flyToPin();
             break;
         case Action::check:
-            if (reminder_.listItemID && links().tickListItem)
-                links().tickListItem(*reminder_.listItemID);
+            actions_.check();
             crumple();
             break;
         case Action::dismiss:
             dismissToBox();
             break;
         case Action::listen:
-            if (const auto path = voicePath()) {
-                if (links().toggleVoice) links().toggleVoice(*path);
-            }
+            actions_.listen();
             lastTouch_ = RunLoop::uptime();
             break;
     }
@@ -489,15 +469,13 @@ void ReadingCard::perform(Action action) {
 void ReadingCard::acknowledge() {
     // One like per card, however fast the pill is clicked: the card stays
     // on screen for 0.3 s after the first.
-    if (finished_ || acknowledged_) return;
-    acknowledged_ = true;
+    if (finished_) return;
+    const std::optional<QString> told = actions_.like();
+    if (!told) return;
     const QPointF local = pills_.isEmpty() ? cardCenter_ : pills_.last().rect.center();
     const QPointF from = local + window_->frame().topLeft();
     Portal::send(Hearts::layer(40, screen_.backingScale, Hearts::red()), from,
-                 Screens::qtScreen(screen_),
-                 CloudForward::toast(CoupleCloud::shared(), T("Sevdiğini ona bildirdin ❤️")));
-    Outbox::shared().add(OutItem::Kind::liked, reminder_.text);
-    StampBook::shared().count("hearts");
+                 Screens::qtScreen(screen_), *told);
     const std::weak_ptr<ReadingCard> weak = weak_from_this();
     wait(0.3, [weak] {
         if (auto self = weak.lock()) self->dismissToBox();
@@ -507,7 +485,7 @@ void ReadingCard::acknowledge() {
 std::pair<std::shared_ptr<StageWindow>, std::shared_ptr<NoteCardView>> ReadingCard::flightCopy() {
     auto overlay = StageWindow::make(screen_.frame, WindowLevel::aboveMenuBar, false);
     overlay->show();
-    auto copy = std::make_shared<NoteCardView>(reminder_, screen_.backingScale);
+    auto copy = std::make_shared<NoteCardView>(reminder(), screen_.backingScale);
     copy->scrollTo(card_.scrollOffset());
     const QPointF at = window_->frame().topLeft() + cardCenter_ - screen_.frame.topLeft();
     copy->layer()->setPosition(at);
@@ -531,7 +509,7 @@ void ReadingCard::flyToPin() {
     idleTimer_.stop();
     // Pinned even when the owner lets the card go before the flight lands.
     wait(0.52, [self = shared_from_this(), overlay, copy] {
-        PinBoard::shared().pin(self->reminder_);
+        PinBoard::shared().pin(self->reminder());
         overlay->dismiss();
         self->finish();
     });
@@ -547,7 +525,7 @@ void ReadingCard::dismissToBox() {
                                : QPointF(f.width() - 60, f.height() - 12);
     move(*copy->layer(), target, 0.5, Timing::EaseIn);
     animate(*copy->layer(), "transform", LayerTransform::scale(0.05), 0.5, Timing::EaseIn);
-    ReminderStore::shared().markDone(reminder_.id);
+    actions_.putAway();
     finish();
     wait(0.55, [overlay, copy] { overlay->dismiss(); });
 }
@@ -562,8 +540,7 @@ void ReadingCard::throwAway() {
     animate(*copy->layer(), "transform", LayerTransform::rotationZ(-1.1), 0.45, Timing::EaseIn);
     Sfx::play("Pop", 0.25f);
     const QRectF f = screen_.frame;
-    Toast::show(T("Bitti ✓"), QPointF(f.x() + 120, f.y() + at.y()), screen_);
-    ReminderStore::shared().markDone(reminder_.id);
+    Toast::show(actions_.throwAway(), QPointF(f.x() + 120, f.y() + at.y()), screen_);
     finish();
     wait(0.5, [overlay, copy] { overlay->dismiss(); });
 }
@@ -577,19 +554,9 @@ void ReadingCard::crumple() {
                        w.y() + cardCenter_.y() - size.height() / 2, size.width(), size.height());
     closeReplyPanel();
     window_->dismiss();
-    CrumpleAway::run(reminder_, frame, 1, screen_);
-    ReminderStore::shared().markDone(reminder_.id);
+    CrumpleAway::run(reminder(), frame, 1, screen_);
+    actions_.putAway();
     finish();
-}
-
-void ReadingCard::awardStamps() {
-    StampBook& book = StampBook::shared();
-    const QUuid id = reminder_.id;
-    if (reminder_.kind == Reminder::Kind::partner) book.award("first_letter", id);
-    if (reminder_.isLetter() && reminder_.strokes && !reminder_.strokes->isEmpty())
-        book.award("handwriting", id);
-    if (reminder_.isLetter() && RunLoop::now().toLocalTime().time().hour() < 5)
-        book.award("night_owl", id);
 }
 
 void ReadingCard::finish() {
@@ -601,15 +568,6 @@ void ReadingCard::finish() {
     // The owner may let the card go inside onFinish.
     auto keep = weak_from_this().lock();
     if (auto done = std::move(onFinish_)) done();
-}
-
-std::optional<QString> ReadingCard::voicePath() const {
-    if (!reminder_.audioFile) return std::nullopt;
-    // Only a plain file name in the voice folder.
-    const QString& name = *reminder_.audioFile;
-    if (name.isEmpty() || QFileInfo(name).fileName() != name || name == "." || name == "..")
-        return std::nullopt;
-    return VoiceFiles::folder() + "/" + name;
 }
 
 // ---- The reply mode ----
@@ -650,15 +608,15 @@ void ReadingCard::leaveReply() {
 }
 
 void ReadingCard::sendReply(const QString& raw) {
-    const QString text = raw.trimmed();
     if (!replying_ || finished_) return;
-    if (text.isEmpty()) {
+    const std::optional<ReadingActions::Reply> sent = actions_.reply(raw);
+    if (!sent) {
         cancelReply();
         return;
     }
     const QSizeF slip = slip_->bounds().size();
     LayerPtr written = plain(LayerKind::Text);
-    written->setString(text);
+    written->setString(sent->text);
     written->setFont(Handwriting::font(ReplyFieldPanel::kFontSize));
     written->setFontSize(ReplyFieldPanel::kFontSize);
     written->setForegroundColor(NoteCardView::ink());
@@ -670,11 +628,8 @@ void ReadingCard::sendReply(const QString& raw) {
     closeReplyPanel();
     leaveReply();
     animate(*hint_, "opacity", 0.0, 0.15);
-    ReminderStore::shared().update(reminder_.id, [text](Reminder& r) { r.reply = text; });
     // Said as it was when the reply was sent, not when its flight ends.
-    const QString told = CloudForward::toast(CoupleCloud::shared(), T("Cevabın ona gitti 💌"));
-    Outbox::shared().add(OutItem::Kind::reply, text);
-    StampBook::shared().award("first_reply", reminder_.id);
+    const QString told = sent->toast;
 
     const std::weak_ptr<ReadingCard> weak = weak_from_this();
     wait(0.5, [weak] {
@@ -696,7 +651,7 @@ void ReadingCard::sendReply(const QString& raw) {
         envelope->setContentsScale(self->screen_.backingScale);
         envelope->setShadow(Qt::black, 0.3, 4, QSizeF(0, -2));
         Portal::send(envelope, start, Screens::qtScreen(self->screen_), told);
-        ReminderStore::shared().markDone(self->reminder_.id);
+        self->actions_.putAway();
         self->finish();
     });
 }
@@ -722,7 +677,7 @@ void ReadingCard::closeReplyPanel() {
 }
 
 void ReadingCard::debugReply(const QString& text) {
-    if (reminder_.kind != Reminder::Kind::partner) return;
+    if (reminder().kind != Reminder::Kind::partner) return;
     startReply();
     const std::weak_ptr<ReadingCard> weak = weak_from_this();
     wait(1.2, [weak, text] {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "notes/NoteCardView.h"
+#include "notes/ReadingActions.h"
 #include "notes/Reminder.h"
 #include "platform/Layer.h"
 #include "platform/RunLoop.h"
@@ -37,12 +38,8 @@ class ReadingCard : public std::enable_shared_from_this<ReadingCard> {
 
     // What the card asks of features it does not own; connected at launch.
     // Unset, the pill still leaves as it should and nothing else happens.
-    struct Links {
-        std::function<void(const QString& path)> playVoice;
-        std::function<void(const QString& path)> toggleVoice;
-        std::function<void(const QUuid& listItem)> tickListItem;
-    };
-    static Links& links();
+    using Links = ReadingActions::Links;
+    static Links& links() { return ReadingActions::links(); }
 
     static constexpr double kWidth = 460, kHeight = 430;
     static constexpr double kDragThreshold = 4;
@@ -81,7 +78,7 @@ class ReadingCard : public std::enable_shared_from_this<ReadingCard> {
     void scroll(double points);
     bool hitTest(QPointF local) const;
 
-    const Reminder& reminder() const { return reminder_; }
+    const Reminder& reminder() const { return actions_.reminder(); }
     StageWindow& window() const { return *window_; }
     const QList<Pill>& pills() const { return pills_; }
     const LayerPtr& content() const { return content_; }
@@ -110,7 +107,6 @@ class ReadingCard : public std::enable_shared_from_this<ReadingCard> {
     void dismissToBox();
     void throwAway();
     void crumple();
-    void awardStamps();
     void idleTick();
     void finish();
     double speed() const;
@@ -118,9 +114,8 @@ class ReadingCard : public std::enable_shared_from_this<ReadingCard> {
     std::pair<std::shared_ptr<StageWindow>, std::shared_ptr<NoteCardView>> flightCopy();
     void springBack(QPointF origin);
     void leaveReply();
-    std::optional<QString> voicePath() const;
 
-    Reminder reminder_;
+    ReadingActions actions_;
     Screen screen_;
     std::shared_ptr<StageWindow> window_;
     LayerPtr content_;
@@ -134,7 +129,6 @@ class ReadingCard : public std::enable_shared_from_this<ReadingCard> {
     std::function<void()> onFinish_;
     bool finished_ = false;
     bool replying_ = false;
-    bool acknowledged_ = false;
     // Set by the first exit, so that no second one starts while it plays.
     bool leaving_ = false;
     std::shared_ptr<ReplyFieldPanel> replyPanel_;

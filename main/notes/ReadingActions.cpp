@@ -1,0 +1,101 @@
+#include "notes/ReadingActions.h"
+
+#include "keepsakes/StampBook.h"
+#include "moments/VoiceFiles.h"
+#include "notes/CloudForward.h"
+#include "notes/Outbox.h"
+#include "notes/ReminderStore.h"
+#include "platform/Lang.h"
+#include "platform/RunLoop.h"
+#include "stage/Sfx.h"
+
+#include <QFileInfo>
+
+ReadingActions::Links& ReadingActions::links() {
+    static Links l;
+    return l;
+}
+
+ReadingActions::ReadingActions(const Reminder& reminder)
+    : ReadingActions(reminder, CoupleCloud::shared()) {}
+
+ReadingActions::ReadingActions(const Reminder& reminder, CoupleCloud& cloud)
+    : reminder_(reminder), cloud_(cloud) {}
+
+void ReadingActions::opened() {
+    StampBook& book = StampBook::shared();
+    const QUuid id = reminder_.id;
+    if (reminder_.kind == Reminder::Kind::partner) book.award("first_letter", id);
+    if (reminder_.isLetter() && reminder_.strokes && !reminder_.strokes->isEmpty())
+        book.award("handwriting", id);
+    if (reminder_.isLetter() && RunLoop::now().toLocalTime().time().hour() < 5)
+        book.award("night_owl", id);
+}
+
+std::optional<QString> ReadingActions::like() {
+    if (liked_) return std::nullopt;
+    liked_ = true;
+    // Said as the send finds the client, before the history hands it on.
+    const QString told = CloudForward::toast(cloud_, T("Sevdiğini ona bildirdin ❤️"));
+    Outbox::shared().add(OutItem::Kind::liked, reminder_.text);
+    StampBook::shared().count("hearts");
+    return told;
+}
+
+std::optional<ReadingActions::Reply> ReadingActions::reply(const QString& raw) {
+    const QString text = raw.trimmed();
+    if (text.isEmpty()) return std::nullopt;
+    ReminderStore::shared().update(reminder_.id, [text](Reminder& r) { r.reply = text; });
+    const QString told = CloudForward::toast(cloud_, T("Cevabın ona gitti 💌"));
+    Outbox::shared().add(OutItem::Kind::reply, text);
+    StampBook::shared().award("first_reply", reminder_.id);
+    return Reply{text, told};
+}
+
+void ReadingActions::putAway() {
+    ReminderStore::shared().markDone(reminder_.id);
+}
+
+QString ReadingActions::throwAway() {
+    putAway();
+    return T("Bitti ✓");
+}
+
+void ReadingActions::check() {
+    if (reminder_.listItemID && links().tickListItem) links().tickListItem(*reminder_.listItemID);
+}
+
+ReadingActions::Exit ReadingActions::whenLeftAlone() const {
+    switch (reminder_.kind) {
+        case Reminder::Kind::mine:
+        case Reminder::Kind::calendar:
+            return Exit::pin;
+        case Reminder::Kind::partner:
+        case Reminder::Kind::list:
+        case Reminder::Kind::morning:
+            break;
+    }
+    return Exit::putAway;
+}
+
+std::optional<QString> ReadingActions::voicePath() const {
+    if (!reminder_.audioFile) return std::nullopt;
+    const QString& name = *reminder_.audioFile;
+    if (name.isEmpty() || QFileInfo(name).fileName() != name || name == "." || name == "..")
+        return std::nullopt;
+    return VoiceFiles::folder() + "/" + name;
+}
+
+bool ReadingActions::playByItself() const {
+    const auto path = voicePath();
+    if (!path) return false;
+    // Night quiet silences the program; the "Dinle" pill still plays it.
+    if (Sfx::quietRule() && Sfx::quietRule()()) return false;
+    if (!links().playVoice) return false;
+    links().playVoice(*path);
+    return true;
+}
+
+void ReadingActions::listen() const {
+    if (const auto path = voicePath(); path && links().toggleVoice) links().toggleVoice(*path);
+}

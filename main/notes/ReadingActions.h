@@ -1,0 +1,74 @@
+#pragma once
+
+#include "notes/Reminder.h"
+
+#include <QString>
+#include <QUuid>
+
+#include <functional>
+#include <optional>
+
+class CoupleCloud;
+
+// What the reading card does with its note, apart from showing it: the
+// store, the history that reaches the partner, the stamps and the voice. The
+// card calls it and shows what it answers, so it is tested without a window.
+class ReadingActions {
+  public:
+    // What reading asks of features it does not own; connected at launch.
+    // Unset, the action still completes and nothing else happens.
+    struct Links {
+        std::function<void(const QString& path)> playVoice;
+        std::function<void(const QString& path)> toggleVoice;
+        std::function<void(const QUuid& listItem)> tickListItem;
+    };
+    static Links& links();
+
+    // How a card left alone leaves.
+    enum class Exit { pin, putAway };
+
+    // Sends through the shared cloud client.
+    explicit ReadingActions(const Reminder& reminder);
+    ReadingActions(const Reminder& reminder, CoupleCloud& cloud);
+
+    const Reminder& reminder() const { return reminder_; }
+
+    // The card shows: the stamps a letter earns by being read.
+    void opened();
+    // The first like records "liked" in the history, which sends it, and
+    // counts a heart; the toast saying what became of it. Later likes of the
+    // same card do nothing and answer none.
+    std::optional<QString> like();
+    bool liked() const { return liked_; }
+
+    struct Reply {
+        QString text;   // as kept and sent: trimmed
+        QString toast;  // what became of it when it was sent
+    };
+    // Keeps the reply on the note, records it in the history and earns the
+    // first-reply stamp; none for a blank one, which changes nothing. The
+    // note is put away separately, once the reply has flown.
+    std::optional<Reply> reply(const QString& raw);
+
+    // The note is finished with: put away, crumpled or answered.
+    void putAway();
+    // Thrown off the card: put away; the text said where it went.
+    QString throwAway();
+    // "Aldım" on a shopping item: ticks its list entry.
+    void check();
+    Exit whenLeftAlone() const;
+
+    // The voice file of a voice note: only a plain file name in the voice
+    // folder counts.
+    std::optional<QString> voicePath() const;
+    // A voice note plays by itself once the card shows, except in the night
+    // quiet; whether it played.
+    bool playByItself() const;
+    // The "Dinle" pill: starts or stops it, in the quiet too.
+    void listen() const;
+
+  private:
+    Reminder reminder_;
+    CoupleCloud& cloud_;
+    bool liked_ = false;
+};
