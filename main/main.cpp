@@ -4,6 +4,7 @@
 #include "app/LayerWiring.h"
 #include "platform/CaretRest.h"
 #include "platform/PaintThreads.h"
+#include "platform/QtTranslations.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName("Zinvo");
     // A tray application: closing its last window does not end it.
     QApplication::setQuitOnLastWindowClosed(false);
+    QtTranslations::install();
     LayerWiring::connect();
     CaretRest caretRest;
     PaintThreads::limit();
