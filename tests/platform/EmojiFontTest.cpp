@@ -1,0 +1,56 @@
+#include "platform/EmojiFont.h"
+
+#include <QFile>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// How many strongly coloured pixels a text leaves, drawn in `font`.
+int colouredPixels(const QString& text, const QFont& font) {
+    QImage image(200, 60, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setFont(font);
+    p.setPen(Qt::black);
+    p.drawText(QRectF(image.rect()), Qt::AlignCenter, text);
+    p.end();
+    int coloured = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.saturation() > 120 && c.value() > 80) ++coloured;
+        }
+    }
+    return coloured;
+}
+
+}  // namespace
+
+TEST(EmojiFont, EmojiThePlainFontsAlsoCarryComeInColourWhileDigitsAndSpacesStayPlain) {
+    const QString file = EmojiFont::systemFile();
+    if (file.isEmpty()) GTEST_SKIP() << "no colour emoji font installed";
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(EmojiFont::withoutPlainCharacters("not a font").isEmpty());
+
+    const QFont before = QGuiApplication::font();
+    QFont plain;
+    plain.setPixelSize(20);
+    const double digitsBefore = QFontMetricsF(plain).horizontalAdvance("23:00 #1 *");
+    EXPECT_EQ(colouredPixels(QString::fromUtf8("\u2764\uFE0F"), plain), 0)
+        << "the plain font draws the heart in black";
+
+    ASSERT_FALSE(EmojiFont::install(file).isEmpty());
+    QFont font;
+    font.setPixelSize(20);
+    for (const char* emoji : {"\u2764\uFE0F", "\u270D\uFE0F", "\u2600\uFE0F"})
+        EXPECT_GT(colouredPixels(QString::fromUtf8(emoji), font), 20) << emoji;
+    EXPECT_EQ(colouredPixels("23:00 #1 * Sevdim", font), 0);
+    EXPECT_DOUBLE_EQ(QFontMetricsF(font).horizontalAdvance("23:00 #1 *"), digitsBefore);
+    QGuiApplication::setFont(before);
+}
