@@ -3,7 +3,6 @@
 #include <QFile>
 #include <QFont>
 #include <QFontDatabase>
-#include <QGuiApplication>
 #include <QtEndian>
 
 namespace {
@@ -100,13 +99,18 @@ QString install(const QString& file) {
     const int id = QFontDatabase::addApplicationFontFromData(data);
     const QStringList families = QFontDatabase::applicationFontFamilies(id);
     if (families.isEmpty()) return {};
-    QFont font = QGuiApplication::font();
-    QStringList order{families.first()};
-    order << (font.families().isEmpty() ? QStringList{font.family()} : font.families());
-    font.setFamilies(order);
-    QGuiApplication::setFont(font);
     installed = families.first();
     return installed;
+}
+
+QFont colourFirst(const QFont& font) {
+    const QString colour = install();
+    if (colour.isEmpty()) return font;
+    QFont out = font;
+    QStringList order{colour};
+    order << (font.families().isEmpty() ? QStringList{font.family()} : font.families());
+    out.setFamilies(order);
+    return out;
 }
 
 }  // namespace EmojiFont

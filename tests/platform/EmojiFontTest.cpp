@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QFontMetricsF>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -38,7 +37,6 @@ TEST(EmojiFont, EmojiThePlainFontsAlsoCarryComeInColourWhileDigitsAndSpacesStayP
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(EmojiFont::withoutPlainCharacters("not a font").isEmpty());
 
-    const QFont before = QGuiApplication::font();
     QFont plain;
     plain.setPixelSize(20);
     const double digitsBefore = QFontMetricsF(plain).horizontalAdvance("23:00 #1 *");
@@ -46,11 +44,9 @@ TEST(EmojiFont, EmojiThePlainFontsAlsoCarryComeInColourWhileDigitsAndSpacesStayP
         << "the plain font draws the heart in black";
 
     ASSERT_FALSE(EmojiFont::install(file).isEmpty());
-    QFont font;
-    font.setPixelSize(20);
+    const QFont font = EmojiFont::colourFirst(plain);
     for (const char* emoji : {"\u2764\uFE0F", "\u270D\uFE0F", "\u2600\uFE0F"})
         EXPECT_GT(colouredPixels(QString::fromUtf8(emoji), font), 20) << emoji;
     EXPECT_EQ(colouredPixels("23:00 #1 * Sevdim", font), 0);
     EXPECT_DOUBLE_EQ(QFontMetricsF(font).horizontalAdvance("23:00 #1 *"), digitsBefore);
-    QGuiApplication::setFont(before);
 }
