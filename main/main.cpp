@@ -3,6 +3,7 @@
 #include "app/LaunchProbes.h"
 #include "app/LayerWiring.h"
 #include "platform/CaretRest.h"
+#include "platform/EmojiFont.h"
 #include "platform/PaintThreads.h"
 #include "platform/QtTranslations.h"
 
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
     // A tray application: closing its last window does not end it.
     QApplication::setQuitOnLastWindowClosed(false);
     QtTranslations::install();
+    EmojiFont::preferColourForProgram();
     LayerWiring::connect();
     CaretRest caretRest;
     PaintThreads::limit();
