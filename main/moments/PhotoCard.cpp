@@ -5,7 +5,6 @@
 #include "notes/Handwriting.h"
 #include "notes/Outbox.h"
 #include "notes/Portal.h"
-#include "platform/EmojiFont.h"
 #include "platform/Lang.h"
 #include "platform/RunLoop.h"
 #include "stage/Geo.h"
@@ -32,11 +31,6 @@ QFont systemFont(double size, QFont::Weight weight = QFont::Normal) {
     font.setPixelSize(int(size));
     font.setWeight(weight);
     return font;
-}
-
-// The pills' one line, with "❤️" in colour.
-QFont pillFont() {
-    return EmojiFont::colourFirst(systemFont(13, QFont::DemiBold));
 }
 
 QSizeF fitted(const QImage& image) {
@@ -78,7 +72,7 @@ Layout layoutFor(const QImage& image, const std::optional<QString>& caption) {
     l.print = QRectF(-print.width() / 2, -print.height() / 2, print.width(), print.height());
     l.printBounds = QTransform().rotate(kTurnDegrees).mapRect(l.print);
 
-    const QFontMetricsF pill(pillFont());
+    const QFontMetricsF pill(systemFont(13, QFont::DemiBold));
     double pillsW = -kRowGap;
     for (const QString& title : {T("❤️ Sevdim"), T("Kapat")}) {
         l.pills << QSizeF(std::ceil(pill.horizontalAdvance(title)) + 28, kPillHeight);
@@ -264,7 +258,7 @@ void PhotoCard::paintEvent(QPaintEvent*) {
     // The two pills.
     const Places at = placesFor(l, w);
     const QStringList titles{T("❤️ Sevdim"), T("Kapat")};
-    p.setFont(pillFont());
+    p.setFont(systemFont(13, QFont::DemiBold));
     for (const auto& [r, title] : {std::pair{at.love, titles[0]}, std::pair{at.close, titles[1]}}) {
         QPainterPath pill;
         pill.addRoundedRect(r, kPillHeight / 2, kPillHeight / 2);

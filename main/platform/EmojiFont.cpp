@@ -8,13 +8,10 @@
 #include <QGuiApplication>
 #include <QtEndian>
 
+#include <functional>
 #include <map>
 
 namespace {
-
-// Same length as the family it replaces in the name table.
-const QString kOriginal = "Noto Color Emoji";
-const QString kOwnName = "Zinvo Emoji Font";
 
 quint16 u16(const QByteArray& d, qsizetype at) {
     return qFromBigEndian<quint16>(d.constData() + at);
@@ -136,6 +133,20 @@ void rename(QByteArray& d, const QString& from, const QString& to) {
     d.replace(at, length, table);
 }
 
+// The font without the characters `drop` names in its character map; empty
+// when it has no full Unicode map.
+QByteArray withoutCharacters(const QByteArray& font, const std::function<bool(quint32)>& drop) {
+    QByteArray d = font;
+    std::map<quint32, quint32> map = unicodeMap(d);
+    const qsizetype record = tableRecord(d, "cmap");
+    if (map.empty() || record < 0) return {};
+    std::erase_if(map, [&](const auto& entry) { return drop(entry.first); });
+    replaceTable(d, record, cmapTable(map));
+    return d;
+}
+
+const QString kColour = "Noto Color Emoji";
+// Same length as the family it replaces in the name table.
 const QString kPlainOriginal = "DejaVu Sans";
 const QString kPlainOwn = "ZinvoUiSans";
 
@@ -153,72 +164,13 @@ QString systemFile() {
     return {};
 }
 
-QByteArray withoutPlainCharacters(const QByteArray& font) {
-    QByteArray d = font;
-    const qsizetype cmapRecord = tableRecord(d, "cmap");
-    const qsizetype cmap = cmapRecord < 0 ? -1 : qsizetype(u32(d, cmapRecord + 8));
-    if (cmap < 0 || cmap + 4 > d.size()) return {};
-    bool moved = false;
-    const int subtables = u16(d, cmap + 2);
-    for (int i = 0; i < subtables; ++i) {
-        const qsizetype record = cmap + 4 + 8 * qsizetype(i);
-        if (record + 8 > d.size()) return {};
-        const qsizetype sub = cmap + u32(d, record + 4);
-        if (sub + 16 > d.size() || u16(d, sub) != 12) continue;
-        const quint32 groups = u32(d, sub + 12);
-        if (sub + 16 + 12 * qsizetype(groups) > d.size()) return {};
-        // Groups stay sorted: those below U+0100 (after U+0000's) go, one
-        // character after another, to U+0080 and on, which no text holds.
-        quint32 next = 0x80;
-        for (quint32 g = 0; g < groups; ++g) {
-            const qsizetype at = sub + 16 + 12 * qsizetype(g);
-            const quint32 start = u32(d, at), end = u32(d, at + 4);
-            if (end >= 0x100) break;
-            if (start == 0) continue;
-            const quint32 span = end - start;
-            if (next + span >= 0xA0) return {};
-            put32(d, at, next);
-            put32(d, at + 4, next + span);
-            next += span + 1;
-            moved = true;
-        }
-    }
-    if (!moved) return {};
-    rename(d, kOriginal, kOwnName);
-    return d;
-}
-
-QString install(const QString& file) {
-    static QString installed;
-    if (!installed.isEmpty() || file.isEmpty()) return installed;
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    const QByteArray data = withoutPlainCharacters(f.readAll());
-    if (data.isEmpty()) return {};
-    const int id = QFontDatabase::addApplicationFontFromData(data);
-    const QStringList families = QFontDatabase::applicationFontFamilies(id);
-    if (families.isEmpty()) return {};
-    installed = families.first();
-    return installed;
-}
-
-QByteArray withoutCharacters(const QByteArray& font, const std::function<bool(quint32)>& drop) {
-    QByteArray d = font;
-    std::map<quint32, quint32> map = unicodeMap(d);
-    const qsizetype record = tableRecord(d, "cmap");
-    if (map.empty() || record < 0) return {};
-    std::erase_if(map, [&](const auto& entry) { return drop(entry.first); });
-    replaceTable(d, record, cmapTable(map));
-    return d;
-}
-
 QString preferColourForProgram(const QString& colourFile) {
     const QFont program = QGuiApplication::font();
     if (QFontInfo(program).family() != kPlainOriginal) return {};
     QFile colour(colourFile);
     if (!colour.open(QIODevice::ReadOnly)) return {};
     const std::map<quint32, quint32> emoji = unicodeMap(colour.readAll());
-    if (emoji.empty() || install(colourFile).isEmpty()) return {};
+    if (emoji.empty() || !QFontDatabase::hasFamily(kColour)) return {};
     // Digits, punctuation and the joiners stay with the plain font.
     const auto drop = [&](quint32 c) { return c >= 0x2100 && emoji.count(c) > 0; };
     QString family;
@@ -236,21 +188,11 @@ QString preferColourForProgram(const QString& colourFile) {
     }
     if (family.isEmpty()) return {};
     QFont font = program;
-    QStringList order{family, install()};
+    QStringList order{family, kColour};
     order << (program.families().isEmpty() ? QStringList{program.family()} : program.families());
     font.setFamilies(order);
     QGuiApplication::setFont(font);
     return family;
-}
-
-QFont colourFirst(const QFont& font) {
-    const QString colour = install();
-    if (colour.isEmpty()) return font;
-    QFont out = font;
-    QStringList order{colour};
-    order << (font.families().isEmpty() ? QStringList{font.family()} : font.families());
-    out.setFamilies(order);
-    return out;
 }
 
 }  // namespace EmojiFont

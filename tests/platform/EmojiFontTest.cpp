@@ -1,6 +1,5 @@
 #include "platform/EmojiFont.h"
 
-#include <QFile>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -31,27 +30,6 @@ int colouredPixels(const QString& text, const QFont& font) {
 }
 
 }  // namespace
-
-TEST(EmojiFont, EmojiThePlainFontsAlsoCarryComeInColourWhileDigitsAndSpacesStayPlain) {
-    const QString file = EmojiFont::systemFile();
-    if (file.isEmpty()) GTEST_SKIP() << "no colour emoji font installed";
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(EmojiFont::withoutPlainCharacters("not a font").isEmpty());
-
-    QFont plain;
-    plain.setPixelSize(20);
-    const double digitsBefore = QFontMetricsF(plain).horizontalAdvance("23:00 #1 *");
-    EXPECT_EQ(colouredPixels(QString::fromUtf8("\u2764\uFE0F"), plain), 0)
-        << "the plain font draws the heart in black";
-
-    ASSERT_FALSE(EmojiFont::install(file).isEmpty());
-    const QFont font = EmojiFont::colourFirst(plain);
-    for (const char* emoji : {"\u2764\uFE0F", "\u270D\uFE0F", "\u2600\uFE0F"})
-        EXPECT_GT(colouredPixels(QString::fromUtf8(emoji), font), 20) << emoji;
-    EXPECT_EQ(colouredPixels("23:00 #1 * Sevdim", font), 0);
-    EXPECT_DOUBLE_EQ(QFontMetricsF(font).horizontalAdvance("23:00 #1 *"), digitsBefore);
-}
 
 TEST(EmojiFont, TheProgramsFontKeepsItsLinesAndDrawsTheDingbatEmojiInColour) {
     if (EmojiFont::systemFile().isEmpty()) GTEST_SKIP() << "no colour emoji font installed";
