@@ -3,7 +3,9 @@
 #include "app/LaunchProbes.h"
 #include "app/LayerWiring.h"
 #include "platform/CaretRest.h"
+#include "platform/EmojiFont.h"
 #include "platform/PaintThreads.h"
+#include "platform/QtTranslations.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -32,6 +34,8 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName("Zinvo");
     // A tray application: closing its last window does not end it.
     QApplication::setQuitOnLastWindowClosed(false);
+    QtTranslations::install();
+    EmojiFont::preferColourForProgram();
     LayerWiring::connect();
     CaretRest caretRest;
     PaintThreads::limit();

@@ -6,6 +6,7 @@
 #include "characters/CharacterView.h"
 #include "cloud/CoupleCloud.h"
 #include "platform/Lang.h"
+#include "stage/Fit.h"
 #include "stage/PanelKit.h"
 
 #include <QCoreApplication>
@@ -44,7 +45,10 @@ void CharacterPanel::show() {
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view);
-    const auto fit = [window, view] { window->setFixedSize(view->width(), view->height()); };
+    const auto fit = [window, view] {
+        window->setFixedSize(view->width(), view->height());
+        if (window->isVisible()) Fit::keepInside(window);
+    };
     QObject::connect(view, &CharacterView::resized, window, fit);
     fit();
     open() = window;

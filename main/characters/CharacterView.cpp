@@ -230,17 +230,18 @@ void CharacterView::showEvent(QShowEvent*) {
     flow_.findPrevious();
 }
 
+QString CharacterView::photoFilter() {
+    return T("Fotoğraflar") + " (*.jpg *.jpeg *.png *.webp *.gif *.bmp *.tif *.tiff *.heic)";
+}
+
 void CharacterView::pick() {
     const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     QFileDialog dialog(window(), T("Karakterin için bir fotoğraf seç"),
-                       QDir(pictures).exists() ? pictures : QDir::homePath(),
-                       T("Karakterin için bir fotoğraf seç") +
-                           " (*.jpg *.jpeg *.png *.webp *.gif *.bmp *.tif *.tiff *.heic)");
+                       QDir(pictures).exists() ? pictures : QDir::homePath(), photoFilter());
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setMimeTypeFilters({});
-    dialog.setNameFilter(T("Karakterin için bir fotoğraf seç") +
-                         " (*.jpg *.jpeg *.png *.webp *.gif *.bmp *.tif *.tiff *.heic)");
+    dialog.setNameFilter(photoFilter());
     dialog.setWindowModality(Qt::ApplicationModal);
     if (dialog.exec() != QDialog::Accepted) return;
     const QStringList files = dialog.selectedFiles();

@@ -22,6 +22,8 @@ class CharacterView : public QWidget {
     CharacterFlow& flow() { return flow_; }
     // Chooses a photo in the file dialog.
     void pick();
+    // The file dialog's filter: its label in the application language.
+    static QString photoFilter();
     // Opens the privacy policy; the shell fills it in.
     static std::function<void()>& privacyHook();
 

@@ -147,7 +147,9 @@ void OutRow::rebuild() {
     if (!drawing.isNull()) {
         column_->addWidget(new CardImage(drawing, this), 0, Qt::AlignLeft);
     } else if (item_.text) {
-        column_->addWidget(new PaperText(*item_.text, this), 0, Qt::AlignLeft);
+        // The whole width: an aligned label keeps the height of its first
+        // width and cuts the lines it wraps to later.
+        column_->addWidget(new PaperText(*item_.text, this));
     }
 
     if (item_.reaction) {

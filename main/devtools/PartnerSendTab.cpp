@@ -129,12 +129,14 @@ PartnerSendTab::PartnerSendTab(PartnerActions actions, QWidget* parent)
     // The character's visits.
     auto* visits = new PartnerSection(T("Karakterini gönder"), body);
     {
-        auto* r1 = row(8);
+        // The field has a line of its own: its hint is long in some languages.
         knockField_ = new KeepsakeLook::Field(T("Cama vurunca açılacak not (isteğe bağlı)"), body);
+        visits->content()->addWidget(knockField_);
+        auto* r1 = row(8);
         auto* knock = chip(T("Cama vur"), "send_knock", false, body);
         connect(knock, &QAbstractButton::clicked, this, &PartnerSendTab::knock);
-        r1->addWidget(knockField_, 1);
         r1->addWidget(knock);
+        r1->addStretch(1);
         visits->content()->addLayout(r1);
 
         QWidget* row2;

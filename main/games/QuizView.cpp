@@ -74,13 +74,14 @@ void QuizOption::paintEvent(QPaintEvent*) {
     p.setPen(QPen(own_ ? sideColor : Palette::line().on(this), edge));
     p.drawPath(face);
 
-    // The text (up to two lines) above a 16-point row of tags, centred together.
+    // The text (up to two lines) above a 16-point row of tags, centred
+    // together; without tags the text alone is centred.
     const QFontMetricsF m(font());
     const QRectF textBox(kPad, 0, width() - 2 * kPad, height());
     const int flags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
     QRectF needed = m.boundingRect(textBox, flags, text());
     const double textHeight = std::min(needed.height(), 2 * m.lineSpacing());
-    const double block = textHeight + kTagGap + kTagRow;
+    const double block = textHeight + (tags_.isEmpty() ? 0 : kTagGap + kTagRow);
     const double top = std::max(2.0, (height() - block) / 2);
     p.setPen(Palette::ink().on(this));
     p.setFont(font());

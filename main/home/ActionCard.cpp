@@ -16,7 +16,7 @@ ActionCard::ActionCard(QString icon, QString title, QString subtitle, const Dyna
       fill_(fill),
       bubble_(bubble) {
     setAccessibleName(title_);
-    setFixedHeight(155);
+    setFixedHeight(172);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
@@ -28,9 +28,13 @@ void ActionCard::paintContent(QPainter& p, const QRectF& rect) {
     const QRectF bubble(inner.center().x() - 26, inner.top(), 52, 52);
     IconBubble::paint(p, bubble, icon_, bubble_.resolve(d), d);
     double y = bubble.bottom() + 8;
-    y += 8 + HomeKit::drawText(p, QRectF(inner.left(), y, inner.width(), 22), title_,
-                               PanelKit::font(15, QFont::DemiBold), Palette::ink().resolve(d), 1,
-                               Qt::AlignHCenter);
-    HomeKit::drawText(p, QRectF(inner.left(), y, inner.width(), 40), subtitle_, PanelKit::font(12),
-                      Palette::muted().resolve(d), 2, Qt::AlignHCenter);
+    // A long title steps down in size, then takes a second line; the line
+    // under it takes up to three.
+    QFont titleFont = PanelKit::font(15, QFont::DemiBold);
+    for (int size = 14; size >= 12 && HomeKit::textWidth(title_, titleFont) > inner.width(); --size)
+        titleFont = PanelKit::font(size, QFont::DemiBold);
+    y += 6 + HomeKit::drawText(p, QRectF(inner.left(), y, inner.width(), 40), title_, titleFont,
+                               Palette::ink().resolve(d), 2, Qt::AlignHCenter);
+    HomeKit::drawText(p, QRectF(inner.left(), y, inner.width(), 48), subtitle_, PanelKit::font(12),
+                      Palette::muted().resolve(d), 3, Qt::AlignHCenter);
 }

@@ -9,8 +9,13 @@ class DailyQuestionCard : public PressStyle {
   public:
     explicit DailyQuestionCard(QWidget* parent = nullptr);
     bool highlighted() const;
-    QSize sizeHint() const override { return {460, 76}; }
+    QSize sizeHint() const override { return {460, height()}; }
 
   protected:
     void paintContent(QPainter& p, const QRectF& rect) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    // Takes the height the question needs at the present width: up to two lines.
+    void fitHeight();
 };

@@ -1,6 +1,7 @@
 #include "home/HomeKit.h"
 
 #include "platform/Lang.h"
+#include "stage/Fit.h"
 #include "stage/PanelKit.h"
 
 #include <QFontMetricsF>
@@ -62,7 +63,10 @@ Lines breakLines(const QString& text, const QFont& font, double width, int maxLi
         QString piece =
             rest ? text.mid(ranges[i].first) : text.mid(ranges[i].first, ranges[i].second);
         piece.replace('\n', ' ');
-        out.texts.append(fm.elidedText(piece.trimmed(), Qt::ElideRight, width));
+        piece = piece.trimmed();
+        const QString shown = fm.elidedText(piece, Qt::ElideRight, width);
+        if (shown != piece) Fit::noteElided(text);
+        out.texts.append(shown);
     }
     return out;
 }
@@ -88,6 +92,17 @@ double drawText(QPainter& p, const QRectF& box, const QString& text, const QFont
     }
     p.restore();
     return lines.texts.size() * lines.lineHeight;
+}
+
+void drawFitting(QPainter& p, const QRectF& box, const QString& text, double size,
+                 QFont::Weight weight, double smallest, const QColor& color) {
+    QFont font = PanelKit::font(size, weight);
+    for (double s = size - 1; s >= smallest && textWidth(text, font) > box.width(); --s)
+        font = PanelKit::font(s, weight);
+    const int lines = textWidth(text, font) > box.width() ? 2 : 1;
+    const double h = textHeight(text, font, box.width(), lines);
+    drawText(p, QRectF(box.left(), box.center().y() - h / 2, box.width(), h), text, font, color,
+             lines);
 }
 
 double textWidth(const QString& text, const QFont& font) {

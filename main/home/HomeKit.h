@@ -28,6 +28,11 @@ double textHeight(const QString& text, const QFont& font, double width, int maxL
 // (the last one elided); returns the height used.
 double drawText(QPainter& p, const QRectF& box, const QString& text, const QFont& font,
                 const QColor& color, int maxLines, Qt::Alignment align = Qt::AlignLeft);
+// Draws `text` left in `box`, centred across its height: on one line at the
+// largest size from `size` down to `smallest` that fits, else on up to two
+// lines at `smallest`.
+void drawFitting(QPainter& p, const QRectF& box, const QString& text, double size,
+                 QFont::Weight weight, double smallest, const QColor& color);
 // The width of one line of text.
 double textWidth(const QString& text, const QFont& font);
 

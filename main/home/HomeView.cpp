@@ -112,10 +112,9 @@ class QuietSwitch : public PressStyle {
         const QRectF icon(12, (rect.height() - 24) / 2, 24, 24);
         AppIcons::paint(p, icon, snoozed_ ? "state_quiet" : "nav_mute",
                         Palette::accent().resolve(d), muted);
-        HomeKit::drawText(
-            p,
-            QRectF(icon.right() + 10, rect.center().y() - 9, rect.width() - icon.right() - 22, 18),
-            text(), PanelKit::font(13), muted, 1);
+        HomeKit::drawFitting(
+            p, QRectF(icon.right() + 10, 0, rect.width() - icon.right() - 16, rect.height()),
+            text(), 13, QFont::Normal, 11, muted);
     }
 
   private:

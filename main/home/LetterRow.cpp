@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
+#include <QToolTip>
 
 namespace {
 
@@ -62,6 +63,29 @@ void LetterRow::resizeEvent(QResizeEvent* event) {
                         int(kTop + (kHeight - s.height()) / 2.0), s.width(), s.height());
 }
 
+QRectF LetterRow::replyMark() const {
+    if (!letter_.reply || !trash_) return {};
+    const double centre = kTop + (height() - kTop - kBottom) / 2.0;
+    return QRectF(trash_->geometry().left() - 8 - 16 - 6 - 16, centre - 8, 16, 16);
+}
+
+QString LetterRow::toolTipAt(const QPoint& point) const {
+    return replyMark().adjusted(-3, -3, 3, 3).contains(point) ? T("Cevapladın") : QString();
+}
+
+bool LetterRow::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QString text = toolTipAt(help->pos());
+        if (text.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), text, this, replyMark().toRect());
+        return true;
+    }
+    return PressStyle::event(event);
+}
+
 void LetterRow::paintContent(QPainter& p, const QRectF& rect) {
     const bool d = dark();
     const QRectF card = rect.adjusted(kSide, kTop, -kSide, -kBottom);
@@ -77,7 +101,7 @@ void LetterRow::paintContent(QPainter& p, const QRectF& rect) {
     AppIcons::paint(p, mark, letter_.strokes ? "scribble" : "envelope.open", muted, muted);
     right = mark.left() - 6;
     if (letter_.reply) {
-        const QRectF reply(right - 16, card.center().y() - 8, 16, 16);
+        const QRectF reply = replyMark();
         AppIcons::paint(p, reply, "arrowshape.turn.up.left", muted, muted);
         right = reply.left() - 6;
     }

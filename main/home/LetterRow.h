@@ -27,15 +27,21 @@ class LetterRow : public PressStyle {
     QWidget* trash() const { return trash_; }
     // The menu's three items, in order, owned by `owner`.
     QList<QAction*> menuActions(QObject* owner);
+    // The hover help at a point: what the reply mark there means, else none.
+    QString toolTipAt(const QPoint& point) const;
 
     QSize sizeHint() const override { return {400, kHeight + 5}; }
 
   protected:
+    bool event(QEvent* event) override;
     void paintContent(QPainter& p, const QRectF& rect) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
   private:
+    // The reply mark's place; empty for a letter not replied to.
+    QRectF replyMark() const;
+
     Reminder letter_;
     QImage avatar_;
     std::function<void()> action_;

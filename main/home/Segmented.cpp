@@ -1,6 +1,7 @@
 #include "home/Segmented.h"
 
 #include "home/HomeKit.h"
+#include "stage/Fit.h"
 #include "stage/Palette.h"
 #include "stage/PanelKit.h"
 #include "stage/PanelTheme.h"
@@ -16,15 +17,49 @@ Segmented::Segmented(QStringList titles, int selected, QWidget* parent)
     setFixedHeight(28);
 }
 
+namespace {
+
+constexpr double kPad = 20;
+
+double titleWidth(const QString& title) {
+    return HomeKit::textWidth(title, PanelKit::font(12, QFont::DemiBold));
+}
+
+}  // namespace
+
 QSize Segmented::sizeHint() const {
     double widest = 0;
-    for (const QString& t : titles_)
-        widest = std::max(widest, HomeKit::textWidth(t, PanelKit::font(12, QFont::DemiBold)));
-    return {int(std::ceil((widest + 20) * titles_.size())) + 4, 28};
+    for (const QString& t : titles_) widest = std::max(widest, titleWidth(t));
+    return {int(std::ceil((widest + kPad) * titles_.size())) + 4, 28};
 }
 
 QSize Segmented::minimumSizeHint() const {
-    return sizeHint();
+    double sum = 0;
+    for (const QString& t : titles_) sum += titleWidth(t) + kPad;
+    return {int(std::ceil(sum)) + 4, 28};
+}
+
+QList<QRectF> Segmented::segments(double width) const {
+    QList<QRectF> out;
+    if (titles_.isEmpty()) return out;
+    const double inner = width - 5;  // inside the 0.5 px border line and 2 px padding
+    const double equal = inner / titles_.size();
+    QList<double> widths;
+    double need = 0;
+    for (const QString& t : titles_) {
+        widths << titleWidth(t) + kPad;
+        need += widths.last();
+    }
+    bool allFit = true;
+    for (double w : widths) allFit = allFit && w <= equal;
+    const double extra = std::max(0.0, inner - need) / titles_.size();
+    double x = 2.5;
+    for (double w : widths) {
+        const double each = allFit ? equal : w + extra;
+        out << QRectF(x, 2.5, each, 23);
+        x += each;
+    }
+    return out;
 }
 
 void Segmented::choose(int index) {
@@ -42,10 +77,9 @@ void Segmented::paintEvent(QPaintEvent*) {
     p.setPen(QPen(Palette::line().resolve(d), 1));
     p.setBrush(Palette::card().resolve(d));
     p.drawRoundedRect(r, 8, 8);
-    if (titles_.isEmpty()) return;
-    const double w = (r.width() - 4) / titles_.size();
-    for (int i = 0; i < titles_.size(); ++i) {
-        const QRectF seg(r.left() + 2 + i * w, r.top() + 2, w, r.height() - 4);
+    const QList<QRectF> boxes = segments(width());
+    for (int i = 0; i < boxes.size(); ++i) {
+        const QRectF seg = boxes[i];
         const bool on = i == selected_;
         if (on) {
             p.setPen(Qt::NoPen);
@@ -54,13 +88,17 @@ void Segmented::paintEvent(QPaintEvent*) {
         }
         p.setFont(PanelKit::font(12, on ? QFont::DemiBold : QFont::Normal));
         p.setPen(on ? QColor(Qt::white) : Palette::ink().resolve(d));
-        p.drawText(seg, Qt::AlignCenter,
-                   p.fontMetrics().elidedText(titles_[i], Qt::ElideRight, int(seg.width()) - 8));
+        const QString shown =
+            p.fontMetrics().elidedText(titles_[i], Qt::ElideRight, int(seg.width()) - 8);
+        if (shown != titles_[i]) Fit::noteElided(titles_[i]);
+        p.drawText(seg, Qt::AlignCenter, shown);
     }
 }
 
 void Segmented::mouseReleaseEvent(QMouseEvent* event) {
     if (titles_.isEmpty() || !rect().contains(event->position().toPoint())) return;
-    const double w = double(width()) / titles_.size();
-    choose(std::clamp(int(event->position().x() / w), 0, int(titles_.size()) - 1));
+    const QList<QRectF> boxes = segments(width());
+    int index = 0;
+    while (index + 1 < boxes.size() && event->position().x() >= boxes[index + 1].left()) ++index;
+    choose(index);
 }

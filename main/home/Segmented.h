@@ -5,8 +5,9 @@
 
 #include <functional>
 
-// A row of segments of which one is chosen, in the panel colours; every
-// segment takes an equal share of the width and its title on one line.
+// A row of segments of which one is chosen, in the panel colours: equal
+// segments where the titles allow, else each as wide as its title needs
+// with the room left shared out; every title on one line.
 class Segmented : public QWidget {
     Q_OBJECT
   public:
@@ -24,6 +25,9 @@ class Segmented : public QWidget {
     void mouseReleaseEvent(QMouseEvent* event) override;
 
   private:
+    // The segments' boxes in a row `width` wide.
+    QList<QRectF> segments(double width) const;
+
     QStringList titles_;
     int selected_;
 };

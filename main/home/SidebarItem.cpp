@@ -44,11 +44,8 @@ void SidebarItem::paintContent(QPainter& p, const QRectF& rect) {
         right = b.left() - 6;
     }
     const double left = icon.right() + 10;
-    // A long title (German's settings) steps down a little rather than lose letters.
-    QFont f = PanelKit::font(14, selected_ ? QFont::DemiBold : QFont::Normal);
-    for (int size = 13; size >= 11 && HomeKit::textWidth(HomePages::title(page_), f) > right - left;
-         --size)
-        f = PanelKit::font(size, f.weight());
-    HomeKit::drawText(p, QRectF(left, (rect.height() - 18) / 2 - 1, right - left, 20),
-                      HomePages::title(page_), f, text, 1);
+    // A long title (German's settings) steps down a little, then takes two lines,
+    // rather than lose letters.
+    HomeKit::drawFitting(p, QRectF(left, 0, right - left, rect.height()), HomePages::title(page_),
+                         14, selected_ ? QFont::DemiBold : QFont::Normal, 11, text);
 }

@@ -43,7 +43,7 @@ QSize TileButton::minimumSizeHint() const {
 int TileButton::heightForWidth(int width) const {
     const double textW = width - 2 * kSide - 2 * kPad - kBubble - kGap;
     double h = HomeKit::textHeight(title_, PanelKit::font(14, QFont::DemiBold), textW, 2);
-    if (!subtitle_.isEmpty()) h += 2 + HomeKit::textHeight(subtitle_, PanelKit::font(12), textW, 2);
+    if (!subtitle_.isEmpty()) h += 2 + HomeKit::textHeight(subtitle_, PanelKit::font(12), textW, 3);
     if (trailing_) h += 2 + HomeKit::textHeight(*trailing_, PanelKit::font(11), textW, 1);
     const double card = std::max(kMinCard, std::max(h, kBubble) + 2 * kPad);
     return int(std::ceil(card + kTop + kBottom));
@@ -63,7 +63,7 @@ void TileButton::paintContent(QPainter& p, const QRectF& rect) {
     const QFont subFont = PanelKit::font(12);
     const QFont hintFont = PanelKit::font(11);
     double h = HomeKit::textHeight(title_, titleFont, textW, 2);
-    const double subH = subtitle_.isEmpty() ? 0 : HomeKit::textHeight(subtitle_, subFont, textW, 2);
+    const double subH = subtitle_.isEmpty() ? 0 : HomeKit::textHeight(subtitle_, subFont, textW, 3);
     const double hintH = trailing_ ? HomeKit::textHeight(*trailing_, hintFont, textW, 1) : 0;
     h += (subH > 0 ? 2 + subH : 0) + (hintH > 0 ? 2 + hintH : 0);
     double y = card.center().y() - h / 2;
@@ -71,7 +71,7 @@ void TileButton::paintContent(QPainter& p, const QRectF& rect) {
                            Palette::ink().resolve(d), 2);
     if (subH > 0) {
         y += 2 + HomeKit::drawText(p, QRectF(left, y + 2, textW, card.height()), subtitle_, subFont,
-                                   Palette::muted().resolve(d), 2);
+                                   Palette::muted().resolve(d), 3);
     }
     if (hintH > 0) {
         HomeKit::drawText(p, QRectF(left, y + 2, textW, card.height()), *trailing_, hintFont,

@@ -4,11 +4,15 @@
 #include "keepsakes/KeepsakeLook.h"
 #include "platform/Lang.h"
 #include "platform/RunLoop.h"
+#include "stage/AppIcons.h"
 #include "stage/PanelKit.h"
 
 #include <QCalendarWidget>
+#include <QIcon>
+#include <QPixmap>
 #include <QPointer>
 #include <QTextCharFormat>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace KeepsakeLook;
@@ -71,6 +75,28 @@ QWidget* editor(PanelKit::Window* window) {
     weekend.setForeground(Palette::accent().resolve(dark));
     calendar->setWeekdayTextFormat(Qt::Saturday, weekend);
     calendar->setWeekdayTextFormat(Qt::Sunday, weekend);
+    // Days before today cannot be chosen: they look it, on every page shown.
+    QTextCharFormat past;
+    past.setForeground(faint);
+    const auto dimPast = [calendar, past](int year, int month) {
+        const QDate today = RunLoop::now().toLocalTime().date();
+        const QDate first(year, month, 1);
+        for (QDate d = first.addDays(-7); d < today && d < first.addDays(42); d = d.addDays(1))
+            calendar->setDateTextFormat(d, past);
+    };
+    QObject::connect(calendar, &QCalendarWidget::currentPageChanged, content, dimPast);
+    dimPast(calendar->yearShown(), calendar->monthShown());
+    // The month arrows in white on the accent bar, like the month, instead of
+    // the platform's icons.
+    for (const auto& [name, symbol] : {std::pair{"qt_calendar_prevmonth", "chevron.left"},
+                                       std::pair{"qt_calendar_nextmonth", "chevron.right"}}) {
+        if (auto* arrow = calendar->findChild<QToolButton*>(name)) {
+            QImage image = AppIcons::symbol(symbol, 28, Qt::white);
+            image.setDevicePixelRatio(2);
+            arrow->setIcon(QIcon(QPixmap::fromImage(image)));
+            arrow->setIconSize(QSize(14, 14));
+        }
+    }
     QObject::connect(calendar, &QCalendarWidget::selectionChanged, content, [calendar, date] {
         const QDateTime local = date->toLocalTime();
         *date = QDateTime(calendar->selectedDate(), local.time());

@@ -3,6 +3,7 @@
 #include "platform/Lang.h"
 #include "platform/RunLoop.h"
 #include "stage/AppIcons.h"
+#include "stage/Fit.h"
 #include "stage/PanelKit.h"
 #include "stage/PanelTheme.h"
 
@@ -184,7 +185,10 @@ QStringList Text::shown(int width) const {
         line.setLineWidth(std::max(width, 1));
         if (maxLines_ > 0 && lines.size() + 1 == maxLines_) {
             const QString rest = text_.mid(line.textStart()).replace('\n', ' ');
-            lines << QFontMetricsF(font()).elidedText(rest, Qt::ElideRight, std::max(width, 1));
+            const QString shown =
+                QFontMetricsF(font()).elidedText(rest, Qt::ElideRight, std::max(width, 1));
+            if (shown != rest) Fit::noteElided(text_);
+            lines << shown;
             break;
         }
         lines << text_.mid(line.textStart(), line.textLength()).remove('\n');
@@ -219,8 +223,9 @@ void Text::paintEvent(QPaintEvent*) {
     p.setPen(color_->on(this));
     p.setFont(font());
     if (single_) {
-        p.drawText(rect(), int(alignment_ | Qt::AlignVCenter),
-                   QFontMetricsF(font()).elidedText(text_, Qt::ElideRight, width()));
+        const QString shown = QFontMetricsF(font()).elidedText(text_, Qt::ElideRight, width());
+        if (shown != text_) Fit::noteElided(text_);
+        p.drawText(rect(), int(alignment_ | Qt::AlignVCenter), shown);
         return;
     }
     const double spacing = QFontMetricsF(font()).lineSpacing();

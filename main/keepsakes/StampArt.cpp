@@ -3,9 +3,11 @@
 #include "platform/LayerRenderer.h"
 #include "stage/Anim.h"
 
+#include <QFontMetricsF>
 #include <QPainterPath>
 
 #include <algorithm>
+#include <cmath>
 
 namespace StampArt {
 
@@ -53,7 +55,15 @@ LayerPtr layer(const Stamp& stamp, double s, bool earned, double scaleFactor) {
     bold.setBold(true);
     caption->setFont(bold);
     caption->setString(stamp.title);
-    caption->setFontSize(std::max(7.0, 0.12 * s));
+    // A long title (in some languages) gets smaller rather than cut at the edges.
+    double captionSize = std::max(7.0, 0.12 * s);
+    const double room = area.width() - 4;
+    for (; captionSize > 5; captionSize -= 0.5) {
+        QFont measured = bold;
+        measured.setPixelSize(std::max(1, int(std::lround(captionSize))));
+        if (QFontMetricsF(measured).horizontalAdvance(stamp.title) <= room) break;
+    }
+    caption->setFontSize(captionSize);
     caption->setForegroundColor(Qt::white);
     caption->setAlignmentMode(Qt::AlignHCenter);
     caption->setContentsScale(scaleFactor);

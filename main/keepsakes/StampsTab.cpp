@@ -101,7 +101,7 @@ void StampsTab::rebuild() {
         cellColumn->addWidget(title);
         cellColumn->addWidget(detail);
         cellColumn->addStretch(1);
-        grid->addWidget(cell, index / 4, index % 4, Qt::AlignTop);
+        grid->addWidget(cell, index / 4, index % 4);
         grid->setColumnStretch(index % 4, 1);
         ++index;
     }

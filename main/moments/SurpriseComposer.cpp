@@ -232,12 +232,15 @@ class PhotoZone : public QWidget {
     QImage preview_;
 };
 
+QString SurpriseComposer::photoFilter() {
+    return T("Fotoğraflar") + " (*.png *.jpg *.jpeg *.gif *.bmp *.webp *.tif *.tiff *.heic)";
+}
+
 SurpriseComposer::SurpriseComposer(QString sendTitle, OnSend onSend, QWidget* parent)
     : QWidget(parent), sendTitle_(std::move(sendTitle)), onSend_(std::move(onSend)) {
     askForPhoto = [this]() -> std::optional<QString> {
-        const QString path = QFileDialog::getOpenFileName(
-            this, T("Kutudan çıkacak fotoğrafı seç"), QString(),
-            "Images (*.png *.jpg *.jpeg *.gif *.bmp *.webp *.tif *.tiff *.heic)");
+        const QString path = QFileDialog::getOpenFileName(this, T("Kutudan çıkacak fotoğrafı seç"),
+                                                          QString(), photoFilter());
         if (path.isEmpty()) return std::nullopt;
         return path;
     };

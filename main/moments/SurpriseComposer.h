@@ -56,6 +56,8 @@ class SurpriseComposer : public QWidget {
     std::function<std::optional<QString>()> askForPhoto;
 
     QString sendTitle() const { return sendTitle_; }
+    // The photo dialog's filter: its label in the application language.
+    static QString photoFilter();
 
   signals:
     void changed();

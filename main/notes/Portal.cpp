@@ -32,8 +32,10 @@ QPointF Portal::control(QPointF start, QPointF end) {
 
 void Portal::send(const LayerPtr& layer, QPointF from, QScreen* on, const QString& toast) {
     const Screen screen = on ? Screens::of(on) : Geo::primary();
+    // The lip slides out of a real notch only: drawn on a screen without one
+    // it would be a black bar over the menu bar. The flight ends where it grips.
     auto lip = std::make_shared<NotchLip>(screen);
-    lip->open();
+    if (Geo::notchRect(screen)) lip->open();
     auto overlay = StageWindow::make(screen.frame, WindowLevel::aboveMenuBar, false);
     overlay->show();
 

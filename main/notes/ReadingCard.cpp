@@ -68,7 +68,7 @@ QList<PillSpec> pillSpecs(const Reminder& r) {
             return {{"Bitti", "state_done", A::done}, {"Sonra", "state_later", A::later}};
         case Reminder::Kind::partner: {
             QList<PillSpec> list;
-            if (r.audioFile) list.append({"Dinle", "send_note", A::listen});
+            if (r.audioFile) list.append({"Dinle", "play.fill", A::listen});
             list.append({"Sevdim", "state_loved", A::ack});
             list.append({"Cevapla", "state_reply", A::reply});
             return list;
@@ -246,10 +246,12 @@ void ReadingCard::buildPills() {
 
         double titleX = 0;
         // A missing icon leaves the title centred across the whole pill.
-        const QImage icon = pill.icon.isEmpty()
-                                ? QImage()
-                                : AppIcons::image(pill.icon, int(std::lround(24 * scale)),
-                                                  QColor::fromRgbF(0.15f, 0.15f, 0.15f));
+        const int pixels = int(std::lround(24 * scale));
+        const QColor ink = QColor::fromRgbF(0.15f, 0.15f, 0.15f);
+        const QImage icon = pill.icon.isEmpty() ? QImage()
+                            : AppIcons::hasIcon(pill.icon)
+                                ? AppIcons::image(pill.icon, pixels, ink)
+                                : AppIcons::symbol(pill.icon, pixels, ink);
         if (!icon.isNull()) {
             LayerPtr image = plain();
             image->setContents(icon);

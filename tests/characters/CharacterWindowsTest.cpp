@@ -5,7 +5,9 @@
 #include "characters/CharacterPanel.h"
 #include "characters/CharacterStore.h"
 #include "characters/CharacterView.h"
+#include "moments/SurpriseComposer.h"
 #include "platform/Lang.h"
+#include "platform/QtTranslations.h"
 #include "platform/Settings.h"
 #include "stage/PanelTheme.h"
 #include "support/LocalBackend.h"
@@ -16,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
@@ -180,4 +183,39 @@ TEST_F(CharacterWindows, OpeningAnOpenWindowKeepsItsModeAndCloseAction) {
     CharacterPanel::show();
     EXPECT_NE(CharacterPanel::current(), creation);
     EXPECT_FALSE(CharacterPanel::view()->flow().consent());
+}
+
+TEST_F(CharacterWindows, FilePickersSpeakTheApplicationLanguage) {
+    Lang::setCode("de");
+    EXPECT_TRUE(QtTranslations::install().endsWith("qtbase_de.qm"));
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Open"), "Öffnen");
+    EXPECT_TRUE(CharacterView::photoFilter().startsWith("Fotos (*.jpg "))
+        << CharacterView::photoFilter().toStdString();
+    EXPECT_TRUE(SurpriseComposer::photoFilter().startsWith("Fotos (*.png "));
+    Lang::setCode("zh-Hant");
+    EXPECT_TRUE(QtTranslations::install().endsWith("qtbase_zh_TW.qm"));
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Open"), "開啟");
+    Settings::remove("appLanguage");
+    QtTranslations::install();
+}
+
+TEST_F(CharacterWindows, TheCreationWindowStaysOnScreenAsItGrows) {
+    installSample(Owner::mine);
+    CharacterPanel::show();
+    QWidget* window = CharacterPanel::current();
+    QCoreApplication::processEvents();
+    const QRect area = window->screen()->availableGeometry();
+    const int before = window->height();
+    window->move(area.left() + 10, area.bottom() - before - 20);
+    CharacterPanel::view()->flow().newPhoto();
+    QCoreApplication::processEvents();
+    ASSERT_GT(window->height(), before);
+    const QRect frame = window->frameGeometry();
+    EXPECT_GE(frame.top(), area.top());
+    if (frame.height() <= area.height())
+        EXPECT_LE(frame.bottom(), area.bottom());
+    else
+        EXPECT_EQ(frame.top(), area.top()) << "the title bar stays reachable";
+    EXPECT_EQ(frame.left(), area.left() + 10);
+    CharacterStore::remove(Owner::mine);
 }

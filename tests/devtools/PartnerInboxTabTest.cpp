@@ -5,6 +5,8 @@
 #include "platform/Lang.h"
 #include "support/TestEnv.h"
 
+#include <QCoreApplication>
+#include <QLabel>
 #include <QLineEdit>
 
 #include <gtest/gtest.h>
@@ -134,4 +136,19 @@ TEST(PartnerInboxTab, AWrittenReplyBecomesTheReactionAndANoteFromThePartner) {
     // A reply that happens to be a single mark reads as a reaction.
     EXPECT_EQ(OutRow::reactionLine("🥺"), T("%@ Tepki verdin", "🥺"));
     EXPECT_EQ(OutRow::reactionLine("tamam"), T("↳ Cevabın: %@", "tamam"));
+}
+
+TEST(PartnerInboxTab, ASentNoteShowsItsWholeHandwriting) {
+    Inbox in;
+    in.sent(K::note, "Komm heute Abend früh nach Hause, ich koche für dich 💕");
+    PartnerInboxTab tab(in.log.actions(), Outbox::shared());
+    tab.resize(560, 600);
+    tab.show();
+    QCoreApplication::processEvents();
+    QLabel* paper = nullptr;
+    for (QLabel* label : tab.rows().first()->findChildren<QLabel*>())
+        if (label->wordWrap()) paper = label;
+    ASSERT_TRUE(paper);
+    EXPECT_GE(paper->height(), paper->heightForWidth(paper->width()));
+    Outbox::shared().clear();
 }

@@ -13,6 +13,7 @@
 #include <QCalendarWidget>
 #include <QLineEdit>
 #include <QTest>
+#include <QTextCharFormat>
 
 #include <gtest/gtest.h>
 
@@ -169,6 +170,15 @@ TEST_F(PlanScreens, TheCardFollowsTheCountdownAndTheEditorSetsAndRemovesIt) {
     EXPECT_FALSE(named(panel, "remove"));
     auto* calendar = named<QCalendarWidget>(panel, "calendar");
     EXPECT_EQ(calendar->selectedDate(), RunLoop::now().toLocalTime().date().addDays(7));
+    // Days that cannot be chosen look dimmer than those that can, also the last
+    // month's days on this page.
+    const QDate today = RunLoop::now().toLocalTime().date();
+    const auto alpha = [&](QDate d) {
+        return calendar->dateTextFormat(d).foreground().color().alphaF();
+    };
+    EXPECT_LT(alpha(today.addDays(-1)), 0.6);
+    EXPECT_FALSE(calendar->dateTextFormat(today).hasProperty(QTextFormat::ForegroundBrush));
+    EXPECT_LT(alpha(QDate(today.year(), today.month(), 1).addDays(-3)), 0.6);
     calendar->setSelectedDate(RunLoop::now().toLocalTime().date().addDays(5));
     named<QLineEdit>(panel, "title")->setText("  Deniz kenarı \n");
     named<QAbstractButton>(panel, "save")->click();

@@ -23,7 +23,7 @@ StageWindow* liveAt(int level) {
 
 }  // namespace
 
-TEST(Portal, FliesInAnArcIntoTheLipAndCleansUp) {
+TEST(Portal, FliesInAnArcToTheTopAndCleansUp) {
     VirtualTime vt;
     FakeDesktop desktop({laptop()});
     LayerPtr card = plain();
@@ -31,13 +31,13 @@ TEST(Portal, FliesInAnArcIntoTheLipAndCleansUp) {
     const QPointF from(700, 200);  // below the notch, a little to the left
     Portal::send(card, from, nullptr, "Gönderildi");
 
-    QPointer<StageWindow> lip = liveAt(WindowLevel::notchLip);
+    // No notch, no lip: a drawn one would be a black bar over the menu bar.
+    EXPECT_EQ(liveAt(WindowLevel::notchLip), nullptr);
     QPointer<StageWindow> overlay = liveAt(WindowLevel::aboveMenuBar);
-    ASSERT_NE(lip, nullptr);
     ASSERT_NE(overlay, nullptr);
     EXPECT_EQ(overlay->frame(), laptop().frame);
     EXPECT_EQ(card->superlayer(), overlay->root().get());
-    // The drawn notch's lip grips at (720, 869); the flight ends 8 pt above.
+    // Where a drawn notch's lip would grip, (720, 869); the flight ends 8 pt above.
     const QPointF end(720, 877);
     EXPECT_EQ(card->position(), end);
 
@@ -62,9 +62,7 @@ TEST(Portal, FliesInAnArcIntoTheLipAndCleansUp) {
 
     RunLoop::advance(0.35);  // 1.11 s
     EXPECT_TRUE(!overlay || !overlay->isVisible()) << "the overlay goes at 1.1 s";
-    EXPECT_TRUE(lip->isVisible()) << "the lip slides back first";
     RunLoop::advance(0.32);
-    EXPECT_EQ(liveAt(WindowLevel::notchLip), nullptr) << "lip closed and gone";
     EXPECT_FALSE(StageWindow::live().contains(overlay.data()));
 }
 
@@ -74,13 +72,28 @@ TEST(Portal, TwoSendsRunSideBySide) {
     Portal::send(QImage(), QPointF(100, 100), nullptr, "bir");
     RunLoop::advance(0.2);
     Portal::send(QImage(20, 20, QImage::Format_ARGB32), QPointF(100, 100), nullptr, "iki");
-    int lips = 0;
-    for (StageWindow* w : StageWindow::live()) lips += w->level() == WindowLevel::notchLip;
-    EXPECT_EQ(lips, 2);
+    int flights = 0;
+    for (StageWindow* w : StageWindow::live()) flights += w->level() == WindowLevel::aboveMenuBar;
+    EXPECT_EQ(flights, 2);
     RunLoop::advance(0.8);
     ASSERT_NE(Toast::current(), nullptr);
     EXPECT_EQ(Toast::current()->frame(), Toast::frameFor("iki", QPointF(720, 759), laptop()))
         << "the later caption replaces the earlier";
     RunLoop::advance(1);
     EXPECT_EQ(liveAt(WindowLevel::notchLip), nullptr);
+}
+
+TEST(Portal, AScreenWithANotchLetsItsLipOutForTheFlight) {
+    VirtualTime vt;
+    Screen notched = laptop();
+    notched.safeAreaTop = 32;
+    notched.auxiliaryTopLeft = QRectF(0, 868, 630, 32);
+    notched.auxiliaryTopRight = QRectF(810, 868, 630, 32);
+    FakeDesktop desktop({notched});
+    Portal::send(QImage(), QPointF(100, 100), nullptr, "bir");
+    QPointer<StageWindow> lip = liveAt(WindowLevel::notchLip);
+    ASSERT_NE(lip, nullptr);
+    EXPECT_TRUE(lip->isVisible());
+    RunLoop::advance(1.5);
+    EXPECT_EQ(liveAt(WindowLevel::notchLip), nullptr) << "lip closed and gone";
 }
