@@ -130,7 +130,7 @@ void storeHeldBack(const QList<CloudEvent>& events) {
         if (e.photoPath) o["photoPath"] = *e.photoPath;
         array.append(o);
     }
-    DataFile::write(heldBackFile(), Json::serialize(array));
+    DataFile::writeSoon(heldBackFile(), Json::serialize(array));
 }
 
 QList<CloudEvent> loadHeldBack() {

@@ -19,13 +19,14 @@ A tray application for two partners at their own computers.
   --help, -h               print this text and exit
   --dev                    show the developer menu
   --mute                   play no sounds
-  --theme light|dark       force the appearance
+  --theme Açık|Koyu        force the panels light (Açık) or dark (Koyu)
   --quit-after SECONDS     quit after that many seconds
   --snapshot DIR           write pictures of what is shown into DIR
   --scene NAME             play one scene (heart, knock, sleep, ...) and go on
   --demo                   play every scene in turn
   --home                   open the home window at launch
-  --home-page PAGE         the home window's page to open
+  --home-page PAGE         the home window's page to open: "Ana Sayfa", "Gönder",
+                           "Gelenler", "Birlikte" or "Ayarlar"
   --partner                open the partner panel
   --composer, --paper      open the note composer or the letter paper
   --surprise               open the surprise panel

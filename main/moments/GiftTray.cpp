@@ -116,5 +116,5 @@ void GiftTray::save() const {
     QJsonArray array;
     for (const Surprise& gift : items_) array.append(gift.toJson());
     // Written whole into a new file that then replaces the old one.
-    DataFile::write(filePath(), Json::serialize(array));
+    DataFile::writeSoon(filePath(), Json::serialize(array));
 }

@@ -120,7 +120,7 @@ QList<Reminder> ReminderStore::letters() const {
 void ReminderStore::save() {
     if (savesHeld_ > 0) return;  // the check saves once its hooks are done
     // Written whole through a temporary file, so a crash never leaves half a list.
-    DataFile::write(filePath(), Json::serialize(Reminder::toJson(items_)));
+    DataFile::writeSoon(filePath(), Json::serialize(Reminder::toJson(items_)));
     NotificationHub::shared().postDataChanged();
 }
 

@@ -7,6 +7,13 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <QHash>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,7 +43,71 @@ bool isFolder(const QByteArray& path) {
     return ::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+class Writer {
+  public:
+    ~Writer() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        if (thread_.joinable()) thread_.join();
+    }
+
+    void queue(const QString& path, QByteArray data) {
+        std::lock_guard lock(mutex_);
+        if (!pending_.contains(path)) order_.push_back(path);
+        pending_.insert(path, std::move(data));
+        if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+        wake_.notify_all();
+    }
+
+    void flush() {
+        std::unique_lock lock(mutex_);
+        done_.wait(lock, [this] { return order_.empty() && !busy_; });
+    }
+
+  private:
+    void run() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [this] { return stopping_ || !order_.empty(); });
+            if (order_.empty()) return;  // asked to stop, and nothing is left
+            const QString path = order_.front();
+            order_.pop_front();
+            const QByteArray data = pending_.take(path);
+            busy_ = true;
+            lock.unlock();
+            write(path, data);
+            lock.lock();
+            busy_ = false;
+            done_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_, done_;
+    std::deque<QString> order_;
+    QHash<QString, QByteArray> pending_;
+    bool busy_ = false;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+Writer& writer() {
+    static Writer instance;
+    return instance;
+}
+
 }  // namespace
+
+void writeSoon(const QString& path, QByteArray data) {
+    writer().queue(path, std::move(data));
+}
+
+void flush() {
+    writer().flush();
+}
 
 bool makeFolder(const QString& path) {
     const QByteArray name = QFile::encodeName(path);
@@ -70,6 +141,7 @@ bool write(const QString& path, const QByteArray& data) {
 }
 
 std::optional<QByteArray> read(const QString& path) {
+    flush();  // a write still on its way is read as written
     const QByteArray name = QFile::encodeName(path);
     // O_NONBLOCK: opening a FIFO must not wait for a writer.
     const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -106,6 +178,7 @@ std::optional<QByteArray> read(const QString& path) {
 }
 
 std::optional<QString> keepAside(const QString& path) {
+    flush();
     const QFileInfo info(path);
     const QString stamp = RunLoop::now().toUTC().toString("yyyyMMdd-HHmmss");
     const QString suffix = info.suffix().isEmpty() ? QString() : "." + info.suffix();
@@ -125,6 +198,7 @@ std::optional<QString> keepAside(const QString& path) {
 }
 
 bool remove(const QString& path) {
+    flush();  // a write still on its way must not bring the file back
     const QByteArray name = QFile::encodeName(path);
     if (::unlink(name.constData()) == 0 || errno == ENOENT) return true;
     // A folder in the file's place is not ours to delete.

@@ -20,6 +20,14 @@ bool makeFolder(const QString& path);
 // A folder in the file's place is moved aside first.
 bool write(const QString& path, const QByteArray& data);
 
+// The same write on the writer thread, so a slow disk never holds up the
+// main loop: the newest data for a path replaces a write still waiting, and
+// paths are written in the order they were first handed over. Everything
+// handed over is written before the program ends and before any read.
+void writeSoon(const QString& path, QByteArray data);
+// Waits until every write handed to the writer thread is done.
+void flush();
+
 // The contents of a regular file, without following a symlink or waiting on a
 // FIFO. None when nothing is there or it cannot be read; anything other than a
 // regular file in its place is moved aside. A file readable by others is

@@ -11,6 +11,7 @@
 #include "notes/ReminderStore.h"
 #include "notes/SealedTray.h"
 #include "platform/Camera.h"
+#include "platform/DataFile.h"
 #include "platform/FrontWindow.h"
 #include "platform/Microphone.h"
 #include "platform/NotificationHub.h"
@@ -337,6 +338,7 @@ TEST(Arrivals, OpenNotesAndSealedLettersComeBackAtLaunch) {
                         .due = past,
                         .delivered = true,
                         .done = true};
+    DataFile::flush();
     QSaveFile file(ReminderStore::shared().filePath());
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(Json::serialize(Reminder::toJson({pinned, letter, done})));

@@ -1,4 +1,5 @@
 #include "notes/ReminderStore.h"
+#include "platform/DataFile.h"
 #include "platform/NotificationHub.h"
 #include "platform/RunLoop.h"
 #include "platform/Storage.h"
@@ -141,6 +142,7 @@ TEST(ReminderStore, StartReadsTheSavedListAndAnUnreadableFileLeavesItEmpty) {
     ReminderStore reader;
     reader.start();
     ASSERT_EQ(reader.items().size(), 1);
+    DataFile::flush();  // the saved list is on disk before the file is copied
     EXPECT_EQ(reader.items()[0].text, "Kayıtlı");
 
     // A test run starts empty whatever the test file holds.
@@ -431,6 +433,7 @@ TEST(ReminderStore, ACheckDeliveringManyWritesTheFileOnceWhateverItsHooksChange)
                      [&] { ++saves; });
     store.check();
     EXPECT_EQ(saves, 1);
+    DataFile::flush();
     QFile stored(store.filePath());
     ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
     EXPECT_EQ(stored.readAll().count("\"sealed\":true"), 30) << "the one write holds every change";

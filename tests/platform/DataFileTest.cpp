@@ -79,3 +79,22 @@ TEST(DataFile, RemovingASymlinkLeavesItsTarget) {
     EXPECT_TRUE(DataFile::remove(path)) << "nothing there is fine";
     clear(path);
 }
+
+TEST(DataFile, WritesHandedToTheWriterKeepTheNewestDataAndAreReadAsWritten) {
+    const QString folder = Storage::folder() + "/soon";
+    const QString a = folder + "/a.json", b = folder + "/b.json";
+    for (int i = 0; i < 200; ++i) {
+        DataFile::writeSoon(a, QByteArray::number(i));
+        DataFile::writeSoon(b, "b" + QByteArray::number(i));
+    }
+    // A read waits for what is on its way.
+    EXPECT_EQ(DataFile::read(a), QByteArray("199"));
+    EXPECT_EQ(DataFile::read(b), QByteArray("b199"));
+    EXPECT_EQ(mode(a), 0600);
+    // Removing waits too, so a late write cannot bring the file back.
+    DataFile::writeSoon(a, "late");
+    EXPECT_TRUE(DataFile::remove(a));
+    DataFile::flush();
+    EXPECT_FALSE(QFile::exists(a));
+    EXPECT_TRUE(QDir(folder).entryList({"*.json.*"}, QDir::Files).isEmpty()) << "no temporary left";
+}

@@ -1,5 +1,6 @@
 #include "app/LayerWiring.h"
 #include "platform/CalendarModule.h"
+#include "platform/DataFile.h"
 #include "platform/Services.h"
 #include "platform/SoundModule.h"
 #include "stage/StageWindow.h"
@@ -18,6 +19,8 @@ class FreshServices : public ::testing::EmptyTestEventListener {
     void OnTestEnd(const ::testing::TestInfo&) override {
         Services::reset();
         for (StageWindow* window : StageWindow::live()) window->dismiss();
+        // Files written in the background are on disk before the next test plants its own.
+        DataFile::flush();
     }
 };
 
