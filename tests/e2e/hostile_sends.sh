@@ -4,7 +4,8 @@
 # straight to the backend, one table row of sends after the other. While they
 # arrive B's main loop must keep answering (a hand-over over its local socket
 # every 50 ms, none waiting over 100 ms) and B must keep at most a handful of
-# windows open; after them a heart from A still plays within 5 s.
+# windows open; after them a heart from A still plays within 5 s, B's
+# settings stay small and B's files stay private to their owner.
 # The screen is photographed into $ZINVO_E2E_SHOTS when it is set.
 set -euo pipefail
 source "$(dirname "$0")/../support/desktop.sh"
@@ -18,9 +19,16 @@ a_token=$(jq -r .access_token <<<"$a")
 a_id=$(jq -er .user.id <<<"$a") || fail "no account for A"
 couple=$(backend_couple "$a" "$b") || fail "pairing through the backend"
 
-row() {  # kind [payload]
-  printf '{"couple_id":"%s","sender":"%s","kind":"%s","payload":%s}\n' \
-    "$couple" "$a_id" "$1" "${2:-{\}}"
+row() {  # kind [payload [photo path]]
+  printf '{"couple_id":"%s","sender":"%s","kind":"%s","payload":%s%s}\n' \
+    "$couple" "$a_id" "$1" "${2:-{\}}" "${3:+,\"photo_path\":\"$3\"}"
+}
+upload() {  # file: stores it as a photo of A's, and prints its path
+  local path
+  path="$couple/$(tr a-z A-Z </proc/sys/kernel/random/uuid).jpg"
+  api POST "/storage/v1/object/surprises/$path" "$a_token" -H "Content-Type: image/jpeg" \
+    -H "x-upsert: true" --data-binary @"$1" >/dev/null || return 1
+  echo "$path"
 }
 
 # The sends, each printing its rows and the seconds to spread them over.
@@ -45,7 +53,17 @@ list_flood() {  # 200 list entries in 4 s
   done
   echo 4 >&3
 }
-sends=(playful_flood list_flood)
+hostile_photos() {  # two 14 MB "photos" that are no pictures, and a scan bomb
+  local i
+  for i in 1 2; do
+    head -c 14000000 /dev/urandom >"$work/junk$i.jpg"
+    row surprise "{\"text\":\"Hediye $i\"}" "$(upload "$work/junk$i.jpg")"
+  done
+  "$(dirname "$zinvo")/../tests/e2e/zinvo-hostile-image" scans "$work/scans.jpg"
+  row surprise '{"text":"Taramalar"}' "$(upload "$work/scans.jpg")"
+  echo 2 >&3
+}
+sends=(playful_flood list_flood hostile_photos)
 
 # B's installation: its settings and its stored session; developer mode
 # prints the scenes as they start. Letters come sealed, so that none holds
@@ -83,6 +101,17 @@ cards=$(jq '[.[] | select(.kind == "list")] | length' "$data/reminders.json")
 [ "$cards" = 1 ] || fail "$cards list cards"
 entries=$(setting b sharedList | grep -o 'Madde [0-9]*' | sort -u | wc -l)
 [ "$entries" = 200 ] || fail "$entries list entries stored"
+
+echo "--- B's settings stay small and its files private"
+ini=$work/b/config/Zinvo/zinvo.ini
+size=$(stat -c %s "$ini")
+echo "settings: $size bytes"
+[ "$size" -lt 1000000 ] || fail "the settings grew to $size bytes"
+[ "$(stat -c %a "$ini")" = 600 ] || fail "the settings file is $(stat -c %a "$ini")"
+[ "$(stat -c %a "$(dirname "$ini")")" = 700 ] || fail "the settings folder is open to others"
+[ "$(stat -c %a "$data")" = 700 ] || fail "the data folder is $(stat -c %a "$data")"
+open=$(find "$data" -type f -perm /077 | head -n 3)
+[ -z "$open" ] || fail "files open to others: $open"
 
 echo "--- a heart afterwards"
 # The scenes the sends left waiting play out first (one of each kind at
