@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -46,7 +47,7 @@ QStringList clippedTexts(QWidget* window) {
 
 void installSample(Owner owner) {
     CharacterStore::Poses poses;
-    for (const QString& pose : {"02_wave", "04_kiss", "06_hug", "08_sit"}) {
+    for (const QString& pose : QStringList{"02_wave", "04_kiss", "06_hug", "08_sit"}) {
         QFile f(":/Sprites/" + pose + ".png");
         f.open(QIODevice::ReadOnly);
         const QByteArray data = f.readAll();
