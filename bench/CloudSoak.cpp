@@ -63,7 +63,9 @@ int main(int argc, char** argv) {
 
     QElapsedTimer clock;
     clock.start();
-    Side a{"A"}, b{"B"};
+    Side a, b;
+    a.name = "A";
+    b.name = "B";
     for (Side* side : {&a, &b}) {
         side->cloud =
             std::make_unique<CoupleCloud>(CloudBackend{server.address(), kBackendKey},

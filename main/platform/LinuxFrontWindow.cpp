@@ -67,7 +67,7 @@ bool LinuxFrontWindow::connect() {
 uint32_t LinuxFrontWindow::root() const {
     xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection_));
     for (int i = 0; i < screen_ && it.rem; ++i) xcb_screen_next(&it);
-    return it.rem ? it.data->root : XCB_WINDOW_NONE;
+    return it.rem ? it.data->root : uint32_t(XCB_WINDOW_NONE);
 }
 
 std::optional<uint32_t> LinuxFrontWindow::front() {

@@ -110,7 +110,9 @@ TEST(EdgeBadge, LayersAndTheCountBubble) {
         badge.unseen = r.unseen;
         emit NotificationHub::shared().vendrixDataChanged();
         EXPECT_EQ(!badge->countBubble()->hidden(), r.bubble) << r.unseen;
-        if (r.bubble) EXPECT_EQ(badge->count()->string(), r.text) << r.unseen;
+        if (r.bubble) {
+            EXPECT_EQ(badge->count()->string(), r.text) << r.unseen;
+        }
         EXPECT_EQ(badge->countBubble()->frame(), QRectF(0, 28, r.width, 16)) << r.unseen;
         EXPECT_EQ(badge->count()->frame(), QRectF(0, 1, r.width, 14)) << r.unseen;
     }

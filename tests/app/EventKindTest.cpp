@@ -42,8 +42,12 @@ TEST(EventKinds, EveryHistoryKindIsARowAndTheReverse) {
         EXPECT_EQ(r->history, raw);
     }
     for (const EventKindInfo& r : EventKinds::all()) {
-        if (r.history) EXPECT_TRUE(OutItem::fromRaw(*r.history)) << r.wire.toStdString();
-        if (r.sent == EventKindInfo::Sent::history) EXPECT_TRUE(r.history) << r.wire.toStdString();
+        if (r.history) {
+            EXPECT_TRUE(OutItem::fromRaw(*r.history)) << r.wire.toStdString();
+        }
+        if (r.sent == EventKindInfo::Sent::history) {
+            EXPECT_TRUE(r.history) << r.wire.toStdString();
+        }
     }
 }
 
@@ -51,7 +55,9 @@ TEST(EventKinds, HeldBackAndGatedKinds) {
     QStringList held;
     for (const EventKindInfo& r : EventKinds::all()) {
         if (r.heldBack) held << r.wire;
-        if (r.coolDown) EXPECT_GT(r.coolDownSeconds, 0) << r.wire.toStdString();
+        if (r.coolDown) {
+            EXPECT_GT(r.coolDownSeconds, 0) << r.wire.toStdString();
+        }
     }
     held.sort();
     EXPECT_EQ(held, QStringList({"clip", "goodnight", "heart", "knock", "missYou", "notch",

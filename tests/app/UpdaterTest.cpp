@@ -154,8 +154,10 @@ TEST_F(UpdaterTest, AutomaticChecksOfferOncePerTwentyHoursAndStayQuietOtherwise)
 }
 
 TEST(UpdaterFeed, NotesFollowTheLanguageThenEnglish) {
-    Updater::Feed withBoth{.notes = QMap<QString, QString>{{"tr", "Türkçe"}, {"en", "English"}}};
-    Updater::Feed onlyTurkish{.notes = QMap<QString, QString>{{"tr", "Türkçe"}}};
+    Updater::Feed withBoth;
+    withBoth.notes = QMap<QString, QString>{{"tr", "Türkçe"}, {"en", "English"}};
+    Updater::Feed onlyTurkish;
+    onlyTurkish.notes = QMap<QString, QString>{{"tr", "Türkçe"}};
     Updater::Feed none{};
     struct Row {
         const char* name;

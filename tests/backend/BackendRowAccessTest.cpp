@@ -3,6 +3,7 @@
 #include "support/AccessCases.h"
 
 #include <QDateTime>
+#include <QStringList>
 
 #include <array>
 
@@ -15,9 +16,9 @@ class BackendRowAccess : public BackendFixture {
     // Everything a member of the pair can read, to compare before and after.
     QJsonObject snapshot(const User& user, const QString& coupleId) {
         QJsonObject all;
-        for (const QString& path :
-             {"/rest/v1/members?order=user_id", "/rest/v1/vendrix", "/rest/v1/events?order=id",
-              "/rest/v1/shared_state?order=key", "/rest/v1/characters"}) {
+        for (const QString& path : QStringList{
+                 "/rest/v1/members?order=user_id", "/rest/v1/vendrix", "/rest/v1/events?order=id",
+                 "/rest/v1/shared_state?order=key", "/rest/v1/characters"}) {
             all.insert(path, client.call(user, "GET", path).array());
         }
         all.insert("objects", client

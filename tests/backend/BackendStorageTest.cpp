@@ -203,7 +203,9 @@ TEST_F(BackendStorage, NamesThatCannotBeFilesAreRefused) {
     for (const Row& row : rows) {
         const Reply reply = upload(pair.creator, row.object, "x");
         EXPECT_EQ(reply.status, row.status) << row.name << ": " << reply.body.constData();
-        if (row.status != 200) EXPECT_FALSE(reply.message().isEmpty()) << row.name;
+        if (row.status != 200) {
+            EXPECT_FALSE(reply.message().isEmpty()) << row.name;
+        }
     }
     EXPECT_EQ(download(pair.joiner, p + "/dir/f.jpg").body, "in a folder");
     EXPECT_EQ(download(pair.joiner, p + "/f2.jpg").body, "a file");

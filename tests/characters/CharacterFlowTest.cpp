@@ -124,7 +124,9 @@ TEST_F(CharacterFlowTest, AFailedRunReturnsToTheFormWithThePhotoAndConsentKept) 
         ASSERT_TRUE(runEnds());
         EXPECT_EQ(flow->screen(), Screen::form);
         ASSERT_TRUE(flow->message());
-        if (row.message) EXPECT_EQ(*flow->message(), *row.message);
+        if (row.message) {
+            EXPECT_EQ(*flow->message(), *row.message);
+        }
         EXPECT_FALSE(flow->message()->isEmpty());
         EXPECT_FALSE(flow->photo().isNull());
         EXPECT_TRUE(flow->consent());

@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QScreen>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -49,7 +50,7 @@ QStringList clippedTexts(QWidget* window) {
 
 void installSample(Owner owner) {
     CharacterStore::Poses poses;
-    for (const QString& pose : {"02_wave", "04_kiss", "06_hug", "08_sit"}) {
+    for (const QString& pose : QStringList{"02_wave", "04_kiss", "06_hug", "08_sit"}) {
         QFile f(":/Sprites/" + pose + ".png");
         f.open(QIODevice::ReadOnly);
         const QByteArray data = f.readAll();

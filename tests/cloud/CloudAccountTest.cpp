@@ -64,8 +64,12 @@ TEST_F(CloudAccount, ReportsCarryOnlyTheKeysThatApply) {
         EXPECT_EQ(body.keys(), row.keys);
         EXPECT_EQ(body["reporter"].toString(), cloud->myID());
         EXPECT_EQ(body["kind"].toString(), "block");
-        if (row.excerpt) EXPECT_EQ(body["excerpt"].toString(), row.sentExcerpt);
-        if (row.paired) EXPECT_EQ(body["couple_id"].toString(), cloud->coupleID());
+        if (row.excerpt) {
+            EXPECT_EQ(body["excerpt"].toString(), row.sentExcerpt);
+        }
+        if (row.paired) {
+            EXPECT_EQ(body["couple_id"].toString(), cloud->coupleID());
+        }
     }
 }
 
@@ -145,7 +149,9 @@ TEST_F(CloudAccount, DeviceRegistrationSendsLiveOnlyWhenGiven) {
         EXPECT_EQ(body["p_token"].toString(), "device-token");
         EXPECT_EQ(body["p_sandbox"], QJsonValue(true));
         EXPECT_EQ(body["p_lang"].toString(), Lang::code());
-        if (row.live) EXPECT_EQ(body["p_live"].toString(), *row.live);
+        if (row.live) {
+            EXPECT_EQ(body["p_live"].toString(), *row.live);
+        }
     }
 }
 

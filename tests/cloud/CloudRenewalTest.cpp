@@ -172,12 +172,20 @@ TEST_F(CloudRenewal, RefusedRefreshAdoptsANewerSessionOrSignsUpAgain) {
 
         EXPECT_EQ(authCalls(), row.calls);
         EXPECT_EQ(outcome.ok(), !row.error);
-        if (row.error) EXPECT_EQ(outcome.error(), *row.error);
+        if (row.error) {
+            EXPECT_EQ(outcome.error(), *row.error);
+        }
         ASSERT_TRUE(client->session());
         EXPECT_EQ(client->session()->userID == user.userID, row.sameUser);
-        if (row.error) EXPECT_EQ(client->session(), old);  // kept, tried again next time
-        if (!row.error) EXPECT_EQ(SessionStore::load(), client->session());
-        if (row.file == File::newerValid) EXPECT_EQ(client->session()->accessToken, newer->access);
+        if (row.error) {
+            EXPECT_EQ(client->session(), old);  // kept, tried again next time
+        }
+        if (!row.error) {
+            EXPECT_EQ(SessionStore::load(), client->session());
+        }
+        if (row.file == File::newerValid) {
+            EXPECT_EQ(client->session()->accessToken, newer->access);
+        }
         EXPECT_EQ(Settings::boolean(Storage::key("accountReset")), row.accountReset);
 
         if (row.calls.size() > 1 || row.error == CloudError::server(refused)) {
@@ -186,7 +194,9 @@ TEST_F(CloudRenewal, RefusedRefreshAdoptsANewerSessionOrSignsUpAgain) {
         }
         for (const QString& secret : {user.access, user.refresh, client->session()->accessToken,
                                       client->session()->refreshToken}) {
-            if (!secret.isEmpty()) EXPECT_FALSE(printed.contains(secret));
+            if (!secret.isEmpty()) {
+                EXPECT_FALSE(printed.contains(secret));
+            }
         }
     }
 }

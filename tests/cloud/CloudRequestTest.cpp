@@ -127,7 +127,9 @@ TEST_F(CloudRequests, FailedAnswersBecomeTheBackendsWordsOrTheFixedTexts) {
         };
         const auto answer = await(cloud->request({.method = "POST", .path = "/rest/v1/probe"}));
         EXPECT_EQ(answer.ok(), !row.expected);
-        if (row.expected) EXPECT_EQ(answer.error(), *row.expected);
+        if (row.expected) {
+            EXPECT_EQ(answer.error(), *row.expected);
+        }
     }
     EXPECT_EQ(T("Sunucu hatası (%@)", "500"), "Sunucu hatası (500)");
 
@@ -164,7 +166,9 @@ TEST_F(CloudRequests, JsonAnswersOfTheWrongShapeAreUnexpected) {
         };
         const auto rows = await(cloud->jsonRows("GET", "/rest/v1/probe"));
         ASSERT_EQ(rows.ok(), !row.failure);
-        if (row.failure) EXPECT_EQ(rows.error().kind(), *row.failure);
+        if (row.failure) {
+            EXPECT_EQ(rows.error().kind(), *row.failure);
+        }
         if (row.failure == CloudError::Kind::server) {
             EXPECT_EQ(rows.error().text(), T("Beklenmeyen yanıt"));
         }

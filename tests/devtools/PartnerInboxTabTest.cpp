@@ -109,7 +109,9 @@ TEST(PartnerInboxTab, AnswersAreStoredAsReactionsAndPlayThePartnersSide) {
             << c.name;
         EXPECT_EQ(in.announced, c.announced.isEmpty() ? QStringList{} : QStringList{c.announced})
             << c.name;
-        if (!c.inKind) EXPECT_EQ(Outbox::shared().waiting(), waiting - 1) << c.name;
+        if (!c.inKind) {
+            EXPECT_EQ(Outbox::shared().waiting(), waiting - 1) << c.name;
+        }
     }
 }
 

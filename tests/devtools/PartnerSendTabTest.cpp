@@ -43,7 +43,9 @@ TEST(PartnerSendTab, ANoteWithADrawingBecomesTimedStrokesOnThePad) {
     for (const Case& c : cases) {
         const auto note = PartnerSendTab::noteFromPartner(c.note, c.drawing, lines);
         EXPECT_EQ(bool(note), c.sends) << c.name;
-        if (note && !c.drawing) EXPECT_FALSE(note->strokes) << c.name;
+        if (note && !c.drawing) {
+            EXPECT_FALSE(note->strokes) << c.name;
+        }
     }
 }
 

@@ -264,7 +264,9 @@ TEST_F(Box, TheListTabAddsTrimmedEntriesAndFollowsThePartners) {
     }
     ASSERT_TRUE(clearDone);
     for (auto* t : live<KeepsakeLook::Text>(&tab)) {
-        if (t->text().startsWith("Bitenler")) EXPECT_EQ(t->text(), "Bitenler (1)");
+        if (t->text().startsWith("Bitenler")) {
+            EXPECT_EQ(t->text(), "Bitenler (1)");
+        }
     }
     clearDone->click();
     settle();

@@ -56,7 +56,9 @@ TEST(GiftTray, ADamagedGiftFileIsKeptAsideAndNothingHangs) {
         GiftTray::shared().restore();  // a FIFO would block here
         EXPECT_TRUE(GiftTray::shared().items().isEmpty()) << c.name;
         EXPECT_EQ(keptAside(path).size(), c.keepsData ? 0 : 1) << c.name;
-        if (c.keepsData) EXPECT_EQ(mode(path), 0600) << c.name;
+        if (c.keepsData) {
+            EXPECT_EQ(mode(path), 0600) << c.name;
+        }
         if (c.damage == Damage::symlink) {
             QFile outside(outsideFile());
             ASSERT_TRUE(outside.open(QIODevice::ReadOnly));

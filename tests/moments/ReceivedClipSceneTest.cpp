@@ -57,7 +57,9 @@ TEST(ReceivedClipScene, ThePlaneFliesThenTheCardShowsButtonsAndContentByWhatCame
         run.runUntil(0.85);
         ASSERT_NE(s.card(), nullptr);
         EXPECT_EQ(titles(s), row.buttons);
-        if (row.cardHeight) EXPECT_DOUBLE_EQ(s.cardHeight(), row.cardHeight);
+        if (row.cardHeight) {
+            EXPECT_DOUBLE_EQ(s.cardHeight(), row.cardHeight);
+        }
         run.runUntil(1.2);
         EXPECT_GE(run.windows[0].goneAt, 1.09) << "the flight window lives 1.1 s";
         EXPECT_EQ(run.soundNames(), QStringList({"Blow", "Pop"}));

@@ -11,7 +11,7 @@
 #include <limits>
 
 TEST(VoiceFiles, StoresEachNoteUnderANewNameInTheProfilesFolder) {
-    for (const QString prefix : {QString(), QString("test.")}) {
+    for (const QString& prefix : {QString(), QString("test.")}) {
         Storage::Scope scope(prefix);
         const QString folder = VoiceFiles::folder();
         EXPECT_EQ(folder, Storage::folder() + "/" + prefix + "voices");
@@ -43,8 +43,8 @@ TEST(VoiceFiles, ANameThatIsNotOneOfOursNeverLeadsOutOfTheFolder) {
     ASSERT_TRUE(outside.open(QIODevice::WriteOnly));
     outside.write("keep");
     outside.close();
-    for (const QString name : {QString("../keep.m4a"), QString("/etc/passwd"), QString(""),
-                               QString("keep.m4a"), QString("0-0-0-0-0.m4a")}) {
+    for (const QString& name : {QString("../keep.m4a"), QString("/etc/passwd"), QString(""),
+                                QString("keep.m4a"), QString("0-0-0-0-0.m4a")}) {
         EXPECT_EQ(VoiceFiles::url(name), std::nullopt) << name.toStdString();
         VoiceFiles::remove(name);
     }

@@ -74,7 +74,9 @@ TEST_F(VoiceRecorderTest, ATakeUnderOneSecondIsNoTakeAndItsFileIsDeleted) {
         EXPECT_EQ(recorder.file().has_value(), r.kept) << r.seconds;
         EXPECT_EQ(recorder.tooShort(), !r.kept) << r.seconds;
         EXPECT_EQ(QFile::exists(script->path), r.kept) << r.seconds;
-        if (r.kept) EXPECT_EQ(recorder.data(), QByteArray("take"));
+        if (r.kept) {
+            EXPECT_EQ(recorder.data(), QByteArray("take"));
+        }
     }
     EXPECT_TRUE(takes().isEmpty()) << "abandoned takes go with their recorder";
 }

@@ -33,12 +33,6 @@ QList<const Layer*> texts(const NoteCardView& card) {
     return out;
 }
 
-QStringList strings(const NoteCardView& card) {
-    QStringList out;
-    for (const Layer* l : texts(card)) out << l->string();
-    return out;
-}
-
 // The body's lines joined by spaces: the masked text layers.
 QString body(const NoteCardView& card) {
     QStringList out;

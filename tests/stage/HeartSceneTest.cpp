@@ -96,6 +96,8 @@ TEST(HeartScene, ACaughtHeartBurstsCountsOnceAndEndsTwoSecondsLaterAMissedOneDro
         EXPECT_EQ(run.completions, 1);
         EXPECT_NEAR(run.completedAt, row.end, 0.015);
         EXPECT_EQ(run.soundNames(), row.sounds);
-        if (row.caught) EXPECT_FLOAT_EQ(run.sounds.last().volume, 0.6f);
+        if (row.caught) {
+            EXPECT_FLOAT_EQ(run.sounds.last().volume, 0.6f);
+        }
     }
 }

@@ -95,7 +95,9 @@ TEST(KnockScene, TheNoteReachesTheStoreOnceWhetherClickedOrNotOrClickedAtTheLast
         EXPECT_EQ(r.kind, Reminder::Kind::partner);
         EXPECT_TRUE(r.delivered);
         // An opened note is read on its card, which may have put it away by now.
-        if (row.sealed) EXPECT_FALSE(r.done);
+        if (row.sealed) {
+            EXPECT_FALSE(r.done);
+        }
         EXPECT_EQ(r.due, started);
         EXPECT_EQ(r.sealed.value_or(false), row.sealed);
         EXPECT_EQ(SealedTray::shared().count(), tray + (row.sealed ? 1 : 0));

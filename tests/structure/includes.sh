@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# Fails when a file under main/ includes a folder it may not see, or when a
+# window includes the couple's cloud client. Known exceptions are listed below;
+# the check also fails when one of them no longer occurs, so the lists only
+# shrink.
+#   usage: includes.sh [SOURCE_ROOT]
+set -euo pipefail
+root=${1:-$(cd "$(dirname "$0")/../.." && pwd)}
+cd "$root/main"
+
+# Layers, lowest first; a folder sees its own folder and those of lower layers.
+declare -A layer=(
+    [platform]=0
+    [stage]=1 [cloud]=1
+    [games]=2 [characters]=2 [notes]=2 [moments]=2 [keepsakes]=2 [home]=2 [devtools]=2
+    [app]=3
+)
+# Within the features layer a folder may also see the features ranked below
+# it, so that features never include each other in a cycle.
+declare -A feature_rank=(
+    [games]=0 [characters]=0
+    [notes]=1 [moments]=2 [keepsakes]=3 [home]=4 [devtools]=5
+)
+
+# Wrong-way includes that exist today, as "FILE FOLDER" (FILE includes a header
+# of FOLDER). Remove a line when its include goes; never add one.
+known_wrong_way=(
+    # notes reaches up to moments, keepsakes and devtools
+    "notes/NotePaperPanel.cpp moments"
+    "notes/ReadingCard.cpp moments"
+    "notes/SmartInput.cpp moments"
+    "notes/MorningCard.cpp keepsakes"
+    "notes/ReadingCard.cpp keepsakes"
+    "notes/SmartInput.cpp keepsakes"
+    "notes/ComposerPanel.cpp devtools"
+    # moments reaches up to keepsakes and devtools
+    "moments/ClipShare.cpp keepsakes"
+    "moments/OnMyWay.cpp keepsakes"
+    "moments/SurpriseScene.cpp devtools"
+)
+
+# Windows (files named *View* or *Panel*) that talk to the cloud client
+# themselves instead of through a controller. Remove a line when it stops.
+known_window_cloud=(
+    app/PairingPanel.cpp
+    app/ReportPanel.cpp
+    characters/CharacterPanel.cpp
+    moments/SurprisePanel.cpp
+    moments/VoicePanel.cpp
+    notes/NotePaperPanel.cpp
+)
+
+may_include() {  # FROM TO
+    local from=$1 to=$2
+    [[ $from == "$to" ]] && return 0
+    ((layer[$to] < layer[$from])) && return 0
+    [[ ${layer[$from]} == 2 && ${layer[$to]} == 2 ]] &&
+        ((feature_rank[$to] < feature_rank[$from])) && return 0
+    return 1
+}
+
+is_listed() {  # ITEM LIST...
+    local item=$1 entry
+    shift
+    for entry in "$@"; do [[ $entry == "$item" ]] && return 0; done
+    return 1
+}
+
+status=0
+declare -A seen_wrong_way=() seen_window_cloud=()
+
+# main.cpp beside the folders wires everything and is not checked.
+while IFS=: read -r file line target; do
+    from=${file%%/*}
+    if [[ -z ${layer[$from]:-} ]]; then
+        echo "$file: folder '$from' has no layer in $0"
+        status=1
+        continue
+    fi
+    to=${target%%/*}
+    [[ -n ${layer[$to]:-} ]] || continue  # a header beside the file or outside main/
+    if [[ $target == cloud/CoupleCloud.h && $(basename "$file") =~ View|Panel ]]; then
+        if is_listed "$file" "${known_window_cloud[@]}"; then
+            seen_window_cloud[$file]=1
+        else
+            echo "$file:$line: a window includes cloud/CoupleCloud.h; let a controller talk to the cloud"
+            status=1
+        fi
+    fi
+    may_include "$from" "$to" && continue
+    if is_listed "$file $to" "${known_wrong_way[@]}"; then
+        seen_wrong_way["$file $to"]=1
+    else
+        echo "$file:$line: $from may not include $target"
+        status=1
+    fi
+done < <(grep -rnE --include='*.cpp' --include='*.h' '^\s*#\s*include\s*"[^"]+"' -- */ |
+    sed -E 's/^([^:]+):([0-9]+):.*"([^"]+)".*/\1:\2:\3/')
+
+for entry in "${known_wrong_way[@]}"; do
+    [[ -n ${seen_wrong_way[$entry]:-} ]] && continue
+    echo "known exception '$entry' no longer occurs: remove it from $0"
+    status=1
+done
+for entry in "${known_window_cloud[@]}"; do
+    [[ -n ${seen_window_cloud[$entry]:-} ]] && continue
+    echo "known exception '$entry' no longer includes cloud/CoupleCloud.h: remove it from $0"
+    status=1
+done
+
+[[ $status == 0 ]] && echo "includes follow the layers"
+exit $status
