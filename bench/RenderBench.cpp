@@ -114,8 +114,7 @@ void BM_SwayingSprite(benchmark::State& state) {
                 break;
             }
             case 2:
-                keyframes(*holder, "transform.rotation.z", {0.0, 0.2, -0.15, 0.0}, 1.2, 0,
-                          "swing");
+                keyframes(*holder, "transform.rotation.z", {0.0, 0.2, -0.15, 0.0}, 1.2, 0, "swing");
                 break;
             case 3:
                 keyframes(*sprite, "transform",

@@ -3,8 +3,8 @@
 #include "app/LaunchArguments.h"
 
 // The usage text ("--help"), and the time-parser ("--parse") and smart-input
-// ("--guess") probes: one line on standard output per argument after the switch. They need no display, so
-// they run before any window system is reached.
+// ("--guess") probes: one line on standard output per argument after the switch. They need no
+// display, so they run before any window system is reached.
 namespace LaunchProbes {
 
 // True when a probe printed its lines; the launch then ends with status 0.

@@ -3,7 +3,8 @@
 #include <QApplication>
 #include <QEvent>
 
-CaretRest::CaretRest() : flashTime_(QApplication::cursorFlashTime()), lastInput_(RunLoop::uptime()) {
+CaretRest::CaretRest()
+    : flashTime_(QApplication::cursorFlashTime()), lastInput_(RunLoop::uptime()) {
     qApp->installEventFilter(this);
     scheduleRest(kRestAfter);
 }

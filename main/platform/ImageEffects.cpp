@@ -86,7 +86,8 @@ QImage resample(const QImage& image, const QTransform& forward, const QSize& siz
         const quint32 wa = (256 - fx) * (256 - fy) >> 8, wb = fx * (256 - fy) >> 8,
                       wc = (256 - fx) * fy >> 8, wd = 256 - wa - wb - wc;
         const quint32 rb = ((a & 0xff00ff) * wa + (b & 0xff00ff) * wb + (c & 0xff00ff) * wc +
-                            (d & 0xff00ff) * wd) >> 8;
+                            (d & 0xff00ff) * wd) >>
+                           8;
         const quint32 ag = ((a >> 8 & 0xff00ff) * wa + (b >> 8 & 0xff00ff) * wb +
                             (c >> 8 & 0xff00ff) * wc + (d >> 8 & 0xff00ff) * wd);
         return (rb & 0xff00ff) | (ag & 0xff00ff00);
@@ -113,8 +114,8 @@ QImage resample(const QImage& image, const QTransform& forward, const QSize& siz
             } else if (i < -1 || j < -1 || i >= w || j >= h) {
                 line[x] = 0;
             } else {
-                line[x] = mix(pixel(i, j), pixel(i + 1, j), pixel(i, j + 1),
-                              pixel(i + 1, j + 1), fx, fy);
+                line[x] =
+                    mix(pixel(i, j), pixel(i + 1, j), pixel(i, j + 1), pixel(i + 1, j + 1), fx, fy);
             }
         }
     }
@@ -179,7 +180,6 @@ QImage colorControls(QImage image, double saturation, double brightness, double 
 QPointF turnedCentre(const QSize& size, double radians) {
     return turning(size, radians).map(QPointF(size.width() / 2.0, size.height() / 2.0));
 }
-
 
 QImage turned(const QImage& image, double radians) {
     QRect box;

@@ -93,8 +93,8 @@ const QImage& shared(quint64 key, const std::function<QImage()>& make,
 }
 
 // Turns steeper than this are a free spin: too many frames to keep.
-constexpr double kMaxPreparedTurn = 0.35;   // radians
-constexpr double kTurnStep = 0.01;          // radians between prepared frames
+constexpr double kMaxPreparedTurn = 0.35;  // radians
+constexpr double kTurnStep = 0.01;         // radians between prepared frames
 
 // The image smoothly scaled to `px`. Smooth scaling reads every pixel of
 // the source, so a size below half of it is scaled from the image's half-size
@@ -106,16 +106,16 @@ QImage smoothlySized(const QImage& image, const QSize& px) {
     const bool fromHalf = px.width() <= half.width() && px.height() <= half.height() &&
                           half.width() >= 32 && half.height() >= 32;
     const QImage source =
-        fromHalf ? shared(qHashMulti(image.cacheKey(), half.width(), half.height(), 3),
-                          [&] {
-                              return image.scaled(half, Qt::IgnoreAspectRatio,
-                                                  Qt::SmoothTransformation);
-                          },
-                          sharedFrames())
-                 : image;
-    return source.size() == px
-               ? source
-               : source.scaled(px, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        fromHalf
+            ? shared(
+                  qHashMulti(image.cacheKey(), half.width(), half.height(), 3),
+                  [&] {
+                      return image.scaled(half, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+                  },
+                  sharedFrames())
+            : image;
+    return source.size() == px ? source
+                               : source.scaled(px, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 // For an image copied at whole pixels, where smoothing changes nothing: with
@@ -154,8 +154,8 @@ bool drawPreparedFrame(QPainter& painter, const QRectF& r, const QImage& image) 
     const QTransform full = local * m;
     const double sx = std::hypot(full.m11(), full.m12());
     const double sy = std::hypot(full.m21(), full.m22());
-    if (full.determinant() <= 0 || std::abs(full.m11() * full.m21() + full.m12() * full.m22()) >
-                                       1e-6 * sx * sy)
+    if (full.determinant() <= 0 ||
+        std::abs(full.m11() * full.m21() + full.m12() * full.m22()) > 1e-6 * sx * sy)
         return false;  // mirrored or sheared
     const double angle = std::atan2(full.m12(), full.m11());
     if (std::abs(angle) > kMaxPreparedTurn) return false;
@@ -439,8 +439,7 @@ void drawContent(const Layer& layer, const LayerProps& p, QPainter& painter, dou
         painter.fillPath(roundedRect(p.bounds, p.cornerRadius), p.backgroundColor);
     if (layer.kind() == LayerKind::Gradient) drawGradient(p, painter);
     if (!p.contents.isNull())
-        drawUpright(painter, contentsRect(p), p.contents, &layer.renderCache().contents,
-                    true);
+        drawUpright(painter, contentsRect(p), p.contents, &layer.renderCache().contents, true);
     if (layer.kind() == LayerKind::Shape) drawShape(layer, p, painter);
     if (layer.kind() == LayerKind::Text) drawText(p, painter);
     if (p.masksToBounds)

@@ -30,16 +30,15 @@ class OffMainThread {
           result_(std::make_shared<std::optional<T>>()) {}
     bool await_ready() const { return false; }
     void await_suspend(std::coroutine_handle<> waiter) {
-        offMainThreadPool().start(
-            [work = work_, result = result_, context = context_, waiter] {
-                *result = work();
-                QMetaObject::invokeMethod(
-                    QCoreApplication::instance(),
-                    [context, waiter] {
-                        if (context) waiter.resume();
-                    },
-                    Qt::QueuedConnection);
-            });
+        offMainThreadPool().start([work = work_, result = result_, context = context_, waiter] {
+            *result = work();
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [context, waiter] {
+                    if (context) waiter.resume();
+                },
+                Qt::QueuedConnection);
+        });
     }
     T await_resume() { return std::move(**result_); }
 

@@ -52,9 +52,9 @@ QImage process(QImage photo, const Look& look) {
     const QSize size = photo.size();
     // Each step hands its image on by move, so no more than two copies of the
     // photograph are alive at once.
-    QImage adjusted =
-        ImageEffects::colorControls(std::move(photo), look.saturation, look.brightness, look.contrast)
-            .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage adjusted = ImageEffects::colorControls(std::move(photo), look.saturation,
+                                                  look.brightness, look.contrast)
+                          .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     // Beyond three deviations the Gaussian's weight is negligible.
     const int pad = int(std::ceil(look.blurRadius * 3)) + 2;
     QImage grown = clampToExtent(adjusted, pad);

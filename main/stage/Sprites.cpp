@@ -135,8 +135,8 @@ std::optional<QString> drawnFile(Pose pose) {
 }
 
 QString builtInFile(Pose pose) {
-    return ":/Sprites/" + DefaultCharacters::rawValue(shownDefault()) + "/" + Poses::rawValue(pose) +
-           ".png";
+    return ":/Sprites/" + DefaultCharacters::rawValue(shownDefault()) + "/" +
+           Poses::rawValue(pose) + ".png";
 }
 
 }  // namespace

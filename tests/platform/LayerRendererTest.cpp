@@ -45,9 +45,9 @@ QImage smoothlyDrawn(const QImage& image, QPointF position, const LayerTransform
 }
 
 struct Difference {
-    double meanAlpha = 0;       // mean |alpha difference| over the picture
-    double centroidShift = 0;   // between the alpha-weighted centres, px: whole-pixel
-                                // placement moves by up to half a pixel each way
+    double meanAlpha = 0;      // mean |alpha difference| over the picture
+    double centroidShift = 0;  // between the alpha-weighted centres, px: whole-pixel
+                               // placement moves by up to half a pixel each way
 };
 
 Difference compare(const QImage& a, const QImage& b) {
