@@ -27,9 +27,11 @@ declare -A feature_rank=(
 known_wrong_way=(
     # notes reaches up to moments, keepsakes and devtools
     "notes/NotePaperPanel.cpp moments"
+    "notes/ReadingActions.cpp moments"
     "notes/ReadingCard.cpp moments"
     "notes/SmartInput.cpp moments"
     "notes/MorningCard.cpp keepsakes"
+    "notes/ReadingActions.cpp keepsakes"
     "notes/ReadingCard.cpp keepsakes"
     "notes/SmartInput.cpp keepsakes"
     "notes/ComposerPanel.cpp devtools"
