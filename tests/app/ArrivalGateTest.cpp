@@ -127,7 +127,11 @@ TEST(ArrivalGate, ListEntriesArrivingTogetherMakeOneBatch) {
         QStringList all;
         for (const QStringList& batch : g.batches) all += batch;
         EXPECT_EQ(all.size(), row.at.size());
-        if (!all.isEmpty()) EXPECT_EQ(all.first(), "1");
-        if (!all.isEmpty()) EXPECT_EQ(all.last(), QString::number(row.at.size()));
+        if (!all.isEmpty()) {
+            EXPECT_EQ(all.first(), "1");
+        }
+        if (!all.isEmpty()) {
+            EXPECT_EQ(all.last(), QString::number(row.at.size()));
+        }
     }
 }

@@ -80,7 +80,11 @@ TEST_F(BackendTls, RestAndRealtimeAnswerOverTlsAndPlainConnectionsGetNothing) {
 
     // Only TLS 1.2 and later are spoken.
     QSslSocket old;
+    // An old protocol on purpose: the server must refuse it.
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
     old.setProtocol(QSsl::TlsV1_1);
+    QT_WARNING_POP
     old.connectToHostEncrypted("127.0.0.1", server.port());
     EXPECT_FALSE(old.waitForEncrypted(kWaitMs));
 }

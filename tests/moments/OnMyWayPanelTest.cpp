@@ -81,7 +81,9 @@ TEST(OnMyWayPanel, ReturnSendsAndEscapeCancelsFromAnyControl) {
         QTest::keyClick(buttons.first(), key);
         EXPECT_EQ(OnMyWayPanel::current(), nullptr) << key;
         EXPECT_EQ(forwarded.size(), key == Qt::Key_Escape ? 0 : 1) << key;
-        if (!forwarded.isEmpty()) EXPECT_EQ(forwarded[0].minutes, 45);
+        if (!forwarded.isEmpty()) {
+            EXPECT_EQ(forwarded[0].minutes, 45);
+        }
         Outbox::shared().forward = nullptr;
     }
 }

@@ -158,7 +158,9 @@ TEST(SharedDrawer, OnlyPicturesWithinItsSizeAreKeptAndTheRestIsRefusedFromTheHea
         QElapsedTimer clock;
         clock.start();
         EXPECT_EQ(drawer.add(item), row.kept);
-        if (!row.kept) EXPECT_LT(clock.elapsed(), 500) << "refused without decoding";
+        if (!row.kept) {
+            EXPECT_LT(clock.elapsed(), 500) << "refused without decoding";
+        }
         EXPECT_EQ(drawer.items().size(), row.kept ? std::min<qsizetype>(before + 1, 20) : before);
         EXPECT_EQ(QFile::exists(SharedDrawer::imagePath(item.id)), row.kept);
     }

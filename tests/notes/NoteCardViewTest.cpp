@@ -271,7 +271,9 @@ TEST(NoteCardView, WordsBesideADrawingShowWithItAsOnTheSheet) {
     ASSERT_EQ(card.strokes().size(), 2);
     EXPECT_EQ(body(card), "yazı ve çizim");
     for (const Layer* l : texts(card)) {
-        if (l->mask()) EXPECT_NEAR(l->fontSize(), 30 * k, 0.01);
+        if (l->mask()) {
+            EXPECT_NEAR(l->fontSize(), 30 * k, 0.01);
+        }
     }
     // The sheet's corners land on the placed sheet's corners.
     const double left = 180 - 472 * k / 2;

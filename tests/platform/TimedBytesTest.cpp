@@ -25,6 +25,8 @@ TEST(TimedBytes, AJpegDecoderReadsThroughItAndIsCutOffByTimeOrAStop) {
         QImageReader reader(&bytes, "jpeg");
         const QImage image = reader.read();
         EXPECT_EQ(bytes.cutOff(), row.cutOff);
-        if (!row.cutOff) EXPECT_EQ(image.size(), QSize(800, 600));
+        if (!row.cutOff) {
+            EXPECT_EQ(image.size(), QSize(800, 600));
+        }
     }
 }
