@@ -7,6 +7,7 @@
 #include "platform/Settings.h"
 #include "stage/SendGate.h"
 #include "support/FakeDesktop.h"
+#include "support/SendStates.h"
 #include "support/TestEnv.h"
 #include "support/ToastText.h"
 
@@ -31,15 +32,7 @@ TEST(HomeActionsEffects, EachSceneMomentIsGatedFlownToastedAndRecorded) {
     };
     // The client has no status from the backend here: without a pair known
     // from before the moments stay in the history, with one they wait.
-    const struct {
-        const char* name;
-        bool pairedKnown;
-        QString toast;
-    } states[] = {
-        {"unpaired", false,
-         T("Henüz eşleşmedin. Gönderdiklerin şimdilik sadece bu bilgisayarda kalıyor.")},
-        {"offline", true, T("Bağlantı yok; gönderdiklerin bağlanınca ona gider ⏳")},
-    };
+    const auto states = sendStates();
     const QString pairedKnown = CloudProfile::current().key(CoupleCloud::kPairedKnownKey);
     for (const auto& state : states) {
         SCOPED_TRACE(state.name);

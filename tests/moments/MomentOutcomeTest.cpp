@@ -19,6 +19,7 @@
 #include "support/FakeDesktop.h"
 #include "support/ImageFixtures.h"
 #include "support/LocalBackend.h"
+#include "support/SendStates.h"
 #include "support/TestEnv.h"
 #include "support/ToastText.h"
 
@@ -140,16 +141,7 @@ TEST_F(MomentOutcome, WhileOfflineAVoiceNoteIsQueuedAndSaidToWait) {
 }
 
 TEST_F(MomentOutcome, LikingAPhotoSendsOneLikedEventHoweverOftenItIsClicked) {
-    const struct {
-        const char* name;
-        bool pairedKnown;
-        QString toast;
-    } rows[] = {
-        {"unpaired", false,
-         T("Henüz eşleşmedin. Gönderdiklerin şimdilik sadece bu bilgisayarda kalıyor.")},
-        {"offline", true, T("Bağlantı yok; gönderdiklerin bağlanınca ona gider ⏳")},
-    };
-    for (const auto& r : rows) {
+    for (const SendState& r : sendStates()) {
         SCOPED_TRACE(r.name);
         setPairedKnown(r.pairedKnown);
         forwarded.clear();

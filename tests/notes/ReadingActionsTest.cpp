@@ -9,6 +9,7 @@
 #include "platform/Settings.h"
 #include "platform/Storage.h"
 #include "stage/Sfx.h"
+#include "support/SendStates.h"
 #include "support/TestEnv.h"
 
 #include <QTemporaryDir>
@@ -181,15 +182,7 @@ TEST_F(ReadingActionsTest, EachActionLeavesTheStoreHistoryStampsAndWordsItShould
          false,
          true},
     };
-    const struct {
-        const char* name;
-        bool pairedKnown;
-        QString said;
-    } states[] = {
-        {"unpaired", false,
-         T("Henüz eşleşmedin. Gönderdiklerin şimdilik sadece bu bilgisayarda kalıyor.")},
-        {"offline", true, T("Bağlantı yok; gönderdiklerin bağlanınca ona gider ⏳")},
-    };
+    const auto states = sendStates();
     for (const auto& state : states) {
         for (const Row& row : rows) {
             SCOPED_TRACE(std::string(state.name) + ": " + row.name);
@@ -202,7 +195,7 @@ TEST_F(ReadingActionsTest, EachActionLeavesTheStoreHistoryStampsAndWordsItShould
             r.listItemID = QUuid::createUuid();
             ReadingActions actions(r, *cloud);
 
-            EXPECT_EQ(row.act(actions), row.said == sent ? state.said : row.said);
+            EXPECT_EQ(row.act(actions), row.said == sent ? state.toast : row.said);
             EXPECT_EQ(stored(r).done, row.done);
             EXPECT_EQ(stored(r).reply, row.reply);
             QList<std::pair<Kind, QString>> history;

@@ -12,6 +12,7 @@
 #include "platform/Storage.h"
 #include "stage/Sfx.h"
 #include "support/FakeDesktop.h"
+#include "support/SendStates.h"
 #include "support/TestEnv.h"
 #include "support/ToastText.h"
 
@@ -219,15 +220,7 @@ TEST(ReadingCard, LikingTwiceQuicklySendsOneLikedAndCountsOneHeart) {
 TEST(ReadingCard, TheLikeAndReplyToastsSayWhetherTheyWentWaitOrStayHere) {
     // The client has no status from the backend here: a pair known from
     // before makes sends wait, none keeps them in the history only.
-    const struct {
-        const char* name;
-        bool pairedKnown;
-        QString toast;
-    } states[] = {
-        {"unpaired", false,
-         T("Henüz eşleşmedin. Gönderdiklerin şimdilik sadece bu bilgisayarda kalıyor.")},
-        {"offline", true, T("Bağlantı yok; gönderdiklerin bağlanınca ona gider ⏳")},
-    };
+    const auto states = sendStates();
     const QString pairedKnown = CloudProfile::current().key(CoupleCloud::kPairedKnownKey);
     for (const auto& state : states) {
         SCOPED_TRACE(state.name);

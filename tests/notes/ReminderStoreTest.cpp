@@ -175,6 +175,7 @@ TEST(ReminderStore, ADamagedFileIsKeptAsideAndTheNextSaveWritesAPrivateFile) {
         // Whatever could not be read is still there for someone to recover.
         EXPECT_EQ(keptAside(store.filePath()).size(), c.keepsData ? 0 : 1) << c.name;
         store.add(Reminder{.kind = Reminder::Kind::mine, .text = "Yeni", .due = RunLoop::now()});
+        DataFile::flush();
         EXPECT_TRUE(isRegular(store.filePath())) << c.name;
         EXPECT_EQ(mode(store.filePath()), 0600) << c.name;
         EXPECT_EQ(mode(Storage::folder()), 0700) << c.name;

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/Lang.h"
+
+#include <QString>
+
+#include <array>
+
+// The two states a send can meet with no backend to answer: without a pair
+// known from before it stays in the history, with one it waits for the
+// connection. Each with the text the user is told.
+struct SendState {
+    const char* name;
+    bool pairedKnown;
+    QString toast;
+};
+
+inline std::array<SendState, 2> sendStates() {
+    return {{{"unpaired", false,
+              T("Henüz eşleşmedin. Gönderdiklerin şimdilik sadece bu bilgisayarda kalıyor.")},
+             {"offline", true, T("Bağlantı yok; gönderdiklerin bağlanınca ona gider ⏳")}}};
+}
