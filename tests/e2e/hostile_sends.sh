@@ -53,14 +53,16 @@ list_flood() {  # 200 list entries in 4 s
   done
   echo 4 >&3
 }
+# Gifts of nothing but a photo: one the receiver refuses leaves nothing behind
+# (words would still arrive as a note, which holds the stage until read).
 hostile_photos() {  # two 14 MB "photos" that are no pictures, and a scan bomb
   local i
   for i in 1 2; do
     head -c 14000000 /dev/urandom >"$work/junk$i.jpg"
-    row surprise "{\"text\":\"Hediye $i\"}" "$(upload "$work/junk$i.jpg")"
+    row surprise '{}' "$(upload "$work/junk$i.jpg")"
   done
   "$(dirname "$zinvo")/../tests/e2e/zinvo-hostile-image" scans "$work/scans.jpg"
-  row surprise '{"text":"Taramalar"}' "$(upload "$work/scans.jpg")"
+  row surprise '{}' "$(upload "$work/scans.jpg")"
   echo 2 >&3
 }
 sends=(playful_flood list_flood hostile_photos)
