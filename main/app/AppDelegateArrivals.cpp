@@ -32,6 +32,7 @@
 #include "platform/DataFile.h"
 #include "platform/EventKind.h"
 #include "platform/Lang.h"
+#include "platform/Log.h"
 #include "platform/NotificationHub.h"
 #include "platform/Settings.h"
 #include "platform/Storage.h"
@@ -105,6 +106,13 @@ Task<void> receiveSurprise(QPointer<AppDelegate> self, Surprise surprise,
                            std::optional<QString> photoPath) {
     if (photoPath) surprise.photo = co_await fetchAttachment(*photoPath);
     if (photoPath && !surprise.photo) surprise.photoPath = photoPath;
+    // A photo the drawer would refuse (no picture, too large, padded) is not
+    // kept with the gift either: gifts wait on disk until they are opened.
+    if (surprise.photo && !SharedDrawer::keepsImage(*surprise.photo)) {
+        logLine(QString("CLOUD PHOTO refused, %1 bytes").arg(surprise.photo->size()));
+        surprise.photo.reset();
+        if (surprise.isEmpty()) co_return;
+    }
     CloudTest::log(
         QString("CLOUD PHOTO bytes %1").arg(surprise.photo ? surprise.photo->size() : 0));
     if (!self) co_return;

@@ -112,6 +112,9 @@ echo "settings: $size bytes"
 [ "$(stat -c %a "$ini")" = 600 ] || fail "the settings file is $(stat -c %a "$ini")"
 [ "$(stat -c %a "$(dirname "$ini")")" = 700 ] || fail "the settings folder is open to others"
 [ "$(stat -c %a "$data")" = 700 ] || fail "the data folder is $(stat -c %a "$data")"
+stored=$(du -sb "$data" | cut -f1)
+echo "data folder: $stored bytes"
+[ "$stored" -lt 2000000 ] || fail "B keeps $stored bytes of what A sent: $(ls -l "$data")"
 open=$(find "$data" -type f -perm /077 | head -n 3)
 [ -z "$open" ] || fail "files open to others: $open"
 
