@@ -4,7 +4,9 @@
 #include "moments/Surprise.h"
 #include "moments/SurpriseScene.h"
 #include "platform/EventKind.h"
+#include "platform/Services.h"
 #include "stage/SendGate.h"
+#include "support/ImageFixtures.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>
@@ -99,7 +101,7 @@ TEST(PartnerActions, AGiftsPhotoReachesTheGiftSceneWithoutTheBackend) {
     SendGate::resetForTesting();
     Arrivals a;
     a.launch();
-    const QByteArray jpeg("\xFF\xD8 not really a picture");
+    const QByteArray jpeg = ImageFixtures::solid({40, 30}, Qt::red, "JPEG");
     a.delegate.partnerActions().surprise(Surprise{.text = "Aç", .photo = jpeg});
     RunLoop::advance(0.1);
     auto scene = std::dynamic_pointer_cast<SurpriseScene>(a.delegate.director().current());
@@ -107,4 +109,28 @@ TEST(PartnerActions, AGiftsPhotoReachesTheGiftSceneWithoutTheBackend) {
     EXPECT_EQ(scene->surprise().photo, jpeg);
     EXPECT_EQ(scene->surprise().text, "Aç");
     EXPECT_FALSE(scene->surprise().photoPath);
+}
+
+// What is no picture is not kept with the gift; a gift of nothing else is no gift.
+TEST(PartnerActions, AGiftsPhotoThatIsNoPictureIsDropped) {
+    for (const bool words : {true, false}) {
+        SCOPED_TRACE(words ? "with words" : "photo only");
+        VirtualTime vt;
+        SendGate::resetForTesting();
+        Arrivals a;
+        a.launch();
+        const QByteArray junk("\xFF\xD8 not really a picture");
+        Surprise gift{.photo = junk};
+        if (words) gift.text = "Aç";
+        a.delegate.partnerActions().surprise(gift);
+        RunLoop::advance(0.1);
+        auto scene = std::dynamic_pointer_cast<SurpriseScene>(a.delegate.director().current());
+        EXPECT_EQ(bool(scene), words);
+        if (scene) {
+            EXPECT_FALSE(scene->surprise().photo);
+            EXPECT_EQ(scene->surprise().text, "Aç");
+        }
+        EXPECT_EQ(a.delegate.director().waiting(), 0);
+        Services::reset();
+    }
 }
