@@ -231,8 +231,13 @@ TEST_F(CloudDelivery, AMomentWhoseAnswersWereLostArrivesOnce) {
     a->proxy->loseAnswer = isHeart;
     a->cloud->send("heart", CloudPayload{.text = "bir kez"});
     ASSERT_TRUE(until([&] { return !a->proxy->to("/rest/v1/rpc/my_couple").isEmpty(); }));
-    ASSERT_EQ(a->cloud->pendingCount(), 1);  // no answer: it may not have arrived
-    EXPECT_TRUE(a->cloud->queue()[0].attempted);
+    // No answer: it may not have arrived, so it stays queued as attempted;
+    // once the backend answers other calls it may already be looked for and
+    // found, and gone from the queue.
+    ASSERT_LE(a->cloud->pendingCount(), 1);
+    if (a->cloud->pendingCount() == 1) {
+        EXPECT_TRUE(a->cloud->queue()[0].attempted);
+    }
     const auto heartsSent = [&] {
         const QList<Seen> sent = inserts(*a);
         return std::count_if(sent.begin(), sent.end(), isHeart);

@@ -37,7 +37,9 @@ create() {  # user how
   click $((left + 361)) $((top + 228))
   shot "$how-choice"
   click $((left + 772)) $((top + 228))
-  grep -q '^avatar.mine=cat' "$home/config/Zinvo/zinvo.ini" || fail "$user: the cat was not stored"
+  # Settings reach the disk within half a second of a change.
+  wait_for 30 0.1 grep -q '^avatar.mine=cat' "$home/config/Zinvo/zinvo.ini" ||
+    fail "$user: the cat was not stored"
 
   local panel
   panel=$(window "$pid" '^Karakterim$' 520) || fail "$user: no creation window"
