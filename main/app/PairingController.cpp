@@ -22,6 +22,9 @@ PairingController::PairingController(CoupleCloud& cloud, QObject* parent)
     }
 }
 
+PairingController::PairingController(QObject* parent)
+    : PairingController(CoupleCloud::shared(), parent) {}
+
 QString PairingController::trimmedName(const QString& name) {
     int from = 0, to = int(name.size());
     auto blank = [](QChar c) { return c == ' ' || c == '\t'; };
@@ -66,6 +69,10 @@ QString PairingController::screen() const {
 QString PairingController::code() const {
     const auto& status = cloud_.status();
     return status.value == CoupleCloud::Status::Case::waiting ? status.code : QString();
+}
+
+QString PairingController::link() const {
+    return CloudConfig::inviteLink(code());
 }
 
 bool PairingController::expired() const {

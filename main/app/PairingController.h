@@ -21,6 +21,8 @@ class PairingController : public QObject {
 
     // `name` starts as the stored "myName", cut to the backends' limit.
     explicit PairingController(CoupleCloud& cloud, QObject* parent = nullptr);
+    // The same through the shared cloud client.
+    explicit PairingController(QObject* parent = nullptr);
 
     CoupleCloud& cloud() { return cloud_; }
     Step step() const { return step_; }
@@ -34,6 +36,8 @@ class PairingController : public QObject {
     QString screen() const;
     // The own invitation while it waits for the partner, else empty.
     QString code() const;
+    // That invitation as a link to open.
+    QString link() const;
     // Whether the own invitation's day has passed.
     bool expired() const;
     bool canJoin() const;

@@ -2,7 +2,6 @@
 
 #include "app/Links.h"
 #include "app/MarkdownPage.h"
-#include "cloud/CoupleCloud.h"
 #include "platform/Lang.h"
 #include "stage/AppIcon.h"
 #include "stage/AppIcons.h"
@@ -324,9 +323,8 @@ void PairingView::refresh() {
         if (f->text() != text) f->setText(text);
     }
 
-    const QString c = controller_.code();
-    link_->setText(CloudConfig::inviteLink(c));
-    codeLine_->setText(T("Kod: %@", c));
+    link_->setText(controller_.link());
+    codeLine_->setText(T("Kod: %@", controller_.code()));
     static_cast<CapsuleButton*>(copyButton_)
         ->setTitle(controller_.copied() ? T("Kopyalandı ✓") : T("Kopyala"));
     renewButton_->setVisible(controller_.expired());
@@ -387,7 +385,8 @@ void PairingPanel::show(std::optional<QString> prefill, CoupleCloud* cloud) {
         return;
     }
     auto* window = new PanelKit::Window("Zinvo");
-    auto* controller = new PairingController(cloud ? *cloud : CoupleCloud::shared(), window);
+    auto* controller =
+        cloud ? new PairingController(*cloud, window) : new PairingController(window);
     if (prefill) controller->prefill(*prefill);
     QPointer<PanelKit::Window> weak(window);
     auto* view = new PairingView(*controller, window->dark(), [weak] {

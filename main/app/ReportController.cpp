@@ -15,6 +15,9 @@ ReportController::ReportController(CoupleCloud& cloud, QString kind, std::option
                                    QObject* parent)
     : QObject(parent), cloud_(cloud), kind_(std::move(kind)), excerpt_(std::move(excerpt)) {}
 
+ReportController::ReportController(QString kind, std::optional<QString> excerpt, QObject* parent)
+    : ReportController(CoupleCloud::shared(), std::move(kind), std::move(excerpt), parent) {}
+
 QString ReportController::reasonText() const {
     return Safety::reasonText(ReportPanel::reasons().value(reason_), detail_);
 }

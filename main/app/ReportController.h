@@ -16,6 +16,8 @@ class ReportController : public QObject {
     // kind: "general", "note", "photo" (or "block", sent by block and leave).
     ReportController(CoupleCloud& cloud, QString kind, std::optional<QString> excerpt,
                      QObject* parent = nullptr);
+    // The same through the shared cloud client.
+    ReportController(QString kind, std::optional<QString> excerpt, QObject* parent = nullptr);
 
     const QString& kind() const { return kind_; }
     const std::optional<QString>& excerpt() const { return excerpt_; }

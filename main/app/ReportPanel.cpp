@@ -1,7 +1,6 @@
 #include "app/ReportPanel.h"
 
 #include "app/ReportController.h"
-#include "cloud/CoupleCloud.h"
 #include "platform/Lang.h"
 #include "stage/PanelKit.h"
 
@@ -93,8 +92,8 @@ void ReportPanel::show(const QString& kind, const std::optional<QString>& excerp
                        CoupleCloud* cloud) {
     close();
     auto* window = new PanelKit::Window(T("Şikâyet et"));
-    auto* controller =
-        new ReportController(cloud ? *cloud : CoupleCloud::shared(), kind, excerpt, window);
+    auto* controller = cloud ? new ReportController(*cloud, kind, excerpt, window)
+                             : new ReportController(kind, excerpt, window);
     const bool dark = window->dark();
     QPointer<PanelKit::Window> weak(window);
     window->onClose = [weak] {

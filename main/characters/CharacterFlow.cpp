@@ -15,6 +15,9 @@ CharacterFlow::CharacterFlow(CharacterExchange& exchange, CoupleCloud& cloud, bo
       mineID_(CharacterStore::installedID(CharacterStore::Owner::mine)),
       startOver_(startOver) {}
 
+CharacterFlow::CharacterFlow(bool startOver, QObject* parent)
+    : CharacterFlow(CharacterExchange::shared(), CoupleCloud::shared(), startOver, parent) {}
+
 CharacterFlow::Screen CharacterFlow::screen() const {
     if (generating_) return Screen::generating;
     if (mineID_ && !startOver_) return Screen::result;

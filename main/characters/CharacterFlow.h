@@ -24,6 +24,8 @@ class CharacterFlow : public QObject {
 
     CharacterFlow(CharacterExchange& exchange, CoupleCloud& cloud, bool startOver,
                   QObject* parent = nullptr);
+    // The same with the shared exchange and cloud client.
+    explicit CharacterFlow(bool startOver, QObject* parent = nullptr);
 
     Screen screen() const;
     const QImage& photo() const { return photo_; }

@@ -1,10 +1,8 @@
 #include "characters/CharacterPanel.h"
 
-#include "characters/CharacterExchange.h"
 #include "characters/CharacterFlow.h"
 #include "characters/CharacterKit.h"
 #include "characters/CharacterView.h"
-#include "cloud/CoupleCloud.h"
 #include "platform/Lang.h"
 #include "stage/Fit.h"
 #include "stage/PanelKit.h"
@@ -36,8 +34,7 @@ void CharacterPanel::show() {
     auto* window = new PanelKit::Window(T("Karakterim"));
     // The run outlives a closed window; the flow lives as long as the window.
     const bool startOver = QCoreApplication::arguments().contains("--character-form");
-    auto* flow =
-        new CharacterFlow(CharacterExchange::shared(), CoupleCloud::shared(), startOver, window);
+    auto* flow = new CharacterFlow(startOver, window);
     QPointer<PanelKit::Window> weak(window);
     auto* view = new CharacterView(*flow, window->dark(), [weak] {
         if (weak) weak->close();

@@ -69,6 +69,7 @@ TEST_F(PairingControllerTest, AnInvitationIsCreatedCopiedJoinedAndBothSidesEndPa
     EXPECT_EQ(a.screen(), "invite");
     EXPECT_FALSE(a.error());
     EXPECT_TRUE(a.copied());
+    EXPECT_EQ(a.link(), "vendrix://join/" + code);
     EXPECT_FALSE(a.expired()) << "the invitation is fresh";
     EXPECT_EQ(Settings::string("myName"), "Ada") << "stored trimmed";
     EXPECT_EQ(QGuiApplication::clipboard()->text(),
