@@ -1,17 +1,13 @@
 #include "moments/SurprisePanel.h"
 
-#include "cloud/CoupleCloud.h"
-#include "moments/CloudSurprise.h"
 #include "moments/HandoffSession.h"
-#include "moments/PartnerSketch.h"
 #include "moments/SurpriseComposer.h"
-#include "notes/Outbox.h"
+#include "moments/SurpriseSend.h"
 #include "notes/Portal.h"
 #include "platform/Lang.h"
 #include "stage/Geo.h"
 #include "stage/Palette.h"
 #include "stage/PanelKit.h"
-#include "stage/SendGate.h"
 #include "stage/Toast.h"
 
 #include <QCloseEvent>
@@ -75,26 +71,15 @@ bool SurprisePanel::send(const Surprise& surprise) {
     const QRect g = frameGeometry();
     const QPointF from = Screens::fromQt(QPointF(g.center()));
     const Screen primary = Geo::primary();
-    // Without a pair the surprise has nowhere to go: the panel stays with
-    // its content, and the cool-down is not spent.
-    CoupleCloud& cloud = CoupleCloud::shared();
-    if (const SendOutcome now = cloud.sendOutcome(); !now.reachesPartner()) {
-        Toast::show(now.toast(QString()), Screens::fromQt(QPointF(g.center().x(), g.top())),
-                    primary);
+    const SurpriseSend::Result result = SurpriseSend().send(surprise);
+    if (!result.sent) {
+        // The panel stays with its content; the cool-down warned by itself.
+        if (result.toast)
+            Toast::show(*result.toast, Screens::fromQt(QPointF(g.center().x(), g.top())), primary);
         return false;
     }
-    // Refused by the cool-down: the gate warns, the panel stays with its content.
-    if (!SendGate::allow("surprise")) return false;
-    const SendOutcome sent = CloudSurprise::sendSurprise(cloud, surprise);
     close();
     Portal::send(HandoffSession::card("gift.fill", 54), from, Screens::qtScreen(primary),
-                 sent.toast(T("Sürprizin yolda 🎁")));
-    QString text = surprise.text.value_or(QString());
-    if (surprise.photo) {
-        text = text.isEmpty() ? T("📷 Fotoğraf") : T("📷 Fotoğraf") + " · " + text;
-    }
-    Outbox::shared().add(OutItem::Kind::surprise, text,
-                         PartnerSketch::strokes(surprise.lines.value_or(QList<GameLine>{})),
-                         PartnerSketch::kCanvas);
+                 result.toast.value_or(QString()));
     return true;
 }

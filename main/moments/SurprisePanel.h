@@ -5,7 +5,7 @@
 class SurpriseComposer;
 
 // The floating panel that hosts the surprise composer and sends what it
-// makes: cool-down, the gift card's flight, the cloud client, the history.
+// makes through SurpriseSend, then flies the gift card off with its toast.
 // One at a time; showing it again brings the open one forward unchanged.
 class SurprisePanel : public QWidget {
     Q_OBJECT

@@ -1,18 +1,15 @@
 #include "moments/VoicePanel.h"
 
-#include "cloud/CoupleCloud.h"
 #include "moments/PanelFrame.h"
 #include "moments/VoiceFiles.h"
 #include "moments/VoicePlayer.h"
 #include "moments/VoiceRecorder.h"
-#include "notes/Outbox.h"
-#include "platform/EventKind.h"
+#include "moments/VoiceSend.h"
 #include "platform/Lang.h"
 #include "stage/AppIcons.h"
 #include "stage/Geo.h"
 #include "stage/PanelKit.h"
 #include "stage/PanelTheme.h"
-#include "stage/SendGate.h"
 #include "stage/Toast.h"
 
 #include <QAbstractButton>
@@ -234,22 +231,14 @@ void VoicePanel::send() {
     const Screen primary = Geo::primary();
     const QRectF& f = primary.frame;
     const QPointF toastAt(f.center().x(), f.y() + f.height() - kToastBelowTop);
-    // Without a pair the take has nowhere to go: it stays, and so does the
-    // panel, and the cool-down is not spent.
-    CoupleCloud& cloud = CoupleCloud::shared();
-    if (const SendOutcome now = cloud.sendOutcome(); !now.reachesPartner()) {
-        Toast::show(now.toast(QString()), toastAt, primary);
+    const VoiceSend::Result result = VoiceSend().send(*data, r->duration());
+    if (!result.sent) {
+        // The take stays, and so does the panel; the cool-down warned by itself.
+        if (result.toast) Toast::show(*result.toast, toastAt, primary);
         return;
     }
-    if (!SendGate::allow(EventKinds::coolDownKey(EventKind::voice))) return;
     VoicePlayer::shared().stop();
-    const double seconds = r->duration();
-    const SendOutcome sent = cloud.send(EventKinds::wire(EventKind::voice),
-                                        CloudPayload{.seconds = seconds}, std::nullopt, *data);
-    // The note reaches the partner with its audio; the history only keeps it.
-    Outbox::shared().record(OutItem::Kind::note,
-                            T("🎙️ Sesli not · %@", VoiceFiles::label(seconds)));
     r->discard();
     close();
-    Toast::show(sent.toast(T("Sesli notun gitti 🎙️")), toastAt, primary);
+    Toast::show(result.toast.value_or(QString()), toastAt, primary);
 }

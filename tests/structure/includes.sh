@@ -44,8 +44,6 @@ known_wrong_way=(
 # Windows (files named *View* or *Panel*) that talk to the cloud client
 # themselves instead of through a controller. Remove a line when it stops.
 known_window_cloud=(
-    moments/SurprisePanel.cpp
-    moments/VoicePanel.cpp
     notes/NotePaperPanel.cpp
 )
 
