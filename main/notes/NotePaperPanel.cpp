@@ -1,11 +1,9 @@
 #include "notes/NotePaperPanel.h"
 
-#include "cloud/CoupleCloud.h"
 #include "moments/HandoffSession.h"
 #include "moments/SharedDrawer.h"
-#include "notes/CloudForward.h"
 #include "notes/NoteCardView.h"
-#include "notes/Outbox.h"
+#include "notes/NotePaperSend.h"
 #include "notes/PaperView.h"
 #include "notes/Portal.h"
 #include "platform/Lang.h"
@@ -94,15 +92,9 @@ void NotePaperPanel::send(const QString& text, const QList<Stroke>& strokes, QSi
                    .text = text.isEmpty() ? T("🖋️ El yazısı not") : text,
                    .date = RunLoop::now()});
     closeLetter();
-    // Without any pair the letter stays in the history here, and while the
-    // backend is out of reach it waits: saying it went would be untrue.
-    const QString toast = CloudForward::toast(CoupleCloud::shared(), T("Notun ona gitti 💌"),
-                                              T("Eşleşene kadar notun bu bilgisayarda kalır"));
+    const QString toast = NotePaperSend().send(text, strokes, canvas);
     Portal::send(HandoffSession::card("envelope.fill", 54), centre,
                  Screens::qtScreen(Geo::primary()), toast);
-    Outbox::shared().add(OutItem::Kind::note,
-                         text.isEmpty() ? std::nullopt : std::optional<QString>(text), strokes,
-                         canvas);
 }
 
 void NotePaperPanel::debugSnapshot(const QString& path) {

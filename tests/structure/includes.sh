@@ -43,9 +43,7 @@ known_wrong_way=(
 
 # Windows (files named *View* or *Panel*) that talk to the cloud client
 # themselves instead of through a controller. Remove a line when it stops.
-known_window_cloud=(
-    notes/NotePaperPanel.cpp
-)
+known_window_cloud=()
 
 may_include() {  # FROM TO
     local from=$1 to=$2
