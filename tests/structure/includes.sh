@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Fails when a file under main/ includes a folder it may not see, or when a
-# window includes the couple's cloud client. Known exceptions are listed below;
-# the check also fails when one of them no longer occurs, so the lists only
-# shrink.
+# window includes a part of the cloud client that talks to the backend. Known
+# exceptions are listed below; the check also fails when one of them no longer
+# occurs, so the lists only shrink.
 #   usage: includes.sh [SOURCE_ROOT]
 set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/../.." && pwd)}
@@ -41,6 +41,17 @@ known_wrong_way=(
     "moments/SurpriseScene.cpp devtools"
 )
 
+# The cloud client's headers that talk to the backend: a window includes none
+# of them, its controller does.
+cloud_senders=(
+    cloud/CoupleCloud.h
+    cloud/CloudSync.h
+    cloud/CloudPairing.h
+    cloud/CloudChannel.h
+    cloud/CloudSendQueue.h
+    cloud/CloudSessionKeeper.h
+)
+
 # Windows (files named *View* or *Panel*) that talk to the cloud client
 # themselves instead of through a controller. Remove a line when it stops.
 known_window_cloud=()
@@ -74,11 +85,11 @@ while IFS=: read -r file line target; do
     fi
     to=${target%%/*}
     [[ -n ${layer[$to]:-} ]] || continue  # a header beside the file or outside main/
-    if [[ $target == cloud/CoupleCloud.h && $(basename "$file") =~ View|Panel ]]; then
+    if is_listed "$target" "${cloud_senders[@]}" && [[ $(basename "$file") =~ View|Panel ]]; then
         if is_listed "$file" "${known_window_cloud[@]}"; then
             seen_window_cloud[$file]=1
         else
-            echo "$file:$line: a window includes cloud/CoupleCloud.h; let a controller talk to the cloud"
+            echo "$file:$line: a window includes $target; let a controller talk to the cloud"
             status=1
         fi
     fi
@@ -99,7 +110,7 @@ for entry in "${known_wrong_way[@]}"; do
 done
 for entry in "${known_window_cloud[@]}"; do
     [[ -n ${seen_window_cloud[$entry]:-} ]] && continue
-    echo "known exception '$entry' no longer includes cloud/CoupleCloud.h: remove it from $0"
+    echo "known exception '$entry' no longer includes the cloud client: remove it from $0"
     status=1
 done
 
