@@ -42,13 +42,7 @@ pair_two || fail "the two did not pair"
 echo "--- 1: a photo surprise"
 user_restart a --surprise
 read -r left top < <(panel a) || fail "A's surprise panel did not open"
-xdotool mousemove $((left + 150)) $((top + 30)) click 1
-xdotool type --delay 20 "Summer at the sea"
-xdotool mousemove $((left + 215)) $((top + 70)) click 1  # "Fotoğraf ekle"
-sleep 1.5
-xdotool type --delay 10 "$work/summer.jpg"
-xdotool key Return
-sleep 1
+fill_surprise "$left" "$top" "Summer at the sea" "$work/summer.jpg"
 shot composer-photo
 xdotool mousemove $((left + 120)) $((top + 219)) click 1  # the send button, below the photo
 read -r bx by bw bh < <(box_window) || fail "B's character did not bring the box"

@@ -181,13 +181,7 @@ on a
 user_restart a --surprise
 panel=$(window "${pid_of[a]}" '' 360) || fail "A's surprise panel did not open"
 read -r left top < <(origin "$panel")
-xdotool mousemove $((left + 150)) $((top + 30)) click 1
-xdotool type --delay 20 "Summer at the sea"
-xdotool mousemove $((left + 215)) $((top + 70)) click 1  # "Fotoğraf ekle"
-sleep 1.5
-xdotool type --delay 10 "$work/summer.jpg"
-xdotool key Return
-sleep 1
+fill_surprise "$left" "$top" "Summer at the sea" "$work/summer.jpg"
 xdotool mousemove $((left + 120)) $((top + 219)) click 1  # send, below the photo
 on b
 box=

@@ -37,6 +37,9 @@
 #   window PID NAME [W [H]]       the same, waiting up to 10 s for it
 #   origin WINDOW                 its inside's top-left on the screen, "X Y"
 #   focus WINDOW                  gives it the keyboard
+#   fill_surprise X Y TEXT PHOTO  in the surprise panel whose inside starts at
+#                                 X Y: types TEXT and picks the picture file
+#                                 PHOTO through its file dialog
 source "$(dirname "${BASH_SOURCE[0]}")/backend.sh"
 
 pids=()
@@ -174,4 +177,15 @@ origin() {  # window
 focus() {  # window
   xdotool windowactivate --sync "$1" >/dev/null 2>&1 || xdotool windowfocus --sync "$1"
   sleep 0.3
+}
+
+fill_surprise() {  # left top text photo
+  local left=$1 top=$2
+  xdotool mousemove $((left + 150)) $((top + 30)) click 1
+  xdotool type --delay 20 "$3"
+  xdotool mousemove $((left + 215)) $((top + 70)) click 1  # "Fotoğraf ekle"
+  sleep 1.5
+  xdotool type --delay 10 "$4"
+  xdotool key Return
+  sleep 1
 }
