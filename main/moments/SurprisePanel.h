@@ -21,7 +21,8 @@ class SurprisePanel : public QWidget {
 
   private:
     SurprisePanel();
-    // The send callback: false when the cool-down refused it.
+    // The send callback: false when the surprise could not go (no pair, or
+    // the cool-down), so that the composer keeps it.
     bool send(const class Surprise& surprise);
 
     SurpriseComposer* composer_;

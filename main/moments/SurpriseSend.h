@@ -23,8 +23,6 @@ class SurpriseSend {
         // What the user is told: once the gift has flown when sent, at once
         // when not; none when the cool-down gave its own warning.
         std::optional<QString> toast;
-
-        bool operator==(const Result&) const = default;
     };
     // Sends it and records it in the history, unless it cannot go now.
     Result send(const Surprise& surprise);

@@ -22,8 +22,6 @@ class VoiceSend {
         bool sent = false;
         // What the user is told; none when the cool-down gave its own warning.
         std::optional<QString> toast;
-
-        bool operator==(const Result&) const = default;
     };
     // Sends `audio`, a take `seconds` long, with the event and keeps a line
     // for it in the history, unless it cannot go now.
