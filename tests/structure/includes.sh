@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Fails when a file under main/ includes a folder it may not see, or when a
-# window includes the couple's cloud client. Known exceptions are listed below;
-# the check also fails when one of them no longer occurs, so the lists only
-# shrink.
+# Fails when a file under main/ includes a folder it may not see (only app
+# includes devtools), or when a window includes the couple's cloud client.
+# Known exceptions are listed below; the check also fails when one of them no
+# longer occurs, so the lists only shrink.
 #   usage: includes.sh [SOURCE_ROOT]
 set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/../.." && pwd)}
@@ -16,7 +16,8 @@ declare -A layer=(
     [app]=3
 )
 # Within the features layer a folder may also see the features ranked below
-# it, so that features never include each other in a cycle.
+# it, so that features never include each other in a cycle. The developer
+# tools are wired in by app alone: no other folder includes them.
 declare -A feature_rank=(
     [games]=0 [characters]=0
     [notes]=1 [moments]=2 [keepsakes]=3 [home]=4 [devtools]=5
@@ -25,7 +26,7 @@ declare -A feature_rank=(
 # Wrong-way includes that exist today, as "FILE FOLDER" (FILE includes a header
 # of FOLDER). Remove a line when its include goes; never add one.
 known_wrong_way=(
-    # notes reaches up to moments, keepsakes and devtools
+    # notes reaches up to moments and keepsakes
     "notes/NotePaperPanel.cpp moments"
     "notes/ReadingActions.cpp moments"
     "notes/ReadingCard.cpp moments"
@@ -34,11 +35,9 @@ known_wrong_way=(
     "notes/ReadingActions.cpp keepsakes"
     "notes/ReadingCard.cpp keepsakes"
     "notes/SmartInput.cpp keepsakes"
-    "notes/ComposerPanel.cpp devtools"
-    # moments reaches up to keepsakes and devtools
+    # moments reaches up to keepsakes
     "moments/ClipShare.cpp keepsakes"
     "moments/OnMyWay.cpp keepsakes"
-    "moments/SurpriseScene.cpp devtools"
 )
 
 # Windows (files named *View* or *Panel*) that talk to the cloud client
@@ -55,6 +54,7 @@ known_window_cloud=(
 may_include() {  # FROM TO
     local from=$1 to=$2
     [[ $from == "$to" ]] && return 0
+    [[ $to == devtools && $from != app ]] && return 1
     ((layer[$to] < layer[$from])) && return 0
     [[ ${layer[$from]} == 2 && ${layer[$to]} == 2 ]] &&
         ((feature_rank[$to] < feature_rank[$from])) && return 0
@@ -92,6 +92,9 @@ while IFS=: read -r file line target; do
     may_include "$from" "$to" && continue
     if is_listed "$file $to" "${known_wrong_way[@]}"; then
         seen_wrong_way["$file $to"]=1
+    elif [[ $to == devtools ]]; then
+        echo "$file:$line: only app includes devtools; $from may not include $target"
+        status=1
     else
         echo "$file:$line: $from may not include $target"
         status=1
