@@ -2,12 +2,12 @@
 
 #include "cloud/CoupleCloud.h"
 #include "moments/PanelFrame.h"
-#include "moments/VoiceFiles.h"
 #include "moments/VoicePlayer.h"
 #include "moments/VoiceRecorder.h"
 #include "notes/Outbox.h"
 #include "platform/EventKind.h"
 #include "platform/Lang.h"
+#include "platform/VoiceFiles.h"
 #include "stage/AppIcons.h"
 #include "stage/Geo.h"
 #include "stage/PanelKit.h"

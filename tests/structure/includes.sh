@@ -28,7 +28,6 @@ declare -A feature_rank=(
 known_wrong_way=(
     # notes reaches up to moments and keepsakes
     "notes/NotePaperPanel.cpp moments"
-    "notes/ReadingActions.cpp moments"
     "notes/ReadingCard.cpp moments"
     "notes/SmartInput.cpp moments"
     "notes/MorningCard.cpp keepsakes"
