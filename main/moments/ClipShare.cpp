@@ -2,12 +2,12 @@
 
 #include "keepsakes/StampBook.h"
 #include "moments/HandoffSession.h"
-#include "moments/OutsideImage.h"
 #include "moments/SharedDrawer.h"
 #include "notes/CloudForward.h"
 #include "notes/Outbox.h"
 #include "notes/Portal.h"
 #include "platform/Lang.h"
+#include "platform/OutsideImage.h"
 #include "platform/RunLoop.h"
 #include "stage/Geo.h"
 #include "stage/Toast.h"

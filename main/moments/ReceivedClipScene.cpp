@@ -1,10 +1,10 @@
 #include "moments/ReceivedClipScene.h"
 
 #include "moments/HandoffSession.h"
-#include "moments/OutsideImage.h"
 #include "moments/SharedDrawer.h"
 #include "platform/Lang.h"
 #include "platform/NotificationHub.h"
+#include "platform/OutsideImage.h"
 #include "platform/RunLoop.h"
 #include "stage/Anim.h"
 #include "stage/Geo.h"

@@ -2,11 +2,11 @@
 
 #include "cloud/CoupleCloud.h"
 #include "moments/GiftTray.h"
-#include "moments/OutsideImage.h"
 #include "moments/PhotoCard.h"
 #include "moments/SharedDrawer.h"
 #include "notes/CardOpening.h"
 #include "notes/ReminderStore.h"
+#include "platform/OutsideImage.h"
 #include "platform/RunLoop.h"
 
 namespace SurpriseReveal {
