@@ -1,8 +1,8 @@
 #include "moments/ClipShare.h"
 
+#include "cloud/SharedDrawer.h"
 #include "keepsakes/StampBook.h"
 #include "moments/HandoffSession.h"
-#include "moments/SharedDrawer.h"
 #include "notes/CloudForward.h"
 #include "notes/Outbox.h"
 #include "notes/Portal.h"

@@ -1,7 +1,7 @@
 #include "moments/ReceivedClipScene.h"
 
+#include "cloud/SharedDrawer.h"
 #include "moments/HandoffSession.h"
-#include "moments/SharedDrawer.h"
 #include "platform/Lang.h"
 #include "platform/NotificationHub.h"
 #include "platform/OutsideImage.h"

@@ -1,8 +1,8 @@
 #include "notes/NotePaperPanel.h"
 
 #include "cloud/CoupleCloud.h"
+#include "cloud/SharedDrawer.h"
 #include "moments/HandoffSession.h"
-#include "moments/SharedDrawer.h"
 #include "notes/CloudForward.h"
 #include "notes/NoteCardView.h"
 #include "notes/Outbox.h"

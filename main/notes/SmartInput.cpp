@@ -1,8 +1,8 @@
 #include "notes/SmartInput.h"
 
+#include "cloud/SharedDrawer.h"
 #include "keepsakes/SharedList.h"
 #include "moments/HandoffSession.h"
-#include "moments/SharedDrawer.h"
 #include "notes/CloudForward.h"
 #include "notes/Outbox.h"
 #include "notes/PinBoard.h"

@@ -1,3 +1,4 @@
+#include "cloud/SharedDrawer.h"
 #include "keepsakes/BoxEmpty.h"
 #include "keepsakes/BoxModel.h"
 #include "keepsakes/BoxPanel.h"
@@ -14,7 +15,6 @@
 #include "keepsakes/StampBook.h"
 #include "keepsakes/StampsTab.h"
 #include "keepsakes/TrashConfirm.h"
-#include "moments/SharedDrawer.h"
 #include "notes/NoteCardView.h"
 #include "notes/ReminderStore.h"
 #include "platform/Json.h"

@@ -1,4 +1,4 @@
-#include "moments/SharedDrawer.h"
+#include "cloud/SharedDrawer.h"
 
 #include "platform/DataFile.h"
 #include "platform/NotificationHub.h"
