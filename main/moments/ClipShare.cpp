@@ -2,7 +2,6 @@
 
 #include "cloud/SharedDrawer.h"
 #include "keepsakes/StampBook.h"
-#include "moments/HandoffSession.h"
 #include "notes/CloudForward.h"
 #include "notes/Outbox.h"
 #include "notes/Portal.h"
@@ -10,6 +9,7 @@
 #include "platform/OutsideImage.h"
 #include "platform/RunLoop.h"
 #include "stage/Geo.h"
+#include "stage/HandoffSession.h"
 #include "stage/Toast.h"
 
 #include <QBuffer>

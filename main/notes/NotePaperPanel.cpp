@@ -2,7 +2,6 @@
 
 #include "cloud/CoupleCloud.h"
 #include "cloud/SharedDrawer.h"
-#include "moments/HandoffSession.h"
 #include "notes/CloudForward.h"
 #include "notes/NoteCardView.h"
 #include "notes/Outbox.h"
@@ -13,6 +12,7 @@
 #include "platform/RunLoop.h"
 #include "platform/Screens.h"
 #include "stage/Geo.h"
+#include "stage/HandoffSession.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,7 +1,6 @@
 #include "notes/ReadingCard.h"
 
 #include "keepsakes/StampMoment.h"
-#include "moments/HandoffSession.h"
 #include "notes/CrumpleAway.h"
 #include "notes/Handwriting.h"
 #include "notes/PinBoard.h"
@@ -12,6 +11,7 @@
 #include "platform/LayerClock.h"
 #include "stage/Anim.h"
 #include "stage/AppIcons.h"
+#include "stage/HandoffSession.h"
 #include "stage/Hearts.h"
 #include "stage/Sfx.h"
 #include "stage/Toast.h"

@@ -2,7 +2,6 @@
 
 #include "cloud/SharedDrawer.h"
 #include "keepsakes/SharedList.h"
-#include "moments/HandoffSession.h"
 #include "notes/CloudForward.h"
 #include "notes/Outbox.h"
 #include "notes/PinBoard.h"
@@ -13,6 +12,7 @@
 #include "platform/Lang.h"
 #include "platform/RunLoop.h"
 #include "stage/Geo.h"
+#include "stage/HandoffSession.h"
 #include "stage/Sfx.h"
 #include "stage/Toast.h"
 

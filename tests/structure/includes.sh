@@ -27,9 +27,6 @@ declare -A feature_rank=(
 # of FOLDER). Remove a line when its include goes; never add one.
 known_wrong_way=(
     # notes reaches up to moments and keepsakes
-    "notes/NotePaperPanel.cpp moments"
-    "notes/ReadingCard.cpp moments"
-    "notes/SmartInput.cpp moments"
     "notes/MorningCard.cpp keepsakes"
     "notes/ReadingActions.cpp keepsakes"
     "notes/ReadingCard.cpp keepsakes"

@@ -1,4 +1,4 @@
-#include "moments/HandoffSession.h"
+#include "stage/HandoffSession.h"
 
 #include "platform/Lang.h"
 #include "platform/OutsideImage.h"
