@@ -29,7 +29,6 @@ known_wrong_way=(
     # notes reaches up to moments and keepsakes
     "notes/MorningCard.cpp keepsakes"
     "notes/ReadingActions.cpp keepsakes"
-    "notes/ReadingCard.cpp keepsakes"
     "notes/SmartInput.cpp keepsakes"
     # moments reaches up to keepsakes
     "moments/ClipShare.cpp keepsakes"
