@@ -1,7 +1,7 @@
 #include "keepsakes/StampBook.h"
 
-#include "games/GameNumbers.h"
 #include "notes/ReminderStore.h"
+#include "platform/GameNumbers.h"
 #include "platform/Json.h"
 #include "platform/NotificationHub.h"
 #include "platform/RunLoop.h"
