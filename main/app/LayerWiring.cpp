@@ -14,6 +14,7 @@
 #include "characters/CharacterStore.h"
 #include "characters/CharacterView.h"
 #include "cloud/SharedStores.h"
+#include "cloud/StampBook.h"
 #include "devtools/Debug.h"
 #include "games/GameStore.h"
 #include "games/GamesHub.h"
@@ -26,7 +27,6 @@
 #include "keepsakes/GoalsScreen.h"
 #include "keepsakes/LettersTab.h"
 #include "keepsakes/SharedList.h"
-#include "keepsakes/StampBook.h"
 #include "keepsakes/StampsTab.h"
 #include "moments/GiftTray.h"
 #include "moments/JourneyBar.h"
@@ -36,6 +36,7 @@
 #include "notes/MorningCard.h"
 #include "notes/PinBoard.h"
 #include "notes/ReadingCard.h"
+#include "notes/ReminderStore.h"
 #include "notes/SealedTray.h"
 #include "platform/Log.h"
 #include "platform/Relaunch.h"
@@ -97,6 +98,9 @@ void connect() {
         if (!Debug::snapshotDir().isEmpty() || DevMode::on()) logLine("scene start: " + scene);
     };
     HeartScene::caughtHook() = [] { StampBook::shared().count("hearts"); };
+    StampBook::letterHook() = [](const QUuid& letter, const QString& stamp) {
+        ReminderStore::shared().update(letter, [&](Reminder& r) { r.stamp = stamp; });
+    };
     ComposerPanel::developerMode() = &DevMode::on;
     MorningCard::todayEvents() = [] {
         QList<MorningCard::Event> events;

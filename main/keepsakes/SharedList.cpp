@@ -2,7 +2,7 @@
 
 #include "cloud/CloudSync.h"
 #include "cloud/CoupleCloud.h"
-#include "keepsakes/StampBook.h"
+#include "cloud/StampBook.h"
 #include "platform/EventKind.h"
 #include "platform/NotificationHub.h"
 #include "platform/RunLoop.h"

@@ -1,7 +1,7 @@
 #include "moments/ClipShare.h"
 
 #include "cloud/SharedDrawer.h"
-#include "keepsakes/StampBook.h"
+#include "cloud/StampBook.h"
 #include "notes/CloudForward.h"
 #include "notes/Outbox.h"
 #include "notes/Portal.h"

@@ -1,6 +1,6 @@
 #include "moments/OnMyWay.h"
 
-#include "keepsakes/StampBook.h"
+#include "cloud/StampBook.h"
 #include "moments/JourneyScene.h"
 #include "notes/CloudForward.h"
 #include "notes/Outbox.h"

@@ -1,6 +1,6 @@
 #include "notes/ReadingActions.h"
 
-#include "keepsakes/StampBook.h"
+#include "cloud/StampBook.h"
 #include "notes/CloudForward.h"
 #include "notes/Outbox.h"
 #include "notes/ReminderStore.h"

@@ -1,5 +1,5 @@
+#include "cloud/StampBook.h"
 #include "keepsakes/SharedList.h"
-#include "keepsakes/StampBook.h"
 #include "platform/Json.h"
 #include "platform/NotificationHub.h"
 #include "platform/RunLoop.h"

@@ -26,13 +26,9 @@ declare -A feature_rank=(
 # Wrong-way includes that exist today, as "FILE FOLDER" (FILE includes a header
 # of FOLDER). Remove a line when its include goes; never add one.
 known_wrong_way=(
-    # notes reaches up to moments and keepsakes
+    # notes reaches up to keepsakes
     "notes/MorningCard.cpp keepsakes"
-    "notes/ReadingActions.cpp keepsakes"
     "notes/SmartInput.cpp keepsakes"
-    # moments reaches up to keepsakes
-    "moments/ClipShare.cpp keepsakes"
-    "moments/OnMyWay.cpp keepsakes"
 )
 
 # Windows (files named *View* or *Panel*) that talk to the cloud client
