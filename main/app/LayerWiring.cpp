@@ -13,6 +13,7 @@
 #include "app/Updater.h"
 #include "characters/CharacterStore.h"
 #include "characters/CharacterView.h"
+#include "cloud/SharedList.h"
 #include "cloud/SharedStores.h"
 #include "cloud/StampBook.h"
 #include "devtools/Debug.h"
@@ -26,7 +27,6 @@
 #include "keepsakes/GoalStore.h"
 #include "keepsakes/GoalsScreen.h"
 #include "keepsakes/LettersTab.h"
-#include "keepsakes/SharedList.h"
 #include "keepsakes/StampsTab.h"
 #include "moments/GiftTray.h"
 #include "moments/JourneyBar.h"
@@ -91,6 +91,7 @@ namespace LayerWiring {
 
 void connect() {
     Sfx::quietRule() = &Quiet::nightMuted;
+    SharedList::tickedHook() = [] { Sfx::play("Pop", 0.3f); };
 
     StageWindow::shownHook() = &Debug::scheduleSnapshots;
     SceneDirector::startHook() = [](const QString& scene) {

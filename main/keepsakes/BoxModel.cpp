@@ -1,8 +1,8 @@
 #include "keepsakes/BoxModel.h"
 
 #include "cloud/SharedDrawer.h"
+#include "cloud/SharedList.h"
 #include "cloud/StampBook.h"
-#include "keepsakes/SharedList.h"
 #include "notes/ReminderStore.h"
 #include "platform/NotificationHub.h"
 #include "platform/Services.h"

@@ -1,7 +1,7 @@
 #include "notes/SmartInput.h"
 
 #include "cloud/SharedDrawer.h"
-#include "keepsakes/SharedList.h"
+#include "cloud/SharedList.h"
 #include "notes/CloudForward.h"
 #include "notes/Outbox.h"
 #include "notes/PinBoard.h"

@@ -4,7 +4,7 @@
 #include "app/RateLimit.h"
 #include "app/Shield.h"
 #include "cloud/SharedDrawer.h"
-#include "keepsakes/SharedList.h"
+#include "cloud/SharedList.h"
 #include "notes/DeliveryPolicy.h"
 #include "notes/NoteDeliveryScene.h"
 #include "notes/PinBoard.h"

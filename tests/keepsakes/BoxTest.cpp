@@ -1,4 +1,5 @@
 #include "cloud/SharedDrawer.h"
+#include "cloud/SharedList.h"
 #include "cloud/Stamp.h"
 #include "cloud/StampBook.h"
 #include "keepsakes/BoxEmpty.h"
@@ -12,7 +13,6 @@
 #include "keepsakes/LetterCards.h"
 #include "keepsakes/LettersTab.h"
 #include "keepsakes/ListTab.h"
-#include "keepsakes/SharedList.h"
 #include "keepsakes/StampsTab.h"
 #include "keepsakes/TrashConfirm.h"
 #include "notes/NoteCardView.h"

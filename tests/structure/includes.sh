@@ -23,13 +23,10 @@ declare -A feature_rank=(
     [notes]=1 [moments]=2 [keepsakes]=3 [home]=4 [devtools]=5
 )
 
-# Wrong-way includes that exist today, as "FILE FOLDER" (FILE includes a header
-# of FOLDER). Remove a line when its include goes; never add one.
-known_wrong_way=(
-    # notes reaches up to keepsakes
-    "notes/MorningCard.cpp keepsakes"
-    "notes/SmartInput.cpp keepsakes"
-)
+# Wrong-way includes that predate the check, as "FILE FOLDER" (FILE includes a
+# header of FOLDER); none is left. Never add one: what two features share goes
+# to a lower layer, or behind a callback that app sets.
+known_wrong_way=()
 
 # Windows (files named *View* or *Panel*) that talk to the cloud client
 # themselves instead of through a controller. Remove a line when it stops.
