@@ -6,11 +6,11 @@
 //   HistoryGrowth N            measure in a throw-away home
 //   HistoryGrowth N --fill     only write the history into $HOME's stores
 #include "app/LayerWiring.h"
+#include "cloud/SharedList.h"
 #include "home/HomeModel.h"
 #include "home/HomeView.h"
 #include "home/InboxPage.h"
 #include "keepsakes/BoxPanel.h"
-#include "keepsakes/SharedList.h"
 #include "notes/ReminderStore.h"
 #include "platform/DataFile.h"
 #include "platform/Json.h"

@@ -13,7 +13,9 @@
 #include "app/Updater.h"
 #include "characters/CharacterStore.h"
 #include "characters/CharacterView.h"
+#include "cloud/SharedList.h"
 #include "cloud/SharedStores.h"
+#include "cloud/StampBook.h"
 #include "devtools/Debug.h"
 #include "games/GameStore.h"
 #include "games/GamesHub.h"
@@ -25,8 +27,6 @@
 #include "keepsakes/GoalStore.h"
 #include "keepsakes/GoalsScreen.h"
 #include "keepsakes/LettersTab.h"
-#include "keepsakes/SharedList.h"
-#include "keepsakes/StampBook.h"
 #include "keepsakes/StampsTab.h"
 #include "moments/GiftTray.h"
 #include "moments/JourneyBar.h"
@@ -36,6 +36,7 @@
 #include "notes/MorningCard.h"
 #include "notes/PinBoard.h"
 #include "notes/ReadingCard.h"
+#include "notes/ReminderStore.h"
 #include "notes/SealedTray.h"
 #include "platform/Log.h"
 #include "platform/Relaunch.h"
@@ -90,6 +91,7 @@ namespace LayerWiring {
 
 void connect() {
     Sfx::quietRule() = &Quiet::nightMuted;
+    SharedList::tickedHook() = [] { Sfx::play("Pop", 0.3f); };
 
     StageWindow::shownHook() = &Debug::scheduleSnapshots;
     SceneDirector::startHook() = [](const QString& scene) {
@@ -97,6 +99,9 @@ void connect() {
         if (!Debug::snapshotDir().isEmpty() || DevMode::on()) logLine("scene start: " + scene);
     };
     HeartScene::caughtHook() = [] { StampBook::shared().count("hearts"); };
+    StampBook::letterHook() = [](const QUuid& letter, const QString& stamp) {
+        ReminderStore::shared().update(letter, [&](Reminder& r) { r.stamp = stamp; });
+    };
     ComposerPanel::developerMode() = &DevMode::on;
     MorningCard::todayEvents() = [] {
         QList<MorningCard::Event> events;

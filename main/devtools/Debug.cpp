@@ -4,6 +4,7 @@
 #include "platform/LayerRenderer.h"
 #include "platform/Log.h"
 #include "platform/RunLoop.h"
+#include "platform/Snapshots.h"
 #include "stage/StageWindow.h"
 
 #include <QImage>
@@ -51,8 +52,7 @@ QString rectText(const QRectF& rect) {
 }
 
 QString& snapshotDir() {
-    static QString dir;
-    return dir;
+    return Snapshots::folder();
 }
 
 void scheduleSnapshots(StageWindow* window) {

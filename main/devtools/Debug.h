@@ -13,7 +13,8 @@ class StageWindow;
 // fixed moments while a snapshot folder is set.
 namespace Debug {
 
-// The folder given after "--snapshot"; empty in normal runs.
+// The folder given after "--snapshot" (Snapshots::folder(), which the features
+// read); empty in normal runs.
 QString& snapshotDir();
 
 // Saves pictures of a stage window, while it is visible, 0.7, 1.6, 3, 4.2,

@@ -1,10 +1,10 @@
 #include "devtools/PartnerSendTab.h"
 
+#include "cloud/SharedList.h"
 #include "devtools/ChipFlow.h"
 #include "devtools/PartnerSection.h"
 #include "games/SketchPad.h"
 #include "keepsakes/KeepsakeLook.h"
-#include "keepsakes/SharedList.h"
 #include "moments/PartnerSketch.h"
 #include "moments/SurpriseComposer.h"
 #include "notes/ReminderStore.h"

@@ -1,8 +1,8 @@
 #include "games/DailyQuestion.h"
 
 #include "games/GameContent.h"
-#include "games/GameNumbers.h"
 #include "games/RecordReader.h"
+#include "platform/GameNumbers.h"
 #include "platform/RunLoop.h"
 
 qint64 DailyQuestion::today() {

@@ -1,8 +1,8 @@
 #include "games/DrawGame.h"
 
 #include "games/GameContent.h"
-#include "games/GameNumbers.h"
 #include "games/RecordReader.h"
+#include "platform/GameNumbers.h"
 
 QString DrawGame::prompt() const {
     const QStringList& all = GameContent::drawPrompts();

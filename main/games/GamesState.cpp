@@ -1,6 +1,6 @@
 #include "games/GamesState.h"
 
-#include "games/GameNumbers.h"
+#include "platform/GameNumbers.h"
 #include "platform/Json.h"
 #include "platform/RunLoop.h"
 

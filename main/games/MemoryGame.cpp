@@ -1,7 +1,7 @@
 #include "games/MemoryGame.h"
 
-#include "games/GameNumbers.h"
 #include "games/RecordReader.h"
+#include "platform/GameNumbers.h"
 
 #include <QJsonArray>
 #include <QMap>

@@ -1,7 +1,7 @@
 #include "games/QuizGame.h"
 
-#include "games/GameNumbers.h"
 #include "games/RecordReader.h"
+#include "platform/GameNumbers.h"
 
 #include <algorithm>
 

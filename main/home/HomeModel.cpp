@@ -1,9 +1,9 @@
 #include "home/HomeModel.h"
 
+#include "cloud/SharedList.h"
 #include "cloud/Side.h"
 #include "games/GameStore.h"
 #include "home/HomeOwners.h"
-#include "keepsakes/SharedList.h"
 #include "notes/DeliveryPolicy.h"
 #include "notes/PinBoard.h"
 #include "notes/ReminderStore.h"

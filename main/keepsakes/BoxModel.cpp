@@ -1,8 +1,8 @@
 #include "keepsakes/BoxModel.h"
 
-#include "keepsakes/SharedList.h"
-#include "keepsakes/StampBook.h"
-#include "moments/SharedDrawer.h"
+#include "cloud/SharedDrawer.h"
+#include "cloud/SharedList.h"
+#include "cloud/StampBook.h"
 #include "notes/ReminderStore.h"
 #include "platform/NotificationHub.h"
 #include "platform/Services.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cloud/ListItem.h"
-#include "moments/SharedItem.h"
+#include "cloud/SharedItem.h"
 #include "notes/Reminder.h"
 
 #include <QDateTime>

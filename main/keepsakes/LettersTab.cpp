@@ -1,11 +1,11 @@
 #include "keepsakes/LettersTab.h"
 
+#include "cloud/Stamp.h"
 #include "keepsakes/BoxEmpty.h"
 #include "keepsakes/BoxModel.h"
 #include "keepsakes/KeepsakeLook.h"
 #include "keepsakes/KeepsakeReplay.h"
 #include "keepsakes/LetterCards.h"
-#include "keepsakes/Stamp.h"
 #include "keepsakes/StampArt.h"
 #include "keepsakes/TrashConfirm.h"
 #include "notes/PinBoard.h"

@@ -1,9 +1,9 @@
 #include "keepsakes/ListTab.h"
 
+#include "cloud/SharedList.h"
 #include "keepsakes/BoxEmpty.h"
 #include "keepsakes/BoxModel.h"
 #include "keepsakes/KeepsakeLook.h"
-#include "keepsakes/SharedList.h"
 #include "keepsakes/TrashConfirm.h"
 #include "platform/Lang.h"
 

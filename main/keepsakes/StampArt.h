@@ -1,6 +1,6 @@
 #pragma once
 
-#include "keepsakes/Stamp.h"
+#include "cloud/Stamp.h"
 #include "platform/Layer.h"
 
 #include <QImage>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "keepsakes/Stamp.h"
+#include "cloud/Stamp.h"
 
 #include <QPointF>
 

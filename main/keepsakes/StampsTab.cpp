@@ -1,8 +1,8 @@
 #include "keepsakes/StampsTab.h"
 
+#include "cloud/Stamp.h"
 #include "keepsakes/BoxModel.h"
 #include "keepsakes/KeepsakeLook.h"
-#include "keepsakes/Stamp.h"
 #include "keepsakes/StampArt.h"
 #include "platform/Lang.h"
 

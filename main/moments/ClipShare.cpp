@@ -1,15 +1,15 @@
 #include "moments/ClipShare.h"
 
-#include "keepsakes/StampBook.h"
-#include "moments/HandoffSession.h"
-#include "moments/OutsideImage.h"
-#include "moments/SharedDrawer.h"
+#include "cloud/SharedDrawer.h"
+#include "cloud/StampBook.h"
 #include "notes/CloudForward.h"
 #include "notes/Outbox.h"
 #include "notes/Portal.h"
 #include "platform/Lang.h"
+#include "platform/OutsideImage.h"
 #include "platform/RunLoop.h"
 #include "stage/Geo.h"
+#include "stage/HandoffSession.h"
 #include "stage/Toast.h"
 
 #include <QBuffer>

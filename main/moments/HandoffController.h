@@ -1,7 +1,7 @@
 #pragma once
 
-#include "moments/HandoffSession.h"
 #include "platform/RunLoop.h"
+#include "stage/HandoffSession.h"
 
 #include <QList>
 #include <QPointF>

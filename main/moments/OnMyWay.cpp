@@ -1,7 +1,6 @@
 #include "moments/OnMyWay.h"
 
-#include "keepsakes/StampBook.h"
-#include "moments/HandoffSession.h"
+#include "cloud/StampBook.h"
 #include "moments/JourneyScene.h"
 #include "notes/CloudForward.h"
 #include "notes/Outbox.h"
@@ -9,6 +8,7 @@
 #include "notes/TimeLabel.h"
 #include "platform/Lang.h"
 #include "platform/RunLoop.h"
+#include "stage/HandoffSession.h"
 
 #include <QGuiApplication>
 #include <QScreen>

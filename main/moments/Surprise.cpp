@@ -1,7 +1,7 @@
 #include "moments/Surprise.h"
 
-#include "moments/OutsideImage.h"
 #include "moments/PartnerSketch.h"
+#include "platform/OutsideImage.h"
 #include "platform/RunLoop.h"
 
 #include <QBuffer>

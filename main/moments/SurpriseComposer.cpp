@@ -1,8 +1,8 @@
 #include "moments/SurpriseComposer.h"
 
-#include "moments/OutsideImage.h"
 #include "moments/PartnerSketch.h"
 #include "platform/Lang.h"
+#include "platform/OutsideImage.h"
 #include "platform/RunLoop.h"
 #include "stage/AppIcons.h"
 #include "stage/Palette.h"

@@ -1,11 +1,11 @@
 #include "moments/SurprisePanel.h"
 
-#include "moments/HandoffSession.h"
 #include "moments/SurpriseComposer.h"
 #include "moments/SurpriseSend.h"
 #include "notes/Portal.h"
 #include "platform/Lang.h"
 #include "stage/Geo.h"
+#include "stage/HandoffSession.h"
 #include "stage/Palette.h"
 #include "stage/PanelKit.h"
 #include "stage/Toast.h"

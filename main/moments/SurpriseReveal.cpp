@@ -1,12 +1,12 @@
 #include "moments/SurpriseReveal.h"
 
 #include "cloud/CoupleCloud.h"
+#include "cloud/SharedDrawer.h"
 #include "moments/GiftTray.h"
-#include "moments/OutsideImage.h"
 #include "moments/PhotoCard.h"
-#include "moments/SharedDrawer.h"
 #include "notes/CardOpening.h"
 #include "notes/ReminderStore.h"
+#include "platform/OutsideImage.h"
 #include "platform/RunLoop.h"
 
 namespace SurpriseReveal {

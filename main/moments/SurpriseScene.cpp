@@ -1,12 +1,12 @@
 #include "moments/SurpriseScene.h"
 
-#include "devtools/Debug.h"
 #include "moments/GiftBox.h"
 #include "moments/GiftTray.h"
 #include "moments/SurpriseReveal.h"
 #include "platform/Lang.h"
 #include "platform/Log.h"
 #include "platform/NotificationHub.h"
+#include "platform/Snapshots.h"
 #include "stage/Anim.h"
 #include "stage/Geo.h"
 #include "stage/Puppet.h"
@@ -77,7 +77,7 @@ void SurpriseScene::play(std::function<void()> done) {
 void SurpriseScene::click() {
     if (opened_ || !win_) return;
     opened_ = true;
-    if (!Debug::snapshotDir().isEmpty()) logLine("surprise opened by click");
+    if (Snapshots::on()) logLine("surprise opened by click");
     const QRectF f = win_->frame();
     const QPointF at(f.x() + box_->position().x(), f.y() + box_->position().y() + 28);
     GiftBox::pop(*lid_, *box_, Geo::primary(), at);
@@ -95,7 +95,7 @@ void SurpriseScene::click() {
 void SurpriseScene::park() {
     if (opened_ || !win_) return;
     opened_ = true;
-    if (!Debug::snapshotDir().isEmpty()) logLine("surprise → shelf");
+    if (Snapshots::on()) logLine("surprise → shelf");
     animate(*box_, "opacity", 0.0, 0.3, Timing::EaseInEaseOut);
     GiftTray::shared().add(surprise_, true);
     const QRectF f = win_->frame();

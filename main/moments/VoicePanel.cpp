@@ -1,11 +1,11 @@
 #include "moments/VoicePanel.h"
 
 #include "moments/PanelFrame.h"
-#include "moments/VoiceFiles.h"
 #include "moments/VoicePlayer.h"
 #include "moments/VoiceRecorder.h"
 #include "moments/VoiceSend.h"
 #include "platform/Lang.h"
+#include "platform/VoiceFiles.h"
 #include "stage/AppIcons.h"
 #include "stage/Geo.h"
 #include "stage/PanelKit.h"

@@ -1,10 +1,10 @@
 #include "moments/VoiceSend.h"
 
 #include "cloud/CoupleCloud.h"
-#include "moments/VoiceFiles.h"
 #include "notes/Outbox.h"
 #include "platform/EventKind.h"
 #include "platform/Lang.h"
+#include "platform/VoiceFiles.h"
 #include "stage/SendGate.h"
 
 VoiceSend::VoiceSend() : VoiceSend(CoupleCloud::shared()) {}

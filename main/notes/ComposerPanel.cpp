@@ -1,11 +1,11 @@
 #include "notes/ComposerPanel.h"
 
-#include "devtools/Debug.h"
 #include "notes/ComposerView.h"
 #include "notes/ReminderStore.h"
 #include "platform/Lang.h"
 #include "platform/Log.h"
 #include "platform/RunLoop.h"
+#include "platform/Snapshots.h"
 #include "stage/Palette.h"
 #include "stage/PanelBackground.h"
 #include "stage/PanelKit.h"
@@ -72,8 +72,8 @@ void ComposerPanel::show(bool drawing) {
     current_ = panel;
     PanelKit::showCentred(panel);
 
-    if (!Debug::snapshotDir().isEmpty()) {
-        const QString path = Debug::snapshotDir() + "/composer.png";
+    if (Snapshots::on()) {
+        const QString path = Snapshots::folder() + "/composer.png";
         QPointer<ComposerPanel> weak(panel);
         wait(kSnapshotDelay, [weak, path] {
             if (weak) weak->saveSnapshot(path);

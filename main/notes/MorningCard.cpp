@@ -1,6 +1,6 @@
 #include "notes/MorningCard.h"
 
-#include "keepsakes/SharedList.h"
+#include "cloud/SharedList.h"
 #include "notes/ReminderStore.h"
 #include "notes/TimeLabel.h"
 #include "platform/IdleTime.h"

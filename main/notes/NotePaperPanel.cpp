@@ -1,7 +1,6 @@
 #include "notes/NotePaperPanel.h"
 
-#include "moments/HandoffSession.h"
-#include "moments/SharedDrawer.h"
+#include "cloud/SharedDrawer.h"
 #include "notes/NoteCardView.h"
 #include "notes/NotePaperSend.h"
 #include "notes/PaperView.h"
@@ -11,6 +10,7 @@
 #include "platform/RunLoop.h"
 #include "platform/Screens.h"
 #include "stage/Geo.h"
+#include "stage/HandoffSession.h"
 
 #include <QPainter>
 #include <QPainterPath>

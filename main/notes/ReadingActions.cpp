@@ -1,12 +1,12 @@
 #include "notes/ReadingActions.h"
 
-#include "keepsakes/StampBook.h"
-#include "moments/VoiceFiles.h"
+#include "cloud/StampBook.h"
 #include "notes/CloudForward.h"
 #include "notes/Outbox.h"
 #include "notes/ReminderStore.h"
 #include "platform/Lang.h"
 #include "platform/RunLoop.h"
+#include "platform/VoiceFiles.h"
 #include "stage/Sfx.h"
 
 #include <QFileInfo>

@@ -1,7 +1,5 @@
 #include "notes/ReadingCard.h"
 
-#include "keepsakes/StampMoment.h"
-#include "moments/HandoffSession.h"
 #include "notes/CrumpleAway.h"
 #include "notes/Handwriting.h"
 #include "notes/PinBoard.h"
@@ -12,6 +10,8 @@
 #include "platform/LayerClock.h"
 #include "stage/Anim.h"
 #include "stage/AppIcons.h"
+#include "stage/Geo.h"
+#include "stage/HandoffSession.h"
 #include "stage/Hearts.h"
 #include "stage/Sfx.h"
 #include "stage/Toast.h"
@@ -522,9 +522,8 @@ void ReadingCard::dismissToBox() {
     leaving_ = true;
     auto [overlay, copy] = flightCopy();
     const QRectF f = screen_.frame;
-    const QPointF target = StampMoment::menuBarAnchor()
-                               ? *StampMoment::menuBarAnchor() - f.topLeft()
-                               : QPointF(f.width() - 60, f.height() - 12);
+    const QPointF target = Geo::menuBarAnchor() ? *Geo::menuBarAnchor() - f.topLeft()
+                                                : QPointF(f.width() - 60, f.height() - 12);
     move(*copy->layer(), target, 0.5, Timing::EaseIn);
     animate(*copy->layer(), "transform", LayerTransform::scale(0.05), 0.5, Timing::EaseIn);
     actions_.putAway();

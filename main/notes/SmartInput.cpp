@@ -1,8 +1,7 @@
 #include "notes/SmartInput.h"
 
-#include "keepsakes/SharedList.h"
-#include "moments/HandoffSession.h"
-#include "moments/SharedDrawer.h"
+#include "cloud/SharedDrawer.h"
+#include "cloud/SharedList.h"
 #include "notes/CloudForward.h"
 #include "notes/Outbox.h"
 #include "notes/PinBoard.h"
@@ -13,6 +12,7 @@
 #include "platform/Lang.h"
 #include "platform/RunLoop.h"
 #include "stage/Geo.h"
+#include "stage/HandoffSession.h"
 #include "stage/Sfx.h"
 #include "stage/Toast.h"
 

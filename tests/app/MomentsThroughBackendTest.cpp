@@ -4,12 +4,12 @@
 #include "moments/JourneyBar.h"
 #include "moments/JourneyScene.h"
 #include "moments/OnMyWay.h"
-#include "moments/VoiceFiles.h"
 #include "moments/VoicePlayer.h"
 #include "notes/CloudForward.h"
 #include "notes/Outbox.h"
 #include "notes/ReminderStore.h"
 #include "platform/AudioPlayer.h"
+#include "platform/VoiceFiles.h"
 #include "support/BackendClient.h"
 #include "support/TestEnv.h"
 

@@ -1,6 +1,6 @@
 #include "ArrivalsFixture.h"
 #include "app/Quiet.h"
-#include "moments/SharedDrawer.h"
+#include "cloud/SharedDrawer.h"
 #include "moments/Surprise.h"
 #include "moments/SurpriseScene.h"
 #include "platform/EventKind.h"

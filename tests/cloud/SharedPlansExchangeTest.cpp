@@ -2,9 +2,9 @@
 // through the real backend, each on stores of its own as its program keeps them.
 #include "CloudHarness.h"
 
+#include "cloud/SharedList.h"
 #include "keepsakes/CountdownStore.h"
 #include "keepsakes/GoalStore.h"
-#include "keepsakes/SharedList.h"
 #include "platform/EventKind.h"
 #include "platform/RunLoop.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "cloud/SharedList.h"
 #include "home/PartnerActions.h"
-#include "keepsakes/SharedList.h"
 #include "notes/Outbox.h"
 #include "notes/ReminderStore.h"
 

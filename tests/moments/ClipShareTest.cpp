@@ -1,5 +1,5 @@
+#include "cloud/SharedDrawer.h"
 #include "moments/ClipShare.h"
-#include "moments/SharedDrawer.h"
 #include "notes/Outbox.h"
 #include "platform/RunLoop.h"
 #include "stage/Toast.h"

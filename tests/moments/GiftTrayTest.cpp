@@ -1,6 +1,6 @@
+#include "cloud/SharedDrawer.h"
 #include "moments/GiftTray.h"
 #include "moments/PhotoCard.h"
-#include "moments/SharedDrawer.h"
 #include "moments/SurpriseReveal.h"
 #include "moments/SurpriseScene.h"
 #include "notes/ReminderStore.h"

@@ -1,5 +1,5 @@
+#include "cloud/SharedDrawer.h"
 #include "moments/PhotoCard.h"
-#include "moments/SharedDrawer.h"
 #include "moments/SurpriseComposer.h"
 #include "moments/SurpriseReveal.h"
 #include "support/FakeDesktop.h"

@@ -1,7 +1,7 @@
 #include "notes/MorningCard.h"
 
 #include "app/CalendarWatcher.h"
-#include "keepsakes/SharedList.h"
+#include "cloud/SharedList.h"
 #include "notes/ReminderStore.h"
 #include "platform/CalendarSource.h"
 #include "platform/IdleTime.h"

@@ -1,6 +1,6 @@
 #include "notes/NotePaperPanel.h"
 
-#include "moments/SharedDrawer.h"
+#include "cloud/SharedDrawer.h"
 #include "notes/InkView.h"
 #include "notes/Outbox.h"
 #include "notes/PaperView.h"

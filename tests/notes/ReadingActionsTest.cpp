@@ -1,5 +1,5 @@
 #include "cloud/CoupleCloud.h"
-#include "keepsakes/StampBook.h"
+#include "cloud/StampBook.h"
 #include "notes/CloudForward.h"
 #include "notes/Outbox.h"
 #include "notes/ReadingActions.h"

@@ -1,5 +1,5 @@
 #include "cloud/CoupleCloud.h"
-#include "keepsakes/StampBook.h"
+#include "cloud/StampBook.h"
 #include "notes/Outbox.h"
 #include "notes/PinBoard.h"
 #include "notes/Portal.h"

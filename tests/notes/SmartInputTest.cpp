@@ -1,7 +1,7 @@
 #include "notes/SmartInput.h"
 
-#include "keepsakes/SharedList.h"
-#include "moments/SharedDrawer.h"
+#include "cloud/SharedDrawer.h"
+#include "cloud/SharedList.h"
 #include "notes/Outbox.h"
 #include "notes/PinBoard.h"
 #include "notes/ReminderStore.h"

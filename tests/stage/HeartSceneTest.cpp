@@ -1,5 +1,5 @@
 #include "SceneRun.h"
-#include "keepsakes/StampBook.h"
+#include "cloud/StampBook.h"
 #include "stage/HeartScene.h"
 #include "stage/Sprites.h"
 #include "support/FakeDesktop.h"

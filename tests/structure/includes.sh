@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Fails when a file under main/ includes a folder it may not see, or when a
-# window includes a part of the cloud client that talks to the backend. Known
-# exceptions are listed below; the check also fails when one of them no longer
-# occurs, so the lists only shrink.
+# Fails when a file under main/ includes a folder it may not see (only app
+# includes devtools), or when a window includes a part of the cloud client
+# that talks to the backend. Known exceptions are listed below; the check also
+# fails when one of them no longer occurs, so the lists only shrink.
 #   usage: includes.sh [SOURCE_ROOT]
 set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/../.." && pwd)}
@@ -16,30 +16,17 @@ declare -A layer=(
     [app]=3
 )
 # Within the features layer a folder may also see the features ranked below
-# it, so that features never include each other in a cycle.
+# it, so that features never include each other in a cycle. The developer
+# tools are wired in by app alone: no other folder includes them.
 declare -A feature_rank=(
     [games]=0 [characters]=0
     [notes]=1 [moments]=2 [keepsakes]=3 [home]=4 [devtools]=5
 )
 
-# Wrong-way includes that exist today, as "FILE FOLDER" (FILE includes a header
-# of FOLDER). Remove a line when its include goes; never add one.
-known_wrong_way=(
-    # notes reaches up to moments, keepsakes and devtools
-    "notes/NotePaperPanel.cpp moments"
-    "notes/ReadingActions.cpp moments"
-    "notes/ReadingCard.cpp moments"
-    "notes/SmartInput.cpp moments"
-    "notes/MorningCard.cpp keepsakes"
-    "notes/ReadingActions.cpp keepsakes"
-    "notes/ReadingCard.cpp keepsakes"
-    "notes/SmartInput.cpp keepsakes"
-    "notes/ComposerPanel.cpp devtools"
-    # moments reaches up to keepsakes and devtools
-    "moments/ClipShare.cpp keepsakes"
-    "moments/OnMyWay.cpp keepsakes"
-    "moments/SurpriseScene.cpp devtools"
-)
+# Wrong-way includes that predate the check, as "FILE FOLDER" (FILE includes a
+# header of FOLDER); none is left. Never add one: what two features share goes
+# to a lower layer, or behind a callback that app sets.
+known_wrong_way=()
 
 # The cloud client's headers that talk to the backend: a window includes none
 # of them, its controller does.
@@ -59,6 +46,7 @@ known_window_cloud=()
 may_include() {  # FROM TO
     local from=$1 to=$2
     [[ $from == "$to" ]] && return 0
+    [[ $to == devtools && $from != app ]] && return 1
     ((layer[$to] < layer[$from])) && return 0
     [[ ${layer[$from]} == 2 && ${layer[$to]} == 2 ]] &&
         ((feature_rank[$to] < feature_rank[$from])) && return 0
@@ -96,6 +84,9 @@ while IFS=: read -r file line target; do
     may_include "$from" "$to" && continue
     if is_listed "$file $to" "${known_wrong_way[@]}"; then
         seen_wrong_way["$file $to"]=1
+    elif [[ $to == devtools ]]; then
+        echo "$file:$line: only app includes devtools; $from may not include $target"
+        status=1
     else
         echo "$file:$line: $from may not include $target"
         status=1

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "keepsakes/Stamp.h"
+#include "cloud/Stamp.h"
 
 #include <QDateTime>
 #include <QMap>
@@ -24,6 +24,9 @@ class StampBook {
 
     // Plays the earning moment; the shell sets it.
     std::function<void(const Stamp&)> onEarned;
+    // Puts a stamp just earned for a letter onto it (letter, stamp id); the
+    // letters belong to the notes, so app sets it.
+    static std::function<void(const QUuid&, const QString&)>& letterHook();
 
     const QMap<QString, QDateTime>& earned() const { return earned_; }
     bool has(const QString& id) const { return earned_.contains(id); }

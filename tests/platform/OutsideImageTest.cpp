@@ -1,4 +1,4 @@
-#include "moments/OutsideImage.h"
+#include "platform/OutsideImage.h"
 #include "support/ImageFixtures.h"
 #include "support/LocalBackend.h"
 #include "support/TestEnv.h"

@@ -1,9 +1,8 @@
-#include "moments/SharedDrawer.h"
-
-#include "moments/OutsideImage.h"
+#include "cloud/SharedDrawer.h"
 
 #include "platform/DataFile.h"
 #include "platform/NotificationHub.h"
+#include "platform/OutsideImage.h"
 #include "platform/Services.h"
 #include "platform/Settings.h"
 #include "platform/Storage.h"

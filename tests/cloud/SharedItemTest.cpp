@@ -1,5 +1,5 @@
-#include "moments/SharedDrawer.h"
-#include "moments/SharedItem.h"
+#include "cloud/SharedDrawer.h"
+#include "cloud/SharedItem.h"
 #include "platform/DataFile.h"
 #include "platform/NotificationHub.h"
 #include "platform/RunLoop.h"

@@ -1,4 +1,4 @@
-#include "keepsakes/Stamp.h"
+#include "cloud/Stamp.h"
 
 #include "platform/Lang.h"
 

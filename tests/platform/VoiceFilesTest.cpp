@@ -1,5 +1,5 @@
-#include "moments/VoiceFiles.h"
 #include "platform/Storage.h"
+#include "platform/VoiceFiles.h"
 
 #include <QDir>
 #include <QFile>

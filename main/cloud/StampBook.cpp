@@ -1,7 +1,6 @@
-#include "keepsakes/StampBook.h"
+#include "cloud/StampBook.h"
 
-#include "games/GameNumbers.h"
-#include "notes/ReminderStore.h"
+#include "platform/GameNumbers.h"
 #include "platform/Json.h"
 #include "platform/NotificationHub.h"
 #include "platform/RunLoop.h"
@@ -19,6 +18,11 @@ namespace {
 constexpr double kLatestSeconds = 1e11;
 
 }  // namespace
+
+std::function<void(const QUuid&, const QString&)>& StampBook::letterHook() {
+    static std::function<void(const QUuid&, const QString&)> hook;
+    return hook;
+}
 
 StampBook& StampBook::shared() {
     return Services::get<StampBook>([] { return new StampBook; });
@@ -57,7 +61,7 @@ bool StampBook::award(const QString& id, std::optional<QUuid> letter) {
     NotificationHub::Batch batch;  // the book and the stamped letter change together
     earned_.insert(id, RunLoop::now());
     save();
-    if (letter) ReminderStore::shared().update(*letter, [&](Reminder& r) { r.stamp = id; });
+    if (letter && letterHook()) letterHook()(*letter, id);
     if (onEarned) wait(kMomentDelay, [show = onEarned, stamp = *stamp] { show(stamp); });
     return true;
 }

@@ -1,4 +1,4 @@
-#include "moments/VoiceFiles.h"
+#include "platform/VoiceFiles.h"
 
 #include "platform/DataFile.h"
 #include "platform/Json.h"

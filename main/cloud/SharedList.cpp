@@ -1,15 +1,19 @@
-#include "keepsakes/SharedList.h"
+#include "cloud/SharedList.h"
 
 #include "cloud/CloudSync.h"
 #include "cloud/CoupleCloud.h"
-#include "keepsakes/StampBook.h"
+#include "cloud/StampBook.h"
 #include "platform/EventKind.h"
 #include "platform/NotificationHub.h"
 #include "platform/RunLoop.h"
 #include "platform/Services.h"
 #include "platform/Settings.h"
 #include "platform/Storage.h"
-#include "stage/Sfx.h"
+
+std::function<void()>& SharedList::tickedHook() {
+    static std::function<void()> hook;
+    return hook;
+}
 
 SharedList& SharedList::shared() {
     return Services::get<SharedList>([] {
@@ -56,7 +60,7 @@ void SharedList::setDone(const QUuid& id, bool done) {
         item.done = done;
         save(true);
         if (done) {
-            Sfx::play("Pop", 0.3f);
+            if (tickedHook()) tickedHook()();
             StampBook::shared().count("listDone");
         }
         return;

@@ -1,9 +1,10 @@
-#include "keepsakes/SharedList.h"
-#include "keepsakes/StampBook.h"
+#include "cloud/SharedList.h"
+#include "cloud/StampBook.h"
 #include "platform/Json.h"
 #include "platform/NotificationHub.h"
 #include "platform/RunLoop.h"
 #include "platform/Settings.h"
+#include "platform/SoundPlayer.h"
 #include "support/TestEnv.h"
 
 #include <QJsonArray>
@@ -15,11 +16,21 @@ namespace {
 
 const QString kKey = "test.sharedList";
 
-// A list on its own key whose pushes and sent entries are counted.
+// A list on its own key whose pushes, sent entries and sounds are counted.
 class SharedListFixture : public ::testing::Test {
   protected:
-    void SetUp() override { Settings::remove(kKey); }
-    void TearDown() override { Settings::remove(kKey); }
+    void SetUp() override {
+        Settings::remove(kKey);
+        SoundPlayer::setFactoryForTesting(
+            [this](const QString& name) -> std::shared_ptr<SoundPlay> {
+                sounds << name;
+                return nullptr;
+            });
+    }
+    void TearDown() override {
+        Settings::remove(kKey);
+        SoundPlayer::setFactoryForTesting(std::nullopt);
+    }
 
     std::unique_ptr<SharedList> open() {
         auto list = std::make_unique<SharedList>(kKey);
@@ -32,6 +43,7 @@ class SharedListFixture : public ::testing::Test {
     VirtualTime vt;
     int pushes = 0;
     QList<ListItem> sent;
+    QStringList sounds;
 };
 
 }  // namespace
@@ -128,6 +140,7 @@ TEST_F(SharedListFixture, OperationsStoreNotifyAndPushAsTheyShould) {
         list->setDone(bread.id, true);
         const qint64 countedBefore = StampBook::shared().counter("listDone");
         const int pushesBefore = pushes;
+        sounds.clear();
         QSignalSpy changed(&NotificationHub::shared(), &NotificationHub::vendrixDataChanged);
 
         row.change(*list, milk.id, bread.id);
@@ -138,6 +151,8 @@ TEST_F(SharedListFixture, OperationsStoreNotifyAndPushAsTheyShould) {
         EXPECT_EQ(changed.count(), row.saves) << row.name;
         EXPECT_EQ(pushes - pushesBefore, row.pushes) << row.name;
         EXPECT_EQ(StampBook::shared().counter("listDone") - countedBefore, row.counted) << row.name;
+        // Each tick that counts also sounds, through the hook app sets.
+        EXPECT_EQ(sounds, QStringList(row.counted, "Pop")) << row.name;
         EXPECT_EQ(stored().size(), texts.size()) << row.name;
     }
 }

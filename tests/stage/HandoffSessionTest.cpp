@@ -1,4 +1,4 @@
-#include "moments/HandoffSession.h"
+#include "stage/HandoffSession.h"
 #include "stage/Hearts.h"
 
 #include <QMimeData>

@@ -1,4 +1,4 @@
-#include "moments/SharedItem.h"
+#include "cloud/SharedItem.h"
 
 #include "platform/Lang.h"
 

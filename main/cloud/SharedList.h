@@ -22,6 +22,9 @@ class SharedList {
     std::function<void()> onLocalChange;
     // A new entry of this user's own, to be sent to the partner at once.
     std::function<void(const ListItem&)> onOwnEntry;
+    // Sounds an entry being ticked off; the sounds belong to the stage, so
+    // app sets it.
+    static std::function<void()>& tickedHook();
 
     const QList<ListItem>& items() const { return items_; }
     // The entries not yet done, in list order.
@@ -30,7 +33,8 @@ class SharedList {
     // Puts a new open entry on top, saves and synchronises it; an own entry
     // also goes to the partner. The new entry.
     ListItem add(const QString& text, bool byPartner);
-    // Ticks an entry off or reopens it; ticking off sounds and counts.
+    // Ticks an entry off or reopens it; ticking off sounds (tickedHook) and
+    // counts.
     void setDone(const QUuid& id, bool done);
     void remove(const QUuid& id);
     // Deletes every ticked entry.

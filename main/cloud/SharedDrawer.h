@@ -1,6 +1,6 @@
 #pragma once
 
-#include "moments/SharedItem.h"
+#include "cloud/SharedItem.h"
 
 #include <QList>
 #include <QSet>

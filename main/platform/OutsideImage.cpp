@@ -1,4 +1,4 @@
-#include "moments/OutsideImage.h"
+#include "platform/OutsideImage.h"
 
 #include "platform/JpegScans.h"
 #include "platform/OffMainThread.h"

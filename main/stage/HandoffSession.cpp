@@ -1,7 +1,7 @@
-#include "moments/HandoffSession.h"
+#include "stage/HandoffSession.h"
 
-#include "moments/OutsideImage.h"
 #include "platform/Lang.h"
+#include "platform/OutsideImage.h"
 #include "stage/Anim.h"
 #include "stage/AppIcons.h"
 #include "stage/Geo.h"

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+// Developer snapshot runs: while a folder is set, features save pictures of
+// what they show into it and log the moments a run checks. The developer
+// tools set it from "--snapshot"; features only read it.
+namespace Snapshots {
+
+// Empty in normal runs.
+QString& folder();
+
+inline bool on() {
+    return !folder().isEmpty();
+}
+
+}  // namespace Snapshots
