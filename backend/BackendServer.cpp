@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QJsonObject>
 #include <QTcpSocket>
+#include <QThread>
 #include <QWebSocket>
 #include <QWebSocketServer>
 
@@ -84,6 +85,9 @@ bool BackendServer::start(QString* error) {
         .headTimeoutMs = settings_.headTimeoutMs,
         .idleTimeoutMs = settings_.idleTimeoutMs,
         .perAddress = settings_.connectionsPerAddress,
+        // Reading, parsing and writing cost more than the work behind most
+        // requests: a few threads take them off this one.
+        .threads = std::clamp(QThread::idealThreadCount() / 2, 1, 4),
     };
     auto listener = std::make_unique<HttpListener>(
         std::move(limits),
