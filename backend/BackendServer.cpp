@@ -21,8 +21,6 @@
 #include <QJsonObject>
 #include <QTcpSocket>
 #include <QThread>
-#include <QWebSocket>
-#include <QWebSocketServer>
 
 #include <algorithm>
 
@@ -65,13 +63,6 @@ bool BackendServer::start(QString* error) {
     rest_ = std::make_unique<RestApi>(*db_, *realtime_, *procedures_, clock_);
     character_ = std::make_unique<CharacterFunction>(*db_, *objects_, clock_, settings_);
 
-    websockets_ = std::make_unique<QWebSocketServer>(QStringLiteral("zinvo-backend"),
-                                                     QWebSocketServer::NonSecureMode);
-    connect(websockets_.get(), &QWebSocketServer::newConnection, this, [this] {
-        while (websockets_->hasPendingConnections()) {
-            realtime_->accept(std::unique_ptr<QWebSocket>(websockets_->nextPendingConnection()));
-        }
-    });
     // Uploads and photos for drawing are large; every other body is a
     // small JSON document, parsed on this thread, so it is held small.
     const qint64 uploadLimit = settings_.uploadLimitBytes;
@@ -99,8 +90,9 @@ bool BackendServer::start(QString* error) {
         if (!tls) return false;
         listener->setTls(*tls);
     }
-    listener->setUpgrade(kWebsocketPath,
-                         [this](QTcpSocket* socket) { websockets_->handleConnection(socket); });
+    listener->setUpgrade(kWebsocketPath, [realtime = realtime_.get()](QTcpSocket* socket) {
+        realtime->handOver(socket);
+    });
     if (!listener->listen(settings_.host, settings_.port)) {
         *error = QStringLiteral("cannot listen on %1:%2")
                      .arg(settings_.host.toString())
@@ -115,7 +107,6 @@ bool BackendServer::start(QString* error) {
 void BackendServer::stop() {
     if (realtime_) realtime_->shutdown();
     http_.reset();
-    websockets_.reset();
     character_.reset();
     rest_.reset();
     procedures_.reset();

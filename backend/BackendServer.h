@@ -16,7 +16,6 @@ class Database;
 class ObjectStore;
 class Procedures;
 class HttpListener;
-class QWebSocketServer;
 class Realtime;
 class RestApi;
 class TokenSigner;
@@ -64,6 +63,5 @@ class BackendServer : public QObject {
     std::unique_ptr<Procedures> procedures_;
     std::unique_ptr<RestApi> rest_;
     std::unique_ptr<CharacterFunction> character_;
-    std::unique_ptr<QWebSocketServer> websockets_;
     std::unique_ptr<HttpListener> http_;
 };

@@ -395,17 +395,8 @@ class HttpConnection : public QObject {
         release();
         deleteLater();
         setParent(nullptr);
-        // Realtime lives on the listener's thread: the socket moves there.
-        HttpListener* listener = &listener_;
         socket->setParent(nullptr);
-        socket->moveToThread(listener->thread());
-        QMetaObject::invokeMethod(
-            listener,
-            [listener, socket] {
-                socket->setParent(listener);
-                listener->upgrade_(socket);
-            },
-            Qt::QueuedConnection);
+        listener_.upgrade_(socket);
     }
 
     // Frees the connection's place among its address's.

@@ -27,8 +27,7 @@ struct HttpRequest;
 // Connections are spread over a few threads of their own, which read, parse
 // and write; the handler, and with it everything behind it, runs on the
 // thread the listener lives on, one request after the other, in the order
-// the requests were read. Upgraded connections are handed over on that
-// thread too.
+// the requests were read.
 class HttpListener : public QTcpServer {
   public:
     using Respond = std::function<void(const HttpReply&)>;
@@ -49,7 +48,8 @@ class HttpListener : public QTcpServer {
 
     // Hands over connections whose head asks for a websocket on `path`,
     // with the head still unread in the socket.
-    // The socket comes with this object as its parent.
+    // `upgrade` is called on the connection's thread and takes the socket,
+    // which has no parent.
     void setUpgrade(const QString& path, std::function<void(QTcpSocket*)> upgrade);
     // Connections accepted from now on speak TLS with `config`; those
     // already open keep theirs.
