@@ -28,6 +28,11 @@ namespace {
 
 const QString kWebsocketPath = QStringLiteral("/realtime/v1/websocket");
 
+bool isEventInsert(const HttpRequest& request) {
+    return request.method == QLatin1String("POST") &&
+           request.path == QLatin1String("/rest/v1/events");
+}
+
 }  // namespace
 
 BackendServer::BackendServer(BackendSettings settings, QObject* parent)
@@ -79,7 +84,9 @@ bool BackendServer::start(QString* error) {
         // Reading, parsing and writing cost more than the work behind most
         // requests: a few threads take them off this one.
         .threads = std::clamp(QThread::idealThreadCount() / 2, 1, 4),
+        .early = [this](const HttpRequest& request) { return admitEarly(request); },
     };
+    publishableKey_ = settings_.publishableKey.toUtf8();
     auto listener = std::make_unique<HttpListener>(
         std::move(limits),
         [this](const HttpRequest& request, const HttpListener::Respond& respond) {
@@ -135,7 +142,25 @@ QString BackendServer::address() const {
     return QStringLiteral("%1://%2:%3").arg(settings_.secure() ? "https" : "http", host).arg(port_);
 }
 
-void BackendServer::dispatch(const HttpRequest& request, const Done& done) {
+std::optional<HttpReply> BackendServer::admitEarly(const HttpRequest& request) {
+    if (!isEventInsert(request)) return std::nullopt;
+    if (eventsInFlight_.fetch_add(1, std::memory_order_relaxed) < kMaxEventsInFlight)
+        return std::nullopt;
+    eventsInFlight_.fetch_sub(1, std::memory_order_relaxed);
+    // A request without the key learns that from dispatch(), like any other.
+    if (!Secrets::equal(request.header("apikey"), publishableKey_)) {
+        eventsInFlight_.fetch_add(1, std::memory_order_relaxed);
+        return std::nullopt;
+    }
+    return EventWriter::busy();
+}
+
+void BackendServer::dispatch(const HttpRequest& request, const Done& given) {
+    // Every insert admitEarly() let through is counted out once answered.
+    const Done done = !isEventInsert(request) ? given : Done([this, given](const HttpReply& reply) {
+        eventsInFlight_.fetch_sub(1, std::memory_order_relaxed);
+        given(reply);
+    });
     // The update feed is fetched by the updater, which sends no key.
     if (request.path == "/mac/version.json") return done(updateFeed());
     if (request.path == kWebsocketPath) {

@@ -298,6 +298,9 @@ class HttpConnection : public QObject {
     void dispatch() {
         state_ = State::Busy;
         disarm();  // a handler may take its time; the client waits for it
+        if (listener_.limits_.early) {
+            if (const auto reply = listener_.limits_.early(head_->request)) return answer(*reply);
+        }
         HttpListener* listener = &listener_;
         // Read and cleared only on this thread; the answer comes back here.
         QPointer<HttpConnection> self(this);

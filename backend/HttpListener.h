@@ -1,5 +1,8 @@
 #pragma once
 
+#include "HttpReply.h"
+#include "HttpRequest.h"
+
 #include <QHash>
 #include <QMutex>
 #include <QSslConfiguration>
@@ -13,8 +16,6 @@
 
 class HttpLane;
 class QTcpSocket;
-struct HttpReply;
-struct HttpRequest;
 
 // The server's HTTP/1.1 side: reads requests off each connection one at a
 // time and writes their answers. A connection reads its next request only
@@ -41,6 +42,10 @@ class HttpListener : public QTcpServer {
         int idleTimeoutMs = 60'000;  // between requests, and a stalled body or answer
         int perAddress = 32;         // open HTTP connections per address
         int threads = 1;             // that read and write connections
+        // Asked on the connection's thread before a request goes to the
+        // handler: an answer given here is sent at once instead. Must be
+        // safe to call from any thread.
+        std::function<std::optional<HttpReply>(const HttpRequest&)> early;
     };
 
     HttpListener(Limits limits, Handler handler, QObject* parent = nullptr);
