@@ -347,28 +347,24 @@ void Realtime::updateToken(Connection& c, const QJsonObject& message) {
     }
 }
 
-void Realtime::publishEvent(const QString& coupleId, const QJsonObject& record) {
+void Realtime::publishEvent(const QString& coupleId, const QByteArray& record,
+                            const QString& createdAt) {
     const auto subscribers = byCouple_.value(coupleId);
     if (subscribers.isEmpty()) return;
-    const QJsonObject data{
-        {"schema", "public"},
-        {"table", "events"},
-        {"commit_timestamp", record.value("created_at")},
-        {"eventType", "INSERT"},
-        {"type", "INSERT"},
-        {"new", record},
-        {"record", record},
-        {"columns", eventColumns()},
-        {"errors", QJsonValue::Null},
-    };
-    const QByteArray dataText = encode(data);
-    const QByteArray topic = (kTopicPrefix + coupleId).toUtf8();
+    // Assembled once by hand, keys in the order QJsonObject writes them.
+    static const QByteArray columns = QJsonDocument(eventColumns()).toJson(QJsonDocument::Compact);
+    const QByteArray dataText =
+        "{\"columns\":" + columns + ",\"commit_timestamp\":" + jsonString(createdAt) +
+        ",\"errors\":null,\"eventType\":\"INSERT\",\"new\":" + record + ",\"record\":" + record +
+        ",\"schema\":\"public\",\"table\":\"events\",\"type\":\"INSERT\"}";
+    const QString topicName = kTopicPrefix + coupleId;
+    const QByteArray topic = topicName.toUtf8();
     const QDateTime now = clock_.now();
     for (const quint64 id : subscribers) {
         auto it = sockets_.find(id);
         if (it == sockets_.end()) continue;
         Connection& c = *it;
-        const auto channel = c.channels.constFind(QString::fromUtf8(topic));
+        const auto channel = c.channels.constFind(topicName);
         if (channel == c.channels.constEnd()) continue;
         if (channel->tokenExpires <= now) {
             // Expired without a renewal: the client rejoins with a fresh token

@@ -44,7 +44,8 @@ class Realtime : public QObject {
 
     // Pushes one inserted events row to every joined socket of its pair.
     // Called after the insert committed, in id order.
-    void publishEvent(const QString& coupleId, const QJsonObject& record);
+    // `record` is the row as a JSON object, `createdAt` its commit time.
+    void publishEvent(const QString& coupleId, const QByteArray& record, const QString& createdAt);
     // Ends every channel of a pair that no longer exists: "phx_close", then
     // the socket is closed.
     void closePair(const QString& coupleId);
