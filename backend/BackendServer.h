@@ -24,8 +24,9 @@ class TokenSigner;
 struct HttpReply;
 struct HttpRequest;
 
-// The whole server on one thread (drawings aside): HTTP routes, the realtime
-// websocket and the stores behind them.
+// The whole server: HTTP routes, the realtime websocket and the stores
+// behind them. Requests are handled on this object's thread (drawings
+// aside); connections are read and written on HttpListener's threads.
 class BackendServer : public QObject {
     Q_OBJECT
   public:
