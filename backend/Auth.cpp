@@ -125,10 +125,12 @@ HttpReply Auth::logout(const HttpRequest& request) {
 }
 
 bool Auth::revokeTokens(const QString& userId) {
+    members_.remove(userId);
     return db_.exec("DELETE FROM refresh_tokens WHERE user_id = ?", {userId});
 }
 
 std::optional<Caller> Auth::lookup(const QString& userId) {
+    if (const auto known = members_.constFind(userId); known != members_.constEnd()) return *known;
     const auto rows = db_.select(
         "SELECT m.couple_id, p.user_id FROM users u "
         "LEFT JOIN members m ON m.user_id = u.id "
@@ -137,16 +139,30 @@ std::optional<Caller> Auth::lookup(const QString& userId) {
         {userId});
     if (!rows || rows->isEmpty()) return std::nullopt;
     const Database::Row& row = rows->first();
-    return Caller{userId, row.at(0).toString(), row.at(1).toString(), {}};
+    const Caller found{userId, row.at(0).toString(), row.at(1).toString(), {}};
+    if (members_.size() >= kMaxRemembered) members_.clear();
+    members_.insert(userId, found);
+    return found;
 }
 
 Result<Caller> Auth::callerFromToken(const QByteArray& token) {
     if (token.isEmpty()) return unauthorized("Missing access token");
-    const auto claims = signer_.verify(token, clock_.now());
-    if (!claims) return unauthorized("Invalid or expired access token");
-    auto caller = lookup(claims->userId);
+    const QDateTime now = clock_.now();
+    auto known = tokens_.find(token);
+    if (known != tokens_.end() && known->expires <= now) {
+        tokens_.erase(known);
+        return unauthorized("Invalid or expired access token");
+    }
+    if (known == tokens_.end()) {
+        const auto claims = signer_.verify(token, now);
+        if (!claims) return unauthorized("Invalid or expired access token");
+        if (tokens_.size() >= kMaxRemembered) tokens_.clear();
+        known = tokens_.insert(token, {claims->userId, claims->expires});
+    }
+    const Verified verified = *known;
+    auto caller = lookup(verified.userId);
     if (!caller) return unauthorized("The account of this token no longer exists");
-    caller->tokenExpires = claims->expires;
+    caller->tokenExpires = verified.expires;
     return *caller;
 }
 

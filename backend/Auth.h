@@ -7,6 +7,8 @@
 #include "Result.h"
 
 #include <QByteArray>
+#include <QDateTime>
+#include <QHash>
 
 #include <optional>
 
@@ -34,15 +36,32 @@ class Auth {
 
     // Drops every refresh token of a user, inside the caller's transaction.
     bool revokeTokens(const QString& userId);
+    // Who is in which pair changed (a pair made, joined or ended, an account
+    // deleted): the pairs remembered for callers are looked up again.
+    void membershipChanged() { members_.clear(); }
+
+    // Beyond this many remembered tokens or users, the memory starts over.
+    static constexpr qsizetype kMaxRemembered = 100'000;
 
   private:
     HttpReply session(const QString& userId, const QString& createdAt);
     // The current pair of a user; none when the account is gone.
     std::optional<Caller> lookup(const QString& userId);
 
+    // An access token whose signature was checked once; it is good until
+    // it expires.
+    struct Verified {
+        QString userId;
+        QDateTime expires;
+    };
+
     Database& db_;
     const TokenSigner& signer_;
     const Clock& clock_;
     const BackendSettings& settings_;
     RateLimiter signups_;  // by address
+    // Every request names its caller: neither the signature nor the pair is
+    // worked out again while nothing changed.
+    QHash<QByteArray, Verified> tokens_;
+    QHash<QString, Caller> members_;  // by user id, as lookup() found them
 };

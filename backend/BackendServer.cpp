@@ -20,14 +20,18 @@
 #include <QFile>
 #include <QJsonObject>
 #include <QTcpSocket>
-#include <QWebSocket>
-#include <QWebSocketServer>
+#include <QThread>
 
 #include <algorithm>
 
 namespace {
 
 const QString kWebsocketPath = QStringLiteral("/realtime/v1/websocket");
+
+bool isEventInsert(const HttpRequest& request) {
+    return request.method == QLatin1String("POST") &&
+           request.path == QLatin1String("/rest/v1/events");
+}
 
 }  // namespace
 
@@ -64,13 +68,6 @@ bool BackendServer::start(QString* error) {
     rest_ = std::make_unique<RestApi>(*db_, *realtime_, *procedures_, clock_);
     character_ = std::make_unique<CharacterFunction>(*db_, *objects_, clock_, settings_);
 
-    websockets_ = std::make_unique<QWebSocketServer>(QStringLiteral("zinvo-backend"),
-                                                     QWebSocketServer::NonSecureMode);
-    connect(websockets_.get(), &QWebSocketServer::newConnection, this, [this] {
-        while (websockets_->hasPendingConnections()) {
-            realtime_->accept(std::unique_ptr<QWebSocket>(websockets_->nextPendingConnection()));
-        }
-    });
     // Uploads and photos for drawing are large; every other body is a
     // small JSON document, parsed on this thread, so it is held small.
     const qint64 uploadLimit = settings_.uploadLimitBytes;
@@ -84,7 +81,12 @@ bool BackendServer::start(QString* error) {
         .headTimeoutMs = settings_.headTimeoutMs,
         .idleTimeoutMs = settings_.idleTimeoutMs,
         .perAddress = settings_.connectionsPerAddress,
+        // Reading, parsing and writing cost more than the work behind most
+        // requests: a few threads take them off this one.
+        .threads = std::clamp(QThread::idealThreadCount() / 2, 1, 4),
+        .early = [this](const HttpRequest& request) { return admitEarly(request); },
     };
+    publishableKey_ = settings_.publishableKey.toUtf8();
     auto listener = std::make_unique<HttpListener>(
         std::move(limits),
         [this](const HttpRequest& request, const HttpListener::Respond& respond) {
@@ -95,8 +97,9 @@ bool BackendServer::start(QString* error) {
         if (!tls) return false;
         listener->setTls(*tls);
     }
-    listener->setUpgrade(kWebsocketPath,
-                         [this](QTcpSocket* socket) { websockets_->handleConnection(socket); });
+    listener->setUpgrade(kWebsocketPath, [realtime = realtime_.get()](QTcpSocket* socket) {
+        realtime->handOver(socket);
+    });
     if (!listener->listen(settings_.host, settings_.port)) {
         *error = QStringLiteral("cannot listen on %1:%2")
                      .arg(settings_.host.toString())
@@ -111,7 +114,6 @@ bool BackendServer::start(QString* error) {
 void BackendServer::stop() {
     if (realtime_) realtime_->shutdown();
     http_.reset();
-    websockets_.reset();
     character_.reset();
     rest_.reset();
     procedures_.reset();
@@ -140,7 +142,25 @@ QString BackendServer::address() const {
     return QStringLiteral("%1://%2:%3").arg(settings_.secure() ? "https" : "http", host).arg(port_);
 }
 
-void BackendServer::dispatch(const HttpRequest& request, const Done& done) {
+std::optional<HttpReply> BackendServer::admitEarly(const HttpRequest& request) {
+    if (!isEventInsert(request)) return std::nullopt;
+    if (eventsInFlight_.fetch_add(1, std::memory_order_relaxed) < kMaxEventsInFlight)
+        return std::nullopt;
+    eventsInFlight_.fetch_sub(1, std::memory_order_relaxed);
+    // A request without the key learns that from dispatch(), like any other.
+    if (!Secrets::equal(request.header("apikey"), publishableKey_)) {
+        eventsInFlight_.fetch_add(1, std::memory_order_relaxed);
+        return std::nullopt;
+    }
+    return EventWriter::busy();
+}
+
+void BackendServer::dispatch(const HttpRequest& request, const Done& given) {
+    // Every insert admitEarly() let through is counted out once answered.
+    const Done done = !isEventInsert(request) ? given : Done([this, given](const HttpReply& reply) {
+        eventsInFlight_.fetch_sub(1, std::memory_order_relaxed);
+        given(reply);
+    });
     // The update feed is fetched by the updater, which sends no key.
     if (request.path == "/mac/version.json") return done(updateFeed());
     if (request.path == kWebsocketPath) {

@@ -7,8 +7,10 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class Auth;
 class CharacterFunction;
@@ -16,15 +18,15 @@ class Database;
 class ObjectStore;
 class Procedures;
 class HttpListener;
-class QWebSocketServer;
 class Realtime;
 class RestApi;
 class TokenSigner;
 struct HttpReply;
 struct HttpRequest;
 
-// The whole server on one thread (drawings aside): HTTP routes, the realtime
-// websocket and the stores behind them.
+// The whole server: HTTP routes, the realtime websocket and the stores
+// behind them. Requests are handled on this object's thread (drawings
+// aside); connections are read and written on HttpListener's threads.
 class BackendServer : public QObject {
     Q_OBJECT
   public:
@@ -44,6 +46,10 @@ class BackendServer : public QObject {
 
     // The largest body of a request other than an upload or a drawing.
     static constexpr qint64 kMaxJsonBodyBytes = 1024 * 1024;
+    // Event inserts read and not yet answered beyond which further ones are
+    // refused as they are read (503), before they wait for this thread: at
+    // 5,000 inserts a second, about 25 ms of them.
+    static constexpr int kMaxEventsInFlight = 128;
 
   private:
     using Done = std::function<void(const HttpReply&)>;
@@ -51,6 +57,10 @@ class BackendServer : public QObject {
     // Answers through `done`, at once or, for the character function, later.
     void dispatch(const HttpRequest& request, const Done& done);
     HttpReply updateFeed() const;
+    // On a connection's thread: the busy answer for an insert beyond
+    // kMaxEventsInFlight, none otherwise. An insert let through is counted
+    // until it is answered.
+    std::optional<HttpReply> admitEarly(const HttpRequest& request);
     HttpReply advanceClock(const HttpRequest& request);
 
     BackendSettings settings_;
@@ -64,6 +74,7 @@ class BackendServer : public QObject {
     std::unique_ptr<Procedures> procedures_;
     std::unique_ptr<RestApi> rest_;
     std::unique_ptr<CharacterFunction> character_;
-    std::unique_ptr<QWebSocketServer> websockets_;
     std::unique_ptr<HttpListener> http_;
+    QByteArray publishableKey_;  // read on the connections' threads
+    std::atomic<int> eventsInFlight_{0};
 };

@@ -88,18 +88,22 @@ void EventWriter::flush() {
             if (group.at(i).done) group.at(i).done(std::nullopt);
             continue;
         }
-        const QJsonObject record{
-            {"id", *ids.at(i)},
-            {"couple_id", row.coupleId},
-            {"sender", row.sender},
-            {"kind", row.kind},
-            {"payload", parseJson(row.payload.toUtf8()).value_or(QJsonObject())},
-            {"photo_path", row.photoPath.isNull() ? QJsonValue() : row.photoPath.toString()},
-            {"created_at", row.createdAt},
-        };
-        if (publish_) publish_(row.coupleId, record);
-        if (group.at(i).done) group.at(i).done(record);
+        const QByteArray text = record(*ids.at(i), row);
+        if (publish_) publish_(row.coupleId, text, row.createdAt);
+        if (group.at(i).done) group.at(i).done(text);
     }
+}
+
+QByteArray EventWriter::record(qint64 id, const Row& row) {
+    // The payload was written as JSON text by the caller; an empty one reads
+    // as an empty object.
+    const QByteArray payload = row.payload.isEmpty() ? QByteArray("{}") : row.payload.toUtf8();
+    const QByteArray photo =
+        row.photoPath.isNull() ? QByteArray("null") : jsonString(row.photoPath.toString());
+    return "{\"couple_id\":" + jsonString(row.coupleId) +
+           ",\"created_at\":" + jsonString(row.createdAt) + ",\"id\":" + QByteArray::number(id) +
+           ",\"kind\":" + jsonString(row.kind) + ",\"payload\":" + payload +
+           ",\"photo_path\":" + photo + ",\"sender\":" + jsonString(row.sender) + '}';
 }
 
 HttpReply EventWriter::busy() {

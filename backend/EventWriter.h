@@ -37,10 +37,13 @@ class EventWriter : public QObject {
         int maxGroup = 512;  // rows in one commit
         int maxWaitMs = 10;  // the work a group collects before inserts are refused
     };
-    // Called for each stored row, after its commit and in id order.
-    using Publish = std::function<void(const QString& coupleId, const QJsonObject& record)>;
-    // The stored row, or none when it could not be stored.
-    using Done = std::function<void(const std::optional<QJsonObject>& record)>;
+    // Called for each stored row, after its commit and in id order, with the
+    // row as the JSON object clients read; written once for every push and
+    // the answer.
+    using Publish = std::function<void(const QString& coupleId, const QByteArray& record,
+                                       const QString& createdAt)>;
+    // The stored row as a JSON object, or none when it could not be stored.
+    using Done = std::function<void(const std::optional<QByteArray>& record)>;
 
     EventWriter(Database& db, Publish publish, Limits limits);
     EventWriter(Database& db, Publish publish);
@@ -63,6 +66,7 @@ class EventWriter : public QObject {
     };
 
     std::optional<qint64> insert(const Row& row);
+    static QByteArray record(qint64 id, const Row& row);
 
     Database& db_;
     Publish publish_;

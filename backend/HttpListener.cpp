@@ -6,9 +6,11 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QMetaObject>
 #include <QPointer>
 #include <QSslSocket>
 #include <QTcpSocket>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -153,11 +155,41 @@ QByteArray replyHead(const HttpReply& reply, qint64 length, bool close) {
 
 }  // namespace
 
-// One client connection, from its first byte to its close.
+// One thread that reads and writes connections, with the sockets it owns.
+class HttpLane : public QObject, public std::enable_shared_from_this<HttpLane> {
+  public:
+    explicit HttpLane(HttpListener& listener) : listener_(listener) {
+        thread_.setObjectName(QStringLiteral("http"));
+        moveToThread(&thread_);
+        thread_.start();
+    }
+    // On the listener's thread: the connections close on their own thread.
+    ~HttpLane() override {
+        QMetaObject::invokeMethod(
+            this, [this] { qDeleteAll(findChildren<QTcpSocket*>(Qt::FindDirectChildrenOnly)); },
+            Qt::BlockingQueuedConnection);
+        thread_.quit();
+        thread_.wait();
+    }
+
+    void adopt(qintptr descriptor, const std::optional<QSslConfiguration>& tls);
+
+  private:
+    HttpListener& listener_;
+    QThread thread_;
+};
+
+// One client connection, from its first byte to its close. It lives on its
+// lane's thread; only the handler runs on the listener's.
 class HttpConnection : public QObject {
   public:
-    HttpConnection(HttpListener& listener, QTcpSocket* socket, QString address)
-        : QObject(socket), listener_(listener), socket_(socket), address_(std::move(address)) {
+    HttpConnection(HttpListener& listener, std::weak_ptr<HttpLane> lane, QTcpSocket* socket,
+                   QString address)
+        : QObject(socket),
+          listener_(listener),
+          lane_(std::move(lane)),
+          socket_(socket),
+          address_(std::move(address)) {
         socket_->setReadBufferSize(kReadBuffer);
         socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         timer_.setSingleShot(true);
@@ -168,6 +200,8 @@ class HttpConnection : public QObject {
         awaitRequest();
     }
     ~HttpConnection() override { release(); }
+
+    void answer(const HttpReply& reply);
 
   private:
     enum class State { Head, Body, Busy, Closing };
@@ -264,22 +298,27 @@ class HttpConnection : public QObject {
     void dispatch() {
         state_ = State::Busy;
         disarm();  // a handler may take its time; the client waits for it
+        if (listener_.limits_.early) {
+            if (const auto reply = listener_.limits_.early(head_->request)) return answer(*reply);
+        }
+        HttpListener* listener = &listener_;
+        // Read and cleared only on this thread; the answer comes back here.
         QPointer<HttpConnection> self(this);
-        const HttpRequest request = std::move(head_->request);
-        listener_.handler_(request, [self](const HttpReply& reply) {
-            if (self) self->answer(reply);
-        });
-    }
-
-    void answer(const HttpReply& reply) {
-        if (state_ != State::Busy) return;
-        const bool close = !head_->keepAlive;
-        file_ = reply.file;
-        const qint64 length = file_ ? file_->size() - file_->pos() : reply.body.size();
-        socket_->write(replyHead(reply, length, close) + reply.body);
-        closeAfter_ = close;
-        arm(listener_.limits_.idleTimeoutMs);  // a peer that stops reading is let go
-        written();
+        QMetaObject::invokeMethod(
+            listener,
+            [listener, lane = lane_, self, request = std::move(head_->request)] {
+                listener->handler_(request, [lane, self](const HttpReply& reply) {
+                    const auto alive = lane.lock();
+                    if (!alive) return;
+                    QMetaObject::invokeMethod(
+                        alive.get(),
+                        [self, reply] {
+                            if (self) self->answer(reply);
+                        },
+                        Qt::QueuedConnection);
+                });
+            },
+            Qt::QueuedConnection);
     }
 
     void written() {
@@ -357,22 +396,21 @@ class HttpConnection : public QObject {
         disconnect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
         socket->setReadBufferSize(0);
         release();
-        auto upgrade = listener_.upgrade_;
         deleteLater();
         setParent(nullptr);
-        upgrade(socket);
+        socket->setParent(nullptr);
+        listener_.upgrade_(socket);
     }
 
     // Frees the connection's place among its address's.
     void release() {
         if (released_) return;
         released_ = true;
-        auto count = listener_.perAddress_.find(address_);
-        if (count != listener_.perAddress_.end() && --*count <= 0)
-            listener_.perAddress_.erase(count);
+        listener_.release(address_);
     }
 
     HttpListener& listener_;
+    std::weak_ptr<HttpLane> lane_;
     QTcpSocket* socket_;
     QString address_;
     QTimer timer_;
@@ -387,17 +425,31 @@ class HttpConnection : public QObject {
     bool released_ = false;
 };
 
+void HttpConnection::answer(const HttpReply& reply) {
+    if (state_ != State::Busy) return;
+    const bool close = !head_->keepAlive;
+    file_ = reply.file;
+    const qint64 length = file_ ? file_->size() - file_->pos() : reply.body.size();
+    socket_->write(replyHead(reply, length, close) + reply.body);
+    closeAfter_ = close;
+    arm(listener_.limits_.idleTimeoutMs);  // a peer that stops reading is let go
+    written();
+}
+
 HttpListener::HttpListener(Limits limits, Handler handler, QObject* parent)
     : QTcpServer(parent), limits_(std::move(limits)), handler_(std::move(handler)) {
     // Many clients may connect at once while the server is busy; beyond the
     // kernel's queue of unaccepted connections, a client that thinks it is
     // connected is dropped later without a word.
     setListenBacklogSize(1024);
+    for (int i = 0; i < std::max(1, limits_.threads); ++i)
+        lanes_.push_back(std::make_shared<HttpLane>(*this));
 }
 
 HttpListener::~HttpListener() {
     // The connections count themselves out here, so they go while this
     // is still whole.
+    lanes_.clear();
     qDeleteAll(findChildren<QTcpSocket*>(Qt::FindDirectChildrenOnly));
 }
 
@@ -406,8 +458,32 @@ void HttpListener::setUpgrade(const QString& path, std::function<void(QTcpSocket
     upgrade_ = std::move(upgrade);
 }
 
+bool HttpListener::admit(const QString& address) {
+    QMutexLocker lock(&perAddressMutex_);
+    int& count = perAddress_[address];
+    if (count >= limits_.perAddress) {
+        if (count == 0) perAddress_.remove(address);
+        return false;
+    }
+    ++count;
+    return true;
+}
+
+void HttpListener::release(const QString& address) {
+    QMutexLocker lock(&perAddressMutex_);
+    auto count = perAddress_.find(address);
+    if (count != perAddress_.end() && --*count <= 0) perAddress_.erase(count);
+}
+
 void HttpListener::incomingConnection(qintptr descriptor) {
-    QSslSocket* secure = tls_ ? new QSslSocket(this) : nullptr;
+    HttpLane* lane = lanes_.at(nextLane_++ % lanes_.size()).get();
+    QMetaObject::invokeMethod(
+        lane, [lane, descriptor, tls = tls_] { lane->adopt(descriptor, tls); },
+        Qt::QueuedConnection);
+}
+
+void HttpLane::adopt(qintptr descriptor, const std::optional<QSslConfiguration>& tls) {
+    QSslSocket* secure = tls ? new QSslSocket(this) : nullptr;
     QTcpSocket* socket = secure ? secure : new QTcpSocket(this);
     if (!socket->setSocketDescriptor(descriptor)) {
         delete socket;
@@ -417,12 +493,12 @@ void HttpListener::incomingConnection(qintptr descriptor) {
     if (secure) {
         // Requests are read once decrypted; a failed handshake closes the
         // socket, and one that never ends runs into the idle timeout.
-        secure->setSslConfiguration(*tls_);
+        secure->setSslConfiguration(*tls);
         connect(secure, &QSslSocket::sslErrors, secure, [secure] { secure->abort(); });
         secure->startServerEncryption();
     }
     const QString address = PeerAddress::key(socket->peerAddress());
-    if (perAddress_.value(address) >= limits_.perAddress) {
+    if (!listener_.admit(address)) {
         // Said in plain words, then closed; its requests are never read.
         const HttpReply reply = HttpReply::error(503, "Too many connections from this address");
         socket->write(replyHead(reply, reply.body.size(), true) + reply.body);
@@ -431,6 +507,5 @@ void HttpListener::incomingConnection(qintptr descriptor) {
         QTimer::singleShot(kDrainMs, socket, &QObject::deleteLater);
         return;
     }
-    ++perAddress_[address];
-    new HttpConnection(*this, socket, address);
+    new HttpConnection(listener_, weak_from_this(), socket, address);
 }

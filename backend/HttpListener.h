@@ -1,16 +1,21 @@
 #pragma once
 
+#include "HttpReply.h"
+#include "HttpRequest.h"
+
 #include <QHash>
+#include <QMutex>
 #include <QSslConfiguration>
 #include <QString>
 #include <QTcpServer>
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
+class HttpLane;
 class QTcpSocket;
-struct HttpReply;
-struct HttpRequest;
 
 // The server's HTTP/1.1 side: reads requests off each connection one at a
 // time and writes their answers. A connection reads its next request only
@@ -19,6 +24,11 @@ struct HttpRequest;
 // peer takes them. Request heads are checked before a byte of their body is
 // kept; slow heads, idle connections and connections beyond a number per
 // address are closed.
+//
+// Connections are spread over a few threads of their own, which read, parse
+// and write; the handler, and with it everything behind it, runs on the
+// thread the listener lives on, one request after the other, in the order
+// the requests were read.
 class HttpListener : public QTcpServer {
   public:
     using Respond = std::function<void(const HttpReply&)>;
@@ -31,6 +41,11 @@ class HttpListener : public QTcpServer {
         int headTimeoutMs = 10'000;  // from the first byte of a head to its end
         int idleTimeoutMs = 60'000;  // between requests, and a stalled body or answer
         int perAddress = 32;         // open HTTP connections per address
+        int threads = 1;             // that read and write connections
+        // Asked on the connection's thread before a request goes to the
+        // handler: an answer given here is sent at once instead. Must be
+        // safe to call from any thread.
+        std::function<std::optional<HttpReply>(const HttpRequest&)> early;
     };
 
     HttpListener(Limits limits, Handler handler, QObject* parent = nullptr);
@@ -38,6 +53,8 @@ class HttpListener : public QTcpServer {
 
     // Hands over connections whose head asks for a websocket on `path`,
     // with the head still unread in the socket.
+    // `upgrade` is called on the connection's thread and takes the socket,
+    // which has no parent.
     void setUpgrade(const QString& path, std::function<void(QTcpSocket*)> upgrade);
     // Connections accepted from now on speak TLS with `config`; those
     // already open keep theirs.
@@ -51,11 +68,20 @@ class HttpListener : public QTcpServer {
 
   private:
     friend class HttpConnection;
+    friend class HttpLane;
+
+    // Counts a connection from `address` in; false when it has its share.
+    bool admit(const QString& address);
+    void release(const QString& address);
 
     Limits limits_;
     Handler handler_;
     QString upgradePath_;
     std::function<void(QTcpSocket*)> upgrade_;
+    QMutex perAddressMutex_;
     QHash<QString, int> perAddress_;  // open connections by address key
     std::optional<QSslConfiguration> tls_;
+    // Shared with the answers on their way, which may outlive the listener.
+    std::vector<std::shared_ptr<HttpLane>> lanes_;
+    size_t nextLane_ = 0;
 };

@@ -12,6 +12,29 @@ QByteArray jsonText(const QJsonValue& value) {
     return wrapped.mid(1, wrapped.size() - 2);
 }
 
+QByteArray jsonString(QStringView text) {
+    const QByteArray utf8 = text.toUtf8();
+    QByteArray out;
+    out.reserve(utf8.size() + 2);
+    out += '"';
+    for (const char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (byte < 0x20) {
+            static const char kHex[] = "0123456789abcdef";
+            out += "\\u00";
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0xf];
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+    return out;
+}
+
 HttpReply HttpReply::json(const QJsonValue& value, int status) {
     HttpReply reply;
     reply.status = status;

@@ -31,3 +31,5 @@ struct HttpReply {
 // Serialises any JSON value, also a bare one ("ABC123", null), which
 // QJsonDocument cannot write on its own.
 QByteArray jsonText(const QJsonValue& value);
+// A text as a JSON string, quotes included: for documents assembled by hand.
+QByteArray jsonString(QStringView text);

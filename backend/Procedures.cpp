@@ -135,6 +135,7 @@ HttpReply Procedures::createCouple(const Call& call) {
                  {caller.userId, coupleId, *name, now});
     }
     if (!ok || !tx.commit()) return HttpReply::error(500, "Could not create the invite");
+    auth_.membershipChanged();
     return HttpReply::json(*code);
 }
 
@@ -191,6 +192,7 @@ HttpReply Procedures::joinCouple(const Call& call) {
         !tx.commit()) {
         return HttpReply::error(500, "Could not join");
     }
+    auth_.membershipChanged();
     if (!abandoned.isEmpty()) dissolved(abandoned);
     return HttpReply::json(coupleId);
 }
@@ -219,6 +221,7 @@ bool Procedures::dissolveRows(const QString& coupleId) {
 }
 
 void Procedures::dissolved(const QString& coupleId) {
+    auth_.membershipChanged();
     objects_.removeFiles("surprises", coupleId);
     realtime_.closePair(coupleId);
 }
@@ -249,6 +252,7 @@ HttpReply Procedures::deleteMyAccount(const Call& call) {
                     auth_.revokeTokens(caller.userId) &&
                     db_.exec("DELETE FROM users WHERE id = ?", {caller.userId}) && tx.commit();
     if (!ok) return HttpReply::error(500, "Could not delete the account");
+    auth_.membershipChanged();
     if (caller.inPair()) dissolved(caller.coupleId);
     objects_.removeFiles("characters", caller.userId);
     realtime_.closeUser(caller.userId);

@@ -11,8 +11,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
+#include <QTcpSocket>
+#include <QThread>
 #include <QUrlQuery>
 #include <QWebSocket>
+#include <QWebSocketServer>
 
 #include <algorithm>
 #include <optional>
@@ -80,6 +83,88 @@ QJsonArray eventColumns() {
 
 }  // namespace
 
+// One accepted websocket on its thread. What it reads goes to Realtime's
+// thread; what Realtime decides to send or close comes back as posted calls,
+// in order. It is deleted only once Realtime has dropped it.
+class RealtimeLink : public QObject {
+  public:
+    RealtimeLink(Realtime& realtime, quint64 id, QWebSocket* socket) : socket_(socket) {
+        socket->setParent(this);
+        Realtime* owner = &realtime;
+        connect(socket, &QWebSocket::textMessageReceived, this, [owner, id](const QString& text) {
+            QMetaObject::invokeMethod(
+                owner, [owner, id, text] { owner->onText(id, text); }, Qt::QueuedConnection);
+        });
+        // Binary frames carry nothing for us, but they are not silence either.
+        connect(socket, &QWebSocket::binaryMessageReceived, this, [owner, id](const QByteArray&) {
+            QMetaObject::invokeMethod(
+                owner, [owner, id] { owner->heard(id); }, Qt::QueuedConnection);
+        });
+        connect(socket, &QWebSocket::disconnected, this, [owner, id] {
+            QMetaObject::invokeMethod(
+                owner, [owner, id] { owner->drop(id); }, Qt::QueuedConnection);
+        });
+    }
+
+    // Called on the link's thread.
+    void send(const QByteArray& text) {
+        if (overflowed_) return;
+        if (socket_->bytesToWrite() + text.size() > Realtime::kMaxUnsentBytes) {
+            // A peer that stopped reading: closed rather than buffered for.
+            overflowed_ = true;
+            QTimer::singleShot(0, socket_, [socket = socket_] { socket->abort(); });
+            return;
+        }
+        socket_->sendTextMessage(QString::fromUtf8(text));
+    }
+    void close(QWebSocketProtocol::CloseCode code, const QString& reason) {
+        if (!overflowed_) socket_->close(code, reason);
+    }
+    // Closes a socket that was never taken, and goes once it is closed.
+    void refuse(QWebSocketProtocol::CloseCode code, const QString& reason) {
+        disconnect(socket_, nullptr, this, nullptr);
+        connect(socket_, &QWebSocket::disconnected, this, &QObject::deleteLater);
+        socket_->close(code, reason);
+        QTimer::singleShot(5000, this, &QObject::deleteLater);
+    }
+
+  private:
+    QWebSocket* socket_;
+    bool overflowed_ = false;
+};
+
+// One realtime thread's handshakes: sockets handed over by the HTTP side are
+// upgraded here, and their links made on this thread.
+class RealtimeDoor : public QWebSocketServer {
+  public:
+    explicit RealtimeDoor(Realtime& realtime)
+        : QWebSocketServer(QStringLiteral("zinvo-backend"), QWebSocketServer::NonSecureMode),
+          owner_(&realtime) {
+        Realtime* owner = &realtime;
+        connect(this, &QWebSocketServer::newConnection, this, [this, owner] {
+            while (hasPendingConnections()) {
+                QWebSocket* socket = nextPendingConnection();
+                socket->setMaxAllowedIncomingFrameSize(Realtime::kMaxMessageBytes);
+                socket->setMaxAllowedIncomingMessageSize(Realtime::kMaxMessageBytes);
+                const quint64 id = owner->nextSocket_.fetch_add(1);
+                auto* link = new RealtimeLink(*owner, id, socket);
+                link->setParent(this);
+                QMetaObject::invokeMethod(
+                    owner,
+                    [owner, id, link, url = socket->requestUrl(), peer = socket->peerAddress()] {
+                        owner->accept(id, link, url, peer);
+                    },
+                    Qt::QueuedConnection);
+            }
+        });
+    }
+
+    const Realtime* owner() const { return owner_; }
+
+  private:
+    const Realtime* owner_;
+};
+
 Realtime::Realtime(Auth& auth, const Clock& clock, const BackendSettings& settings, QObject* parent)
     : QObject(parent), auth_(auth), clock_(clock), settings_(settings) {
     const int shortest = std::min(settings_.socketIdleSeconds, settings_.joinWithinSeconds);
@@ -87,55 +172,53 @@ Realtime::Realtime(Auth& auth, const Clock& clock, const BackendSettings& settin
     connect(&sweepTimer_, &QTimer::timeout, this, &Realtime::sweep);
 }
 
+void Realtime::handOver(QTcpSocket* socket) {
+    // Each thread that hands sockets over gets a door of its own, gone with
+    // its links and sockets as the thread ends.
+    thread_local QPointer<RealtimeDoor> door;
+    if (!door || door->owner() != this) {
+        door = new RealtimeDoor(*this);
+        connect(QThread::currentThread(), &QThread::finished, door, &QObject::deleteLater);
+    }
+    socket->setParent(door);
+    door->handleConnection(socket);
+}
 Realtime::~Realtime() {
     shutdown();
 }
 
-void Realtime::refuse(QWebSocket* socket, QWebSocketProtocol::CloseCode code,
-                      const QString& reason) {
-    // Closed from the event loop: QWebSocket still has queued work on a
-    // freshly handed-over socket and warns when it finds it closed.
-    connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
-    QTimer::singleShot(0, socket, [socket, code, reason] { socket->close(code, reason); });
-    QTimer::singleShot(5000, socket, &QObject::deleteLater);
-}
-
-void Realtime::accept(std::unique_ptr<QWebSocket> owned) {
-    QWebSocket* socket = owned.release();
-    socket->setParent(this);
-    socket->setMaxAllowedIncomingFrameSize(kMaxMessageBytes);
-    socket->setMaxAllowedIncomingMessageSize(kMaxMessageBytes);
+void Realtime::accept(quint64 id, RealtimeLink* link, const QUrl& url, const QHostAddress& peer) {
+    const auto refuse = [link](QWebSocketProtocol::CloseCode code, const QString& reason) {
+        QMetaObject::invokeMethod(
+            link, [link, code, reason] { link->refuse(code, reason); }, Qt::QueuedConnection);
+    };
     // The key travels in the address: browsers' websockets cannot set headers.
-    const QUrlQuery query(socket->requestUrl());
+    const QUrlQuery query(url);
     if (!Secrets::equal(query.queryItemValue("apikey", QUrl::FullyDecoded).toUtf8(),
                         settings_.publishableKey.toUtf8())) {
-        refuse(socket, QWebSocketProtocol::CloseCodePolicyViolated, "Invalid API key");
+        refuse(QWebSocketProtocol::CloseCodePolicyViolated, "Invalid API key");
         return;
     }
     const QString version = query.queryItemValue("vsn");
     if (!version.isEmpty() && version != "1.0.0" && version != "2.0.0") {
-        refuse(socket, QWebSocketProtocol::CloseCodePolicyViolated, "Unsupported protocol version");
+        refuse(QWebSocketProtocol::CloseCodePolicyViolated, "Unsupported protocol version");
         return;
     }
-    const QString address = PeerAddress::key(socket->peerAddress());
+    const QString address = PeerAddress::key(peer);
     if (perAddress_.value(address) >= settings_.socketsPerAddress) {
-        refuse(socket, QWebSocketProtocol::CloseCodePolicyViolated, "Too many connections");
+        refuse(QWebSocketProtocol::CloseCodePolicyViolated, "Too many connections");
         return;
     }
     ++perAddress_[address];
     const qint64 now = clock_.elapsedMs();
-    Connection connection{socket, address, {}, now, now};
+    Connection connection{link, id, address, {}, now, now};
     connection.arrays = version == "2.0.0";
-    sockets_.insert(socket, connection);
+    sockets_.insert(id, connection);
     if (!sweepTimer_.isActive()) sweepTimer_.start();
-    connect(socket, &QWebSocket::textMessageReceived, this,
-            [this, socket](const QString& text) { onText(socket, text); });
-    // Binary frames carry nothing for us, but they are not silence either.
-    connect(socket, &QWebSocket::binaryMessageReceived, this, [this, socket](const QByteArray&) {
-        if (auto it = sockets_.find(socket); it != sockets_.end())
-            it->lastHeard = clock_.elapsedMs();
-    });
-    connect(socket, &QWebSocket::disconnected, this, [this, socket] { drop(socket); });
+}
+
+void Realtime::heard(quint64 id) {
+    if (auto it = sockets_.find(id); it != sockets_.end()) it->lastHeard = clock_.elapsedMs();
 }
 
 void Realtime::send(Connection& c, const QJsonObject& message) {
@@ -143,18 +226,15 @@ void Realtime::send(Connection& c, const QJsonObject& message) {
 }
 
 void Realtime::sendText(Connection& c, const QByteArray& text) {
-    if (c.overflowed) return;
-    if (c.socket->bytesToWrite() + text.size() > kMaxUnsentBytes) {
-        // A peer that stopped reading. Aborted from the event loop, since
-        // the callers still hold this connection.
-        c.overflowed = true;
-        QPointer<QWebSocket> socket = c.socket;
-        QTimer::singleShot(0, this, [socket] {
-            if (socket) socket->abort();
-        });
-        return;
-    }
-    c.socket->sendTextMessage(QString::fromUtf8(text));
+    RealtimeLink* link = c.link;
+    QMetaObject::invokeMethod(
+        link, [link, text] { link->send(text); }, Qt::QueuedConnection);
+}
+
+void Realtime::close(Connection& c, QWebSocketProtocol::CloseCode code, const QString& reason) {
+    RealtimeLink* link = c.link;
+    QMetaObject::invokeMethod(
+        link, [link, code, reason] { link->close(code, reason); }, Qt::QueuedConnection);
 }
 
 void Realtime::reply(Connection& c, const QJsonObject& message, const QString& status,
@@ -169,8 +249,8 @@ void Realtime::reply(Connection& c, const QJsonObject& message, const QString& s
     send(c, out);
 }
 
-void Realtime::onText(QWebSocket* socket, const QString& text) {
-    auto it = sockets_.find(socket);
+void Realtime::onText(quint64 id, const QString& text) {
+    auto it = sockets_.find(id);
     if (it == sockets_.end()) return;
     Connection& c = *it;
     c.lastHeard = clock_.elapsedMs();
@@ -235,7 +315,7 @@ void Realtime::join(Connection& c, const QJsonObject& message) {
         accepted.append(change);
     }
     c.channels.insert(topic, channel);
-    byCouple_[coupleId].append(c.socket);
+    byCouple_[coupleId].append(c.id);
     reply(c, message, "ok", {{"postgres_changes", accepted}});
 }
 
@@ -267,28 +347,24 @@ void Realtime::updateToken(Connection& c, const QJsonObject& message) {
     }
 }
 
-void Realtime::publishEvent(const QString& coupleId, const QJsonObject& record) {
+void Realtime::publishEvent(const QString& coupleId, const QByteArray& record,
+                            const QString& createdAt) {
     const auto subscribers = byCouple_.value(coupleId);
     if (subscribers.isEmpty()) return;
-    const QJsonObject data{
-        {"schema", "public"},
-        {"table", "events"},
-        {"commit_timestamp", record.value("created_at")},
-        {"eventType", "INSERT"},
-        {"type", "INSERT"},
-        {"new", record},
-        {"record", record},
-        {"columns", eventColumns()},
-        {"errors", QJsonValue::Null},
-    };
-    const QByteArray dataText = encode(data);
-    const QByteArray topic = (kTopicPrefix + coupleId).toUtf8();
+    // Assembled once by hand, keys in the order QJsonObject writes them.
+    static const QByteArray columns = QJsonDocument(eventColumns()).toJson(QJsonDocument::Compact);
+    const QByteArray dataText =
+        "{\"columns\":" + columns + ",\"commit_timestamp\":" + jsonString(createdAt) +
+        ",\"errors\":null,\"eventType\":\"INSERT\",\"new\":" + record + ",\"record\":" + record +
+        ",\"schema\":\"public\",\"table\":\"events\",\"type\":\"INSERT\"}";
+    const QString topicName = kTopicPrefix + coupleId;
+    const QByteArray topic = topicName.toUtf8();
     const QDateTime now = clock_.now();
-    for (QWebSocket* socket : subscribers) {
-        auto it = sockets_.find(socket);
+    for (const quint64 id : subscribers) {
+        auto it = sockets_.find(id);
         if (it == sockets_.end()) continue;
         Connection& c = *it;
-        const auto channel = c.channels.constFind(QString::fromUtf8(topic));
+        const auto channel = c.channels.constFind(topicName);
         if (channel == c.channels.constEnd()) continue;
         if (channel->tokenExpires <= now) {
             // Expired without a renewal: the client rejoins with a fresh token
@@ -316,7 +392,7 @@ void Realtime::endChannel(Connection& c, QString topic, bool closeSocket) {
     if (c.channels.isEmpty()) c.channelLess = clock_.elapsedMs();
     auto list = byCouple_.find(channel.coupleId);
     if (list != byCouple_.end()) {
-        list->removeOne(c.socket);
+        list->removeOne(c.id);
         if (list->isEmpty()) byCouple_.erase(list);
     }
     send(c, QJsonObject{{"topic", topic},
@@ -324,23 +400,22 @@ void Realtime::endChannel(Connection& c, QString topic, bool closeSocket) {
                         {"payload", QJsonObject()},
                         {"ref", orNull(channel.joinRef)},
                         {"join_ref", orNull(channel.joinRef)}});
-    if (closeSocket && !c.overflowed)
-        c.socket->close(QWebSocketProtocol::CloseCodeNormal, "The pair ended");
+    if (closeSocket) close(c, QWebSocketProtocol::CloseCodeNormal, "The pair ended");
 }
 
 void Realtime::closePair(const QString& coupleId) {
     const QString topic = kTopicPrefix + coupleId;
     const auto subscribers = byCouple_.value(coupleId);
-    for (QWebSocket* socket : subscribers) {
-        auto it = sockets_.find(socket);
+    for (const quint64 id : subscribers) {
+        auto it = sockets_.find(id);
         if (it != sockets_.end()) endChannel(*it, topic, true);
     }
 }
 
 void Realtime::closeUser(const QString& userId) {
     const auto all = sockets_.keys();
-    for (QWebSocket* socket : all) {
-        auto it = sockets_.find(socket);
+    for (const quint64 id : all) {
+        auto it = sockets_.find(id);
         if (it == sockets_.end()) continue;
         bool theirs = false;
         const QStringList topics = it->channels.keys();
@@ -350,24 +425,25 @@ void Realtime::closeUser(const QString& userId) {
                 theirs = true;
             }
         }
-        if (theirs) socket->close(QWebSocketProtocol::CloseCodeNormal, "The account was deleted");
+        if (theirs) close(*it, QWebSocketProtocol::CloseCodeNormal, "The account was deleted");
     }
 }
 
-void Realtime::drop(QWebSocket* socket) {
-    auto it = sockets_.find(socket);
+void Realtime::drop(quint64 id) {
+    auto it = sockets_.find(id);
     if (it == sockets_.end()) return;
     for (const Channel& channel : std::as_const(it->channels)) {
         auto list = byCouple_.find(channel.coupleId);
         if (list == byCouple_.end()) continue;
-        list->removeOne(socket);
+        list->removeOne(id);
         if (list->isEmpty()) byCouple_.erase(list);
     }
     if (auto count = perAddress_.find(it->address); count != perAddress_.end() && --*count <= 0) {
         perAddress_.erase(count);
     }
+    // Deleted on its thread, after what was posted to it before.
+    it->link->deleteLater();
     sockets_.erase(it);
-    socket->deleteLater();
     // Nothing to sweep until the next socket comes.
     if (sockets_.isEmpty()) sweepTimer_.stop();
 }
@@ -377,8 +453,8 @@ void Realtime::sweep() {
     const qint64 idleLimit = qint64(settings_.socketIdleSeconds) * 1000;
     const qint64 joinLimit = qint64(settings_.joinWithinSeconds) * 1000;
     const auto all = sockets_.keys();
-    for (QWebSocket* socket : all) {
-        auto it = sockets_.find(socket);
+    for (const quint64 id : all) {
+        auto it = sockets_.find(id);
         if (it == sockets_.end()) continue;
         const char* reason = nullptr;
         if (now - it->lastHeard >= idleLimit)
@@ -386,16 +462,16 @@ void Realtime::sweep() {
         else if (it->channels.isEmpty() && now - it->channelLess >= joinLimit)
             reason = "No channel joined";
         if (!reason) continue;
-        socket->close(QWebSocketProtocol::CloseCodeGoingAway, QString::fromLatin1(reason));
+        close(*it, QWebSocketProtocol::CloseCodeGoingAway, QString::fromLatin1(reason));
         // A peer that never answers the close handshake must not linger.
-        drop(socket);
+        drop(id);
     }
 }
 
 void Realtime::shutdown() {
     const auto all = sockets_.keys();
-    for (QWebSocket* socket : all) {
-        socket->close(QWebSocketProtocol::CloseCodeGoingAway, "Server shutting down");
-        drop(socket);
+    for (const quint64 id : all) {
+        close(sockets_[id], QWebSocketProtocol::CloseCodeGoingAway, "Server shutting down");
+        drop(id);
     }
 }

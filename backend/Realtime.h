@@ -9,17 +9,27 @@
 #include <QTimer>
 #include <QWebSocketProtocol>
 
+#include <atomic>
 #include <memory>
 
 class Auth;
 class Clock;
-class QWebSocket;
+class QHostAddress;
+class QTcpSocket;
+class QUrl;
+class RealtimeDoor;
+class RealtimeLink;
 struct BackendSettings;
 
 // The realtime channel: Phoenix channel messages, one per text frame, as
 // JSON objects (protocol 1.0.0) or as arrays [join_ref, ref, topic, event,
 // payload] (2.0.0), as the socket's "vsn" parameter chose. A socket joins "realtime:couple-<id>"
 // with a postgres_changes subscription on the pair's events and then receives every inserted event.
+//
+// The sockets themselves stay on the threads that took their connections,
+// which frame, write and read; channels, checks and what goes to whom are
+// decided here, on the server's thread. Each socket is sent its messages in the order
+// they were decided.
 class Realtime : public QObject {
     Q_OBJECT
   public:
@@ -27,12 +37,15 @@ class Realtime : public QObject {
              QObject* parent = nullptr);
     ~Realtime() override;
 
-    // Takes a socket that completed its handshake on the websocket path.
-    void accept(std::unique_ptr<QWebSocket> socket);
+    // Takes a socket whose head asks for a websocket, with the head still
+    // unread. Called on the socket's thread, an HTTP thread that runs until
+    // after this is gone; the socket stays on it.
+    void handOver(QTcpSocket* socket);
 
     // Pushes one inserted events row to every joined socket of its pair.
     // Called after the insert committed, in id order.
-    void publishEvent(const QString& coupleId, const QJsonObject& record);
+    // `record` is the row as a JSON object, `createdAt` its commit time.
+    void publishEvent(const QString& coupleId, const QByteArray& record, const QString& createdAt);
     // Ends every channel of a pair that no longer exists: "phx_close", then
     // the socket is closed.
     void closePair(const QString& coupleId);
@@ -60,16 +73,22 @@ class Realtime : public QObject {
         int subscriptionId = 0;
     };
     struct Connection {
-        QWebSocket* socket = nullptr;
+        RealtimeLink* link = nullptr;  // on its thread: only posted to from here
+        quint64 id = 0;
         QString address;
         QHash<QString, Channel> channels;  // by topic
         qint64 lastHeard = 0;              // monotonic ms
         qint64 channelLess = 0;            // since when it has no channel; monotonic ms
         bool arrays = false;               // protocol 2.0.0
-        bool overflowed = false;           // closing: sends nothing more
     };
 
-    void onText(QWebSocket* socket, const QString& text);
+    friend class RealtimeDoor;
+    friend class RealtimeLink;
+
+    // A socket upgraded on its thread, checked and taken here.
+    void accept(quint64 id, RealtimeLink* link, const QUrl& url, const QHostAddress& peer);
+    void onText(quint64 id, const QString& text);
+    void heard(quint64 id);
     void join(Connection& c, const QJsonObject& message);
     void leave(Connection& c, const QJsonObject& message);
     void updateToken(Connection& c, const QJsonObject& message);
@@ -80,16 +99,19 @@ class Realtime : public QObject {
     void sendText(Connection& c, const QByteArray& text);
     // `topic` by value: the caller's copy often lives in the channel removed.
     void endChannel(Connection& c, QString topic, bool closeSocket);
-    void refuse(QWebSocket* socket, QWebSocketProtocol::CloseCode code, const QString& reason);
-    void drop(QWebSocket* socket);
+    void close(Connection& c, QWebSocketProtocol::CloseCode code, const QString& reason);
+    void drop(quint64 id);
 
     Auth& auth_;
     const Clock& clock_;
     const BackendSettings& settings_;
-    QHash<QWebSocket*, Connection> sockets_;
+    // By an id of their own: a socket's pointer may come again for another
+    // while word of the old one is still on its way.
+    QHash<quint64, Connection> sockets_;
     // couple id -> sockets with a channel on it
-    QHash<QString, QList<QWebSocket*>> byCouple_;
+    QHash<QString, QList<quint64>> byCouple_;
     QHash<QString, int> perAddress_;  // open sockets by peer address
     QTimer sweepTimer_;
     int nextSubscription_ = 1;
+    std::atomic<quint64> nextSocket_{1};
 };

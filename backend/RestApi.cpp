@@ -77,8 +77,9 @@ RestApi::RestApi(Database& db, Realtime& realtime, Procedures& procedures, const
       realtime_(realtime),
       procedures_(procedures),
       clock_(clock),
-      events_(db, [&realtime](const QString& coupleId, const QJsonObject& record) {
-          realtime.publishEvent(coupleId, record);
+      events_(db, [&realtime](const QString& coupleId, const QByteArray& record,
+                              const QString& createdAt) {
+          realtime.publishEvent(coupleId, record, createdAt);
       }) {}
 
 void RestApi::handle(const HttpRequest& request, const Caller& caller, const QString& rest,
@@ -273,10 +274,12 @@ std::optional<HttpReply> RestApi::insertEvent(const QJsonObject& row, const Rest
                             photo.isString() ? QVariant(photo.toString()) : QVariant(),
                             clock_.timestamp()};
     const bool representation = prefer.representation;
-    events_.add(std::move(stored), [done,
-                                    representation](const std::optional<QJsonObject>& record) {
+    events_.add(std::move(stored), [done, representation](const std::optional<QByteArray>& record) {
         if (!record) return done(HttpReply::error(500, "Could not store the event"));
-        done(representation ? HttpReply::json(QJsonArray{*record}, 201) : HttpReply::empty(201));
+        if (!representation) return done(HttpReply::empty(201));
+        HttpReply reply = HttpReply::bytes('[' + *record + ']', "application/json");
+        reply.status = 201;
+        done(reply);
     });
     return std::nullopt;
 }

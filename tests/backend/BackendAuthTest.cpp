@@ -86,6 +86,63 @@ TEST_F(BackendAuth, DeletedAccountLosesBothTokens) {
     EXPECT_FALSE(call.message().isEmpty());
 }
 
+// The server remembers each token's account and pair between requests; every
+// change of membership must show on the very next request of the same token.
+TEST_F(BackendAuth, TheSameTokenSeesEveryChangeOfItsPairAtOnce) {
+    const auto memberIds = [&](const User& user) {
+        QStringList ids;
+        for (const QJsonValue row :
+             client.call(user, "GET", "/rest/v1/members?select=user_id").array())
+            ids.append(row.toObject().value("user_id").toString());
+        ids.sort();
+        return ids;
+    };
+    const auto sorted = [](QStringList ids) {
+        ids.sort();
+        return ids;
+    };
+    const User ada = client.signUp();
+    const User bora = client.signUp();
+    const User cem = client.signUp();
+    EXPECT_TRUE(memberIds(ada).isEmpty());  // remembered without a pair
+
+    const QString first = client.createInvite(ada);
+    const QString firstPair = client.rpc(bora, "join_couple", {{"p_code", first}, {"p_name", "B"}})
+                                  .json()
+                                  .value_or(QJsonValue())
+                                  .toString();
+    ASSERT_FALSE(firstPair.isEmpty());
+    EXPECT_EQ(memberIds(ada), sorted({ada.id, bora.id}));  // the partner shows
+    EXPECT_EQ(client.insertEvent(ada, firstPair, "heart").status, 201);
+
+    ASSERT_EQ(client.rpc(bora, "leave_couple").status, 200);
+    EXPECT_TRUE(memberIds(ada).isEmpty());
+    EXPECT_EQ(client.insertEvent(ada, firstPair, "heart").status, 403);
+    EXPECT_EQ(client.insertEvent(bora, firstPair, "heart").status, 403);
+
+    const QString second = client.createInvite(cem);
+    const QString secondPair = client.rpc(ada, "join_couple", {{"p_code", second}, {"p_name", "A"}})
+                                   .json()
+                                   .value_or(QJsonValue())
+                                   .toString();
+    ASSERT_FALSE(secondPair.isEmpty());
+    EXPECT_EQ(client.insertEvent(ada, secondPair, "heart").status, 201);
+    EXPECT_EQ(client.insertEvent(bora, secondPair, "heart").status, 403);
+    EXPECT_EQ(memberIds(cem), sorted({ada.id, cem.id}));
+
+    // A renewed session names the same pair; the old access token still runs
+    // until it expires.
+    const auto renewed = client.refresh(ada.refresh);
+    ASSERT_TRUE(renewed);
+    EXPECT_EQ(client.insertEvent(*renewed, secondPair, "heart").status, 201);
+    EXPECT_EQ(client.insertEvent(ada, secondPair, "heart").status, 201);
+
+    ASSERT_EQ(client.rpc(cem, "delete_my_account").status, 200);
+    EXPECT_EQ(client.call(cem, "GET", "/rest/v1/members").status, 401);
+    EXPECT_TRUE(memberIds(ada).isEmpty());
+    EXPECT_EQ(client.insertEvent(*renewed, secondPair, "heart").status, 403);
+}
+
 TEST_F(BackendAuth, EveryCallChecksTheAccessToken) {
     const User user = client.signUp();
     const QByteArray valid = signToken(server().dataDir(), claimsFor(user.id, 600));

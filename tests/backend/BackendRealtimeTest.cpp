@@ -2,11 +2,16 @@
 
 #include <QDateTime>
 #include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QTcpSocket>
 #include <QUrl>
 
+#include <algorithm>
 #include <iostream>
 #include <memory>
+#include <vector>
 
 using namespace backendtest;
 
@@ -291,6 +296,77 @@ TEST_F(BackendRealtime, InsertsReachEveryJoinedSocketOfThePairInIdOrder) {
     ASSERT_TRUE(
         stranger.next([](const QJsonObject& m) { return m.value("ref").toString() == "hb"; }));
     EXPECT_FALSE(stranger.next(isChange, 0));
+}
+
+// Inserts sent at once over many connections are read on several threads;
+// every socket of a pair, whichever thread holds it, still gets each
+// acknowledged row of its pair exactly once and in id order, and no other.
+TEST_F(BackendRealtime, ConcurrentInsertsOverManyConnectionsArePushedOnceInIdOrder) {
+    constexpr int kPairs = 3, kSocketsPerPair = 6, kInserts = 150;
+    QList<Pair> pairs;
+    std::vector<std::unique_ptr<RealtimeClient>> sockets;
+    for (int p = 0; p < kPairs; ++p) {
+        pairs.append(client.pair());
+        for (int k = 0; k < kSocketsPerPair; ++k) {
+            sockets.push_back(std::make_unique<RealtimeClient>(server().address()));
+            const User& member = k % 2 ? pairs[p].joiner : pairs[p].creator;
+            ASSERT_EQ(sockets.back()->join(pairs[p].coupleId, member.access).value("status"), "ok");
+        }
+    }
+
+    // One manager per sender: each opens connections of its own.
+    std::vector<std::unique_ptr<QNetworkAccessManager>> senders;
+    for (int i = 0; i < 4; ++i) senders.push_back(std::make_unique<QNetworkAccessManager>());
+    QList<QList<qint64>> acknowledged(kPairs);
+    int answered = 0;
+    for (int i = 0; i < kInserts; ++i) {
+        const Pair& pair = pairs[i % kPairs];
+        const User& sender = (i / kPairs) % 2 ? pair.joiner : pair.creator;
+        QNetworkRequest request(QUrl(server().address() + "/rest/v1/events"));
+        request.setRawHeader("apikey", kKey.toUtf8());
+        request.setRawHeader("Authorization", "Bearer " + sender.access.toUtf8());
+        request.setRawHeader("Prefer", "return=representation");
+        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+        const QJsonObject row{{"couple_id", pair.coupleId},
+                              {"sender", sender.id},
+                              {"kind", "note"},
+                              {"payload", QJsonObject{{"text", QString::number(i)}}}};
+        QNetworkReply* reply = senders[size_t(i) % senders.size()]->post(
+            request, QJsonDocument(row).toJson(QJsonDocument::Compact));
+        QObject::connect(reply, &QNetworkReply::finished, reply, [&, reply, p = i % kPairs] {
+            ++answered;
+            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            if (status == 201) {
+                acknowledged[p].append(QJsonDocument::fromJson(reply->readAll())
+                                           .array()
+                                           .at(0)
+                                           .toObject()
+                                           .value("id")
+                                           .toInteger());
+            }
+            reply->deleteLater();
+        });
+    }
+    ASSERT_TRUE(waitUntil([&] { return answered == kInserts; }, 20 * kWaitMs));
+
+    for (int p = 0; p < kPairs; ++p) {
+        QList<qint64> expected = acknowledged[p];
+        std::sort(expected.begin(), expected.end());
+        EXPECT_GT(expected.size(), kInserts / kPairs / 2) << "pair " << p;
+        for (int k = 0; k < kSocketsPerPair; ++k) {
+            RealtimeClient& socket = *sockets[size_t(p * kSocketsPerPair + k)];
+            QList<qint64> pushed;
+            while (pushed.size() < expected.size()) {
+                const auto change = socket.next(isChange);
+                if (!change) break;
+                EXPECT_EQ(change->value("topic").toString(),
+                          "realtime:couple-" + pairs[p].coupleId);
+                pushed.append(recordOf(*change).value("id").toInteger());
+            }
+            EXPECT_EQ(pushed, expected) << "pair " << p << ", socket " << k;
+            EXPECT_FALSE(socket.next(isChange, 100)) << "pair " << p << ", socket " << k;
+        }
+    }
 }
 
 TEST_F(BackendRealtime, HeartbeatsAndTokenRenewalsKeepTheChannel) {

@@ -6,6 +6,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -106,10 +108,13 @@ TEST(BackendEventWriter, AnswersEachRowAfterItsCommitInIdOrder) {
     QList<qint64> published, answered;
     QList<bool> visible;
     int failed = 0;
-    EventWriter writer(open.db, [&](const QString& couple, const QJsonObject& record) {
-        EXPECT_EQ(record.value("couple_id").toString(), couple);
-        published.append(record.value("id").toInteger());
-    });
+    EventWriter writer(
+        open.db, [&](const QString& couple, const QByteArray& text, const QString& createdAt) {
+            const QJsonObject record = QJsonDocument::fromJson(text).object();
+            EXPECT_EQ(record.value("couple_id").toString(), couple);
+            EXPECT_EQ(record.value("created_at").toString(), createdAt);
+            published.append(record.value("id").toInteger());
+        });
     // A row the database refuses, as a full disk or a broken file would.
     ASSERT_TRUE(
         open.db.exec("CREATE TRIGGER refuse BEFORE INSERT ON events "
@@ -117,8 +122,9 @@ TEST(BackendEventWriter, AnswersEachRowAfterItsCommitInIdOrder) {
     const QStringList couples{"a", "b", "broken", "a", "c"};
     for (int i = 0; i < couples.size(); ++i) {
         writer.add(row(couples[i], QString::number(i)), [&,
-                                                         i](const std::optional<QJsonObject>& r) {
-            if (!r) return void(++failed);
+                                                         i](const std::optional<QByteArray>& text) {
+            if (!text) return void(++failed);
+            const std::optional<QJsonObject> r = QJsonDocument::fromJson(*text).object();
             EXPECT_EQ(r->value("payload").toObject().value("text").toString(), QString::number(i));
             // Pushed before it is answered.
             EXPECT_EQ(published.last(), r->value("id").toInteger());
@@ -141,7 +147,7 @@ TEST(BackendEventWriter, AnswersEachRowAfterItsCommitInIdOrder) {
 TEST(BackendEventWriter, RefusesInsteadOfQueueingOnceAGroupTookTooLong) {
     OpenDatabase open;
     int answered = 0;
-    const auto count = [&](const std::optional<QJsonObject>& r) { answered += r ? 1 : 0; };
+    const auto count = [&](const std::optional<QByteArray>& r) { answered += r ? 1 : 0; };
 
     EventWriter slow(open.db, {}, {.maxGroup = 512, .maxWaitMs = 0});
     EXPECT_TRUE(slow.admits());  // an empty group always takes the next row
@@ -164,4 +170,52 @@ TEST(BackendEventWriter, RefusesInsteadOfQueueingOnceAGroupTookTooLong) {
     const HttpReply refusal = EventWriter::busy();
     EXPECT_EQ(refusal.status, 503);
     EXPECT_TRUE(refusal.headers.contains(qMakePair(QByteArray("Retry-After"), QByteArray("1"))));
+}
+
+// The row pushed and answered is written by hand: whatever text a client
+// sent comes back as the same JSON values.
+TEST(BackendEventWriter, TheWrittenRowReadsBackAsTheStoredValues) {
+    OpenDatabase open;
+    const QString hostile = QString::fromUtf8("q\"b\\s/\n\t\x01\x1f ü 😀") + QChar(0x2028);
+    struct Case {
+        const char* name;
+        EventWriter::Row row;
+        QJsonValue payload, photo;
+    };
+    const QList<Case> cases{
+        {"odd characters everywhere",
+         {hostile, hostile, hostile, "{\"t\":1}", QVariant(hostile), hostile},
+         QJsonObject{{"t", 1}},
+         hostile},
+        {"an empty payload and no photo",
+         {"c", "s", "k", "{}", QVariant(), "2026-01-01T00:00:00Z"},
+         QJsonObject{},
+         QJsonValue::Null},
+        {"a bare payload",
+         {"c", "s", "k", "[1,\"x\"]", QVariant(), "t"},
+         QJsonArray{1, "x"},
+         QJsonValue::Null},
+    };
+    QList<QJsonObject> published;
+    EventWriter writer(open.db, [&](const QString&, const QByteArray& text, const QString&) {
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson(text, &error);
+        EXPECT_EQ(error.error, QJsonParseError::NoError) << text.constData();
+        published.append(doc.object());
+    });
+    for (const Case& c : cases) writer.add(c.row, {});
+    writer.flush();
+    ASSERT_EQ(published.size(), cases.size());
+    for (qsizetype i = 0; i < cases.size(); ++i) {
+        const Case& c = cases.at(i);
+        const QJsonObject& r = published.at(i);
+        EXPECT_EQ(r.value("couple_id").toString(), c.row.coupleId) << c.name;
+        EXPECT_EQ(r.value("sender").toString(), c.row.sender) << c.name;
+        EXPECT_EQ(r.value("kind").toString(), c.row.kind) << c.name;
+        EXPECT_EQ(r.value("created_at").toString(), c.row.createdAt) << c.name;
+        EXPECT_EQ(r.value("payload"), c.payload) << c.name;
+        EXPECT_EQ(r.value("photo_path"), c.photo) << c.name;
+        EXPECT_GT(r.value("id").toInteger(), 0) << c.name;
+        EXPECT_EQ(r.size(), 7) << c.name;
+    }
 }
