@@ -43,7 +43,8 @@
 AppDelegate::AppDelegate(QStringList arguments, QObject* parent)
     : QObject(parent), args_(std::move(arguments)) {
     arrivalGate_.play = [this](const CloudEvent& event) { play(event); };
-    arrivalGate_.playList = [this](const QList<CloudEvent>& batch) { playListBatch(batch); };
+    arrivalGate_.playList = [this](const QList<CloudEvent>& run) { playRun(run); };
+    registerKinds();
 }
 
 AppDelegate::~AppDelegate() {

@@ -3,6 +3,7 @@
 #include "app/ArrivalGate.h"
 #include "app/LaunchArguments.h"
 #include "cloud/CloudCore.h"
+#include "cloud/KindReceivers.h"
 #include "home/HomeActions.h"
 #include "home/PartnerActions.h"
 #include "notes/Reminder.h"
@@ -60,11 +61,11 @@ class AppDelegate : public QObject {
     // held (and behind those already waiting); everything then passes the
     // arrival gate, which paces each kind as the partner's send gate would.
     void receive(const CloudEvent& event);
-    // Turns one event into a scene or a stored item: the player its kind
-    // has in the dispatcher's table.
+    // Turns one event into a scene or a stored item: the receiver its kind's
+    // feature registered.
     void play(const CloudEvent& event);
-    // The kinds the dispatcher has a player for.
-    static QList<EventKind> playedKinds();
+    // The kinds with a registered receiver.
+    QList<EventKind> playedKinds() const;
     // The 30 s tick: replays the held-back events once nothing holds them,
     // then the meeting-day celebration.
     void housekeeping();
@@ -132,8 +133,11 @@ class AppDelegate : public QObject {
     bool arrivalsHeldLately();
     Timer housekeepingTimer_;
     ArrivalGate arrivalGate_;
-    // One card for each batch of the partner's list entries.
-    void playListBatch(const QList<CloudEvent>& batch);
+    // What each received kind does, registered by the features at launch.
+    KindReceivers receivers_;
+    void registerKinds();
+    // A run of events the gate gathered (the partner's list entries).
+    void playRun(const QList<CloudEvent>& run);
     // Writes the held-back events once per turn of the run loop, however many came.
     void storeDeferredSoon();
     void storeDeferredNow();

@@ -7,23 +7,21 @@
 #include "app/Shield.h"
 #include "characters/AvatarPanel.h"
 #include "characters/CharacterExchange.h"
+#include "characters/CharacterKinds.h"
 #include "characters/CharacterStore.h"
 #include "cloud/CloudSync.h"
 #include "cloud/CoupleCloud.h"
 #include "games/GameStore.h"
 #include "keepsakes/CountdownStore.h"
 #include "keepsakes/GoalStore.h"
+#include "keepsakes/KeepsakeKinds.h"
 #include "keepsakes/SharedList.h"
 #include "moments/GiftTray.h"
-#include "moments/JourneyScene.h"
-#include "moments/ReceivedClipScene.h"
-#include "moments/SharedDrawer.h"
-#include "moments/Surprise.h"
-#include "moments/SurpriseScene.h"
-#include "moments/VoiceFiles.h"
+#include "moments/MomentKinds.h"
 #include "notes/CloudForward.h"
 #include "notes/KnockedNote.h"
 #include "notes/NoteDeliveryScene.h"
+#include "notes/NoteKinds.h"
 #include "notes/Outbox.h"
 #include "notes/PinBoard.h"
 #include "notes/ReadingCard.h"
@@ -33,13 +31,11 @@
 #include "platform/EventKind.h"
 #include "platform/Lang.h"
 #include "platform/Log.h"
-#include "platform/NotificationHub.h"
 #include "platform/Settings.h"
 #include "platform/Storage.h"
 #include "platform/Task.h"
 #include "stage/DefaultCharacter.h"
 #include "stage/Geo.h"
-#include "stage/KnockScene.h"
 #include "stage/SendGate.h"
 #include "stage/Toast.h"
 
@@ -47,25 +43,15 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QSet>
 
 #include <functional>
-#include <map>
 
 namespace {
 
 constexpr double kHousekeepingSeconds = 30;
 constexpr double kFirstRunDelay = 3;
-// A card for several list entries names the first few and counts the rest.
-constexpr qsizetype kListCardLines = 5;
 // How long the busy shield's answer holds for arriving events.
 constexpr double kShieldAnswerSeconds = 5;
-
-// The shared-state keys a "sync" may name; any other text is not ours to fetch.
-const QSet<QString>& syncKeys() {
-    static const QSet<QString> keys{"games", "goals", "list", "countdown"};
-    return keys;
-}
 
 // Photos of gifts the partner simulator hands over, under made-up paths that
 // no backend path can equal; taken once, like a download.
@@ -79,45 +65,8 @@ Task<std::optional<QByteArray>> fetchAttachment(QString path) {
     co_return co_await CoupleCloud::shared().takePhoto(path);
 }
 
-Task<bool> pullSharedState(QString key) {
-    return CloudSync::shared().pull(key);
-}
 Task<void> pullAllSharedState() {
     return CloudSync::shared().pullAll();
-}
-
-// A voice note is a partner letter with the file attached; a failed download
-// or save drops it without a word, like any lost attachment.
-Task<void> receiveVoice(QString path, double seconds) {
-    const std::optional<QByteArray> data = co_await fetchAttachment(path);
-    if (!data) co_return;
-    const std::optional<QString> file = VoiceFiles::save(*data);
-    if (!file) co_return;
-    ReminderStore::shared().add(
-        Reminder{.kind = Reminder::Kind::partner,
-                 .text = T("🎙️ Sesli not · %@", VoiceFiles::label(seconds)),
-                 .due = RunLoop::now(),
-                 .audioFile = *file});
-}
-
-// A surprise whose photo cannot be fetched now keeps the photo's path, so
-// that opening the gift (also after it was parked) fetches it again.
-Task<void> receiveSurprise(QPointer<AppDelegate> self, Surprise surprise,
-                           std::optional<QString> photoPath) {
-    if (photoPath) surprise.photo = co_await fetchAttachment(*photoPath);
-    if (photoPath && !surprise.photo) surprise.photoPath = photoPath;
-    // A photo the drawer would refuse (no picture, too large, padded) is not
-    // kept with the gift either: gifts wait on disk until they are opened.
-    if (surprise.photo && !SharedDrawer::keepsImage(*surprise.photo)) {
-        logLine(QString("CLOUD PHOTO refused, %1 bytes").arg(surprise.photo->size()));
-        surprise.photo.reset();
-        if (surprise.isEmpty()) co_return;
-    }
-    CloudTest::log(
-        QString("CLOUD PHOTO bytes %1").arg(surprise.photo ? surprise.photo->size() : 0));
-    if (!self) co_return;
-    self->director().enqueue(0, std::nullopt,
-                             [surprise] { return std::make_shared<SurpriseScene>(surprise); });
 }
 
 // The held-back events are kept on disk as well: a clip's text, a knock's
@@ -304,16 +253,12 @@ void AppDelegate::receive(const CloudEvent& event) {
         storeDeferredSoon();
         return;
     }
-    if (event.kind == EventKinds::wire(EventKind::list)) {
-        // A list entry is stored at once; only its card waits for the rest of
-        // its batch, which finds it by the id it was stored under.
-        if (!event.payload.text) return;
-        CloudEvent entry = event;
-        QUuid id = entry.payload.ref ? QUuid::fromString(*entry.payload.ref) : QUuid();
-        if (id.isNull()) id = Json::newUuid();
-        entry.payload.ref = Json::uuidText(id);
-        play(entry);
-        arrivalGate_.arrive(entry);
+    // A kind that comes in runs is taken in at once; only what plays it waits.
+    const KindReceivers::Receiver* receiver = receivers_.find(event.kind);
+    if (receiver && receiver->arrive) {
+        if (const std::optional<CloudEvent> kept = receiver->arrive(event)) {
+            arrivalGate_.arrive(*kept);
+        }
         return;
     }
     arrivalGate_.arrive(event);
@@ -348,30 +293,10 @@ void AppDelegate::storeDeferredNow() {
     storeHeldBack(deferred_);
 }
 
-void AppDelegate::playListBatch(const QList<CloudEvent>& batch) {
-    // The entries as the list holds them now: each once, none already removed.
-    QList<ListItem> entries;
-    for (const CloudEvent& event : batch) {
-        const QUuid id = QUuid::fromString(event.payload.ref.value_or(QString()));
-        for (const ListItem& item : SharedList::shared().items()) {
-            if (item.id == id && !entries.contains(item)) entries.append(item);
-        }
-    }
-    if (entries.isEmpty()) return;
-    Reminder card{.kind = Reminder::Kind::list, .due = RunLoop::now()};
-    if (entries.size() == 1) {
-        card.text = entries.first().text;
-        card.listItemID = entries.first().id;
-    } else {
-        QStringList lines;
-        for (const ListItem& item :
-             entries.first(std::min<qsizetype>(entries.size(), kListCardLines)))
-            lines << item.text;
-        if (entries.size() > kListCardLines)
-            lines << "+" + QString::number(entries.size() - kListCardLines);
-        card.text = lines.join('\n');
-    }
-    ReminderStore::shared().add(card);
+void AppDelegate::playRun(const QList<CloudEvent>& run) {
+    if (run.isEmpty()) return;
+    const KindReceivers::Receiver* receiver = receivers_.find(run.first().kind);
+    if (receiver && receiver->playRun) receiver->playRun(run);
 }
 
 void AppDelegate::housekeeping() {
@@ -403,123 +328,20 @@ void AppDelegate::firstRunCheck() {
     pairingCheck();
 }
 
-namespace {
-
-// What each received kind does here, keyed by the kinds table; a kind the
-// table does not know, or one without a player, is ignored.
-using Player = std::function<void(AppDelegate&, const CloudEvent&)>;
-
-Player directScene(SceneKind scene) {
-    return [scene](AppDelegate& self, const CloudEvent&) {
-        emit NotificationHub::shared().vendrixArrived();
-        self.director().play(scene, 0);
-    };
+void AppDelegate::registerKinds() {
+    registerMomentKinds(receivers_, director_, fetchAttachment);
+    registerNoteKinds(receivers_);
+    registerKeepsakeKinds(receivers_);
+    registerCharacterKinds(receivers_, &GameStore::announce, &GameStore::partnerName);
 }
 
-void playNote(AppDelegate&, const CloudEvent& event) {
-    const CloudPayload& p = event.payload;
-    // Stored at once; the store's clock delivers it under the delivery rules.
-    ReminderStore::shared().add(Reminder{.kind = Reminder::Kind::partner,
-                                         .text = p.text.value_or(QString()),
-                                         .strokes = p.strokes,
-                                         .canvas = p.canvas,
-                                         .due = RunLoop::now()});
-}
-
-const std::map<EventKind, Player>& players() {
-    using K = EventKind;
-    static const std::map<EventKind, Player> table{
-        {K::heart, directScene(SceneKind::heart)},
-        {K::missYou, directScene(SceneKind::walk)},
-        {K::goodnight, directScene(SceneKind::sleep)},
-        {K::peek, directScene(SceneKind::peek)},
-        {K::window, directScene(SceneKind::window)},
-        {K::notch, directScene(SceneKind::notch)},
-        {K::knock,
-         [](AppDelegate& self, const CloudEvent& event) {
-             // The scene keeps the note: opened on a click, else sealed after 10 s.
-             const QString note = event.payload.text.value_or(QString()).trimmed();
-             // A note is on disk from here until the scene hands it off.
-             const KnockScene::HandOff handOff = note.isEmpty()
-                                                     ? KnockScene::HandOff(KnockedNote::handOff)
-                                                     : KnockedNote::kept(note);
-             self.director().enqueue(
-                 0,
-                 note.isEmpty() ? std::optional<QString>(EventKinds::wire(K::knock)) : std::nullopt,
-                 [note, handOff] { return std::make_shared<KnockScene>(note, handOff); });
-         }},
-        {K::onMyWay,
-         [](AppDelegate& self, const CloudEvent& event) {
-             const CloudPayload& p = event.payload;
-             self.director().enqueue(0, EventKinds::wire(K::onMyWay),
-                                     [minutes = JourneyScene::receivedMinutes(p.minutes),
-                                      note = p.text.value_or(QString())] {
-                                         return std::make_shared<JourneyScene>(minutes, note);
-                                     });
-         }},
-        {K::clip,
-         [](AppDelegate& self, const CloudEvent& event) {
-             const SharedItem item{
-                 .sent = false, .text = event.payload.text, .date = RunLoop::now()};
-             SharedDrawer::shared().add(item);
-             // Every clip lands in the drawer; a scene waiting already shows one of them.
-             self.director().enqueue(0, EventKinds::wire(K::clip),
-                                     [item] { return std::make_shared<ReceivedClipScene>(item); });
-         }},
-        {K::note, playNote},
-        {K::reply, playNote},
-        {K::list,
-         [](AppDelegate&, const CloudEvent& event) {
-             const CloudPayload& p = event.payload;
-             if (!p.text) return;
-             QUuid id = p.ref ? QUuid::fromString(*p.ref) : QUuid();
-             if (id.isNull()) id = Json::newUuid();
-             SharedList::shared().insertRemote(id, *p.text);
-         }},
-        {K::sync,
-         [](AppDelegate&, const CloudEvent& event) {
-             const CloudPayload& p = event.payload;
-             if (!p.text || !syncKeys().contains(*p.text)) return;
-             pullSharedState(*p.text);
-         }},
-        {K::liked,
-         [](AppDelegate&, const CloudEvent&) {
-             GameStore::announce(T("❤️ %@ notunu sevdi", GameStore::partnerName()));
-         }},
-        {K::character,
-         [](AppDelegate&, const CloudEvent& event) {
-             if (!event.payload.ref) return;
-             GameStore::announce(T("✨ %@ yeni karakterini hazırladı", GameStore::partnerName()));
-         }},
-        {K::voice,
-         [](AppDelegate&, const CloudEvent& event) {
-             if (!event.photoPath) return;
-             receiveVoice(*event.photoPath, VoiceFiles::receivedSeconds(event.payload.seconds));
-         }},
-        {K::surprise,
-         [](AppDelegate& self, const CloudEvent& event) {
-             const CloudPayload& p = event.payload;
-             receiveSurprise(QPointer<AppDelegate>(&self),
-                             Surprise{.text = p.text, .lines = p.lines, .date = RunLoop::now()},
-                             event.photoPath);
-         }},
-    };
-    return table;
-}
-
-}  // namespace
-
-QList<EventKind> AppDelegate::playedKinds() {
-    QList<EventKind> kinds;
-    for (const auto& [kind, player] : players()) kinds.append(kind);
-    return kinds;
+QList<EventKind> AppDelegate::playedKinds() const {
+    return receivers_.kinds();
 }
 
 void AppDelegate::play(const CloudEvent& event) {
-    const EventKindInfo* info = EventKinds::find(event.kind);
-    if (!info) return;
-    const auto player = players().find(info->kind);
-    if (player != players().end()) player->second(*this, event);
+    const KindReceivers::Receiver* receiver = receivers_.find(event.kind);
+    if (receiver && receiver->play) receiver->play(event);
 }
 
 PartnerActions AppDelegate::partnerActions() {
@@ -554,14 +376,8 @@ PartnerActions AppDelegate::partnerActions() {
     };
     p.visit = [weak, arrive](SceneKind kind) {
         if (!weak || !SendGate::allow("partner." + SceneKinds::rawValue(kind))) return;
-        static const std::map<SceneKind, EventKind> kinds{
-            {SceneKind::peek, EventKind::peek},    {SceneKind::window, EventKind::window},
-            {SceneKind::notch, EventKind::notch},  {SceneKind::heart, EventKind::heart},
-            {SceneKind::walk, EventKind::missYou}, {SceneKind::sleep, EventKind::goodnight},
-            {SceneKind::knock, EventKind::knock}};
-        const auto event = kinds.find(kind);
-        if (event != kinds.end()) {
-            arrive(event->second);
+        if (const std::optional<EventKind> event = MomentKinds::carrying(kind)) {
+            arrive(*event);
         } else {
             weak->director_.play(kind, 0);  // no event carries it
         }
