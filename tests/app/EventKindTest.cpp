@@ -25,7 +25,7 @@ TEST(EventKinds, WireNamesAndKindsAreDeclaredOnce) {
 TEST(EventKinds, EveryPlayedKindHasAReceiverOnceLaunchIsWired) {
     // "-test" keeps the first-run check away.
     const AppDelegate delegate({"zinvo", "--cloud-test"});
-    const QList<EventKind> played = delegate.playedKinds();
+    const QList<EventKind> played = delegate.arrivals().playedKinds();
     for (EventKind kind : played) {
         EXPECT_EQ(EventKinds::info(kind).received, EventKindInfo::Received::played)
             << EventKinds::wire(kind).toStdString() << " is played but not a played row";

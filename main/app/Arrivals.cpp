@@ -1,55 +1,36 @@
-#include "app/AppDelegate.h"
+#include "app/Arrivals.h"
 
-#include "app/EdgeBadge.h"
-#include "app/PairingPanel.h"
 #include "app/Quiet.h"
 #include "app/RateLimit.h"
 #include "app/Shield.h"
-#include "characters/AvatarPanel.h"
-#include "characters/CharacterExchange.h"
 #include "characters/CharacterKinds.h"
-#include "characters/CharacterStore.h"
-#include "cloud/CloudSync.h"
 #include "cloud/CoupleCloud.h"
 #include "games/GameStore.h"
 #include "keepsakes/CountdownStore.h"
-#include "keepsakes/GoalStore.h"
 #include "keepsakes/KeepsakeKinds.h"
-#include "keepsakes/SharedList.h"
-#include "moments/GiftTray.h"
 #include "moments/MomentKinds.h"
-#include "notes/CloudForward.h"
-#include "notes/KnockedNote.h"
+#include "moments/Surprise.h"
 #include "notes/NoteDeliveryScene.h"
 #include "notes/NoteKinds.h"
-#include "notes/Outbox.h"
-#include "notes/PinBoard.h"
-#include "notes/ReadingCard.h"
 #include "notes/ReminderStore.h"
 #include "notes/SealedTray.h"
 #include "platform/DataFile.h"
-#include "platform/EventKind.h"
+#include "platform/Json.h"
 #include "platform/Lang.h"
-#include "platform/Log.h"
-#include "platform/Settings.h"
 #include "platform/Storage.h"
 #include "platform/Task.h"
-#include "stage/DefaultCharacter.h"
-#include "stage/Geo.h"
 #include "stage/SendGate.h"
-#include "stage/Toast.h"
 
-#include <QFile>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QPointer>
 
 #include <functional>
 
 namespace {
 
 constexpr double kHousekeepingSeconds = 30;
-constexpr double kFirstRunDelay = 3;
 // How long the busy shield's answer holds for arriving events.
 constexpr double kShieldAnswerSeconds = 5;
 
@@ -63,10 +44,6 @@ QHash<QString, QByteArray>& simulatedPhotos() {
 Task<std::optional<QByteArray>> fetchAttachment(QString path) {
     if (simulatedPhotos().contains(path)) co_return simulatedPhotos().take(path);
     co_return co_await CoupleCloud::shared().takePhoto(path);
-}
-
-Task<void> pullAllSharedState() {
-    return CloudSync::shared().pullAll();
 }
 
 // The held-back events are kept on disk as well: a clip's text, a knock's
@@ -121,11 +98,34 @@ bool sealsNow(const Reminder& r, const std::function<bool()>& shieldActive = Shi
 
 }  // namespace
 
-void AppDelegate::setupNotes(bool test) {
-    ReminderStore& store = ReminderStore::shared();
-    if (test) store.useTestStore();
+Arrivals::Arrivals(SceneDirector& director, QObject* parent)
+    : QObject(parent), director_(director) {
+    arrivalGate_.play = [this](const CloudEvent& event) { play(event); };
+    arrivalGate_.playList = [this](const QList<CloudEvent>& run) { playRun(run); };
+    // Each feature registers the kinds it plays.
+    registerMomentKinds(receivers_, director_, fetchAttachment);
+    registerNoteKinds(receivers_);
+    registerKeepsakeKinds(receivers_);
+    registerCharacterKinds(receivers_, &GameStore::announce, &GameStore::partnerName);
+}
 
-    QPointer<AppDelegate> self(this);
+Arrivals::~Arrivals() {
+    // Held-back events not yet written go to disk before the program is gone.
+    if (deferredStoreDue_) storeDeferredNow();
+}
+
+void Arrivals::start() {
+    // What waited when the program last quit goes first, at the first tick.
+    deferred_ = loadHeldBack() + deferred_;
+    QPointer<Arrivals> self(this);
+    // Also fires while a menu is open: the timer lives on the main run loop.
+    housekeepingTimer_.start(kHousekeepingSeconds, [self] {
+        if (self) self->housekeeping();
+    });
+}
+
+void Arrivals::takeDeliveries(ReminderStore& store) {
+    QPointer<Arrivals> self(this);
     store.deliver = [self](const Reminder& r) {
         if (self) {
             self->deliverNote(r);
@@ -135,54 +135,14 @@ void AppDelegate::setupNotes(bool test) {
             SealedTray::shared().add(r);
         }
     };
-    store.holdDeliveries = &AppDelegate::holdDeliveries;
-    store.expire = [](const QUuid& id) { PinBoard::shared().remove(id); };
-    PinBoard::shared().onComplete = [](const QUuid& id) { ReminderStore::shared().markDone(id); };
-    SealedTray::shared().shieldActive = &Shield::isActive;
-    ReadingCard::links().tickListItem = [](const QUuid& id) {
-        SharedList::shared().setDone(id, true);
-    };
-    Outbox::shared().forward = [](const OutItem& item) {
-        CloudForward::forward(CoupleCloud::shared(), item);
-    };
-
-    store.start();
-
-    // What was open when the program last quit comes back where it was.
-    for (const Reminder& r : store.pinned()) {
-        if (r.sealed.value_or(false)) {
-            SealedTray::shared().restore(r);
-        } else {
-            PinBoard::shared().pin(r);
-        }
-    }
-
-    // Knocks whose note had not been handed off when the program last quit.
-    KnockedNote::restoreKept();
-    GiftTray::shared().restore();
-
-    wireHomePanelAndBadge();
-    EdgeBadge::shared().start();
-
-    startCloud();
-
-    if (args_.has("--note-test")) addTestNotes();
-
-    // Developer switches for whole-program checks of a letter's road: one
-    // arriving here now as if from the partner, one sent to the partner.
-    if (auto text = args_.value("--deliver-note")) {
-        store.add(Reminder{.kind = Reminder::Kind::partner, .text = *text, .due = RunLoop::now()});
-    }
-    if (auto text = args_.value("--send-note")) {
-        wait(4, [text = *text] { Outbox::shared().add(OutItem::Kind::note, text); });
-    }
+    store.holdDeliveries = &Arrivals::holdDeliveries;
 }
 
-bool AppDelegate::holdDeliveries() {
+bool Arrivals::holdDeliveries() {
     return Shield::isActive() || Quiet::isActive() || RateLimit::exceeded();
 }
 
-void AppDelegate::deliverNote(const Reminder& r) {
+void Arrivals::deliverNote(const Reminder& r) {
     if (sealsNow(r, [this] { return shieldActiveLately(); })) {
         // Waits as an envelope; it does not count against the hourly limit.
         SealedTray::shared().add(r);
@@ -192,60 +152,11 @@ void AppDelegate::deliverNote(const Reminder& r) {
     director_.enqueue(0, std::nullopt, [r] { return std::make_shared<NoteDeliveryScene>(r); });
 }
 
-bool AppDelegate::arrivalsHeld() {
+bool Arrivals::arrivalsHeld() {
     return Quiet::isActive() || Shield::isActive();
 }
 
-void AppDelegate::startCloud() {
-    QPointer<AppDelegate> self(this);
-    CoupleCloud& cloud = CoupleCloud::shared();
-
-    // What waited when the program last quit goes first, at the first tick.
-    deferred_ = loadHeldBack() + deferred_;
-
-    cloud.onEvent = [self](const CloudEvent& event) {
-        if (self) self->receive(event);
-    };
-    cloud.onConnected = [] { return pullAllSharedState(); };
-    cloud.partnerCharacterSync = [](bool force) {
-        return CharacterExchange::shared().syncPartnerCharacter(force);
-    };
-    cloud.onPartnerLeft = [self] {
-        if (!self) return;
-        const Screen screen = Geo::primary();
-        const QRectF frame = screen.frame;
-        Toast::show(T("Sevgilin eşleşmeyi sonlandırdı"),
-                    QPointF(frame.center().x(), frame.y() + frame.height() - 90), screen);
-    };
-    cloud.onCoupleChanged = [self] {
-        if (!self) return;
-        // Nothing shared with the previous partner stays.
-        SharedList::shared().applyRemote({});
-        GoalStore::shared().applyRemote({});
-        GameStore::shared().reset();
-        CountdownStore::shared().applyRemote(CountdownState{});
-        CharacterStore::remove(CharacterStore::Owner::partner);
-        DefaultCharacters::setPartner(std::nullopt);
-    };
-    CountdownStore::shared().onLocalChange = [] { CloudSync::shared().push("countdown"); };
-    GameStore::shared().onLocalChange = [] { CloudSync::shared().push("games"); };
-
-    cloud.start();
-
-    // Also fires while a menu is open: the timer lives on the main run loop.
-    housekeepingTimer_.start(kHousekeepingSeconds, [self] {
-        if (self) self->housekeeping();
-    });
-
-    for (const QString& arg : args_.all()) {
-        if (arg.endsWith("-test") || arg == "--snapshot") return;
-    }
-    wait(kFirstRunDelay, [self] {
-        if (self) self->firstRunCheck();
-    });
-}
-
-void AppDelegate::receive(const CloudEvent& event) {
+void Arrivals::receive(const CloudEvent& event) {
     // A playful event never overtakes those still waiting from a hold that
     // has just ended: it joins them and they are replayed together, in order.
     if (EventKinds::heldBack(event.kind) && (!deferred_.isEmpty() || arrivalsHeldLately())) {
@@ -264,7 +175,7 @@ void AppDelegate::receive(const CloudEvent& event) {
     arrivalGate_.arrive(event);
 }
 
-bool AppDelegate::shieldActiveLately() {
+bool Arrivals::shieldActiveLately() {
     // The busy shield scans every process's open files: a burst of arrivals
     // or deliveries shares one answer instead of scanning for each of them.
     const double now = RunLoop::uptime();
@@ -275,31 +186,31 @@ bool AppDelegate::shieldActiveLately() {
     return shieldAnswer_;
 }
 
-bool AppDelegate::arrivalsHeldLately() {
+bool Arrivals::arrivalsHeldLately() {
     return Quiet::isActive() || shieldActiveLately();
 }
 
-void AppDelegate::storeDeferredSoon() {
+void Arrivals::storeDeferredSoon() {
     if (deferredStoreDue_) return;
     deferredStoreDue_ = true;
-    QPointer<AppDelegate> self(this);
+    QPointer<Arrivals> self(this);
     wait(0, [self] {
         if (self && self->deferredStoreDue_) self->storeDeferredNow();
     });
 }
 
-void AppDelegate::storeDeferredNow() {
+void Arrivals::storeDeferredNow() {
     deferredStoreDue_ = false;
     storeHeldBack(deferred_);
 }
 
-void AppDelegate::playRun(const QList<CloudEvent>& run) {
+void Arrivals::playRun(const QList<CloudEvent>& run) {
     if (run.isEmpty()) return;
     const KindReceivers::Receiver* receiver = receivers_.find(run.first().kind);
     if (receiver && receiver->playRun) receiver->playRun(run);
 }
 
-void AppDelegate::housekeeping() {
+void Arrivals::housekeeping() {
     if (!deferred_.isEmpty() && !arrivalsHeld()) {
         const QList<CloudEvent> waiting = std::exchange(deferred_, {});
         storeDeferredNow();
@@ -314,41 +225,16 @@ void AppDelegate::housekeeping() {
     }
 }
 
-void AppDelegate::firstRunCheck() {
-    QPointer<AppDelegate> self(this);
-    auto pairingCheck = [self] {
-        if (!self || CoupleCloud::shared().status() != CoupleCloud::Status::unpaired()) return;
-        if (Settings::boolean("pairingSkipped")) return;
-        PairingPanel::show(std::nullopt);
-    };
-    if (!DefaultCharacters::mine() && !CharacterStore::installedID(CharacterStore::Owner::mine)) {
-        AvatarPanel::show(true, pairingCheck);
-        return;
-    }
-    pairingCheck();
-}
-
-void AppDelegate::registerKinds() {
-    registerMomentKinds(receivers_, director_, fetchAttachment);
-    registerNoteKinds(receivers_);
-    registerKeepsakeKinds(receivers_);
-    registerCharacterKinds(receivers_, &GameStore::announce, &GameStore::partnerName);
-}
-
-QList<EventKind> AppDelegate::playedKinds() const {
-    return receivers_.kinds();
-}
-
-void AppDelegate::play(const CloudEvent& event) {
+void Arrivals::play(const CloudEvent& event) {
     const KindReceivers::Receiver* receiver = receivers_.find(event.kind);
     if (receiver && receiver->play) receiver->play(event);
 }
 
-PartnerActions AppDelegate::partnerActions() {
+PartnerActions Arrivals::partnerActions() {
     // The partner's side arrives as a received event through the dispatcher,
     // so it is held back, stored and played exactly as the partner's own
     // would be; only the send gate is its own, per kind.
-    QPointer<AppDelegate> weak(this);
+    QPointer<Arrivals> weak(this);
     auto arrive = [weak](EventKind kind, CloudPayload payload = {},
                          std::optional<QString> photoPath = std::nullopt) {
         if (!weak) return;
