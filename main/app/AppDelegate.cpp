@@ -3,54 +3,75 @@
 #include "app/Announcer.h"
 #include "app/AppMover.h"
 #include "app/DevMode.h"
+#include "app/EdgeBadge.h"
 #include "app/LaunchProbes.h"
 #include "app/LoginItem.h"
+#include "app/PairingPanel.h"
+#include "app/Shield.h"
 #include "app/Tips.h"
 #include "app/Updater.h"
+#include "characters/AvatarPanel.h"
+#include "characters/CharacterExchange.h"
 #include "characters/CharacterSlicer.h"
 #include "characters/CharacterStore.h"
+#include "cloud/CloudSync.h"
+#include "cloud/CoupleCloud.h"
+#include "cloud/SharedList.h"
 #include "cloud/StampBook.h"
 #include "devtools/Debug.h"
 #include "devtools/GameDebug.h"
 #include "devtools/PartnerPanel.h"
 #include "games/GameStore.h"
+#include "keepsakes/CountdownStore.h"
+#include "keepsakes/GoalStore.h"
 #include "keepsakes/StampMoment.h"
+#include "moments/GiftTray.h"
 #include "moments/HandoffController.h"
 #include "moments/SurprisePanel.h"
 #include "notes/CardProbe.h"
+#include "notes/CloudForward.h"
 #include "notes/ComposerPanel.h"
 #include "notes/Handwriting.h"
+#include "notes/KnockedNote.h"
 #include "notes/NotePaperPanel.h"
+#include "notes/Outbox.h"
+#include "notes/PinBoard.h"
+#include "notes/ReadingCard.h"
+#include "notes/ReminderStore.h"
+#include "notes/SealedTray.h"
 #include "platform/Lang.h"
 #include "platform/Log.h"
 #include "platform/RunLoop.h"
 #include "platform/Settings.h"
 #include "platform/Storage.h"
+#include "stage/DefaultCharacter.h"
+#include "stage/Geo.h"
 #include "stage/PanelTheme.h"
-#include "stage/Sfx.h"
 #include "stage/StageProbe.h"
+#include "stage/Toast.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QFile>
-#include <QMenu>
-#include <QPainter>
-#include <QPainterPath>
-#include <QSystemTrayIcon>
 
 #include <cstdlib>
 
-AppDelegate::AppDelegate(QStringList arguments, QObject* parent)
-    : QObject(parent), args_(std::move(arguments)) {
-    arrivalGate_.play = [this](const CloudEvent& event) { play(event); };
-    arrivalGate_.playList = [this](const QList<CloudEvent>& batch) { playListBatch(batch); };
+namespace {
+
+constexpr double kFirstRunDelay = 3;
+
+Task<void> pullAllSharedState() {
+    return CloudSync::shared().pullAll();
 }
 
-AppDelegate::~AppDelegate() {
-    // Held-back events not yet written go to disk before the program is gone.
-    if (deferredStoreDue_) storeDeferredNow();
-    delete developerMenu_;
-}
+}  // namespace
+
+AppDelegate::AppDelegate(QStringList arguments, QObject* parent)
+    : QObject(parent),
+      args_(std::move(arguments)),
+      arrivals_(director_),
+      shell_(args_, director_, arrivals_) {}
+
+AppDelegate::~AppDelegate() = default;
 
 void AppDelegate::applicationDidFinishLaunching() {
     // The time-parser and smart-input probes (main runs them before any
@@ -91,18 +112,15 @@ void AppDelegate::applicationDidFinishLaunching() {
 
     // The menu, the notes and the hot keys exist before any launch mode runs.
     Handwriting::registerFont();
-    setupMenu();
+    shell_.setupMenu();
     setupNotes(test);
-    setupHotKeys();
+    shell_.setupHotKeys();
 
     // No update check in tests or snapshot runs; the guard reads the folder
     // before "--snapshot" sets it, so a snapshot run still checks.
     if (!test && Debug::snapshotDir().isEmpty()) Updater::start();
 
-    if (args_.has("--mute")) {
-        Sfx::enabled() = false;
-        if (soundItem_) soundItem_->setChecked(false);
-    }
+    if (args_.has("--mute")) shell_.setSound(false);
     if (auto dir = args_.value("--snapshot")) Debug::snapshotDir() = *dir;
 
     if (args_.has("--stage-test")) {
@@ -170,12 +188,12 @@ void AppDelegate::runLaunchMode(const LaunchChoice& choice) {
             break;
         case LaunchMode::partner:
             wait(0.8, [this] {
-                PartnerPanel::show(partnerActions());
-                if (args_.has("--home")) togglePopover();
+                PartnerPanel::show(arrivals_.partnerActions());
+                if (args_.has("--home")) shell_.togglePopover();
             });
             break;
         case LaunchMode::home:
-            wait(0.8, [this] { togglePopover(); });
+            wait(0.8, [this] { shell_.togglePopover(); });
             break;
         case LaunchMode::normal:
             if (!Settings::boolean("introPlayed")) {
@@ -186,4 +204,108 @@ void AppDelegate::runLaunchMode(const LaunchChoice& choice) {
             wait(9, [] { Tips::showIntroIfNeeded(); });
             break;
     }
+}
+
+void AppDelegate::setupNotes(bool test) {
+    ReminderStore& store = ReminderStore::shared();
+    if (test) store.useTestStore();
+
+    arrivals_.takeDeliveries(store);
+    store.expire = [](const QUuid& id) { PinBoard::shared().remove(id); };
+    PinBoard::shared().onComplete = [](const QUuid& id) { ReminderStore::shared().markDone(id); };
+    SealedTray::shared().shieldActive = &Shield::isActive;
+    ReadingCard::links().tickListItem = [](const QUuid& id) {
+        SharedList::shared().setDone(id, true);
+    };
+    Outbox::shared().forward = [](const OutItem& item) {
+        CloudForward::forward(CoupleCloud::shared(), item);
+    };
+
+    store.start();
+
+    // What was open when the program last quit comes back where it was.
+    for (const Reminder& r : store.pinned()) {
+        if (r.sealed.value_or(false)) {
+            SealedTray::shared().restore(r);
+        } else {
+            PinBoard::shared().pin(r);
+        }
+    }
+
+    // Knocks whose note had not been handed off when the program last quit.
+    KnockedNote::restoreKept();
+    GiftTray::shared().restore();
+
+    shell_.wireHomePanelAndBadge();
+    EdgeBadge::shared().start();
+
+    startCloud();
+
+    if (args_.has("--note-test")) addTestNotes();
+
+    // Developer switches for whole-program checks of a letter's road: one
+    // arriving here now as if from the partner, one sent to the partner.
+    if (auto text = args_.value("--deliver-note")) {
+        store.add(Reminder{.kind = Reminder::Kind::partner, .text = *text, .due = RunLoop::now()});
+    }
+    if (auto text = args_.value("--send-note")) {
+        wait(4, [text = *text] { Outbox::shared().add(OutItem::Kind::note, text); });
+    }
+}
+
+void AppDelegate::startCloud() {
+    QPointer<AppDelegate> self(this);
+    CoupleCloud& cloud = CoupleCloud::shared();
+
+    arrivals_.start();
+    QPointer<Arrivals> arrivals(&arrivals_);
+    cloud.onEvent = [arrivals](const CloudEvent& event) {
+        if (arrivals) arrivals->receive(event);
+    };
+    cloud.onConnected = [] { return pullAllSharedState(); };
+    cloud.partnerCharacterSync = [](bool force) {
+        return CharacterExchange::shared().syncPartnerCharacter(force);
+    };
+    cloud.onPartnerLeft = [self] {
+        if (!self) return;
+        const Screen screen = Geo::primary();
+        const QRectF frame = screen.frame;
+        Toast::show(T("Sevgilin eşleşmeyi sonlandırdı"),
+                    QPointF(frame.center().x(), frame.y() + frame.height() - 90), screen);
+    };
+    cloud.onCoupleChanged = [self] {
+        if (!self) return;
+        // Nothing shared with the previous partner stays.
+        SharedList::shared().applyRemote({});
+        GoalStore::shared().applyRemote({});
+        GameStore::shared().reset();
+        CountdownStore::shared().applyRemote(CountdownState{});
+        CharacterStore::remove(CharacterStore::Owner::partner);
+        DefaultCharacters::setPartner(std::nullopt);
+    };
+    CountdownStore::shared().onLocalChange = [] { CloudSync::shared().push("countdown"); };
+    GameStore::shared().onLocalChange = [] { CloudSync::shared().push("games"); };
+
+    cloud.start();
+
+    for (const QString& arg : args_.all()) {
+        if (arg.endsWith("-test") || arg == "--snapshot") return;
+    }
+    wait(kFirstRunDelay, [self] {
+        if (self) self->firstRunCheck();
+    });
+}
+
+void AppDelegate::firstRunCheck() {
+    QPointer<AppDelegate> self(this);
+    auto pairingCheck = [self] {
+        if (!self || CoupleCloud::shared().status() != CoupleCloud::Status::unpaired()) return;
+        if (Settings::boolean("pairingSkipped")) return;
+        PairingPanel::show(std::nullopt);
+    };
+    if (!DefaultCharacters::mine() && !CharacterStore::installedID(CharacterStore::Owner::mine)) {
+        AvatarPanel::show(true, pairingCheck);
+        return;
+    }
+    pairingCheck();
 }

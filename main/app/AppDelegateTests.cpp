@@ -13,7 +13,6 @@
 #include "devtools/PartnerPanel.h"
 #include "devtools/PartnerView.h"
 #include "games/GameStore.h"
-#include "home/HomeModel.h"
 #include "keepsakes/GoalStore.h"
 #include "moments/GiftTray.h"
 #include "moments/JourneyScene.h"
@@ -32,24 +31,10 @@
 #include "stage/Sprites.h"
 #include "stage/StageWindow.h"
 
-#include <QRandomGenerator>
-
 #include <cmath>
 #include <numbers>
 
 namespace {
-
-// The three clipboard samples of the developer's fake arrival, in turn.
-QString clipSampleText(int index) {
-    switch (index % 3) {
-        case 0:
-            return T("Moda Caddesi No: 42 Daire 5, Kadıköy");
-        case 1:
-            return "https://tr.wikipedia.org/wiki/Galata_Kulesi";
-        default:
-            return "Wi-Fi: Ev_5G · şifre: mavi5678";
-    }
-}
 
 QString statusText(const CoupleCloud::Status& status) {
     QString text = status.name();
@@ -92,8 +77,8 @@ void AppDelegate::runFeaturesTest() {
         SealedTray::shared().open(id);
     });
     wait(6, [this] {
-        testClip();
-        testList();
+        shell_.testClip();
+        shell_.testList();
         director_.enqueue(0, std::nullopt, [] {
             return std::make_shared<JourneyScene>(0.25, T("Markete uğruyorum"));
         });
@@ -251,67 +236,29 @@ void AppDelegate::runPanelSnapshot(const QString& dir) {
     wait(2.4, [self, dir] {
         Debug::saveContent(PairingPanel::current(), dir + "/pairing.png");
         PairingPanel::close();
-        if (self) self->togglePopover();
+        if (self) self->shell_.togglePopover();
     });
     wait(3.6, [self, dir] {
-        Debug::saveContent(self ? self->homePanel().window() : nullptr, dir + "/home.png");
+        Debug::saveContent(self ? self->shell_.homePanel().window() : nullptr, dir + "/home.png");
     });
 }
 
 void AppDelegate::runGamesFollowUp(const QString& dir) {
-    PartnerPanel::show(partnerActions());
+    PartnerPanel::show(arrivals_.partnerActions());
     Debug::snapshotDir().clear();
-    if (homeModel_) homeModel_->deleteLater();
-    homeModel_ = new HomeModel(this);
-    homeModel_->setPage(HomePage::together);
-    togglePopover();
+    shell_.openHomeOn(HomePage::together);
     QPointer<AppDelegate> self(this);
     wait(1.2, [self, dir] {
         if (!self) return;
         Debug::saveContent(PartnerPanel::window(), dir + "/partner.png");
-        Debug::saveContent(self->homePanel().window(), dir + "/together.png");
+        Debug::saveContent(self->shell_.homePanel().window(), dir + "/together.png");
         logLine("panel snapshots saved");
-        PartnerPanel::toggle(self->partnerActions());
+        PartnerPanel::toggle(self->arrivals_.partnerActions());
         PartnerView::startTab() = PartnerTab::send;
-        PartnerPanel::toggle(self->partnerActions());
+        PartnerPanel::toggle(self->arrivals_.partnerActions());
         wait(1, [dir] {
             QWidget* w = PartnerPanel::window();
             Debug::saveContent(w && w->isVisible() ? w : nullptr, dir + "/partner_send.png");
         });
     });
-}
-
-void AppDelegate::testLetter() {
-    const QStringList letters{T("Bugün seni çok özledim 💕"), T("Akşam yemeğini ben yapıyorum 🍝"),
-                              T("Sunumun harika geçecek, eminim ✨"), T("Kahveni soğutma ☕")};
-    ReminderStore::shared().add(
-        {.kind = Reminder::Kind::partner,
-         .text = letters[QRandomGenerator::global()->bounded(int(letters.size()))],
-         .due = RunLoop::now()});
-}
-
-void AppDelegate::testClip() {
-    const SharedItem clip{
-        .sent = false, .text = clipSampleText(clipSample_++), .date = RunLoop::now()};
-    SharedDrawer::shared().add(clip);
-    director_.enqueue(0, std::nullopt,
-                      [clip] { return std::make_shared<ReceivedClipScene>(clip); });
-}
-
-void AppDelegate::testList() {
-    const ListItem entry = SharedList::shared().add(T("Süt bitti 🥛"), true);
-    ReminderStore::shared().add({.kind = Reminder::Kind::list,
-                                 .text = entry.text,
-                                 .due = RunLoop::now(),
-                                 .listItemID = entry.id});
-}
-
-void AppDelegate::testJourney() {
-    director_.enqueue(0, std::nullopt,
-                      [] { return std::make_shared<JourneyScene>(1, T("Markete uğruyorum")); });
-}
-
-void AppDelegate::toggleMeeting() {
-    Shield::simulated() = !Shield::simulated();
-    if (meetingItem_) meetingItem_->setChecked(Shield::simulated());
 }

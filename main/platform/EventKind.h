@@ -7,8 +7,9 @@
 
 // Every kind of event the partners' computers exchange, declared once. The
 // rows hold what the lower layers need to know as plain data; what a
-// received kind does on this computer is wired by the shell, keyed by the
-// same enumeration. A new kind is a new case and a new row.
+// received kind does on this computer is registered by the feature that
+// plays it (cloud/KindReceivers.h), keyed by the same enumeration. A new
+// kind is a new case and a new row.
 enum class EventKind {
     heart,
     missYou,
@@ -39,7 +40,7 @@ struct EventKindInfo {
     };
     // How it is taken in on arrival.
     enum class Received {
-        played,  // by the shell's dispatcher
+        played,  // by the receiver its feature registers
         cloud,   // by the cloud client itself, never passed on
     };
 

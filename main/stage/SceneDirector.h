@@ -23,6 +23,9 @@ class SceneDirector {
     bool busy() const { return busy_; }
     int waiting() const { return int(queue_.size()); }
     const std::shared_ptr<StageScene>& current() const { return current_; }
+    // Expires with the director: for work that resumes later (a download) and
+    // then queues a scene.
+    std::weak_ptr<bool> lifetime() const { return alive_; }
 
     // Told the type name of every scene as it starts (the developer log); set at launch.
     static std::function<void(const QString&)>& startHook();

@@ -25,7 +25,7 @@
 
 // A launched delegate on the test reminder file, with every busy signal a
 // fake that starts idle, no snooze, no hourly deliveries and default settings.
-struct Arrivals {
+struct LaunchedDelegate {
     std::shared_ptr<FakeCamera> camera = std::make_shared<FakeCamera>();
     std::shared_ptr<FakeMicrophone> microphone = std::make_shared<FakeMicrophone>();
     std::shared_ptr<FakeFrontWindow> window = std::make_shared<FakeFrontWindow>();
@@ -37,7 +37,7 @@ struct Arrivals {
     QMetaObject::Connection watch;
 
     // `fresh` false keeps what an earlier launch left on disk.
-    explicit Arrivals(bool fresh = true) {
+    explicit LaunchedDelegate(bool fresh = true) {
         Settings::set("backendURL", "http://127.0.0.1:9");  // never a live server
         Camera::use(camera);
         Microphone::use(microphone);
@@ -63,7 +63,7 @@ struct Arrivals {
                 if (scene && !scenes.contains(scene)) scenes << scene;
             });
     }
-    ~Arrivals() {
+    ~LaunchedDelegate() {
         QObject::disconnect(watch);
         Camera::use(nullptr);
         Microphone::use(nullptr);
@@ -100,7 +100,7 @@ struct Arrivals {
     void receive(const QString& kind, const QString& text = {}) {
         CloudPayload p;
         if (!text.isEmpty()) p.text = text;
-        delegate.receive(event(kind, p));
+        delegate.arrivals().receive(event(kind, p));
     }
 
     QList<DeliveryPolicy::Style> styles() const {

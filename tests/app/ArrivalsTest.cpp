@@ -41,22 +41,23 @@ QStringList kinds(const QList<CloudEvent>& events) {
 TEST(Arrivals, HeldBackKindsWaitAndReplayInTheirOrderWhenTheHoldEnds) {
     struct Row {
         const char* name;
-        std::function<void(Arrivals&)> hold, release;
+        std::function<void(LaunchedDelegate&)> hold, release;
     };
     const Row rows[] = {
-        {"snooze", [](Arrivals&) { Quiet::snooze(60); }, [](Arrivals&) { Quiet::wake(); }},
-        {"camera", [](Arrivals& a) { a.camera->running = true; },
-         [](Arrivals& a) { a.camera->running = false; }},
-        {"microphone", [](Arrivals& a) { a.microphone->running = true; },
-         [](Arrivals& a) { a.microphone->running = false; }},
-        {"full screen", [](Arrivals& a) { a.window->fullScreen = true; },
-         [](Arrivals& a) { a.window->fullScreen = false; }},
-        {"simulated meeting", [](Arrivals&) { Shield::simulated() = true; },
-         [](Arrivals&) { Shield::simulated() = false; }},
+        {"snooze", [](LaunchedDelegate&) { Quiet::snooze(60); },
+         [](LaunchedDelegate&) { Quiet::wake(); }},
+        {"camera", [](LaunchedDelegate& a) { a.camera->running = true; },
+         [](LaunchedDelegate& a) { a.camera->running = false; }},
+        {"microphone", [](LaunchedDelegate& a) { a.microphone->running = true; },
+         [](LaunchedDelegate& a) { a.microphone->running = false; }},
+        {"full screen", [](LaunchedDelegate& a) { a.window->fullScreen = true; },
+         [](LaunchedDelegate& a) { a.window->fullScreen = false; }},
+        {"simulated meeting", [](LaunchedDelegate&) { Shield::simulated() = true; },
+         [](LaunchedDelegate&) { Shield::simulated() = false; }},
     };
     for (const Row& row : rows) {
         VirtualTime vt;
-        Arrivals a;
+        LaunchedDelegate a;
         a.launch();
         // What plays, in order: clips by their text, direct scenes by the arrival
         // they post (not the one of a letter being sealed, nor a scene's own).
@@ -92,7 +93,7 @@ TEST(Arrivals, HeldBackKindsWaitAndReplayInTheirOrderWhenTheHoldEnds) {
         a.receive("missYou");
         RunLoop::advance(5);
 
-        EXPECT_EQ(kinds(a.delegate.deferred()),
+        EXPECT_EQ(kinds(a.delegate.arrivals().deferred()),
                   (QStringList{"clip", "heart", "knock", "clip", "missYou"}))
             << row.name;
         EXPECT_TRUE(played.isEmpty()) << row.name << ": " << played.join(", ").toStdString();
@@ -101,17 +102,17 @@ TEST(Arrivals, HeldBackKindsWaitAndReplayInTheirOrderWhenTheHoldEnds) {
 
         // Still held at the next tick: nothing moves.
         RunLoop::advance(25);
-        EXPECT_EQ(a.delegate.deferred().size(), 5) << row.name;
+        EXPECT_EQ(a.delegate.arrivals().deferred().size(), 5) << row.name;
 
         row.release(a);
         RunLoop::advance(10);
         // A heart after the hold but before the tick waits behind the others.
         a.receive("goodnight");
-        EXPECT_EQ(a.delegate.deferred().size(), 6) << row.name;
+        EXPECT_EQ(a.delegate.arrivals().deferred().size(), 6) << row.name;
         EXPECT_TRUE(played.isEmpty()) << row.name;
 
         RunLoop::advance(20);  // the tick at 60 s
-        EXPECT_TRUE(a.delegate.deferred().isEmpty()) << row.name;
+        EXPECT_TRUE(a.delegate.arrivals().deferred().isEmpty()) << row.name;
         const QString bir = QString("clip ") + row.name + " bir",
                       iki = QString("clip ") + row.name + " iki";
         EXPECT_EQ(played, (QStringList{bir, "arrived", iki, "arrived", "arrived"}))
@@ -121,7 +122,7 @@ TEST(Arrivals, HeldBackKindsWaitAndReplayInTheirOrderWhenTheHoldEnds) {
         QSignalSpy now(&NotificationHub::shared(), &NotificationHub::vendrixArrived);
         a.receive("peek");
         EXPECT_EQ(now.count(), 1) << row.name;
-        EXPECT_TRUE(a.delegate.deferred().isEmpty()) << row.name;
+        EXPECT_TRUE(a.delegate.arrivals().deferred().isEmpty()) << row.name;
         QObject::disconnect(arrived);
         QObject::disconnect(clip);
     }
@@ -131,24 +132,24 @@ TEST(Arrivals, HeldBackEventsOutliveAQuitAndReplayAfterTheNextLaunch) {
     VirtualTime vt;
     QList<CloudEvent> held;
     {
-        Arrivals a;
+        LaunchedDelegate a;
         a.launch();
         Shield::simulated() = true;
         CloudPayload withPhoto{.text = "Aç bakalım"};
-        a.delegate.receive(a.event("clip", {.text = "https://example.org/tarif"}));
-        a.delegate.receive(a.event("knock", {.text = "Kapıyı aç"}));
+        a.delegate.arrivals().receive(a.event("clip", {.text = "https://example.org/tarif"}));
+        a.delegate.arrivals().receive(a.event("knock", {.text = "Kapıyı aç"}));
         CloudEvent surprise = a.event("surprise", withPhoto);
         surprise.photoPath = "C0/1.jpg";
-        a.delegate.receive(surprise);
-        held = a.delegate.deferred();
+        a.delegate.arrivals().receive(surprise);
+        held = a.delegate.arrivals().deferred();
         ASSERT_EQ(held.size(), 3);
     }  // the program quits during the meeting
 
-    Arrivals b(false);  // the next launch, the meeting over
+    LaunchedDelegate b(false);  // the next launch, the meeting over
     b.launch();
-    EXPECT_EQ(b.delegate.deferred(), held);
+    EXPECT_EQ(b.delegate.arrivals().deferred(), held);
     RunLoop::advance(30);
-    EXPECT_TRUE(b.delegate.deferred().isEmpty());
+    EXPECT_TRUE(b.delegate.arrivals().deferred().isEmpty());
     EXPECT_EQ(SharedDrawer::shared().items().first().text.value_or("").toStdString(),
               "https://example.org/tarif");
     EXPECT_FALSE(QFile::exists(Storage::file("held-back")));
@@ -156,7 +157,7 @@ TEST(Arrivals, HeldBackEventsOutliveAQuitAndReplayAfterTheNextLaunch) {
 
 TEST(Arrivals, FivePartnerNotesWithinAMinuteUnderShowGiveFourFullDeliveriesAndOneLetter) {
     VirtualTime vt;
-    Arrivals a;
+    LaunchedDelegate a;
     DeliveryPolicy::setAnimation(AnimationStyle::show);
     a.launch();
     for (int i = 1; i <= 5; ++i) {
@@ -173,7 +174,7 @@ TEST(Arrivals, FivePartnerNotesWithinAMinuteUnderShowGiveFourFullDeliveriesAndOn
 
 TEST(Arrivals, BalancedGivesFullThenQuickForTwoHours) {
     VirtualTime vt;
-    Arrivals a;
+    LaunchedDelegate a;
     a.launch();
     struct Step {
         double after;  // seconds since the previous note
@@ -197,7 +198,7 @@ TEST(Arrivals, BalancedGivesFullThenQuickForTwoHours) {
 
 TEST(Arrivals, AlwaysSealedSealsEveryPartnerNoteWhileOwnRemindersAreShown) {
     VirtualTime vt;
-    Arrivals a;
+    LaunchedDelegate a;
     Shield::setAlwaysSeal(true);
     a.launch();
     RunLoop::advance(1);
@@ -207,7 +208,7 @@ TEST(Arrivals, AlwaysSealedSealsEveryPartnerNoteWhileOwnRemindersAreShown) {
         Reminder{.kind = Reminder::Kind::mine, .text = "Su iç", .due = RunLoop::now()});
     RunLoop::advance(5);
 
-    EXPECT_FALSE(AppDelegate::holdDeliveries());
+    EXPECT_FALSE(Arrivals::holdDeliveries());
     EXPECT_TRUE(a.sealed("Mühürlü bir"));
     EXPECT_TRUE(a.sealed("Mühürlü iki"));
     ASSERT_EQ(a.scenes.size(), 1);
@@ -217,7 +218,7 @@ TEST(Arrivals, AlwaysSealedSealsEveryPartnerNoteWhileOwnRemindersAreShown) {
 
 TEST(Arrivals, WhileBusyPartnerNotesAreSealedAndOwnRemindersWaitForTheShieldToDrop) {
     VirtualTime vt;
-    Arrivals a;
+    LaunchedDelegate a;
     a.launch();
     RunLoop::advance(1);
     a.camera->running = true;
@@ -225,7 +226,7 @@ TEST(Arrivals, WhileBusyPartnerNotesAreSealedAndOwnRemindersWaitForTheShieldToDr
     ReminderStore::shared().add(
         Reminder{.kind = Reminder::Kind::mine, .text = "Toplantı notu", .due = RunLoop::now()});
     RunLoop::advance(5);
-    EXPECT_TRUE(AppDelegate::holdDeliveries());
+    EXPECT_TRUE(Arrivals::holdDeliveries());
     EXPECT_TRUE(a.sealed("Görüşmen bitince yaz"));
     EXPECT_FALSE(a.stored("Toplantı notu")->delivered);
     EXPECT_TRUE(a.scenes.isEmpty());
@@ -239,7 +240,7 @@ TEST(Arrivals, WhileBusyPartnerNotesAreSealedAndOwnRemindersWaitForTheShieldToDr
 
 TEST(Arrivals, TheFifthNoteWithinAnHourIsSealedOrWaits) {
     VirtualTime vt;
-    Arrivals a;
+    LaunchedDelegate a;
     a.launch();
     RunLoop::advance(1);
     ReminderStore& store = ReminderStore::shared();
@@ -264,7 +265,7 @@ TEST(Arrivals, TheFifthNoteWithinAnHourIsSealedOrWaits) {
 
 TEST(Arrivals, EventsReachTheirStoresAndNothingElse) {
     VirtualTime vt;
-    Arrivals a;
+    LaunchedDelegate a;
     a.launch();
     RunLoop::advance(1);
     ReminderStore& store = ReminderStore::shared();
@@ -314,17 +315,17 @@ TEST(Arrivals, EventsReachTheirStoresAndNothingElse) {
          [&] { EXPECT_FALSE(a.stored("Dans")); }},
     };
     for (const Row& row : rows) {
-        a.delegate.receive(row.event);
+        a.delegate.arrivals().receive(row.event);
         RunLoop::advance(ArrivalGate::kListPause);  // a list entry's card waits for its batch
         row.check();
     }
     EXPECT_EQ(int(store.items().size()), before + 4);
-    EXPECT_TRUE(a.delegate.deferred().isEmpty());
+    EXPECT_TRUE(a.delegate.arrivals().deferred().isEmpty());
 }
 
 TEST(Arrivals, OpenNotesAndSealedLettersComeBackAtLaunch) {
     VirtualTime vt;
-    Arrivals a;
+    LaunchedDelegate a;
     const QDateTime past = RunLoop::now().addSecs(-3600);
     const Reminder pinned{
         .kind = Reminder::Kind::mine, .text = "Açık", .due = past, .delivered = true};

@@ -32,7 +32,7 @@ TEST(ArrivalsThroughBackend, HeartWaitsForTheMeetingAndTheNoteIsSealed) {
     ASSERT_FALSE(couple.isEmpty());
 
     VirtualTime vt;
-    Arrivals arrivals;
+    LaunchedDelegate arrivals;
     // B's installation: its session in the test profile, its backend the local one.
     QList<CloudEvent> handed;  // what the client handed to the shell
     const CloudSession session{b.token, b.refresh, b.id, RunLoop::now().addSecs(3600)};
@@ -62,17 +62,17 @@ TEST(ArrivalsThroughBackend, HeartWaitsForTheMeetingAndTheNoteIsSealed) {
     EXPECT_GE(cloud.lastEventID(), handed.last().id);  // counted as seen
 
     RunLoop::advance(5);
-    EXPECT_EQ(kindsOf(arrivals.delegate.deferred()), QStringList{"heart"});
+    EXPECT_EQ(kindsOf(arrivals.delegate.arrivals().deferred()), QStringList{"heart"});
     EXPECT_TRUE(arrivals.sealed(note));
     EXPECT_EQ(arrived.size(), 1);  // the envelope landing on the tray, nothing else
 
     Shield::simulated() = false;
     RunLoop::advance(20);  // 25 s after launch: the tick has not come yet
-    EXPECT_EQ(arrivals.delegate.deferred().size(), 1);
+    EXPECT_EQ(arrivals.delegate.arrivals().deferred().size(), 1);
     EXPECT_EQ(arrived.size(), 1);
 
     RunLoop::advance(10);  // past the housekeeping tick at 30 s
-    EXPECT_TRUE(arrivals.delegate.deferred().isEmpty());
+    EXPECT_TRUE(arrivals.delegate.arrivals().deferred().isEmpty());
     ASSERT_EQ(arrived.size(), 2);
     EXPECT_DOUBLE_EQ(arrived[1], 30);
     EXPECT_TRUE(arrivals.sealed(note));  // a letter stays sealed until it is opened

@@ -22,15 +22,17 @@ TEST(EventKinds, WireNamesAndKindsAreDeclaredOnce) {
     EXPECT_EQ(EventKinds::find(""), nullptr);
 }
 
-TEST(EventKinds, TheDispatcherPlaysExactlyTheKindsTheTableSaysArePlayed) {
-    const QList<EventKind> played = AppDelegate::playedKinds();
+TEST(EventKinds, EveryPlayedKindHasAReceiverOnceLaunchIsWired) {
+    // "-test" keeps the first-run check away.
+    const AppDelegate delegate({"zinvo", "--cloud-test"});
+    const QList<EventKind> played = delegate.arrivals().playedKinds();
     for (EventKind kind : played) {
         EXPECT_EQ(EventKinds::info(kind).received, EventKindInfo::Received::played)
             << EventKinds::wire(kind).toStdString() << " is played but not a played row";
     }
     for (const EventKindInfo& r : EventKinds::all()) {
         if (r.received != EventKindInfo::Received::played) continue;
-        EXPECT_TRUE(played.contains(r.kind)) << r.wire.toStdString() << " has no player";
+        EXPECT_TRUE(played.contains(r.kind)) << r.wire.toStdString() << " has no receiver";
     }
 }
 

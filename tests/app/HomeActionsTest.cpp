@@ -16,7 +16,7 @@
 TEST(HomeActionsEffects, EachSceneMomentIsGatedFlownToastedAndRecorded) {
     LaptopDesktop d;
     AppDelegate delegate({"zinvo"});
-    const HomeActions actions = delegate.makeHomeActions();
+    const HomeActions actions = delegate.shell().makeHomeActions();
     const struct {
         const char* name;
         HomeActions::Action HomeActions::*action;

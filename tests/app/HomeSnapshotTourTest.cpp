@@ -31,7 +31,7 @@ struct Tour {
     QStringList run(const QString& folder) {
         Debug::snapshotDir() = folder;
         AppDelegate delegate({"zinvo", "--snapshot", folder});
-        delegate.togglePopover();
+        delegate.shell().togglePopover();
         RunLoop::advance(10);
         const QString out = QString::fromStdString(testing::internal::GetCapturedStdout());
         testing::internal::CaptureStdout();

@@ -32,7 +32,7 @@ TEST(HotKeysX11, ControlAltCSendsTheClipboardWhateverTheLockKeys) {
 
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
     AppDelegate delegate({"zinvo"});
-    delegate.setupHotKeys();
+    delegate.shell().setupHotKeys();
     ASSERT_EQ(HotKeys::shared().bindings().size(), 2) << "C and L; P only in developer mode";
 
     struct Row {

@@ -26,7 +26,7 @@ TEST(Links, OnlyAnInvitationOpensThePairingWindowWithTheWholeLink) {
     QStringList opened;
     Links::pairingWindow() = [&](const QString& prefill) { opened << prefill; };
     AppDelegate delegate({"zinvo"});
-    delegate.openLinks({
+    delegate.shell().openLinks({
         "vendrix://join/ABC123",            // opens
         "vendrix://other/ABC123",           // another host
         "vendrix:join/ABC123",              // no host

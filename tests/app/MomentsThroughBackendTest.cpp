@@ -33,7 +33,7 @@ TEST(MomentsThroughBackend, OnMyWayPlaysTheJourneyAndAVoiceNoteArrivesOnce) {
     ASSERT_FALSE(backend.pair(a, b).isEmpty());
 
     VirtualTime vt;
-    Arrivals arrivals;
+    LaunchedDelegate arrivals;
     // B: this process's own installation.
     QList<CloudEvent> handed;
     const CloudSession session{b.token, b.refresh, b.id, RunLoop::now().addSecs(3600)};

@@ -53,39 +53,39 @@ TEST(PartnerActions, EveryActionReachesTheArrivalsDispatcher) {
     for (const Row& row : rows) {
         VirtualTime vt;
         SendGate::resetForTesting();
-        Arrivals a;
+        LaunchedDelegate a;
         a.launch();
         Quiet::snooze(60);
-        row.act(a.delegate.partnerActions());
-        ASSERT_EQ(a.delegate.deferred().size(), 1) << row.name;
-        const CloudEvent& held = a.delegate.deferred().first();
+        row.act(a.delegate.arrivals().partnerActions());
+        ASSERT_EQ(a.delegate.arrivals().deferred().size(), 1) << row.name;
+        const CloudEvent& held = a.delegate.arrivals().deferred().first();
         EXPECT_EQ(held.kind, EventKinds::wire(row.kind)) << row.name;
         EXPECT_EQ(held.payload, row.payload) << row.name;
 
         Quiet::wake();
-        a.delegate.housekeeping();
-        EXPECT_TRUE(a.delegate.deferred().isEmpty()) << row.name;
+        a.delegate.arrivals().housekeeping();
+        EXPECT_TRUE(a.delegate.arrivals().deferred().isEmpty()) << row.name;
     }
 }
 
 TEST(PartnerActions, PlayfulMomentsKeepTheirOwnCoolDownAndClipsReachTheDrawer) {
     VirtualTime vt;
     SendGate::resetForTesting();
-    Arrivals a;
+    LaunchedDelegate a;
     a.launch();
     Quiet::snooze(60);
-    const PartnerActions p = a.delegate.partnerActions();
+    const PartnerActions p = a.delegate.arrivals().partnerActions();
     p.heart();
     p.heart();  // within 8 s: only the warning
-    EXPECT_EQ(a.delegate.deferred().size(), 1);
+    EXPECT_EQ(a.delegate.arrivals().deferred().size(), 1);
     RunLoop::advance(9);
     p.heart();
-    EXPECT_EQ(a.delegate.deferred().size(), 2);
+    EXPECT_EQ(a.delegate.arrivals().deferred().size(), 2);
     // The user's own heart gate is a different one.
     EXPECT_TRUE(SendGate::allow(EventKinds::coolDownKey(EventKind::heart)));
 
     Quiet::wake();
-    a.delegate.housekeeping();
+    a.delegate.arrivals().housekeeping();
     const int before = int(SharedDrawer::shared().items().size());
     p.clip("kod 1234");
     ASSERT_EQ(int(SharedDrawer::shared().items().size()), before + 1);
@@ -99,10 +99,10 @@ TEST(PartnerActions, PlayfulMomentsKeepTheirOwnCoolDownAndClipsReachTheDrawer) {
 TEST(PartnerActions, AGiftsPhotoReachesTheGiftSceneWithoutTheBackend) {
     VirtualTime vt;
     SendGate::resetForTesting();
-    Arrivals a;
+    LaunchedDelegate a;
     a.launch();
     const QByteArray jpeg = ImageFixtures::solid({40, 30}, Qt::red, "JPEG");
-    a.delegate.partnerActions().surprise(Surprise{.text = "Aç", .photo = jpeg});
+    a.delegate.arrivals().partnerActions().surprise(Surprise{.text = "Aç", .photo = jpeg});
     RunLoop::advance(0.1);
     auto scene = std::dynamic_pointer_cast<SurpriseScene>(a.delegate.director().current());
     ASSERT_TRUE(scene);
@@ -117,12 +117,12 @@ TEST(PartnerActions, AGiftsPhotoThatIsNoPictureIsDropped) {
         SCOPED_TRACE(words ? "with words" : "photo only");
         VirtualTime vt;
         SendGate::resetForTesting();
-        Arrivals a;
+        LaunchedDelegate a;
         a.launch();
         const QByteArray junk("\xFF\xD8 not really a picture");
         Surprise gift{.photo = junk};
         if (words) gift.text = "Aç";
-        a.delegate.partnerActions().surprise(gift);
+        a.delegate.arrivals().partnerActions().surprise(gift);
         RunLoop::advance(0.1);
         auto scene = std::dynamic_pointer_cast<SurpriseScene>(a.delegate.director().current());
         EXPECT_EQ(bool(scene), words);

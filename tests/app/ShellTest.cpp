@@ -32,22 +32,22 @@ QColor heartColour(const QSystemTrayIcon& item) {
 TEST(StatusMenu, WithoutDeveloperModeTheEverydayItemsOnly) {
     LaptopDesktop d;
     AppDelegate delegate({"zinvo", "--scene", "heart"});
-    delegate.setupMenu();
+    delegate.shell().setupMenu();
     QStringList titles;
-    for (QAction* a : delegate.statusMenu()->actions())
+    for (QAction* a : delegate.shell().statusMenu()->actions())
         titles << (a->isSeparator() ? "—" : a->text());
     EXPECT_EQ(titles,
               (QStringList{"Panondakini ona gönder", "Çıktım, eve geliyorum…", "Ortak liste…",
                            "Anı kutusu ve pullar…", "—", "Güncellemeleri denetle…", "—", "Çıkış"}));
-    EXPECT_EQ(delegate.statusMenu()->actions()[0]->shortcut(), QKeySequence("Ctrl+Alt+C"));
-    EXPECT_EQ(delegate.statusMenu()->actions()[2]->shortcut(), QKeySequence("Ctrl+Alt+L"));
+    EXPECT_EQ(delegate.shell().statusMenu()->actions()[0]->shortcut(), QKeySequence("Ctrl+Alt+C"));
+    EXPECT_EQ(delegate.shell().statusMenu()->actions()[2]->shortcut(), QKeySequence("Ctrl+Alt+L"));
 }
 
 TEST(StatusMenu, ArrivalsKeepTheHeartPinkUntilFourSecondsAfterTheLast) {
     LaptopDesktop d;
     AppDelegate delegate({"zinvo", "--scene", "heart"});
-    delegate.setupMenu();
-    QSystemTrayIcon& item = *delegate.statusItem();
+    delegate.shell().setupMenu();
+    QSystemTrayIcon& item = *delegate.shell().statusItem();
     const QColor rose = heartColour(item);
     EXPECT_NEAR(rose.red(), Palette::accent().light.red(), 2);
 
@@ -65,9 +65,9 @@ TEST(StatusMenu, ArrivalsKeepTheHeartPinkUntilFourSecondsAfterTheLast) {
 TEST(HomePanelOpening, TogglesClosesAndIgnoresTheClickThatClosedIt) {
     LaptopDesktop d;
     AppDelegate delegate({"zinvo", "--home-page", "Ayarlar"});
-    HomePanel& panel = delegate.homePanel();
+    HomePanel& panel = delegate.shell().homePanel();
 
-    delegate.togglePopover();
+    delegate.shell().togglePopover();
     ASSERT_TRUE(panel.isOpen());
     auto* view = qobject_cast<HomeView*>(panel.root());
     ASSERT_TRUE(view);
@@ -76,25 +76,25 @@ TEST(HomePanelOpening, TogglesClosesAndIgnoresTheClickThatClosedIt) {
     RunLoop::advance(0.3);
     EXPECT_EQ(panel.frame().right(), 1440 - 8);
     EXPECT_EQ(panel.frame().bottom(), 876 - 6);
-    EXPECT_EQ(delegate.popoverCenter(), panel.frame().center());
+    EXPECT_EQ(delegate.shell().popoverCenter(), panel.frame().center());
 
-    delegate.togglePopover();
+    delegate.shell().togglePopover();
     EXPECT_TRUE(panel.isClosing());
     RunLoop::advance(0.27);
     ASSERT_FALSE(panel.isVisible());
-    delegate.togglePopover();
+    delegate.shell().togglePopover();
     EXPECT_FALSE(panel.isVisible()) << "within 0.3 s of the close";
     RunLoop::advance(0.1);
-    delegate.togglePopover();
+    delegate.shell().togglePopover();
     EXPECT_TRUE(panel.isOpen());
     EXPECT_NE(qobject_cast<HomeView*>(panel.root()), view) << "content rebuilt on a fresh opening";
 
     // Clicking while it slides closed turns it back with the same content.
     RunLoop::advance(0.3);
     view = qobject_cast<HomeView*>(panel.root());
-    delegate.togglePopover();
+    delegate.shell().togglePopover();
     RunLoop::advance(0.1);
-    delegate.togglePopover();
+    delegate.shell().togglePopover();
     EXPECT_TRUE(panel.isOpen());
     EXPECT_EQ(qobject_cast<HomeView*>(panel.root()), view);
 }
@@ -103,15 +103,15 @@ TEST(HomePanelOpening, PopoverCenterFallsBackToTheAnchorThenThePointer) {
     LaptopDesktop d;
     AppDelegate delegate({"zinvo"});
     Screens::setFakeCursor(QPointF(300, 200));
-    EXPECT_EQ(delegate.popoverCenter(), QPointF(300, 200));
+    EXPECT_EQ(delegate.shell().popoverCenter(), QPointF(300, 200));
     StampMoment::menuBarAnchor() = QPointF(1300, 888);
-    EXPECT_EQ(delegate.popoverCenter(), QPointF(1300, 888));
+    EXPECT_EQ(delegate.shell().popoverCenter(), QPointF(1300, 888));
 }
 
 TEST(HomeActions, AGatedSendIsRecordedOnceWithinItsCooldown) {
     LaptopDesktop d;
     AppDelegate delegate({"zinvo"});
-    const HomeActions actions = delegate.makeHomeActions();
+    const HomeActions actions = delegate.shell().makeHomeActions();
     const int before = int(Outbox::shared().items().size());
     actions.heart();
     actions.heart();
@@ -128,7 +128,7 @@ TEST(HomeActions, AGatedSendIsRecordedOnceWithinItsCooldown) {
 TEST(HomeActions, ToggleQuietSnoozesThenWakesWithAToastEachTime) {
     LaptopDesktop d;
     AppDelegate delegate({"zinvo"});
-    const HomeActions actions = delegate.makeHomeActions();
+    const HomeActions actions = delegate.shell().makeHomeActions();
     Quiet::wake();
     actions.toggleQuiet();
     EXPECT_TRUE(Quiet::snoozed());

@@ -1,4 +1,6 @@
-#include "app/AppDelegate.h"
+#include "app/Shell.h"
+
+#include "app/Arrivals.h"
 
 #include "app/CalendarWatcher.h"
 #include "app/EdgeBadge.h"
@@ -24,11 +26,9 @@
 #include "moments/QuickNotePanel.h"
 #include "moments/ReceivedClipScene.h"
 #include "moments/SurprisePanel.h"
-#include "moments/SurpriseScene.h"
 #include "moments/VoicePanel.h"
 #include "notes/CloudForward.h"
 #include "notes/ComposerPanel.h"
-#include "notes/KnockedNote.h"
 #include "notes/MorningCard.h"
 #include "notes/NotePaperPanel.h"
 #include "notes/Outbox.h"
@@ -38,13 +38,11 @@
 #include "platform/EventKind.h"
 #include "platform/Lang.h"
 #include "platform/Log.h"
-#include "platform/NotificationHub.h"
 #include "platform/RunLoop.h"
 #include "platform/Screens.h"
 #include "stage/Geo.h"
 #include "stage/HandoffSession.h"
 #include "stage/Hearts.h"
-#include "stage/KnockScene.h"
 #include "stage/SendGate.h"
 #include "stage/StageWindow.h"
 #include "stage/Toast.h"
@@ -93,13 +91,13 @@ OutItem::Kind recorded(EventKind kind) {
 
 }  // namespace
 
-HomePanel& AppDelegate::homePanel() {
+HomePanel& Shell::homePanel() {
     if (!homePanel_) homePanel_ = new HomePanel(this);
     return *homePanel_;
 }
 
-void AppDelegate::wireHomePanelAndBadge() {
-    QPointer<AppDelegate> weak(this);
+void Shell::wireHomePanelAndBadge() {
+    QPointer<Shell> weak(this);
     homePanel().onVisibilityChange = [](bool open) { EdgeBadge::shared().panelVisibility(open); };
     EdgeBadge::shared().onOpen = [weak] {
         if (weak) weak->togglePopover();
@@ -110,19 +108,19 @@ void AppDelegate::wireHomePanelAndBadge() {
     };
 }
 
-QPointF AppDelegate::popoverCenter() {
+QPointF Shell::popoverCenter() {
     if (homePanel_ && homePanel_->isVisible()) return homePanel_->frame().center();
     if (auto anchor = StampMoment::menuBarAnchor()) return *anchor;
     return Screens::cursor();
 }
 
-void AppDelegate::hideAndReturn() {
+void Shell::hideAndReturn() {
     if (!homePanel_ || !homePanel_->isVisible()) return;
     homePanel_->hide();
     if (previousApp_) ActiveWindow::activate(*previousApp_);
 }
 
-void AppDelegate::togglePopover() {
+void Shell::togglePopover() {
     HomePanel& panel = homePanel();
     const std::optional<QRectF> item = statusItemFrame();
     const QRectF below = item.value_or(fallbackAnchor());
@@ -160,8 +158,8 @@ void AppDelegate::togglePopover() {
     if (!Debug::snapshotDir().isEmpty()) runHomeSnapshotTour();
 }
 
-void AppDelegate::runHomeSnapshotTour() {
-    QPointer<AppDelegate> weak(this);
+void Shell::runHomeSnapshotTour() {
+    QPointer<Shell> weak(this);
     QPointer<HomeModel> model(homeModel_);
     const QList<HomePage>& pages = HomePages::all();
     const int n = int(pages.size());
@@ -218,8 +216,8 @@ void AppDelegate::runHomeSnapshotTour() {
     });
 }
 
-HomeActions AppDelegate::makeHomeActions() {
-    QPointer<AppDelegate> weak(this);
+HomeActions Shell::makeHomeActions() {
+    QPointer<Shell> weak(this);
     // Every gated send takes the panel's centre before the panel goes away,
     // so the flight starts where the user pressed.
     auto scene = [weak](EventKind kind, const QString& symbol, const QString& toast) {
@@ -338,7 +336,7 @@ HomeActions AppDelegate::makeHomeActions() {
         if (!weak) return;
         // The partner panel works beside the programs in front: no refocus.
         if (weak->homePanel_ && weak->homePanel_->isVisible()) weak->homePanel_->hide();
-        PartnerPanel::show(weak->partnerActions());
+        PartnerPanel::show(weak->arrivals_.partnerActions());
     };
     a.play = [weak] {
         if (!weak) return;
@@ -350,4 +348,11 @@ HomeActions AppDelegate::makeHomeActions() {
     };
     a.origin = [weak] { return weak ? weak->popoverCenter() : Screens::cursor(); };
     return a;
+}
+
+void Shell::openHomeOn(HomePage page) {
+    if (homeModel_) homeModel_->deleteLater();
+    homeModel_ = new HomeModel(this);
+    homeModel_->setPage(page);
+    togglePopover();
 }

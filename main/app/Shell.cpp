@@ -1,4 +1,6 @@
-#include "app/AppDelegate.h"
+#include "app/Shell.h"
+
+#include "app/Arrivals.h"
 #include "app/TrayHeart.h"
 
 #include "app/CalendarWatcher.h"
@@ -27,7 +29,6 @@
 #include "platform/Settings.h"
 #include "platform/SingleInstance.h"
 #include "platform/Storage.h"
-#include "stage/AppIcons.h"
 #include "stage/Palette.h"
 #include "stage/SceneKind.h"
 #include "stage/Sfx.h"
@@ -37,7 +38,6 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMenu>
-#include <QPainter>
 #include <QRandomGenerator>
 #include <QSystemTrayIcon>
 
@@ -75,9 +75,29 @@ void openPairingWindow(const QString& prefill) {
     }
 }
 
+// The three clipboard samples of the developer's fake arrival, in turn.
+QString clipSampleText(int index) {
+    switch (index % 3) {
+        case 0:
+            return T("Moda Caddesi No: 42 Daire 5, Kadıköy");
+        case 1:
+            return "https://tr.wikipedia.org/wiki/Galata_Kulesi";
+        default:
+            return "Wi-Fi: Ev_5G · şifre: mavi5678";
+    }
+}
+
 }  // namespace
 
-std::optional<QRectF> AppDelegate::statusItemFrame() const {
+Shell::Shell(LaunchArguments arguments, SceneDirector& director, Arrivals& arrivals,
+             QObject* parent)
+    : QObject(parent), args_(std::move(arguments)), director_(director), arrivals_(arrivals) {}
+
+Shell::~Shell() {
+    delete developerMenu_;
+}
+
+std::optional<QRectF> Shell::statusItemFrame() const {
     if (!statusItem_ || !statusItem_->isVisible()) return std::nullopt;
     const QRect g = statusItem_->geometry();
     // An icon that no tray has taken in reports no geometry.
@@ -85,22 +105,22 @@ std::optional<QRectF> AppDelegate::statusItemFrame() const {
     return Screens::fromQt(QRectF(g));
 }
 
-void AppDelegate::showStatusMenu(const QPointF& at) {
+void Shell::showStatusMenu(const QPointF& at) {
     if (!developerMenu_) return;
     if (homePanel_ && homePanel_->isVisible()) homePanel_->hide();
     developerMenu_->popup(Screens::toQt(at).toPoint());
 }
 
-void AppDelegate::setSound(bool on) {
+void Shell::setSound(bool on) {
     Sfx::enabled() = on;
     if (soundItem_) soundItem_->setChecked(on);
 }
 
-void AppDelegate::openLinks(const QStringList& links) {
+void Shell::openLinks(const QStringList& links) {
     Links::open(links, openPairingWindow);
 }
 
-void AppDelegate::setupMenu() {
+void Shell::setupMenu() {
     // One program per profile: a plain second launch, or one that carries a
     // link, hands over to the running one and ends here. Other launch modes
     // (scenes, self-tests) run on their own as before.
@@ -124,7 +144,7 @@ void AppDelegate::setupMenu() {
     // A link given to this very launch is taken once launching has finished.
     if (!links.isEmpty()) wait(0, [this, links] { openLinks(links); });
 
-    QPointer<AppDelegate> weak(this);
+    QPointer<Shell> weak(this);
     auto menu = new QMenu;
     developerMenu_ = menu;
     auto item = [&](QMenu* into, const QString& title, auto&& action) {
@@ -165,7 +185,7 @@ void AppDelegate::setupMenu() {
         item(tests, T("Çıktım (1 dk'da evde)"), [this] { testJourney(); });
 
         item(menu, T("Onun tarafı (test paneli)…"), [this] {
-            PartnerPanel::show(partnerActions());
+            PartnerPanel::show(arrivals_.partnerActions());
         })->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_P));
         menu->addSeparator();
 
@@ -250,10 +270,10 @@ void AppDelegate::setupMenu() {
     });
 }
 
-void AppDelegate::pulseStatusItem() {
+void Shell::pulseStatusItem() {
     if (!statusItem_) return;
     const int token = ++pulseToken_;
-    QPointer<AppDelegate> weak(this);
+    QPointer<Shell> weak(this);
     const QList<std::pair<double, bool>> frames{
         {0, true}, {0.18, false}, {0.36, true}, {0.54, false}};
     for (auto [at, big] : frames) {
@@ -271,8 +291,8 @@ void AppDelegate::pulseStatusItem() {
     });
 }
 
-void AppDelegate::setupHotKeys() {
-    QPointer<AppDelegate> weak(this);
+void Shell::setupHotKeys() {
+    QPointer<Shell> weak(this);
     // Registered with the program's registry; the X11 grab fires it.
     auto hotKey = [](quint32 key, std::function<void()> action) {
         HotKeys::shared().registerKey(key, HotKeys::kControlOption, std::move(action));
@@ -283,7 +303,42 @@ void AppDelegate::setupHotKeys() {
     hotKey(kKeyL, [] { BoxPanel::show(BoxTab::list); });
     if (DevMode::on()) {
         hotKey(kKeyP, [weak] {
-            if (weak) PartnerPanel::toggle(weak->partnerActions());
+            if (weak) PartnerPanel::toggle(weak->arrivals_.partnerActions());
         });
     }
+}
+
+void Shell::testLetter() {
+    const QStringList letters{T("Bugün seni çok özledim 💕"), T("Akşam yemeğini ben yapıyorum 🍝"),
+                              T("Sunumun harika geçecek, eminim ✨"), T("Kahveni soğutma ☕")};
+    ReminderStore::shared().add(
+        {.kind = Reminder::Kind::partner,
+         .text = letters[QRandomGenerator::global()->bounded(int(letters.size()))],
+         .due = RunLoop::now()});
+}
+
+void Shell::testClip() {
+    const SharedItem clip{
+        .sent = false, .text = clipSampleText(clipSample_++), .date = RunLoop::now()};
+    SharedDrawer::shared().add(clip);
+    director_.enqueue(0, std::nullopt,
+                      [clip] { return std::make_shared<ReceivedClipScene>(clip); });
+}
+
+void Shell::testList() {
+    const ListItem entry = SharedList::shared().add(T("Süt bitti 🥛"), true);
+    ReminderStore::shared().add({.kind = Reminder::Kind::list,
+                                 .text = entry.text,
+                                 .due = RunLoop::now(),
+                                 .listItemID = entry.id});
+}
+
+void Shell::testJourney() {
+    director_.enqueue(0, std::nullopt,
+                      [] { return std::make_shared<JourneyScene>(1, T("Markete uğruyorum")); });
+}
+
+void Shell::toggleMeeting() {
+    Shield::simulated() = !Shield::simulated();
+    if (meetingItem_) meetingItem_->setChecked(Shield::simulated());
 }

@@ -1,0 +1,287 @@
+#include "app/Arrivals.h"
+
+#include "app/Quiet.h"
+#include "app/RateLimit.h"
+#include "app/Shield.h"
+#include "characters/CharacterKinds.h"
+#include "cloud/CoupleCloud.h"
+#include "games/GameStore.h"
+#include "keepsakes/CountdownStore.h"
+#include "keepsakes/KeepsakeKinds.h"
+#include "moments/MomentKinds.h"
+#include "moments/Surprise.h"
+#include "notes/NoteDeliveryScene.h"
+#include "notes/NoteKinds.h"
+#include "notes/ReminderStore.h"
+#include "notes/SealedTray.h"
+#include "platform/DataFile.h"
+#include "platform/Json.h"
+#include "platform/Lang.h"
+#include "platform/Storage.h"
+#include "platform/Task.h"
+#include "stage/SendGate.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPointer>
+
+#include <functional>
+
+namespace {
+
+constexpr double kHousekeepingSeconds = 30;
+// How long the busy shield's answer holds for arriving events.
+constexpr double kShieldAnswerSeconds = 5;
+
+// Photos of gifts the partner simulator hands over, under made-up paths that
+// no backend path can equal; taken once, like a download.
+QHash<QString, QByteArray>& simulatedPhotos() {
+    static QHash<QString, QByteArray> photos;
+    return photos;
+}
+
+Task<std::optional<QByteArray>> fetchAttachment(QString path) {
+    if (simulatedPhotos().contains(path)) co_return simulatedPhotos().take(path);
+    co_return co_await CoupleCloud::shared().takePhoto(path);
+}
+
+// The held-back events are kept on disk as well: a clip's text, a knock's
+// note or a surprise's photo would otherwise be gone for good if the program
+// quit during a meeting, since the cloud client has already counted them seen.
+QString heldBackFile() {
+    return Storage::file("held-back");
+}
+
+void storeHeldBack(const QList<CloudEvent>& events) {
+    if (events.isEmpty()) {
+        DataFile::remove(heldBackFile());
+        return;
+    }
+    QJsonArray array;
+    for (const CloudEvent& e : events) {
+        QJsonObject o{{"id", e.id}, {"kind", e.kind}, {"payload", e.payload.toJson()}};
+        if (e.photoPath) o["photoPath"] = *e.photoPath;
+        array.append(o);
+    }
+    DataFile::writeSoon(heldBackFile(), Json::serialize(array));
+}
+
+QList<CloudEvent> loadHeldBack() {
+    const auto text = DataFile::read(heldBackFile());
+    if (!text) return {};
+    const auto json = Json::parse(*text);
+    // Kept for whoever can still read it; the next store would overwrite it.
+    if (!json || !json->isArray()) {
+        DataFile::keepAside(heldBackFile());
+        return {};
+    }
+    QList<CloudEvent> events;
+    for (const QJsonValue& v : json->toArray()) {
+        const QJsonObject o = v.toObject();
+        if (!o.value("kind").isString()) continue;
+        CloudEvent e{
+            .id = o.value("id").toInteger(),
+            .kind = o.value("kind").toString(),
+            .payload = CloudPayload::fromJson(o.value("payload")).value_or(CloudPayload{})};
+        if (o.value("photoPath").isString()) e.photoPath = o.value("photoPath").toString();
+        events.append(e);
+    }
+    return events;
+}
+
+// Due partner notes become sealed letters while any of these holds.
+bool sealsNow(const Reminder& r, const std::function<bool()>& shieldActive = Shield::isActive) {
+    return r.kind == Reminder::Kind::partner &&
+           (shieldActive() || Shield::alwaysSeal() || Quiet::isActive() || RateLimit::exceeded());
+}
+
+}  // namespace
+
+Arrivals::Arrivals(SceneDirector& director, QObject* parent)
+    : QObject(parent), director_(director) {
+    arrivalGate_.play = [this](const CloudEvent& event) { play(event); };
+    arrivalGate_.playList = [this](const QList<CloudEvent>& run) { playRun(run); };
+    // Each feature registers the kinds it plays.
+    registerMomentKinds(receivers_, director_, fetchAttachment);
+    registerNoteKinds(receivers_);
+    registerKeepsakeKinds(receivers_);
+    registerCharacterKinds(receivers_, &GameStore::announce, &GameStore::partnerName);
+}
+
+Arrivals::~Arrivals() {
+    // Held-back events not yet written go to disk before the program is gone.
+    if (deferredStoreDue_) storeDeferredNow();
+}
+
+void Arrivals::start() {
+    // What waited when the program last quit goes first, at the first tick.
+    deferred_ = loadHeldBack() + deferred_;
+    QPointer<Arrivals> self(this);
+    // Also fires while a menu is open: the timer lives on the main run loop.
+    housekeepingTimer_.start(kHousekeepingSeconds, [self] {
+        if (self) self->housekeeping();
+    });
+}
+
+void Arrivals::takeDeliveries(ReminderStore& store) {
+    QPointer<Arrivals> self(this);
+    store.deliver = [self](const Reminder& r) {
+        if (self) {
+            self->deliverNote(r);
+        } else if (!sealsNow(r)) {
+            RateLimit::record();  // nothing left to show it, but it counts
+        } else {
+            SealedTray::shared().add(r);
+        }
+    };
+    store.holdDeliveries = &Arrivals::holdDeliveries;
+}
+
+bool Arrivals::holdDeliveries() {
+    return Shield::isActive() || Quiet::isActive() || RateLimit::exceeded();
+}
+
+void Arrivals::deliverNote(const Reminder& r) {
+    if (sealsNow(r, [this] { return shieldActiveLately(); })) {
+        // Waits as an envelope; it does not count against the hourly limit.
+        SealedTray::shared().add(r);
+        return;
+    }
+    RateLimit::record();
+    director_.enqueue(0, std::nullopt, [r] { return std::make_shared<NoteDeliveryScene>(r); });
+}
+
+bool Arrivals::arrivalsHeld() {
+    return Quiet::isActive() || Shield::isActive();
+}
+
+void Arrivals::receive(const CloudEvent& event) {
+    // A playful event never overtakes those still waiting from a hold that
+    // has just ended: it joins them and they are replayed together, in order.
+    if (EventKinds::heldBack(event.kind) && (!deferred_.isEmpty() || arrivalsHeldLately())) {
+        deferred_.append(event);
+        storeDeferredSoon();
+        return;
+    }
+    // A kind that comes in runs is taken in at once; only what plays it waits.
+    const KindReceivers::Receiver* receiver = receivers_.find(event.kind);
+    if (receiver && receiver->arrive) {
+        if (const std::optional<CloudEvent> kept = receiver->arrive(event)) {
+            arrivalGate_.arrive(*kept);
+        }
+        return;
+    }
+    arrivalGate_.arrive(event);
+}
+
+bool Arrivals::shieldActiveLately() {
+    // The busy shield scans every process's open files: a burst of arrivals
+    // or deliveries shares one answer instead of scanning for each of them.
+    const double now = RunLoop::uptime();
+    if (!shieldAskedAt_ || now - *shieldAskedAt_ >= kShieldAnswerSeconds) {
+        shieldAskedAt_ = now;
+        shieldAnswer_ = Shield::isActive();
+    }
+    return shieldAnswer_;
+}
+
+bool Arrivals::arrivalsHeldLately() {
+    return Quiet::isActive() || shieldActiveLately();
+}
+
+void Arrivals::storeDeferredSoon() {
+    if (deferredStoreDue_) return;
+    deferredStoreDue_ = true;
+    QPointer<Arrivals> self(this);
+    wait(0, [self] {
+        if (self && self->deferredStoreDue_) self->storeDeferredNow();
+    });
+}
+
+void Arrivals::storeDeferredNow() {
+    deferredStoreDue_ = false;
+    storeHeldBack(deferred_);
+}
+
+void Arrivals::playRun(const QList<CloudEvent>& run) {
+    if (run.isEmpty()) return;
+    const KindReceivers::Receiver* receiver = receivers_.find(run.first().kind);
+    if (receiver && receiver->playRun) receiver->playRun(run);
+}
+
+void Arrivals::housekeeping() {
+    if (!deferred_.isEmpty() && !arrivalsHeld()) {
+        const QList<CloudEvent> waiting = std::exchange(deferred_, {});
+        storeDeferredNow();
+        for (const CloudEvent& event : waiting) arrivalGate_.arrive(event);
+    }
+    // Whether arrivals are held scans every process's open files: asked only
+    // on the meeting day, not on every tick of an idle program.
+    CountdownStore& countdown = CountdownStore::shared();
+    if (countdown.daysLeft() == 0 && !arrivalsHeld() && countdown.takeCelebration()) {
+        director_.play(SceneKind::notch, 0.5);
+        GameStore::announce(T("Bugün görüşüyorsunuz! 🎉"));
+    }
+}
+
+void Arrivals::play(const CloudEvent& event) {
+    const KindReceivers::Receiver* receiver = receivers_.find(event.kind);
+    if (receiver && receiver->play) receiver->play(event);
+}
+
+PartnerActions Arrivals::partnerActions() {
+    // The partner's side arrives as a received event through the dispatcher,
+    // so it is held back, stored and played exactly as the partner's own
+    // would be; only the send gate is its own, per kind.
+    QPointer<Arrivals> weak(this);
+    auto arrive = [weak](EventKind kind, CloudPayload payload = {},
+                         std::optional<QString> photoPath = std::nullopt) {
+        if (!weak) return;
+        static qint64 lastID = 0;
+        weak->receive(CloudEvent{.id = --lastID,  // never a backend row id
+                                 .kind = EventKinds::wire(kind),
+                                 .payload = std::move(payload),
+                                 .photoPath = std::move(photoPath)});
+    };
+    auto gated = [arrive](EventKind kind) {
+        return [arrive, kind] {
+            if (SendGate::allow("partner." + EventKinds::coolDownKey(kind))) arrive(kind);
+        };
+    };
+
+    PartnerActions p;
+    p.heart = gated(EventKind::heart);
+    p.missYou = gated(EventKind::missYou);
+    p.goodnight = gated(EventKind::goodnight);
+    p.knock = [arrive](const QString& note) {
+        if (!SendGate::allow("partner." + EventKinds::coolDownKey(EventKind::knock))) return;
+        CloudPayload payload;
+        if (!note.isEmpty()) payload.text = note;
+        arrive(EventKind::knock, payload);
+    };
+    p.visit = [weak, arrive](SceneKind kind) {
+        if (!weak || !SendGate::allow("partner." + SceneKinds::rawValue(kind))) return;
+        if (const std::optional<EventKind> event = MomentKinds::carrying(kind)) {
+            arrive(*event);
+        } else {
+            weak->director_.play(kind, 0);  // no event carries it
+        }
+    };
+    p.surprise = [arrive](const Surprise& surprise) {
+        CloudPayload payload{.text = surprise.text, .lines = surprise.lines};
+        std::optional<QString> path;
+        if (surprise.photo) {
+            path = "simulated/" + surprise.id.toString(QUuid::WithoutBraces);
+            simulatedPhotos().insert(*path, *surprise.photo);
+        }
+        arrive(EventKind::surprise, payload, path);
+    };
+    p.journey = [arrive](double minutes, const QString& note) {
+        CloudPayload payload{.minutes = minutes};
+        if (!note.isEmpty()) payload.text = note;
+        arrive(EventKind::onMyWay, payload);
+    };
+    p.clip = [arrive](const QString& text) { arrive(EventKind::clip, CloudPayload{.text = text}); };
+    return p;
+}

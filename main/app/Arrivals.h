@@ -1,0 +1,80 @@
+#pragma once
+
+#include "app/ArrivalGate.h"
+#include "cloud/CloudCore.h"
+#include "cloud/KindReceivers.h"
+#include "home/PartnerActions.h"
+#include "notes/Reminder.h"
+#include "platform/EventKind.h"
+#include "platform/RunLoop.h"
+#include "stage/SceneDirector.h"
+
+#include <QList>
+#include <QObject>
+
+#include <optional>
+
+class ReminderStore;
+
+// The arrival path: what the partner sends, from the cloud client's hand to
+// the receiver its kind's feature registered. The playful kinds wait while
+// arrivals are held; everything then passes the arrival gate. Due partner
+// notes are delivered (or sealed) here too.
+class Arrivals : public QObject {
+    Q_OBJECT
+  public:
+    // Registers every feature's receivers; they play on `director`.
+    explicit Arrivals(SceneDirector& director, QObject* parent = nullptr);
+    ~Arrivals() override;
+
+    // Takes what waited when the program last quit and starts the 30 s tick.
+    void start();
+    // Becomes the store's delivery: whether due reminders must wait, and what
+    // becomes of a due one.
+    void takeDeliveries(ReminderStore& store);
+
+    // An event from the partner: the playful kinds wait while arrivals are
+    // held (and behind those already waiting); everything then passes the
+    // arrival gate, which paces each kind as the partner's send gate would.
+    void receive(const CloudEvent& event);
+    // Turns one event into a scene or a stored item: the receiver its kind's
+    // feature registered.
+    void play(const CloudEvent& event);
+    // The kinds with a registered receiver.
+    QList<EventKind> playedKinds() const { return receivers_.kinds(); }
+    // The 30 s tick: replays the held-back events once nothing holds them,
+    // then the meeting-day celebration.
+    void housekeeping();
+    // Held-back events, oldest first; kept on disk until they are replayed.
+    const QList<CloudEvent>& deferred() const { return deferred_; }
+    const ArrivalGate& arrivalGate() const { return arrivalGate_; }
+    // A snooze or the busy shield holds the playful arrivals back.
+    static bool arrivalsHeld();
+    static bool holdDeliveries();
+    void deliverNote(const Reminder& reminder);
+
+    // The partner simulator's actions, arriving here as the partner's own
+    // events would. Builds a new bag on every read.
+    PartnerActions partnerActions();
+
+  private:
+    SceneDirector& director_;
+    KindReceivers receivers_;
+    ArrivalGate arrivalGate_;
+    // The events held back while the user is snoozed or busy.
+    QList<CloudEvent> deferred_;
+    bool deferredStoreDue_ = false;
+    std::optional<double> shieldAskedAt_;
+    bool shieldAnswer_ = false;
+    Timer housekeepingTimer_;
+
+    // Shield::isActive(), asked at most every 5 s.
+    bool shieldActiveLately();
+    // arrivalsHeld(), with the busy shield asked at most every 5 s.
+    bool arrivalsHeldLately();
+    // A run of events the gate gathered (the partner's list entries).
+    void playRun(const QList<CloudEvent>& run);
+    // Writes the held-back events once per turn of the run loop, however many came.
+    void storeDeferredSoon();
+    void storeDeferredNow();
+};

@@ -1,0 +1,11 @@
+#include "characters/CharacterKinds.h"
+
+#include "platform/Lang.h"
+
+void registerCharacterKinds(KindReceivers& receivers, std::function<void(const QString&)> announce,
+                            std::function<QString()> partnerName) {
+    receivers.add(EventKind::character, [announce, partnerName](const CloudEvent& event) {
+        if (!event.payload.ref) return;
+        announce(T("✨ %@ yeni karakterini hazırladı", partnerName()));
+    });
+}

@@ -1,0 +1,28 @@
+#include "notes/NoteKinds.h"
+
+#include "games/GameStore.h"
+#include "notes/ReminderStore.h"
+#include "platform/Lang.h"
+#include "platform/RunLoop.h"
+
+namespace {
+
+void storeNote(const CloudEvent& event) {
+    const CloudPayload& p = event.payload;
+    // Stored at once; the store's clock delivers it under the delivery rules.
+    ReminderStore::shared().add(Reminder{.kind = Reminder::Kind::partner,
+                                         .text = p.text.value_or(QString()),
+                                         .strokes = p.strokes,
+                                         .canvas = p.canvas,
+                                         .due = RunLoop::now()});
+}
+
+}  // namespace
+
+void registerNoteKinds(KindReceivers& receivers) {
+    receivers.add(EventKind::note, storeNote);
+    receivers.add(EventKind::reply, storeNote);
+    receivers.add(EventKind::liked, [](const CloudEvent&) {
+        GameStore::announce(T("❤️ %@ notunu sevdi", GameStore::partnerName()));
+    });
+}
