@@ -185,8 +185,11 @@ bool drawPreparedFrame(QPainter& painter, const QRectF& r, const QImage& image) 
 // Draws an image upright into a rect given in y-up coordinates. An image the
 // painter only moves is copied at whole device pixels: smooth transformed
 // drawing hands its work to threads and costs more than it draws. One drawn
-// at another size is scaled smoothly once, when the size holds for a second frame.
-// Images (`frames`) that squash or sway are drawn from prepared frames.
+// at another size is scaled smoothly once per size, when the size holds for a
+// second frame or another layer scaled it already, and shared by every layer
+// that shows it; each layer holds the one it shows, so that a sprite that only
+// moves never scales it again. Images (`frames`) that squash or sway are drawn
+// from prepared frames.
 void drawUpright(QPainter& painter, const QRectF& r, const QImage& image,
                  Layer::RenderCache::Prepared* prepared = nullptr, bool frames = false) {
     const QTransform& m = painter.worldTransform();
@@ -198,8 +201,14 @@ void drawUpright(QPainter& painter, const QRectF& r, const QImage& image,
         const QImage* source = image.size() == px ? &image : nullptr;
         if (!source && prepared) {
             if (prepared->key != image.cacheKey() || prepared->size != px) {
-                if (prepared->lastSize == px) {
-                    prepared->image = smoothlySized(image, px);
+                // The key the upright frames of drawPreparedFrame() use: the same image.
+                const quint64 key = qHashMulti(image.cacheKey(), px.width(), px.height(), 0, 2);
+                const QImage* made = sharedFrames().object(key);
+                if (made || prepared->lastSize == px) {
+                    prepared->image =
+                        made ? *made
+                             : shared(
+                                   key, [&] { return smoothlySized(image, px); }, sharedFrames());
                     prepared->key = image.cacheKey();
                     prepared->size = px;
                 }
@@ -209,11 +218,12 @@ void drawUpright(QPainter& painter, const QRectF& r, const QImage& image,
                 source = &prepared->image;
         }
         // A size seen for the first time, as a growing heart shows each:
-        // resampled as Qt would draw it, but here and without its threads.
-        QImage firstSight;
+        // resampled as Qt would draw it, but here and without its threads,
+        // once for every heart of a burst.
         if (!source && prepared && !frames) {
-            firstSight = ImageEffects::resized(image, px);
-            source = &firstSight;
+            source = &shared(
+                qHashMulti(image.cacheKey(), px.width(), px.height(), 0, 4),
+                [&] { return ImageEffects::resized(image, px); }, sharedFrames());
         }
         if (source) {
             painter.save();
