@@ -424,18 +424,24 @@ void drawShape(const Layer& layer, const LayerProps& p, QPainter& painter) {
     }
 }
 
-// The model's values, or a copy with the animations applied.
+// The model's values, or those with the animations applied, worked out once
+// for the damage pass and the drawing of a frame.
 struct Props {
     Props(const Layer& layer, double time) {
-        if (layer.hasAnimations()) {
-            copy = layer.presentation(time);
-            p = &copy;
-        } else {
+        if (!layer.hasAnimations()) {
             p = &layer.model();
+            return;
         }
+        auto& cache = layer.renderCache();
+        if (!cache.presented || cache.presentedTime != time ||
+            cache.presentedRevision != layer.revision()) {
+            cache.presented = layer.presentation(time);
+            cache.presentedTime = time;
+            cache.presentedRevision = layer.revision();
+        }
+        p = &*cache.presented;
     }
     const LayerProps* p;
-    LayerProps copy;
 };
 
 void drawLayer(const Layer& layer, QPainter& painter, double time);
@@ -602,9 +608,12 @@ bool settle(const Layer& layer, double time) {
     return changed;
 }
 
-void collect(const Layer& layer, const QTransform& parent, bool forced, bool shown, double time,
+// Returns true when nothing in the subtree will change by itself, so that
+// the next pass may skip it.
+bool collect(const Layer& layer, const QTransform& parent, bool forced, bool shown, double time,
              QRegion& region) {
     auto& d = layer.damage();
+    if (!forced && d.quiet) return true;
     if (!d.lost.isEmpty()) {
         region += d.lost;
         d.lost = QRegion();
@@ -613,12 +622,18 @@ void collect(const Layer& layer, const QTransform& parent, bool forced, bool sho
     const bool animating = layer.animatesAt(time);
     d.dirty = false;
     d.animated = animating;
+    if (!self && layer.sublayers().empty() && !layer.mask()) {
+        d.quiet = !animating;
+        return d.quiet;
+    }
     const Props props(layer, time);
     const LayerProps& p = *props.p;
     const QTransform m = placement(p, parent);
     shown = shown && !p.hidden && p.opacity > 0.001;
     if (layer.mask()) {
-        // Everything below is drawn inside the bounds.
+        // Everything below is drawn inside the bounds. The mask is no
+        // sublayer: its changes reach no layer above, so this one is never
+        // skipped.
         bool inside = self;
         if (settle(*layer.mask(), time)) inside = true;
         for (const auto& sub : layer.sublayers()) {
@@ -630,7 +645,8 @@ void collect(const Layer& layer, const QTransform& parent, bool forced, bool sho
             region += now;
             d.drawn = now;
         }
-        return;
+        d.quiet = false;
+        return false;
     }
     if (self) {
         const QRect now = shown ? deviceRect(m, visualRect(layer, p)) : QRect();
@@ -638,7 +654,12 @@ void collect(const Layer& layer, const QTransform& parent, bool forced, bool sho
         region += now;
         d.drawn = now;
     }
-    for (const auto& sub : layer.sublayers()) collect(*sub, m, self, shown, time, region);
+    bool quiet = !animating;
+    for (const auto& sub : layer.sublayers()) {
+        if (!collect(*sub, m, self, shown, time, region)) quiet = false;
+    }
+    d.quiet = quiet;
+    return quiet;
 }
 
 }  // namespace
@@ -673,6 +694,10 @@ QRegion damage(const Layer& root, double height, double time) {
     QRegion region;
     collect(root, flip, false, true, time, region);
     return region;
+}
+
+qint64 preparedFrameBytes() {
+    return sharedFrames().totalCost();
 }
 
 void releasePreparedFrames() {
