@@ -326,8 +326,21 @@ Layer::RenderCache& Layer::renderCache() const {
 }
 
 void Layer::changed() {
+    ++revision_;
     damage_.dirty = true;
+    disturb();
     LayerClock::shared().markDirty();
+}
+
+void Layer::disturb() {
+    for (Layer* layer = this; layer; layer = layer->superlayer_) layer->damage_.quiet = false;
+}
+
+void Layer::animationsChanged() {
+    ++revision_;
+    disturb();
+    // Values of finished animations keep no images alive.
+    if (animations_.empty() && renderCache_) renderCache_->presented.reset();
 }
 
 namespace {
@@ -349,6 +362,7 @@ Layer& topOf(Layer& layer) {
     Layer* top = &layer;
     for (;;) {
         if (top->mask()) top->damage().dirty = true;
+        top->damage().quiet = false;
         if (!top->superlayer()) return *top;
         top = top->superlayer();
     }
@@ -440,6 +454,7 @@ void Layer::addAnimation(LayerAnimation animation, const QString& key) {
     if (animation.beginTime <= 0) animation.beginTime = LayerClock::shared().time();
     removeAnimation(key);
     animations_.emplace_back(key, std::move(animation));
+    animationsChanged();
     LayerClock::shared().track(weak_from_this());
 }
 
@@ -448,12 +463,14 @@ void Layer::removeAnimation(const QString& key) {
                            [&](const auto& a) { return a.first == key; });
     if (it == animations_.end()) return;
     animations_.erase(it);
+    animationsChanged();
     changed();
 }
 
 void Layer::removeAllAnimations() {
     if (animations_.empty()) return;
     animations_.clear();
+    animationsChanged();
     changed();
 }
 
@@ -475,7 +492,10 @@ bool Layer::pruneFinished(double time) {
         const LayerAnimation& a = entry.second;
         return a.removedOnCompletion && time - a.beginTime >= a.activeDuration();
     });
-    if (removed) damage_.dirty = true;  // the model value shows again
+    if (removed) {
+        damage_.dirty = true;  // the model value shows again
+        animationsChanged();
+    }
     return animatesAt(time);
 }
 

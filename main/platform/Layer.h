@@ -258,8 +258,17 @@ class Layer : public std::enable_shared_from_this<Layer> {
         quint64 shadowKey = 0;
         QImage shadow;  // blurred and tinted
         Prepared contents, shadowPrepared, shape;
+        // The presentation values of an animated layer at one time, shared
+        // by a frame's damage pass and its drawing.
+        std::optional<LayerProps> presented;
+        double presentedTime = 0;
+        quint64 presentedRevision = 0;
     };
     RenderCache& renderCache() const;
+    // Counts the changes of model values and animations.
+    quint64 revision() const {
+        return revision_;
+    }
 
     // What the view showing this tree last drew of this layer, kept by the
     // renderer's damage pass so that a view repaints only what changed.
@@ -268,6 +277,9 @@ class Layer : public std::enable_shared_from_this<Layer> {
         bool animated = false;  // it animated at the last pass
         QRect drawn;            // the device rect it covered at the last pass
         QRegion lost;           // a tree's top layer: where removed layers were
+        // Nothing in the subtree changed, animated or went since the last
+        // pass: the next pass skips it unless a layer above moved.
+        bool quiet = false;
     };
     Damage& damage() const {
         return damage_;
@@ -275,6 +287,9 @@ class Layer : public std::enable_shared_from_this<Layer> {
 
   private:
     void changed();
+    void animationsChanged();
+    // This layer and those above it are looked at again by the next damage pass.
+    void disturb();
 
     LayerKind kind_;
     LayerProps props_;
@@ -284,5 +299,6 @@ class Layer : public std::enable_shared_from_this<Layer> {
     LayerPtr mask_;
     std::vector<std::pair<QString, LayerAnimation>> animations_;
     mutable std::shared_ptr<RenderCache> renderCache_;
+    quint64 revision_ = 0;
     mutable Damage damage_;
 };

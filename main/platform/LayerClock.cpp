@@ -20,7 +20,9 @@ void LayerClock::track(std::weak_ptr<Layer> layer) {
 }
 
 void LayerClock::markDirty() {
-    if (framePending_) return;
+    // The running tick draws it: a second frame in between would paint and
+    // put the same windows again a few milliseconds apart.
+    if (framePending_ || ticker_.isActive()) return;
     framePending_ = true;
     RunLoop::wait(0, [this] {
         framePending_ = false;

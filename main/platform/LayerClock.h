@@ -23,7 +23,8 @@ class LayerClock : public QObject {
 
     // Called when a layer gets an animation; the tick runs until it is done.
     void track(std::weak_ptr<Layer> layer);
-    // Called when a model value changes; one frame follows on the next turn.
+    // Called when a model value changes; one frame follows on the next turn,
+    // or with the next tick while the clock ticks.
     void markDirty();
 
     bool isTicking() const { return ticker_.isActive(); }

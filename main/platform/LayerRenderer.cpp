@@ -185,8 +185,11 @@ bool drawPreparedFrame(QPainter& painter, const QRectF& r, const QImage& image) 
 // Draws an image upright into a rect given in y-up coordinates. An image the
 // painter only moves is copied at whole device pixels: smooth transformed
 // drawing hands its work to threads and costs more than it draws. One drawn
-// at another size is scaled smoothly once, when the size holds for a second frame.
-// Images (`frames`) that squash or sway are drawn from prepared frames.
+// at another size is scaled smoothly once per size, when the size holds for a
+// second frame or another layer scaled it already, and shared by every layer
+// that shows it; each layer holds the one it shows, so that a sprite that only
+// moves never scales it again. Images (`frames`) that squash or sway are drawn
+// from prepared frames.
 void drawUpright(QPainter& painter, const QRectF& r, const QImage& image,
                  Layer::RenderCache::Prepared* prepared = nullptr, bool frames = false) {
     const QTransform& m = painter.worldTransform();
@@ -198,8 +201,14 @@ void drawUpright(QPainter& painter, const QRectF& r, const QImage& image,
         const QImage* source = image.size() == px ? &image : nullptr;
         if (!source && prepared) {
             if (prepared->key != image.cacheKey() || prepared->size != px) {
-                if (prepared->lastSize == px) {
-                    prepared->image = smoothlySized(image, px);
+                // The key the upright frames of drawPreparedFrame() use: the same image.
+                const quint64 key = qHashMulti(image.cacheKey(), px.width(), px.height(), 0, 2);
+                const QImage* made = sharedFrames().object(key);
+                if (made || prepared->lastSize == px) {
+                    prepared->image =
+                        made ? *made
+                             : shared(
+                                   key, [&] { return smoothlySized(image, px); }, sharedFrames());
                     prepared->key = image.cacheKey();
                     prepared->size = px;
                 }
@@ -209,11 +218,12 @@ void drawUpright(QPainter& painter, const QRectF& r, const QImage& image,
                 source = &prepared->image;
         }
         // A size seen for the first time, as a growing heart shows each:
-        // resampled as Qt would draw it, but here and without its threads.
-        QImage firstSight;
+        // resampled as Qt would draw it, but here and without its threads,
+        // once for every heart of a burst.
         if (!source && prepared && !frames) {
-            firstSight = ImageEffects::resized(image, px);
-            source = &firstSight;
+            source = &shared(
+                qHashMulti(image.cacheKey(), px.width(), px.height(), 0, 4),
+                [&] { return ImageEffects::resized(image, px); }, sharedFrames());
         }
         if (source) {
             painter.save();
@@ -414,18 +424,24 @@ void drawShape(const Layer& layer, const LayerProps& p, QPainter& painter) {
     }
 }
 
-// The model's values, or a copy with the animations applied.
+// The model's values, or those with the animations applied, worked out once
+// for the damage pass and the drawing of a frame.
 struct Props {
     Props(const Layer& layer, double time) {
-        if (layer.hasAnimations()) {
-            copy = layer.presentation(time);
-            p = &copy;
-        } else {
+        if (!layer.hasAnimations()) {
             p = &layer.model();
+            return;
         }
+        auto& cache = layer.renderCache();
+        if (!cache.presented || cache.presentedTime != time ||
+            cache.presentedRevision != layer.revision()) {
+            cache.presented = layer.presentation(time);
+            cache.presentedTime = time;
+            cache.presentedRevision = layer.revision();
+        }
+        p = &*cache.presented;
     }
     const LayerProps* p;
-    LayerProps copy;
 };
 
 void drawLayer(const Layer& layer, QPainter& painter, double time);
@@ -592,9 +608,12 @@ bool settle(const Layer& layer, double time) {
     return changed;
 }
 
-void collect(const Layer& layer, const QTransform& parent, bool forced, bool shown, double time,
+// Returns true when nothing in the subtree will change by itself, so that
+// the next pass may skip it.
+bool collect(const Layer& layer, const QTransform& parent, bool forced, bool shown, double time,
              QRegion& region) {
     auto& d = layer.damage();
+    if (!forced && d.quiet) return true;
     if (!d.lost.isEmpty()) {
         region += d.lost;
         d.lost = QRegion();
@@ -603,12 +622,18 @@ void collect(const Layer& layer, const QTransform& parent, bool forced, bool sho
     const bool animating = layer.animatesAt(time);
     d.dirty = false;
     d.animated = animating;
+    if (!self && layer.sublayers().empty() && !layer.mask()) {
+        d.quiet = !animating;
+        return d.quiet;
+    }
     const Props props(layer, time);
     const LayerProps& p = *props.p;
     const QTransform m = placement(p, parent);
     shown = shown && !p.hidden && p.opacity > 0.001;
     if (layer.mask()) {
-        // Everything below is drawn inside the bounds.
+        // Everything below is drawn inside the bounds. The mask is no
+        // sublayer: its changes reach no layer above, so this one is never
+        // skipped.
         bool inside = self;
         if (settle(*layer.mask(), time)) inside = true;
         for (const auto& sub : layer.sublayers()) {
@@ -620,7 +645,8 @@ void collect(const Layer& layer, const QTransform& parent, bool forced, bool sho
             region += now;
             d.drawn = now;
         }
-        return;
+        d.quiet = false;
+        return false;
     }
     if (self) {
         const QRect now = shown ? deviceRect(m, visualRect(layer, p)) : QRect();
@@ -628,7 +654,12 @@ void collect(const Layer& layer, const QTransform& parent, bool forced, bool sho
         region += now;
         d.drawn = now;
     }
-    for (const auto& sub : layer.sublayers()) collect(*sub, m, self, shown, time, region);
+    bool quiet = !animating;
+    for (const auto& sub : layer.sublayers()) {
+        if (!collect(*sub, m, self, shown, time, region)) quiet = false;
+    }
+    d.quiet = quiet;
+    return quiet;
 }
 
 }  // namespace
@@ -663,6 +694,10 @@ QRegion damage(const Layer& root, double height, double time) {
     QRegion region;
     collect(root, flip, false, true, time, region);
     return region;
+}
+
+qint64 preparedFrameBytes() {
+    return sharedFrames().totalCost();
 }
 
 void releasePreparedFrames() {

@@ -25,5 +25,7 @@ QRegion damage(const Layer& root, double height, double time);
 
 // Forgets the frames prepared for images that squash or sway.
 void releasePreparedFrames();
+// What the prepared frames hold now, in bytes (kept within a fixed budget).
+qint64 preparedFrameBytes();
 
 }  // namespace LayerRenderer

@@ -289,7 +289,10 @@ void X11Presenter::put() {
     }
     if (!buffer) {
         // A second buffer only once a frame comes while the first is read.
-        if (buffers_.size() >= 2) {
+        // An expose with nothing changed waits for the buffer being read,
+        // which holds the window as it is: a second one would be painted
+        // whole for it (the window manager's expose follows the first put).
+        if (buffers_.size() >= 2 || (unput_.isEmpty() && !buffers_.empty())) {
             if (pc.notifier) pc.notifier->setEnabled(true);  // the next completion puts it
             return;
         }
