@@ -35,6 +35,7 @@ void BoxPanel::show(BoxTab tab) {
     auto* window = new PanelKit::Window(T("Bizim kutu"));
     // The model outlives the window, as the stores do; the selection does not.
     BoxModel* model = &BoxModel::shared();
+    model->start();
     auto* selection = new BoxSelection(tab, window);
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -21,7 +21,7 @@ constexpr double kLatestSeconds = 1e11;
 }  // namespace
 
 StampBook& StampBook::shared() {
-    return Services::get<StampBook>([] { return new StampBook; });
+    return Services::get<StampBook>();
 }
 
 StampBook::StampBook() : key_(Storage::key("stampBook")) {
