@@ -8,20 +8,26 @@
 #include "app/PanelDock.h"
 #include "app/PrivacyPanel.h"
 #include "app/Quiet.h"
+#include "app/RateLimit.h"
 #include "app/ReportPanel.h"
 #include "app/Safety.h"
 #include "app/Shield.h"
 #include "app/Updater.h"
+#include "characters/AvatarPanel.h"
 #include "characters/CharacterExchange.h"
 #include "cloud/CloudSync.h"
 #include "cloud/CoupleCloud.h"
 #include "cloud/SharedStores.h"
+#include "devtools/Debug.h"
+#include "devtools/PartnerPanel.h"
 #include "games/GameStore.h"
 #include "games/GamesHub.h"
 #include "home/HomeOwners.h"
 #include "home/HostedViews.h"
 #include "keepsakes/BoxModel.h"
+#include "keepsakes/BoxPanel.h"
 #include "keepsakes/CountdownCard.h"
+#include "keepsakes/CountdownPanel.h"
 #include "keepsakes/CountdownStore.h"
 #include "keepsakes/GoalStore.h"
 #include "keepsakes/GoalsScreen.h"
@@ -34,12 +40,15 @@
 #include "moments/HandoffController.h"
 #include "moments/HotKeys.h"
 #include "moments/JourneyBar.h"
+#include "moments/OnMyWayPanel.h"
+#include "moments/QuickNotePanel.h"
 #include "moments/SharedDrawer.h"
 #include "moments/VoicePlayer.h"
 #include "notes/CardOpening.h"
 #include "notes/MorningCard.h"
 #include "notes/Outbox.h"
 #include "notes/PinBoard.h"
+#include "notes/ReadingCard.h"
 #include "notes/ReminderStore.h"
 #include "notes/SealedTray.h"
 #include "platform/EventKind.h"
@@ -48,6 +57,10 @@
 #include "platform/NotificationHub.h"
 #include "platform/Relaunch.h"
 #include "platform/Storage.h"
+#include "stage/Geo.h"
+#include "stage/SendGate.h"
+#include "stage/Sfx.h"
+#include "stage/Toast.h"
 
 #include <QCoreApplication>
 
@@ -142,6 +155,13 @@ std::vector<Services::Maker> Composition::makers() {
         // What the stage and every store report through.
         plain<LayerClock>(),
         plain<NotificationHub>(),
+        // The stage's memory: the sounds playing, the toast shown, the sends
+        // cooling down.
+        plain<Sfx::State>(),
+        plain<Toast::Current>(),
+        plain<SendGate::Memory>(),
+        plain<Geo::MenuBarAnchor>(),
+        plain<Debug::Snapshots>(),
 
         // The backend client and the synchronisation of the shared stores.
         // The client does no input or output until the shell starts it.
@@ -184,6 +204,7 @@ std::vector<Services::Maker> Composition::makers() {
 
         // What the stage shows of the notes and moments; nothing is on
         // screen until something is added.
+        plain<ReadingCard::Current>(),
         plain<LiveCards>(),
         plain<PinBoard>(),
         plain<SealedTray>(),
@@ -196,10 +217,21 @@ std::vector<Services::Maker> Composition::makers() {
 
         // The shell's own.
         plain<PanelDock>(),
+        plain<RateLimit::Deliveries>(),
+        plain<Shield::Simulation>(),
         // Shown when the shell starts it.
         plain<EdgeBadge>(),
         // Polls once switched on.
         plain<CalendarWatcher>(),
+        // The windows open now, one of each.
+        PrivacyPanel::openState(),
+        AvatarPanel::openState(),
+        CountdownPanel::openState(),
+        BoxPanel::openState(),
+        QuickNotePanel::openState(),
+        OnMyWayPanel::openState(),
+        PartnerPanel::openState(),
+
         Services::maker<HomeOwners>(homeOwners),
         Services::maker<HostedViews>(hostedViews),
     };

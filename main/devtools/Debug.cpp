@@ -4,6 +4,7 @@
 #include "platform/LayerRenderer.h"
 #include "platform/Log.h"
 #include "platform/RunLoop.h"
+#include "platform/Services.h"
 #include "stage/StageWindow.h"
 
 #include <QImage>
@@ -17,8 +18,7 @@
 namespace {
 
 int& counter() {
-    static int value = 0;
-    return value;
+    return Services::get<Debug::Snapshots>().taken;
 }
 
 // The shortest decimal text with at least one digit after the point: 3.0, 4.2.
@@ -51,8 +51,7 @@ QString rectText(const QRectF& rect) {
 }
 
 QString& snapshotDir() {
-    static QString dir;
-    return dir;
+    return Services::get<Snapshots>().dir;
 }
 
 void scheduleSnapshots(StageWindow* window) {

@@ -15,6 +15,11 @@ namespace Debug {
 
 // The folder given after "--snapshot"; empty in normal runs.
 QString& snapshotDir();
+// The folder and the pictures taken so far: a service of the program.
+struct Snapshots {
+    QString dir;
+    int taken = 0;
+};
 
 // Saves pictures of a stage window, while it is visible, 0.7, 1.6, 3, 4.2,
 // 6 and 8 s later as "snap_<nn>_t<delay>.png", numbered across windows in

@@ -5,6 +5,7 @@
 #include "keepsakes/BoxView.h"
 #include "keepsakes/KeepsakeLook.h"
 #include "platform/Lang.h"
+#include "platform/Services.h"
 #include "stage/PanelKit.h"
 
 #include <QPointer>
@@ -19,11 +20,14 @@ struct Open {
 };
 
 Open& current() {
-    static Open open;
-    return open;
+    return Services::get<Open>();
 }
 
 }  // namespace
+
+Services::Maker BoxPanel::openState() {
+    return Services::maker<Open>([] { return new Open; });
+}
 
 void BoxPanel::show(BoxTab tab) {
     Open& open = current();
