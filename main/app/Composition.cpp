@@ -20,6 +20,7 @@
 #include "cloud/SharedStores.h"
 #include "devtools/Debug.h"
 #include "devtools/PartnerPanel.h"
+#include "devtools/PartnerView.h"
 #include "games/GameStore.h"
 #include "games/GamesHub.h"
 #include "home/HomeOwners.h"
@@ -231,6 +232,7 @@ std::vector<Services::Maker> Composition::makers() {
         QuickNotePanel::openState(),
         OnMyWayPanel::openState(),
         PartnerPanel::openState(),
+        plain<PartnerView::StartTab>(),
 
         Services::maker<HomeOwners>(homeOwners),
         Services::maker<HostedViews>(hostedViews),
