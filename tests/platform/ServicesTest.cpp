@@ -24,6 +24,7 @@ struct Tray {
     }
 };
 
+struct Badge {};
 struct Unlisted {};
 
 void offerOnce() {
@@ -55,10 +56,11 @@ TEST(Services, AnOfferedServiceIsMadeOnFirstUseOncePerSetAndTheSetGoesNewestFirs
 
 TEST(Services, MadeAheadInTheGivenOrder) {
     Services::reset();
-    Services::make(Services::maker<Tray>([] { return new Tray; }));
+    Services::make(Services::maker<Badge>([] { return new Badge; }));
     Services::make(Services::maker<Store>([] { return new Store; }));
-    EXPECT_EQ(Services::types(), (std::vector<std::type_index>{typeid(Tray), typeid(Store)}));
+    EXPECT_EQ(Services::types(), (std::vector<std::type_index>{typeid(Badge), typeid(Store)}));
     Services::reset();
+    EXPECT_EQ(Services::count(), 0);
 }
 
 TEST(ServicesDeathTest, ATypeTheSetLacksOrOneMadeTwiceEndsTheProgramNamingIt) {
