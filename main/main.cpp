@@ -1,4 +1,5 @@
 #include "app/AppDelegate.h"
+#include "app/Composition.h"
 #include "app/DefaultsMigration.h"
 #include "app/LaunchProbes.h"
 #include "app/LayerWiring.h"
@@ -6,6 +7,7 @@
 #include "platform/EmojiFont.h"
 #include "platform/PaintThreads.h"
 #include "platform/QtTranslations.h"
+#include "platform/Storage.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -28,7 +30,8 @@ int main(int argc, char** argv) {
     // The probes print and end before a display is needed.
     QStringList arguments;
     for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
-    if (LaunchProbes::run(LaunchArguments(arguments))) return 0;
+    const LaunchArguments launch(arguments);
+    if (LaunchProbes::run(launch)) return 0;
 
     QApplication app(argc, argv);
     QApplication::setApplicationName("Zinvo");
@@ -40,6 +43,12 @@ int main(int argc, char** argv) {
     CaretRest caretRest;
     PaintThreads::limit();
 
+    // Test runs keep their settings apart from the user's; the stores read
+    // theirs as the composition makes them.
+    if (launch.usesTestProfile()) Storage::prefix() = "test.";
+    // Every service, for the whole run: made before the shell uses any, gone
+    // after it.
+    Composition composition;
     AppDelegate delegate(QApplication::arguments());
     QTimer::singleShot(0, &delegate, [&delegate] { delegate.applicationDidFinishLaunching(); });
     return app.exec();

@@ -38,7 +38,7 @@ void addNote(const QString& text, const QDateTime& start, const QDateTime& now) 
 }  // namespace
 
 CalendarWatcher& CalendarWatcher::shared() {
-    return Services::get<CalendarWatcher>([] { return new CalendarWatcher; });
+    return Services::get<CalendarWatcher>();
 }
 
 QString CalendarWatcher::key(const CalendarEvent& event) {

@@ -26,6 +26,7 @@ class CalendarWatcher {
     };
 
     static CalendarWatcher& shared();
+    CalendarWatcher() = default;
 
     bool enabled() const { return enabled_; }
     // On asks for access to the calendars; the completion gets the outcome,
@@ -44,7 +45,6 @@ class CalendarWatcher {
     const QSet<QString>& notified() const { return notified_; }
 
   private:
-    CalendarWatcher() = default;
     void poll();
 
     Timer timer_;

@@ -50,7 +50,7 @@ class RightClick : public QObject {
 }  // namespace
 
 EdgeBadge& EdgeBadge::shared() {
-    return Services::get<EdgeBadge>([] { return new EdgeBadge; });
+    return Services::get<EdgeBadge>();
 }
 
 EdgeBadge::EdgeBadge()

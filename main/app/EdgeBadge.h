@@ -28,6 +28,7 @@ class EdgeBadge : public QObject {
     static constexpr double kDragSlop = 3;                // points a click may move
 
     static EdgeBadge& shared();
+    EdgeBadge();
 
     // Called for a click that was not a drag.
     std::function<void()> onOpen = [] {};
@@ -79,7 +80,6 @@ class EdgeBadge : public QObject {
     const LayerPtr& count() const { return count_; }
 
   private:
-    EdgeBadge();
     void updateCount();
     void arrived();
     void setFrame(const QRectF& frame);

@@ -3,7 +3,7 @@
 #include "platform/Services.h"
 
 PanelDock& PanelDock::shared() {
-    return Services::get<PanelDock>([] { return new PanelDock; });
+    return Services::get<PanelDock>();
 }
 
 void PanelDock::setPresented(bool presented) {

@@ -2,6 +2,7 @@
 
 #include "app/MarkdownPage.h"
 #include "platform/Lang.h"
+#include "platform/Services.h"
 #include "stage/PanelKit.h"
 
 #include <QFile>
@@ -11,12 +12,19 @@
 
 namespace {
 
+struct Open {
+    QPointer<PanelKit::Window> window;
+};
+
 QPointer<PanelKit::Window>& open() {
-    static QPointer<PanelKit::Window> window;
-    return window;
+    return Services::get<Open>().window;
 }
 
 }  // namespace
+
+Services::Maker PrivacyPanel::openState() {
+    return Services::maker<Open>([] { return new Open; });
+}
 
 QString PrivacyPanel::resource(const QString& languageCode) {
     return languageCode == "tr" ? ":/Legal/gizlilik.md" : ":/Legal/privacy_en.md";

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Services.h"
+
 #include <QString>
 
 class QWidget;
@@ -8,6 +10,9 @@ class QWidget;
 // Turkish language, the English one for every other.
 class PrivacyPanel {
   public:
+    // The open window, kept among the program's services: how it is made.
+    static Services::Maker openState();
+
     // Brings the open window forward, or opens one.
     static void show();
     static void close();

@@ -1,16 +1,13 @@
 #include "app/RateLimit.h"
 
 #include "platform/RunLoop.h"
-
-#include <QDateTime>
-#include <QList>
+#include "platform/Services.h"
 
 namespace {
 constexpr qint64 kWindowSeconds = 3600;
 
 QList<QDateTime>& deliveries() {
-    static QList<QDateTime> moments;  // oldest first
-    return moments;
+    return Services::get<RateLimit::Deliveries>().moments;
 }
 }  // namespace
 

@@ -3,13 +3,13 @@
 #include "platform/Camera.h"
 #include "platform/FrontWindow.h"
 #include "platform/Microphone.h"
+#include "platform/Services.h"
 #include "platform/Settings.h"
 
 namespace Shield {
 
 bool& simulated() {
-    static bool on = false;
-    return on;
+    return Services::get<Simulation>().on;
 }
 
 bool alwaysSeal() {

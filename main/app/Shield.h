@@ -9,6 +9,10 @@ namespace Shield {
 
 // The developer's pretend meeting; in memory only, off at every launch.
 bool& simulated();
+// Holds it: a service of the program.
+struct Simulation {
+    bool on = false;
+};
 
 // "alwaysSeal", off when absent.
 bool alwaysSeal();

@@ -6,6 +6,7 @@
 #include "characters/CharacterPanel.h"
 #include "platform/Lang.h"
 #include "platform/RunLoop.h"
+#include "platform/Services.h"
 #include "stage/PanelKit.h"
 
 #include <QPointer>
@@ -13,17 +14,24 @@
 
 namespace {
 
+struct Open {
+    QPointer<PanelKit::Window> window;
+    QPointer<AvatarView> view;
+};
+
 QPointer<PanelKit::Window>& open() {
-    static QPointer<PanelKit::Window> window;
-    return window;
+    return Services::get<Open>().window;
 }
 
 QPointer<AvatarView>& content() {
-    static QPointer<AvatarView> view;
-    return view;
+    return Services::get<Open>().view;
 }
 
 }  // namespace
+
+Services::Maker AvatarPanel::openState() {
+    return Services::maker<Open>([] { return new Open; });
+}
 
 void AvatarPanel::show(bool firstRun, std::function<void()> onClose) {
     // A closed window is only deleted later: it no longer counts.

@@ -41,8 +41,7 @@ CharacterExchange::CharacterError CharacterExchange::CharacterError::files(const
 }
 
 CharacterExchange& CharacterExchange::shared() {
-    return Services::get<CharacterExchange>(
-        [] { return new CharacterExchange(CoupleCloud::shared()); });
+    return Services::get<CharacterExchange>();
 }
 
 CharacterExchange::CharacterExchange(CoupleCloud& cloud, QObject* parent)

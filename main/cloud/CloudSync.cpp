@@ -20,8 +20,7 @@ constexpr double kDebounceSeconds = 1;
 }  // namespace
 
 CloudSync& CloudSync::shared() {
-    return Services::get<CloudSync>(
-        [] { return new CloudSync(CoupleCloud::shared(), SharedStores::live()); });
+    return Services::get<CloudSync>();
 }
 
 const QStringList& CloudSync::keys() {

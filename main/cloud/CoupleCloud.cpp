@@ -58,7 +58,7 @@ QString CoupleCloud::Status::name() const {
 }
 
 CoupleCloud& CoupleCloud::shared() {
-    return Services::get<CoupleCloud>([] { return new CoupleCloud; });
+    return Services::get<CoupleCloud>();
 }
 
 CoupleCloud::CoupleCloud(CloudBackend backend, QObject* parent)

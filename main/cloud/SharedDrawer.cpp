@@ -21,7 +21,7 @@ QString fileName(const QUuid& id) {
 }  // namespace
 
 SharedDrawer& SharedDrawer::shared() {
-    return Services::get<SharedDrawer>([] { return new SharedDrawer; });
+    return Services::get<SharedDrawer>();
 }
 
 QString SharedDrawer::imageFolder() {

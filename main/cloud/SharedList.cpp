@@ -1,14 +1,11 @@
 #include "cloud/SharedList.h"
 
-#include "cloud/CloudSync.h"
-#include "cloud/CoupleCloud.h"
 #include "cloud/StampBook.h"
-#include "platform/EventKind.h"
+#include "platform/Json.h"
 #include "platform/NotificationHub.h"
 #include "platform/RunLoop.h"
 #include "platform/Services.h"
 #include "platform/Settings.h"
-#include "platform/Storage.h"
 
 std::function<void()>& SharedList::tickedHook() {
     static std::function<void()> hook;
@@ -16,16 +13,7 @@ std::function<void()>& SharedList::tickedHook() {
 }
 
 SharedList& SharedList::shared() {
-    return Services::get<SharedList>([] {
-        auto* list = new SharedList(Storage::key("sharedList"));
-        list->onLocalChange = [] { CloudSync::shared().push("list"); };
-        list->onOwnEntry = [](const ListItem& item) {
-            CoupleCloud::shared().send(
-                EventKinds::wire(EventKind::list),
-                CloudPayload{.text = item.text, .ref = Json::uuidText(item.id)});
-        };
-        return list;
-    });
+    return Services::get<SharedList>();
 }
 
 SharedList::SharedList(QString key) : key_(std::move(key)) {

@@ -12,14 +12,11 @@
 
 // What the shared-state synchronisation reads and writes of the games, goals,
 // list and countdown stores, each seen from this computer's side. The program
-// uses its own stores; tests hand in small fakes.
+// uses its own stores, which the composition hands in; tests hand in small
+// fakes.
 class SharedStores {
   public:
     virtual ~SharedStores() = default;
-
-    // The program's stores, connected at launch.
-    static SharedStores& live();
-    static void setLive(SharedStores* stores);
 
     // The games travel as their own document, seen from the pair's creator:
     // the games' rules belong to the games, not to the synchronisation.

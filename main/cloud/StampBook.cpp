@@ -25,7 +25,7 @@ std::function<void(const QUuid&, const QString&)>& StampBook::letterHook() {
 }
 
 StampBook& StampBook::shared() {
-    return Services::get<StampBook>([] { return new StampBook; });
+    return Services::get<StampBook>();
 }
 
 StampBook::StampBook() : key_(Storage::key("stampBook")) {

@@ -4,6 +4,7 @@
 #include "platform/LayerRenderer.h"
 #include "platform/Log.h"
 #include "platform/RunLoop.h"
+#include "platform/Services.h"
 #include "platform/Snapshots.h"
 #include "stage/StageWindow.h"
 
@@ -18,8 +19,7 @@
 namespace {
 
 int& counter() {
-    static int value = 0;
-    return value;
+    return Services::get<Debug::Snapshots>().taken;
 }
 
 // The shortest decimal text with at least one digit after the point: 3.0, 4.2.
@@ -52,7 +52,7 @@ QString rectText(const QRectF& rect) {
 }
 
 QString& snapshotDir() {
-    return Snapshots::folder();
+    return ::Snapshots::folder();
 }
 
 void scheduleSnapshots(StageWindow* window) {

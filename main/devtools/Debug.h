@@ -16,6 +16,10 @@ namespace Debug {
 // The folder given after "--snapshot" (Snapshots::folder(), which the features
 // read); empty in normal runs.
 QString& snapshotDir();
+// The pictures taken so far: a service of the program.
+struct Snapshots {
+    int taken = 0;
+};
 
 // Saves pictures of a stage window, while it is visible, 0.7, 1.6, 3, 4.2,
 // 6 and 8 s later as "snap_<nn>_t<delay>.png", numbered across windows in

@@ -3,6 +3,7 @@
 #include "devtools/PartnerView.h"
 #include "keepsakes/KeepsakeLook.h"
 #include "platform/Lang.h"
+#include "platform/Services.h"
 #include "stage/PanelKit.h"
 
 #include <QGuiApplication>
@@ -22,11 +23,14 @@ struct Open {
 };
 
 Open& current() {
-    static Open open;
-    return open;
+    return Services::get<Open>();
 }
 
 }  // namespace
+
+Services::Maker PartnerPanel::openState() {
+    return Services::maker<Open>([] { return new Open; });
+}
 
 void PartnerPanel::show(const PartnerActions& actions) {
     Open& open = current();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Services.h"
+
 #include "home/PartnerActions.h"
 
 class PartnerView;
@@ -10,6 +12,9 @@ class QWidget;
 // screen on the start tab.
 class PartnerPanel {
   public:
+    // The open window, kept among the program's services: how it is made.
+    static Services::Maker openState();
+
     // Opens the panel, or brings the open one forward; an open panel keeps
     // the actions it was opened with.
     static void show(const PartnerActions& actions);

@@ -8,6 +8,7 @@
 #include "keepsakes/KeepsakeLook.h"
 #include "notes/Outbox.h"
 #include "platform/Lang.h"
+#include "platform/Services.h"
 #include "stage/Palette.h"
 #include "stage/Sprites.h"
 
@@ -99,8 +100,7 @@ Capsule::Style tabStyle(bool selected) {
 }  // namespace
 
 PartnerTab& PartnerView::startTab() {
-    static PartnerTab tab = PartnerTab::send;
-    return tab;
+    return Services::get<StartTab>().tab;
 }
 
 QImage PartnerView::topSquare(const QImage& image) {

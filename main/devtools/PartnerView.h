@@ -19,6 +19,10 @@ class PartnerView : public QWidget {
 
     // The tab a newly opened panel starts on.
     static PartnerTab& startTab();
+    // Holds it: a service of the program.
+    struct StartTab {
+        PartnerTab tab = PartnerTab::send;
+    };
     // The peek pose of the character the scenes show, cut to a square at its
     // top; taken once per run.
     static QImage headshot();

@@ -7,7 +7,6 @@
 #include "platform/RunLoop.h"
 #include "platform/Services.h"
 #include "platform/Settings.h"
-#include "platform/Storage.h"
 
 #include <QPointer>
 
@@ -45,7 +44,7 @@ std::optional<QString> partnerLine(const GamesState& s, GameKind kind) {
 }  // namespace
 
 GameStore& GameStore::shared() {
-    return Services::get<GameStore>([] { return new GameStore(Storage::key("games")); });
+    return Services::get<GameStore>();
 }
 
 GameStore::GameStore(const QString& key) : key_(key) {

@@ -1,6 +1,7 @@
 #include "home/HomeOwners.h"
 
+#include "platform/Services.h"
+
 HomeOwners& HomeOwners::shared() {
-    static HomeOwners owners;
-    return owners;
+    return Services::get<HomeOwners>();
 }

@@ -1,6 +1,7 @@
 #include "home/HostedViews.h"
 
+#include "platform/Services.h"
+
 HostedViews& HostedViews::shared() {
-    static HostedViews views;
-    return views;
+    return Services::get<HostedViews>();
 }

@@ -8,10 +8,18 @@
 #include "platform/Services.h"
 
 BoxModel& BoxModel::shared() {
-    return Services::get<BoxModel>([] { return new BoxModel; });
+    return Services::get<BoxModel>();
 }
 
 BoxModel::BoxModel(QObject* parent) : QObject(parent) {
+    start();
+}
+
+BoxModel::BoxModel(Deferred, QObject* parent) : QObject(parent) {}
+
+void BoxModel::start() {
+    if (started_) return;
+    started_ = true;
     reload();
     connect(&NotificationHub::shared(), &NotificationHub::vendrixDataChanged, this,
             &BoxModel::reload);

@@ -17,7 +17,15 @@ class BoxModel : public QObject {
   public:
     // The program's model, living as long as the stores, for every window.
     static BoxModel& shared();
+    // Reads the stores now and follows their changes.
     explicit BoxModel(QObject* parent = nullptr);
+    // Reads nothing until start(). The program makes its model at launch,
+    // before the reminders are loaded, which say nothing when they load: the
+    // model starts when a window first shows it.
+    struct Deferred {};
+    explicit BoxModel(Deferred, QObject* parent = nullptr);
+    // Reads the stores and follows their changes; later calls do nothing.
+    void start();
 
     const QList<ListItem>& list() const { return list_; }
     const QList<SharedItem>& drawer() const { return drawer_; }
@@ -39,4 +47,5 @@ class BoxModel : public QObject {
     QList<SharedItem> drawer_;
     QList<Reminder> letters_;
     QMap<QString, QDateTime> earned_;
+    bool started_ = false;
 };

@@ -5,6 +5,7 @@
 #include "keepsakes/BoxView.h"
 #include "keepsakes/KeepsakeLook.h"
 #include "platform/Lang.h"
+#include "platform/Services.h"
 #include "stage/PanelKit.h"
 
 #include <QPointer>
@@ -19,11 +20,14 @@ struct Open {
 };
 
 Open& current() {
-    static Open open;
-    return open;
+    return Services::get<Open>();
 }
 
 }  // namespace
+
+Services::Maker BoxPanel::openState() {
+    return Services::maker<Open>([] { return new Open; });
+}
 
 void BoxPanel::show(BoxTab tab) {
     Open& open = current();
@@ -35,6 +39,7 @@ void BoxPanel::show(BoxTab tab) {
     auto* window = new PanelKit::Window(T("Bizim kutu"));
     // The model outlives the window, as the stores do; the selection does not.
     BoxModel* model = &BoxModel::shared();
+    model->start();
     auto* selection = new BoxSelection(tab, window);
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Services.h"
+
 #include "keepsakes/BoxTab.h"
 
 class BoxModel;
@@ -11,6 +13,9 @@ class QWidget;
 // drawer, letters and stamps tabs.
 class BoxPanel {
   public:
+    // The open window, kept among the program's services: how it is made.
+    static Services::Maker openState();
+
     // Opens the box on a tab, or switches the open one to it and brings it
     // forward where it stands.
     static void show(BoxTab tab);

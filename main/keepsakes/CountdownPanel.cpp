@@ -4,6 +4,7 @@
 #include "keepsakes/KeepsakeLook.h"
 #include "platform/Lang.h"
 #include "platform/RunLoop.h"
+#include "platform/Services.h"
 #include "stage/AppIcons.h"
 #include "stage/PanelKit.h"
 
@@ -19,9 +20,12 @@ using namespace KeepsakeLook;
 
 namespace {
 
+struct Open {
+    QPointer<PanelKit::Window> window;
+};
+
 QPointer<PanelKit::Window>& open() {
-    static QPointer<PanelKit::Window> window;
-    return window;
+    return Services::get<Open>().window;
 }
 
 // The editor's content: the day, an optional title, save and remove. Only
@@ -144,6 +148,10 @@ QWidget* editor(PanelKit::Window* window) {
 }
 
 }  // namespace
+
+Services::Maker CountdownPanel::openState() {
+    return Services::maker<Open>([] { return new Open; });
+}
 
 void CountdownPanel::show() {
     if (PanelKit::Window* window = open().data()) {

@@ -28,7 +28,7 @@ QDateTime startOfToday() {
 }  // namespace
 
 CountdownStore& CountdownStore::shared() {
-    return Services::get<CountdownStore>([] { return new CountdownStore; });
+    return Services::get<CountdownStore>();
 }
 
 CountdownStore::CountdownStore()

@@ -1,13 +1,12 @@
 #include "keepsakes/GoalStore.h"
 
-#include "cloud/CloudSync.h"
 #include "games/GameStore.h"
+#include "platform/Json.h"
 #include "platform/Lang.h"
 #include "platform/PlainText.h"
 #include "platform/RunLoop.h"
 #include "platform/Services.h"
 #include "platform/Settings.h"
-#include "platform/Storage.h"
 
 #include <QLocale>
 
@@ -35,11 +34,7 @@ std::optional<int> crossedMilestone(double before, double after) {
 }  // namespace
 
 GoalStore& GoalStore::shared() {
-    return Services::get<GoalStore>([] {
-        auto* store = new GoalStore(Storage::key("goals"));
-        store->onLocalChange = [] { CloudSync::shared().push("goals"); };
-        return store;
-    });
+    return Services::get<GoalStore>();
 }
 
 GoalStore::GoalStore(QString key) : key_(std::move(key)) {

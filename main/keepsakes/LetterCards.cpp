@@ -8,7 +8,7 @@
 #include <algorithm>
 
 LetterCards& LetterCards::shared() {
-    return Services::get<LetterCards>([] { return new LetterCards; });
+    return Services::get<LetterCards>();
 }
 
 LetterCards::LetterCards(qsizetype budgetBytes) : cache_(budgetBytes) {}

@@ -16,7 +16,7 @@
 #include <QJsonArray>
 
 GiftTray& GiftTray::shared() {
-    return Services::get<GiftTray>([] { return new GiftTray; });
+    return Services::get<GiftTray>();
 }
 
 GiftTray::~GiftTray() {

@@ -10,7 +10,7 @@
 #include <cmath>
 
 HandoffController& HandoffController::shared() {
-    return Services::get<HandoffController>([] { return new HandoffController; });
+    return Services::get<HandoffController>();
 }
 
 void HandoffController::start() {

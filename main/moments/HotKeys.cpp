@@ -3,7 +3,7 @@
 #include "platform/Services.h"
 
 HotKeys& HotKeys::shared() {
-    return Services::get<HotKeys>([] { return new HotKeys; });
+    return Services::get<HotKeys>();
 }
 
 void HotKeys::registerKey(quint32 keyCode, quint32 modifiers, std::function<void()> callback) {

@@ -47,7 +47,7 @@ double progressOf(const QDateTime& start, const QDateTime& eta, const QDateTime&
 }  // namespace
 
 JourneyBar& JourneyBar::shared() {
-    return Services::get<JourneyBar>([] { return new JourneyBar; });
+    return Services::get<JourneyBar>();
 }
 
 JourneyBar::JourneyBar() {

@@ -25,6 +25,7 @@ class JourneyBar {
     static constexpr double kLingerSeconds = 4;
 
     static JourneyBar& shared();
+    JourneyBar();
     ~JourneyBar();
 
     bool isActive() const { return window_ != nullptr; }
@@ -46,7 +47,6 @@ class JourneyBar {
     static int minutesLeft(double remainingSeconds);
 
   private:
-    JourneyBar();
     void update();
     void arrived();
 

@@ -5,6 +5,7 @@
 #include "notes/TimeLabel.h"
 #include "platform/Lang.h"
 #include "platform/RunLoop.h"
+#include "platform/Services.h"
 #include "stage/PanelKit.h"
 #include "stage/PanelTheme.h"
 
@@ -36,8 +37,7 @@ struct Open {
 };
 
 Open& open() {
-    static Open o;
-    return o;
+    return Services::get<Open>();
 }
 
 void refresh() {
@@ -50,6 +50,10 @@ void refresh() {
 }
 
 }  // namespace
+
+Services::Maker OnMyWayPanel::openState() {
+    return Services::maker<Open>([] { return new Open; });
+}
 
 const QList<OnMyWayPanel::Option>& OnMyWayPanel::options() {
     static const QList<Option> list{{"1 dk (test)", 1}, {"10 dk", 10}, {"20 dk", 20},

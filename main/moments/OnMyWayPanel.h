@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Services.h"
+
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -10,6 +12,9 @@ class PanelFrame;
 // One at a time: showing it again brings the open one forward as it is.
 class OnMyWayPanel {
   public:
+    // The open window, kept among the program's services: how it is made.
+    static Services::Maker openState();
+
     struct Option {
         QString label;  // shown as it is, untranslated
         double minutes;

@@ -2,6 +2,7 @@
 
 #include "moments/PanelFrame.h"
 #include "platform/Lang.h"
+#include "platform/Services.h"
 #include "stage/PanelKit.h"
 #include "stage/PanelTheme.h"
 
@@ -24,11 +25,14 @@ struct Open {
 };
 
 Open& open() {
-    static Open o;
-    return o;
+    return Services::get<Open>();
 }
 
 }  // namespace
+
+Services::Maker QuickNotePanel::openState() {
+    return Services::maker<Open>([] { return new Open; });
+}
 
 void QuickNotePanel::show(const QString& title, const QString& placeholder, const QString& button,
                           OnSend onSend) {

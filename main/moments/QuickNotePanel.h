@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Services.h"
+
 #include <QPointer>
 #include <QString>
 
@@ -12,6 +14,9 @@ class QLineEdit;
 // One at a time: a new one replaces the open one without sending.
 class QuickNotePanel {
   public:
+    // The open window, kept among the program's services: how it is made.
+    static Services::Maker openState();
+
     // Answers whether the text was taken; the panel closes only then, so a
     // refused send keeps what was typed.
     using OnSend = std::function<bool(const QString& text)>;

@@ -9,7 +9,7 @@
 #include <QPointer>
 
 VoicePlayer& VoicePlayer::shared() {
-    return Services::get<VoicePlayer>([] { return new VoicePlayer; });
+    return Services::get<VoicePlayer>();
 }
 
 VoicePlayer::VoicePlayer() = default;

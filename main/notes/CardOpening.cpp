@@ -10,16 +10,8 @@
 #include "stage/Sfx.h"
 #include "stage/StageWindow.h"
 
-namespace {
-
-struct LiveCards {
-    QHash<QUuid, std::shared_ptr<ReadingCard>> cards;
-};
-
-}  // namespace
-
 QHash<QUuid, std::shared_ptr<ReadingCard>>& CardOpening::live() {
-    return Services::get<LiveCards>([] { return new LiveCards; }).cards;
+    return Services::get<LiveCards>().cards;
 }
 
 void CardOpening::present(const Reminder& reminder, QPointF from, bool announce) {

@@ -9,6 +9,12 @@
 
 #include <memory>
 
+// The reading cards opened from a point of the screen, by note id, kept
+// until they finish: one set for the program.
+struct LiveCards {
+    QHash<QUuid, std::shared_ptr<ReadingCard>> cards;
+};
+
 // Opens any reminder as a reading card that flies out of a point of the
 // screen: a clicked pinned card, a revealed surprise, a knock's envelope.
 class CardOpening {

@@ -44,7 +44,7 @@ QString dayFormat(const QLocale& locale) {
 }  // namespace
 
 MorningCard& MorningCard::shared() {
-    return Services::get<MorningCard>([] { return new MorningCard; });
+    return Services::get<MorningCard>();
 }
 
 std::function<QList<MorningCard::Event>()>& MorningCard::todayEvents() {

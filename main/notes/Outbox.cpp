@@ -8,7 +8,7 @@
 #include <QJsonArray>
 
 Outbox& Outbox::shared() {
-    return Services::get<Outbox>([] { return new Outbox; });
+    return Services::get<Outbox>();
 }
 
 Outbox::Outbox() : key_(Storage::key("outbox")) {

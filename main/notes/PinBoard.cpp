@@ -66,7 +66,7 @@ LayerPtr doneBadge(double scaleFactor) {
 }  // namespace
 
 PinBoard& PinBoard::shared() {
-    return Services::get<PinBoard>([] { return new PinBoard; });
+    return Services::get<PinBoard>();
 }
 
 QSizeF PinBoard::windowSize() {

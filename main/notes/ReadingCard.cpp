@@ -8,6 +8,7 @@
 #include "platform/ActiveWindow.h"
 #include "platform/Lang.h"
 #include "platform/LayerClock.h"
+#include "platform/Services.h"
 #include "stage/Anim.h"
 #include "stage/AppIcons.h"
 #include "stage/Geo.h"
@@ -30,8 +31,7 @@ constexpr double kPillGap = 10;
 constexpr double kFrameTweenSeconds = 0.25;
 
 std::weak_ptr<ReadingCard>& currentCard() {
-    static std::weak_ptr<ReadingCard> card;
-    return card;
+    return Services::get<ReadingCard::Current>().card;
 }
 
 QFont pillFont() {

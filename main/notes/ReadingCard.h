@@ -41,6 +41,11 @@ class ReadingCard : public std::enable_shared_from_this<ReadingCard> {
     using Links = ReadingActions::Links;
     static Links& links() { return ReadingActions::links(); }
 
+    // The card open on screen, if any: a service of the program.
+    struct Current {
+        std::weak_ptr<ReadingCard> card;
+    };
+
     static constexpr double kWidth = 460, kHeight = 430;
     static constexpr double kDragThreshold = 4;
     static constexpr double kFlingSpeed = 800;  // pt/s

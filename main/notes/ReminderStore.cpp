@@ -13,7 +13,7 @@
 #include <optional>
 
 ReminderStore& ReminderStore::shared() {
-    return Services::get<ReminderStore>([] { return new ReminderStore; });
+    return Services::get<ReminderStore>();
 }
 
 ReminderStore::ReminderStore() = default;

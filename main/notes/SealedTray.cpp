@@ -30,7 +30,7 @@ LayerTransform resting(const QUuid& id, double turn = 0) {
 }  // namespace
 
 SealedTray& SealedTray::shared() {
-    return Services::get<SealedTray>([] { return new SealedTray; });
+    return Services::get<SealedTray>();
 }
 
 QRectF SealedTray::slotFrame(int i) const {

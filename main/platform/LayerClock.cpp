@@ -2,10 +2,10 @@
 
 #include "platform/Layer.h"
 #include "platform/LayerRenderer.h"
+#include "platform/Services.h"
 
 LayerClock& LayerClock::shared() {
-    static LayerClock clock;
-    return clock;
+    return Services::get<LayerClock>();
 }
 
 void LayerClock::track(std::weak_ptr<Layer> layer) {
@@ -24,7 +24,9 @@ void LayerClock::markDirty() {
     // put the same windows again a few milliseconds apart.
     if (framePending_ || ticker_.isActive()) return;
     framePending_ = true;
-    RunLoop::wait(0, [this] {
+    // The clock may be gone by the next turn (the services of a test end with it).
+    RunLoop::wait(0, [this, alive = std::weak_ptr<bool>(alive_)] {
+        if (!alive.lock()) return;
         framePending_ = false;
         emit frame();
     });

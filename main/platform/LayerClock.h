@@ -45,4 +45,5 @@ class LayerClock : public QObject {
     std::vector<std::weak_ptr<Layer>> layers_;
     bool framePending_ = false;
     bool inTick_ = false;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -1,8 +1,9 @@
 #include "platform/NotificationHub.h"
 
+#include "platform/Services.h"
+
 NotificationHub& NotificationHub::shared() {
-    static NotificationHub hub;
-    return hub;
+    return Services::get<NotificationHub>();
 }
 
 void NotificationHub::postDataChanged() {

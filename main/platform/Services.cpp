@@ -1,6 +1,12 @@
 #include "platform/Services.h"
 
-#include <utility>
+#include <QtGlobal>
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -15,16 +21,47 @@ std::vector<Entry>& entries() {
     return list;
 }
 
-}  // namespace
+std::vector<Services::Maker>& offered() {
+    static std::vector<Services::Maker> list;
+    return list;
+}
 
-void* Services::find(std::type_index type) {
+void* find(std::type_index type) {
     for (const Entry& e : entries())
         if (e.type == type) return e.instance;
     return nullptr;
 }
 
-void Services::add(std::type_index type, void* instance, void (*destroy)(void*)) {
-    entries().push_back(Entry{type, instance, destroy});
+std::string nameOf(std::type_index type) {
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> name(
+        abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
+    return status == 0 && name ? std::string(name.get()) : std::string(type.name());
+}
+
+}  // namespace
+
+void* Services::instance(std::type_index type) {
+    if (void* found = find(type)) return found;
+    for (const Maker& m : offered()) {
+        if (m.type != type) continue;
+        make(m);
+        return find(type);
+    }
+    qFatal("Services: no %s in the set; the composition makes every service at launch",
+           nameOf(type).c_str());
+}
+
+void Services::make(const Maker& maker) {
+    if (find(maker.type)) qFatal("Services: %s made twice", nameOf(maker.type).c_str());
+    void* made = maker.make();
+    // A maker that asked for its own type on the way has made it already.
+    if (find(maker.type)) qFatal("Services: %s made twice", nameOf(maker.type).c_str());
+    entries().push_back(Entry{maker.type, made, maker.destroy});
+}
+
+void Services::offer(const std::vector<Maker>& makers) {
+    for (const Maker& m : makers) offered().push_back(m);
 }
 
 void Services::reset() {
@@ -39,4 +76,10 @@ void Services::reset() {
 
 int Services::count() {
     return int(entries().size());
+}
+
+std::vector<std::type_index> Services::types() {
+    std::vector<std::type_index> list;
+    for (const Entry& e : entries()) list.push_back(e.type);
+    return list;
 }

@@ -1,10 +1,11 @@
 #include "platform/Snapshots.h"
 
+#include "platform/Services.h"
+
 namespace Snapshots {
 
 QString& folder() {
-    static QString dir;
-    return dir;
+    return Services::get<Folder>().dir;
 }
 
 }  // namespace Snapshots

@@ -7,6 +7,11 @@
 // tools set it from "--snapshot"; features only read it.
 namespace Snapshots {
 
+// The folder, a service of the program's set so that every test starts without one.
+struct Folder {
+    QString dir;
+};
+
 // Empty in normal runs.
 QString& folder();
 

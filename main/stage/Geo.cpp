@@ -1,5 +1,6 @@
 #include "stage/Geo.h"
 
+#include "platform/Services.h"
 #include "platform/WindowList.h"
 
 #include <algorithm>
@@ -67,8 +68,7 @@ double bottomEdge(const Screen& s) {
 }
 
 std::optional<QPointF>& menuBarAnchor() {
-    static std::optional<QPointF> anchor;
-    return anchor;
+    return Services::get<MenuBarAnchor>().point;
 }
 
 QPointF heartAnchor(const Screen& s) {

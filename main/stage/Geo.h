@@ -15,6 +15,10 @@ namespace Geo {
 // The centre of the status item in global coordinates, recorded by the shell
 // shortly after launch; what flies "into the menu bar" flies there.
 std::optional<QPointF>& menuBarAnchor();
+// Holds it: a service of the program.
+struct MenuBarAnchor {
+    std::optional<QPointF> point;
+};
 
 // The first screen; a 1440 x 900 stand-in when the system reports none.
 Screen primary();

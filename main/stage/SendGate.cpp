@@ -3,6 +3,7 @@
 #include "platform/EventKind.h"
 #include "platform/Lang.h"
 #include "platform/RunLoop.h"
+#include "platform/Services.h"
 #include "stage/Geo.h"
 #include "stage/Toast.h"
 
@@ -11,21 +12,15 @@
 #include <cmath>
 #include <limits>
 
+namespace SendGate {
+
 namespace {
 
-struct Memory {
-    QHash<QString, double> last;  // keyed by the kind as passed
-    double lastWarning = -std::numeric_limits<double>::infinity();
-};
-
 Memory& memory() {
-    static Memory m;
-    return m;
+    return Services::get<Memory>();
 }
 
 }  // namespace
-
-namespace SendGate {
 
 double cooldown(const QString& kind) {
     return EventKinds::coolDownSeconds(kind);

@@ -1,5 +1,6 @@
 #include "stage/Sfx.h"
 
+#include "platform/Services.h"
 #include "platform/SoundPlayer.h"
 
 #include <memory>
@@ -7,10 +8,8 @@
 
 namespace {
 
-// Every play still sounding; a play lives as long as it is listed here.
 std::vector<std::shared_ptr<SoundPlay>>& live() {
-    static std::vector<std::shared_ptr<SoundPlay>> plays;
-    return plays;
+    return Services::get<Sfx::State>().live;
 }
 
 void dropFinished() {
@@ -22,8 +21,7 @@ void dropFinished() {
 namespace Sfx {
 
 bool& enabled() {
-    static bool on = true;
-    return on;
+    return Services::get<State>().enabled;
 }
 
 std::function<bool()>& quietRule() {

@@ -3,11 +3,22 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+#include <vector>
+
+class SoundPlay;
 
 // Named sounds ("Pop", "Blow", "Tink", "Purr") with a global switch that is
 // on at every launch and never stored; silent while the quiet rule holds. Plays of
 // one sound overlap instead of restarting it.
 namespace Sfx {
+
+// The switch and the plays still sounding (a play lives as long as it is
+// listed): a service of the program.
+struct State {
+    bool enabled = true;
+    std::vector<std::shared_ptr<SoundPlay>> live;
+};
 
 bool& enabled();
 // When it holds, nothing sounds (the night quiet); the app sets it at launch.

@@ -1,6 +1,7 @@
 #include "stage/Toast.h"
 
 #include "platform/RunLoop.h"
+#include "platform/Services.h"
 #include "stage/Effects.h"
 #include "stage/Geo.h"
 
@@ -10,8 +11,7 @@
 namespace {
 
 std::shared_ptr<StageWindow>& currentWindow() {
-    static std::shared_ptr<StageWindow> window;
-    return window;
+    return Services::get<Toast::Current>().window;
 }
 
 }  // namespace

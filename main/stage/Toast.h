@@ -14,6 +14,11 @@ namespace Toast {
 
 constexpr double kSeconds = 2;
 
+// The toast on screen, if any: a service of the program.
+struct Current {
+    std::shared_ptr<StageWindow> window;
+};
+
 // `text` is already translated; `above` is a global point on `on`.
 void show(const QString& text, QPointF above, const Screen& on);
 // `text` above the status item when its place is known, else low in the

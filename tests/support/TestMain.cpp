@@ -1,3 +1,4 @@
+#include "app/Composition.h"
 #include "app/LayerWiring.h"
 #include "platform/CalendarModule.h"
 #include "platform/DataFile.h"
@@ -12,7 +13,8 @@
 
 namespace {
 
-// Every test starts with a fresh set of services and no stage window left on
+// Every test starts with a fresh set of services, each made on its first use
+// (a test plants its files before a store reads them), and no stage window left on
 // screen (a toast whose virtual seconds never ran out), as it would in a
 // process of its own: a whole test executable then runs like ctest runs it.
 class FreshServices : public ::testing::EmptyTestEventListener {
@@ -33,6 +35,7 @@ int main(int argc, char** argv) {
     SoundModule::use(zinvo_sound_module());
     CalendarModule::use(zinvo_calendar_module());
     LayerWiring::connect();
+    Services::offer(Composition::makers());
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new FreshServices);
     return RUN_ALL_TESTS();

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "platform/Services.h"
+
+#include <vector>
+
+// Builds the program's services: the one list of how each is made and wired,
+// in the order they are made. The program makes them all at launch and keeps
+// them for the run; tests offer the same list and each is made on first use.
+// A maker hands a service those it needs from the set, so every service a
+// maker asks for is listed before it.
+class Composition {
+  public:
+    // The makers, in the order the program makes them; the services go the
+    // other way round.
+    static std::vector<Services::Maker> makers();
+
+    // Makes every service, in order. Storage's prefix must already be set:
+    // the stores read their files as they are made.
+    Composition();
+    // Destroys them all, the last made first.
+    ~Composition();
+
+    Composition(const Composition&) = delete;
+    Composition& operator=(const Composition&) = delete;
+};
