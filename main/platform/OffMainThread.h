@@ -20,7 +20,8 @@ inline QThreadPool& offMainThreadPool() {
 
 // co_await a piece of work run on a pool thread; the coroutine resumes on
 // the main thread with its result. Like ReplyFinished, it never resumes
-// once `context` is gone. The work must touch nothing the main thread owns.
+// once `context` is gone, and its frame is freed then. The work must touch
+// nothing the main thread owns.
 template <typename T>
 class OffMainThread {
   public:
@@ -35,7 +36,10 @@ class OffMainThread {
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
                 [context, waiter] {
-                    if (context) waiter.resume();
+                    if (context)
+                        waiter.resume();
+                    else
+                        waiter.destroy();
                 },
                 Qt::QueuedConnection);
         });
