@@ -1,7 +1,9 @@
+#include "platform/OffMainThread.h"
 #include "platform/RunLoop.h"
 #include "platform/Task.h"
 #include "support/TestEnv.h"
 
+#include <QCoreApplication>
 #include <QNetworkReply>
 #include <QObject>
 
@@ -46,6 +48,12 @@ Task<void> awaitTask(Task<int> task, int& freed, int& got) {
 Task<void> awaitDelay(QObject* owner, int& freed, bool& resumed) {
     Freed mark{&freed};
     co_await Delay(1, owner);
+    resumed = true;
+}
+
+Task<void> awaitWork(QObject* owner, int& freed, bool& resumed) {
+    Freed mark{&freed};
+    co_await OffMainThread<int>([] { return 1; }, owner);
     resumed = true;
 }
 
@@ -107,6 +115,20 @@ TEST(Task, ADelayWhoseOwnerIsGoneFreesItsFrameWhenItIsUp) {
         awaitDelay(owner.get(), freed, resumed);
         if (!ownerStays) owner.reset();
         RunLoop::advance(1.1);
+        EXPECT_EQ(resumed, ownerStays);
+        EXPECT_EQ(freed, 1) << ownerStays;
+    }
+}
+
+TEST(Task, WorkOffTheMainThreadWhoseOwnerIsGoneFreesItsFrameWhenItIsDone) {
+    for (const bool ownerStays : {true, false}) {
+        auto owner = std::make_unique<QObject>();
+        int freed = 0;
+        bool resumed = false;
+        awaitWork(owner.get(), freed, resumed);
+        if (!ownerStays) owner.reset();
+        offMainThreadPool().waitForDone();
+        QCoreApplication::processEvents();
         EXPECT_EQ(resumed, ownerStays);
         EXPECT_EQ(freed, 1) << ownerStays;
     }
