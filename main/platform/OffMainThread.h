@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Task.h"
+
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QObject>
@@ -31,15 +33,16 @@ class OffMainThread {
           result_(std::make_shared<std::optional<T>>()) {}
     bool await_ready() const { return false; }
     void await_suspend(std::coroutine_handle<> waiter) {
-        offMainThreadPool().start([work = work_, result = result_, context = context_, waiter] {
+        auto parked = std::make_shared<detail::Parked>(waiter);
+        offMainThreadPool().start([work = work_, result = result_, context = context_, parked] {
             *result = work();
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
-                [context, waiter] {
+                [context, parked] {
                     if (context)
-                        waiter.resume();
+                        parked->resume();
                     else
-                        waiter.destroy();
+                        parked->drop();
                 },
                 Qt::QueuedConnection);
         });

@@ -76,10 +76,14 @@ struct TaskPromiseBase {
 };
 
 // A suspended coroutine that is either resumed or freed, once: whichever of
-// its wake-ups comes first wins and the others find nothing left to do.
+// its wake-ups comes first wins and the others find nothing left to do. When
+// every wake-up is gone unrun (a run loop reset or shut down), it is freed.
 class Parked {
   public:
     explicit Parked(std::coroutine_handle<> handle) : handle_(handle) {}
+    Parked(const Parked&) = delete;
+    Parked& operator=(const Parked&) = delete;
+    ~Parked() { drop(); }
     void resume() {
         if (auto h = std::exchange(handle_, {})) h.resume();
     }
@@ -183,11 +187,12 @@ class Delay {
     Delay(double seconds, QObject* context) : seconds_(seconds), context_(context) {}
     bool await_ready() const { return false; }
     void await_suspend(std::coroutine_handle<> waiter) {
-        RunLoop::wait(seconds_, [waiter, context = context_] {
+        auto parked = std::make_shared<detail::Parked>(waiter);
+        RunLoop::wait(seconds_, [parked, context = context_] {
             if (context)
-                waiter.resume();
+                parked->resume();
             else
-                waiter.destroy();
+                parked->drop();
         });
     }
     void await_resume() const {}

@@ -106,9 +106,9 @@ TEST(Task, AFinishedReplyResumesOnceAndItsOwnerGoingLaterIsNothing) {
     EXPECT_EQ(freed, 2);
 }
 
-TEST(Task, ADelayWhoseOwnerIsGoneFreesItsFrameWhenItIsUp) {
-    VirtualTime vt;
+TEST(Task, ADelayThatCannotResumeFreesItsFrame) {
     for (const bool ownerStays : {true, false}) {
+        VirtualTime vt;
         auto owner = std::make_unique<QObject>();
         int freed = 0;
         bool resumed = false;
@@ -118,6 +118,16 @@ TEST(Task, ADelayWhoseOwnerIsGoneFreesItsFrameWhenItIsUp) {
         EXPECT_EQ(resumed, ownerStays);
         EXPECT_EQ(freed, 1) << ownerStays;
     }
+
+    QObject owner;
+    int freed = 0;
+    bool resumed = false;
+    {
+        VirtualTime vt;
+        awaitDelay(&owner, freed, resumed);
+    }  // the clock goes back to real time: its pending waits are dropped
+    EXPECT_FALSE(resumed);
+    EXPECT_EQ(freed, 1);
 }
 
 TEST(Task, WorkOffTheMainThreadWhoseOwnerIsGoneFreesItsFrameWhenItIsDone) {
