@@ -5,6 +5,7 @@
 // process (bench/history-growth runs 10, 1,000 and 10,000):
 //   HistoryGrowth N            measure in a throw-away home
 //   HistoryGrowth N --fill     only write the history into $HOME's stores
+//   HistoryGrowth N --fill --unread    the same, the letters delivered but unread
 #include "app/LayerWiring.h"
 #include "cloud/SharedList.h"
 #include "home/HomeModel.h"
@@ -31,7 +32,7 @@
 
 namespace {
 
-void fill(int n) {
+void fill(int n, bool unread) {
     const QDateTime now = RunLoop::now();
     QList<Reminder> letters;
     QList<ListItem> list;
@@ -46,7 +47,7 @@ void fill(int n) {
                                             .arg(i),
                                 .due = now.addSecs(-qint64(i + 1) * 8 * 3600),
                                 .delivered = true,
-                                .done = true});  // read and put away
+                                .done = !unread});  // read and put away, or waiting
         list.append(ListItem{.id = QUuid::createUuidV5(QUuid(), QString("entry %1").arg(i)),
                              .text = QString("Şey %1").arg(i),
                              .byPartner = i % 3 == 0,
@@ -87,6 +88,7 @@ double megabytes(const char* field) {
 int main(int argc, char** argv) {
     const int n = argc > 1 ? std::atoi(argv[1]) : 1000;
     const bool onlyFill = argc > 2 && QByteArray(argv[2]) == "--fill";
+    const bool unread = argc > 3 && QByteArray(argv[3]) == "--unread";
     std::unique_ptr<QTemporaryDir> home;
     if (!onlyFill) {
         home = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/zinvo-history-XXXXXX");
@@ -99,7 +101,7 @@ int main(int argc, char** argv) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
-    fill(n);
+    fill(n, unread);
     if (onlyFill) return 0;
     LayerWiring::connect();
     ReminderStore::shared().start();

@@ -224,13 +224,15 @@ void AppDelegate::setupNotes(bool test) {
     store.start();
 
     // What was open when the program last quit comes back where it was.
+    QList<Reminder> open;
     for (const Reminder& r : store.pinned()) {
         if (r.sealed.value_or(false)) {
             SealedTray::shared().restore(r);
         } else {
-            PinBoard::shared().pin(r);
+            open.append(r);
         }
     }
+    PinBoard::shared().pinAll(open);
 
     // Knocks whose note had not been handed off when the program last quit.
     KnockedNote::restoreKept();

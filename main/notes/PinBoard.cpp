@@ -12,6 +12,7 @@
 #include "stage/Shelf.h"
 
 #include <QLineF>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -106,9 +107,39 @@ QString PinBoard::chipText() const {
     return expanded_ ? T("Gizle ▾") : TN("📌 %@ not bekliyor", count(), count());
 }
 
+bool PinBoard::add(const Reminder& reminder) {
+    if (reminders_.contains(reminder.id)) return false;
+    reminders_.insert(reminder.id, reminder);
+    order_.prepend(reminder.id);
+    return true;
+}
+
 void PinBoard::pin(const Reminder& reminder) {
+    if (!add(reminder)) return;
+    layout();
+    pulse();
+    NotificationHub::shared().postDataChanged();
+}
+
+void PinBoard::pinAll(const QList<Reminder>& reminders) {
+    bool added = false;
+    for (const Reminder& r : reminders) added = add(r) || added;
+    if (!added) return;
+    layout();
+    pulse();
+    NotificationHub::shared().postDataChanged();
+}
+
+void PinBoard::pulse() {
+    if (!pill_) return;
+    keyframes(*pill_, "transform",
+              {LayerTransform::scale(1), LayerTransform::scale(1.18), LayerTransform::scale(0.95),
+               LayerTransform::scale(1)},
+              0.45, 0, "pulse");
+}
+
+std::shared_ptr<StageWindow> PinBoard::makeWindow(const Reminder& reminder) {
     const QUuid id = reminder.id;
-    if (windows_.contains(id)) return;
     const double scaleFactor = Geo::primary().backingScale;
 
     auto window = StageWindow::make(slotFrame(0), WindowLevel::floating, true);
@@ -132,45 +163,35 @@ void PinBoard::pin(const Reminder& reminder) {
         else
             (*board)->replay(id);
     };
-
-    windows_.insert(id, window);
-    reminders_.insert(id, reminder);
-    order_.prepend(id);
-    layout();
-    if (pill_) {
-        keyframes(*pill_, "transform",
-                  {LayerTransform::scale(1), LayerTransform::scale(1.18),
-                   LayerTransform::scale(0.95), LayerTransform::scale(1)},
-                  0.45, 0, "pulse");
-    }
-    NotificationHub::shared().postDataChanged();
+    return window;
 }
 
 void PinBoard::remove(const QUuid& id) {
+    if (!reminders_.contains(id)) return;
     auto window = windows_.value(id);
-    if (!window) return;
     detach(id);
-    window->dismiss();
+    if (window) window->dismiss();
 }
 
 void PinBoard::complete(const QUuid& id) {
-    auto window = windows_.value(id);
-    if (!window || !reminders_.contains(id)) return;
+    if (!reminders_.contains(id)) return;
     const Reminder reminder = reminders_.value(id);
-    const QRectF frame = window->frame();
+    auto window = windows_.value(id);
+    // A folded card crumples where the folded cards are: at the chip.
+    const QRectF frame = window ? window->frame() : nextSlot();
     detach(id);
-    window->dismiss();
+    if (window) window->dismiss();
     CrumpleAway::run(reminder, frame, scale, Geo::primary());
     if (onComplete) onComplete(id);
 }
 
 void PinBoard::replay(const QUuid& id) {
-    auto window = windows_.value(id);
-    if (!window || !reminders_.contains(id)) return;
+    if (!reminders_.contains(id)) return;
     const Reminder reminder = reminders_.value(id);
-    const QPointF centre = window->frame().center();
+    auto window = windows_.value(id);
+    const QPointF centre = (window ? window->frame() : nextSlot()).center();
     detach(id);
-    window->dismiss();
+    if (window) window->dismiss();
     CardOpening::present(reminder, centre, false);
 }
 
@@ -210,17 +231,26 @@ void PinBoard::detach(const QUuid& id) {
 }
 
 void PinBoard::layout() {
+    ++layouts_;
     if (order_.isEmpty()) expanded_ = false;
-    const int fitting = slotCount();
-    for (int i = 0; i < order_.size(); ++i) {
-        StageWindow* w = window(order_[i]);
-        if (!w) continue;
-        if (expanded_ && i < fitting) {
-            w->setFrame(slotFrame(i));
-            if (!w->isVisible()) w->show();
-        } else if (w->isVisible()) {
-            w->dismiss();  // still pinned, only hidden
+    // Folded, no card is on screen; unfolded, the newest that fit are. Only
+    // those keep a window, so the cost follows the screen, not the count.
+    const int shown = expanded_ ? std::min(slotCount(), count()) : 0;
+    QSet<QUuid> onScreen;
+    for (int i = 0; i < shown; ++i) onScreen.insert(order_[i]);
+    for (auto it = windows_.begin(); it != windows_.end();) {
+        if (onScreen.contains(it.key())) {
+            ++it;
+        } else {
+            it.value()->dismiss();  // still pinned, only out of sight
+            it = windows_.erase(it);
         }
+    }
+    for (int i = 0; i < shown; ++i) {
+        std::shared_ptr<StageWindow>& w = windows_[order_[i]];
+        if (!w) w = makeWindow(reminders_.value(order_[i]));
+        w->setFrame(slotFrame(i));
+        if (!w->isVisible()) w->show();
     }
     if (order_.isEmpty()) {
         if (chip_) chip_->dismiss();

@@ -17,6 +17,8 @@
 // count chip most of the time, unfolded for 15 s on demand. A click on a
 // card reopens it; a click on its check completes it. Nothing is saved: the
 // reminder store keeps open notes and the shell pins them again at launch.
+// Only the cards on screen have a window: folded none, unfolded as many as
+// fit, so that thousands of pinned notes cost what a handful do.
 class PinBoard {
   public:
     static PinBoard& shared();
@@ -37,6 +39,8 @@ class PinBoard {
 
     // Puts a card for the reminder on the board; one already pinned is ignored.
     void pin(const Reminder& reminder);
+    // Pins them in this order, as many pin() calls would, with one layout.
+    void pinAll(const QList<Reminder>& reminders);
     // Takes the card down at once; nothing when it is not pinned.
     void remove(const QUuid& id);
     // The done badge: the card crumples away and onComplete is told.
@@ -53,7 +57,11 @@ class PinBoard {
     // What the board shows now, for the shelf's neighbours and for tests.
     const QList<QUuid>& order() const { return order_; }
     bool isExpanded() const { return expanded_; }
+    // The card's window while it is shown, else null.
     StageWindow* window(const QUuid& id) const;
+    int windowCount() const { return int(windows_.size()); }
+    // How many times the board has laid its cards out, for tests.
+    int layoutCount() const { return layouts_; }
     StageWindow* chip() const { return chip_.get(); }
     QString chipText() const;
     // Slot i from the bottom, and how many slots fit on the primary screen.
@@ -64,6 +72,9 @@ class PinBoard {
     void resetForTesting();
 
   private:
+    bool add(const Reminder& reminder);
+    void pulse();
+    std::shared_ptr<StageWindow> makeWindow(const Reminder& reminder);
     void replay(const QUuid& id);
     void detach(const QUuid& id);
     void layout();
@@ -75,6 +86,7 @@ class PinBoard {
     QList<QUuid> order_;  // newest first
     bool expanded_ = false;
     int collapseToken_ = 0;
+    int layouts_ = 0;
     std::shared_ptr<StageWindow> chip_;
     LayerPtr pill_;
     // Delayed steps and clicks hold the board through this.

@@ -31,6 +31,8 @@ QStringList fileNames() {
 const void* entry(const QString& folder, const QString& name, const char* symbol) {
     static QMutex mutex;
     static QHash<QString, const void*> entries;  // by file, failures too
+    // Held to the end, past the statics' destructors: nothing unloads them.
+    static auto* const loaded = new QList<QLibrary*>;
     const QMutexLocker lock(&mutex);
     const QString path = QDir(folder).filePath(name + ".so");
     const auto known = entries.constFind(path);
@@ -46,7 +48,10 @@ const void* entry(const QString& folder, const QString& name, const char* symbol
     } else {
         found = get();
     }
-    if (!found) delete library;
+    if (found)
+        loaded->append(library);
+    else
+        delete library;
     entries.insert(path, found);
     return found;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Task.h"
+
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QObject>
@@ -20,7 +22,8 @@ inline QThreadPool& offMainThreadPool() {
 
 // co_await a piece of work run on a pool thread; the coroutine resumes on
 // the main thread with its result. Like ReplyFinished, it never resumes
-// once `context` is gone. The work must touch nothing the main thread owns.
+// once `context` is gone, and its frame is freed then. The work must touch
+// nothing the main thread owns.
 template <typename T>
 class OffMainThread {
   public:
@@ -30,12 +33,16 @@ class OffMainThread {
           result_(std::make_shared<std::optional<T>>()) {}
     bool await_ready() const { return false; }
     void await_suspend(std::coroutine_handle<> waiter) {
-        offMainThreadPool().start([work = work_, result = result_, context = context_, waiter] {
+        auto parked = std::make_shared<detail::Parked>(waiter);
+        offMainThreadPool().start([work = work_, result = result_, context = context_, parked] {
             *result = work();
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
-                [context, waiter] {
-                    if (context) waiter.resume();
+                [context, parked] {
+                    if (context)
+                        parked->resume();
+                    else
+                        parked->drop();
                 },
                 Qt::QueuedConnection);
         });

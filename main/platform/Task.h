@@ -49,9 +49,9 @@ struct TaskFinal {
     template <typename P>
     void await_suspend(std::coroutine_handle<P> self) noexcept {
         auto keep = state;
-        self.destroy();
         keep->done = true;
         auto waiters = std::move(keep->waiters);
+        self.destroy();
         for (auto waiter : waiters) waiter.resume();
     }
     void await_resume() const noexcept {}
@@ -60,9 +60,39 @@ struct TaskFinal {
 template <typename T>
 struct TaskPromiseBase {
     std::shared_ptr<TaskState<T>> state = std::make_shared<TaskState<T>>();
+    TaskPromiseBase() = default;
+    TaskPromiseBase(const TaskPromiseBase&) = delete;
+    TaskPromiseBase& operator=(const TaskPromiseBase&) = delete;
+    // A frame freed before it finished (what it waited on went away with
+    // its owner) would leave its waiters suspended for good: they go with it.
+    ~TaskPromiseBase() {
+        if (state->done) return;
+        auto waiters = std::move(state->waiters);
+        for (auto waiter : waiters) waiter.destroy();
+    }
     std::suspend_never initial_suspend() noexcept { return {}; }
     TaskFinal<T> final_suspend() noexcept { return {state}; }
     void unhandled_exception() noexcept { std::terminate(); }
+};
+
+// A suspended coroutine that is either resumed or freed, once: whichever of
+// its wake-ups comes first wins and the others find nothing left to do. When
+// every wake-up is gone unrun (a run loop reset or shut down), it is freed.
+class Parked {
+  public:
+    explicit Parked(std::coroutine_handle<> handle) : handle_(handle) {}
+    Parked(const Parked&) = delete;
+    Parked& operator=(const Parked&) = delete;
+    ~Parked() { drop(); }
+    void resume() {
+        if (auto h = std::exchange(handle_, {})) h.resume();
+    }
+    void drop() {
+        if (auto h = std::exchange(handle_, {})) h.destroy();
+    }
+
+  private:
+    std::coroutine_handle<> handle_;
 };
 
 }  // namespace detail
@@ -128,16 +158,20 @@ Task<void> Task<T>::thenImpl(Task task, std::function<void(T)> fn) {
 }
 
 // co_await a network reply until it has finished. The wait is tied to
-// `context`: when that object goes away first, the coroutine is never resumed
-// (it must not touch an owner that no longer exists).
+// `context`: when that object goes away first, or the reply is destroyed
+// unfinished, the coroutine is never resumed (it must not touch an owner that
+// no longer exists) and its frame is freed, with the tasks waiting on it.
 class ReplyFinished {
   public:
     ReplyFinished(QNetworkReply* reply, QObject* context) : reply_(reply), context_(context) {}
     bool await_ready() const { return reply_->isFinished(); }
     void await_suspend(std::coroutine_handle<> waiter) {
+        auto parked = std::make_shared<detail::Parked>(waiter);
         QObject::connect(
-            reply_, &QNetworkReply::finished, context_, [waiter] { waiter.resume(); },
+            reply_, &QNetworkReply::finished, context_, [parked] { parked->resume(); },
             Qt::SingleShotConnection);
+        QObject::connect(context_, &QObject::destroyed, reply_, [parked] { parked->drop(); });
+        QObject::connect(reply_, &QObject::destroyed, context_, [parked] { parked->drop(); });
     }
     void await_resume() const {}
 
@@ -147,14 +181,18 @@ class ReplyFinished {
 };
 
 // co_await a delay on the run loop (virtual in tests); like ReplyFinished,
-// never resumes once `context` is gone.
+// never resumes once `context` is gone, and frees the frame instead.
 class Delay {
   public:
     Delay(double seconds, QObject* context) : seconds_(seconds), context_(context) {}
     bool await_ready() const { return false; }
     void await_suspend(std::coroutine_handle<> waiter) {
-        RunLoop::wait(seconds_, [waiter, context = context_] {
-            if (context) waiter.resume();
+        auto parked = std::make_shared<detail::Parked>(waiter);
+        RunLoop::wait(seconds_, [parked, context = context_] {
+            if (context)
+                parked->resume();
+            else
+                parked->drop();
         });
     }
     void await_resume() const {}

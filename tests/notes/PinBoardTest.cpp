@@ -51,7 +51,8 @@ TEST(PinBoard, PinningFoldsCardsBehindACountingChip) {
     EXPECT_EQ(board->chipText(), "📌 3 not bekliyor");
     EXPECT_EQ(board->chip()->frame(), QRectF(12, 12, 150, 30))
         << "at pinsX on the shelf's baseline";
-    for (const QUuid& id : board->order()) EXPECT_FALSE(board->window(id)->isVisible());
+    for (const QUuid& id : board->order())
+        EXPECT_EQ(board->window(id), nullptr) << "folded, no card keeps a window";
     EXPECT_EQ(changed.count(), 3);
 
     const LayerPtr& pill = board->chip()->root()->sublayers().front();
@@ -83,7 +84,7 @@ TEST(PinBoard, TheChipUnfoldsNewestFirstForFifteenSeconds) {
     EXPECT_TRUE(board->isExpanded());
     RunLoop::advance(0.2);
     EXPECT_FALSE(board->isExpanded()) << "folds by itself after 15 s";
-    EXPECT_FALSE(board->window(c.id)->isVisible());
+    EXPECT_EQ(board->windowCount(), 0);
     EXPECT_EQ(board->chipText(), "📌 3 not bekliyor");
 
     clickChip();
@@ -120,10 +121,83 @@ TEST(PinBoard, SlotsComeFromTheScreensHeight) {
         }
         board->showAll();
         int shown = 0;
-        for (const QUuid& id : board->order()) shown += board->window(id)->isVisible();
+        for (const QUuid& id : board->order()) {
+            const StageWindow* w = board->window(id);
+            shown += w && w->isVisible();
+        }
         EXPECT_EQ(shown, std::min(r.fitting, 7)) << r.name;
+        EXPECT_EQ(board->windowCount(), shown) << r.name << ": no window out of sight";
         EXPECT_TRUE(board->window(notes.last().id)->isVisible()) << r.name << ": newest always";
     }
+}
+
+TEST(PinBoard, ManyNotesPinInOneLayoutAndOnlyTheShownOnesHaveWindows) {
+    VirtualTime vt;
+    FakeDesktop desktop({laptop()});
+    Board board;
+    QSignalSpy changed(&NotificationHub::shared(), &NotificationHub::vendrixDataChanged);
+    QList<Reminder> notes;
+    for (int i = 0; i < 1000; ++i) notes << note(QString::number(i));
+
+    const int layouts = board->layoutCount();
+    board->pinAll(notes);
+    EXPECT_EQ(board->layoutCount(), layouts + 1);
+    EXPECT_EQ(changed.count(), 1);
+    ASSERT_EQ(board->count(), 1000);
+    EXPECT_EQ(board->order().front(), notes.last().id) << "as pin() one by one: newest first";
+    EXPECT_EQ(board->order().back(), notes.front().id);
+    EXPECT_EQ(board->chipText(), "📌 1000 not bekliyor");
+    EXPECT_NE(board->chip()->root()->sublayers().front()->animation("pulse"), nullptr);
+    EXPECT_EQ(board->windowCount(), 0) << "folded, nothing but the chip is on screen";
+
+    board->pinAll(notes.mid(0, 10));  // all pinned already
+    EXPECT_EQ(board->layoutCount(), layouts + 1);
+    EXPECT_EQ(changed.count(), 1);
+
+    board->showAll();
+    const int fitting = board->slotCount();
+    ASSERT_EQ(fitting, 6);
+    EXPECT_EQ(board->windowCount(), fitting);
+    for (int i = 0; i < fitting; ++i) {
+        const StageWindow* w = board->window(board->order()[i]);
+        ASSERT_NE(w, nullptr) << i;
+        EXPECT_TRUE(w->isVisible()) << i;
+        EXPECT_EQ(w->frame(), board->slotFrame(i)) << i;
+    }
+
+    // Whichever way a shown card leaves, the next one below comes into sight.
+    const QUuid next = board->order()[fitting];
+    board->window(board->order()[0])->stageView().onClick(QPointF(40, 40));  // reopened
+    ASSERT_NE(board->window(next), nullptr);
+    EXPECT_TRUE(board->window(next)->isVisible());
+    EXPECT_EQ(board->window(next)->frame(), board->slotFrame(fitting - 1));
+    const QUuid after = board->order()[fitting];
+    board->remove(board->order()[2]);
+    ASSERT_NE(board->window(after), nullptr);
+    EXPECT_TRUE(board->window(after)->isVisible());
+    EXPECT_EQ(board->windowCount(), fitting);
+
+    // Cards out of sight still leave the board, without a window to show.
+    const QUuid deep = notes[100].id;
+    board->remove(deep);
+    EXPECT_FALSE(board->order().contains(deep));
+    QList<QUuid> completed;
+    board->onComplete = [&](const QUuid& id) { completed << id; };
+    board->complete(notes[200].id);
+    EXPECT_EQ(completed, QList<QUuid>{notes[200].id});
+    EXPECT_EQ(board->count(), 996);
+    EXPECT_EQ(board->windowCount(), fitting);
+
+    // A new card takes the top slot; the one pushed off the column loses its window.
+    const QUuid last = board->order()[fitting - 1];
+    board->pin(note("yeni"));
+    EXPECT_TRUE(board->window(board->order()[0])->isVisible());
+    EXPECT_EQ(board->window(last), nullptr);
+    EXPECT_EQ(board->windowCount(), fitting);
+
+    RunLoop::advance(16);
+    EXPECT_FALSE(board->isExpanded());
+    EXPECT_EQ(board->windowCount(), 0);
 }
 
 TEST(PinBoard, TheBadgeCompletesAndTheCardReopensElsewhere) {
