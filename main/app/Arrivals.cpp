@@ -17,6 +17,7 @@
 #include "platform/DataFile.h"
 #include "platform/Json.h"
 #include "platform/Lang.h"
+#include "platform/Services.h"
 #include "platform/Storage.h"
 #include "platform/Task.h"
 #include "stage/SendGate.h"
@@ -36,9 +37,13 @@ constexpr double kShieldAnswerSeconds = 5;
 
 // Photos of gifts the partner simulator hands over, under made-up paths that
 // no backend path can equal; taken once, like a download.
+struct Simulated {
+    QHash<QString, QByteArray> photos;
+    qint64 lastID = 0;  // counts down: never a backend row id
+};
+
 QHash<QString, QByteArray>& simulatedPhotos() {
-    static QHash<QString, QByteArray> photos;
-    return photos;
+    return Services::get<Simulated>().photos;
 }
 
 Task<std::optional<QByteArray>> fetchAttachment(QString path) {
@@ -238,8 +243,7 @@ PartnerActions Arrivals::partnerActions() {
     auto arrive = [weak](EventKind kind, CloudPayload payload = {},
                          std::optional<QString> photoPath = std::nullopt) {
         if (!weak) return;
-        static qint64 lastID = 0;
-        weak->receive(CloudEvent{.id = --lastID,  // never a backend row id
+        weak->receive(CloudEvent{.id = --Services::get<Simulated>().lastID,
                                  .kind = EventKinds::wire(kind),
                                  .payload = std::move(payload),
                                  .photoPath = std::move(photoPath)});
@@ -284,4 +288,8 @@ PartnerActions Arrivals::partnerActions() {
     };
     p.clip = [arrive](const QString& text) { arrive(EventKind::clip, CloudPayload{.text = text}); };
     return p;
+}
+
+Services::Maker Arrivals::simulatedState() {
+    return Services::maker<Simulated>([] { return new Simulated; });
 }

@@ -7,6 +7,7 @@
 #include "notes/Reminder.h"
 #include "platform/EventKind.h"
 #include "platform/RunLoop.h"
+#include "platform/Services.h"
 #include "stage/SceneDirector.h"
 
 #include <QList>
@@ -23,6 +24,8 @@ class ReminderStore;
 class Arrivals : public QObject {
     Q_OBJECT
   public:
+    // What the partner simulator hands over, kept in the program's set of services.
+    static Services::Maker simulatedState();
     // Registers every feature's receivers; they play on `director`.
     explicit Arrivals(SceneDirector& director, QObject* parent = nullptr);
     ~Arrivals() override;

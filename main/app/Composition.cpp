@@ -1,10 +1,12 @@
 #include "app/Composition.h"
 
 #include "app/AppInfo.h"
+#include "app/Arrivals.h"
 #include "app/CalendarWatcher.h"
 #include "app/DevMode.h"
 #include "app/EdgeBadge.h"
 #include "app/LoginItem.h"
+#include "app/PairingPanel.h"
 #include "app/PanelDock.h"
 #include "app/PrivacyPanel.h"
 #include "app/Quiet.h"
@@ -15,6 +17,7 @@
 #include "app/Updater.h"
 #include "characters/AvatarPanel.h"
 #include "characters/CharacterExchange.h"
+#include "characters/CharacterPanel.h"
 #include "cloud/CloudSync.h"
 #include "cloud/CoupleCloud.h"
 #include "cloud/SharedDrawer.h"
@@ -43,7 +46,10 @@
 #include "moments/HotKeys.h"
 #include "moments/JourneyBar.h"
 #include "moments/OnMyWayPanel.h"
+#include "moments/PhotoCard.h"
 #include "moments/QuickNotePanel.h"
+#include "moments/SurprisePanel.h"
+#include "moments/VoicePanel.h"
 #include "moments/VoicePlayer.h"
 #include "notes/CardOpening.h"
 #include "notes/MorningCard.h"
@@ -231,6 +237,13 @@ std::vector<Services::Maker> Composition::makers() {
         AvatarPanel::openState(),
         CountdownPanel::openState(),
         BoxPanel::openState(),
+        PairingPanel::openState(),
+        ReportPanel::openState(),
+        CharacterPanel::openState(),
+        SurprisePanel::openState(),
+        VoicePanel::openState(),
+        PhotoCard::openState(),
+        Arrivals::simulatedState(),
         QuickNotePanel::openState(),
         OnMyWayPanel::openState(),
         PartnerPanel::openState(),

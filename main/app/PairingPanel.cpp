@@ -3,6 +3,7 @@
 #include "app/Links.h"
 #include "app/MarkdownPage.h"
 #include "platform/Lang.h"
+#include "platform/Services.h"
 #include "stage/AppIcon.h"
 #include "stage/AppIcons.h"
 #include "stage/PanelBackground.h"
@@ -46,8 +47,7 @@ struct Opened {
 };
 
 Opened& opened() {
-    static Opened o;
-    return o;
+    return Services::get<Opened>();
 }
 
 // Links of the program's scheme, and the home window's pairing action, open
@@ -406,4 +406,8 @@ void PairingPanel::show(std::optional<QString> prefill, CoupleCloud* cloud) {
     PanelBackground::prepare(window->size(), window->devicePixelRatioF(), window->dark());
     window->centre();
     window->bringForward();
+}
+
+Services::Maker PairingPanel::openState() {
+    return Services::maker<Opened>([] { return new Opened; });
 }

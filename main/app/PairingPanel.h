@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/PairingController.h"
+#include "platform/Services.h"
 
 #include <QString>
 #include <QWidget>
@@ -58,6 +59,8 @@ class PairingView : public QWidget {
 // The one pairing window.
 class PairingPanel {
   public:
+    // The open window, kept in the program's set of services.
+    static Services::Maker openState();
     // Opens the window, or brings the open one forward; a given text (an
     // invitation link as it came, or a code) goes to the join screen. The
     // cloud client is the program's own unless a test gives another.

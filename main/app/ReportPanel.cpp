@@ -2,6 +2,7 @@
 
 #include "app/ReportController.h"
 #include "platform/Lang.h"
+#include "platform/Services.h"
 #include "stage/PanelKit.h"
 
 #include <QButtonGroup>
@@ -19,9 +20,12 @@
 
 namespace {
 
+struct Open {
+    QPointer<PanelKit::Window> window;
+};
+
 QPointer<PanelKit::Window>& open() {
-    static QPointer<PanelKit::Window> window;
-    return window;
+    return Services::get<Open>().window;
 }
 
 // A description field that grows from two to four lines with its text.
@@ -196,4 +200,8 @@ void ReportPanel::show(const QString& kind, const std::optional<QString>& excerp
     window->adjustSize();
     window->centre();
     window->bringForward();
+}
+
+Services::Maker ReportPanel::openState() {
+    return Services::maker<Open>([] { return new Open; });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include "platform/Services.h"
 
 #include <optional>
 
@@ -12,6 +13,8 @@ class QWidget;
 // only. At most one is open; opening another replaces it.
 class ReportPanel {
   public:
+    // The open window, kept in the program's set of services.
+    static Services::Maker openState();
     // kind: "general", "note", "photo" (or "block", sent by block and leave).
     // The cloud client is the program's own unless a test gives another.
     static void show(const QString& kind = "general",

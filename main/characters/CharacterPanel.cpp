@@ -4,6 +4,7 @@
 #include "characters/CharacterKit.h"
 #include "characters/CharacterView.h"
 #include "platform/Lang.h"
+#include "platform/Services.h"
 #include "stage/Fit.h"
 #include "stage/PanelKit.h"
 
@@ -13,14 +14,17 @@
 
 namespace {
 
+struct Open {
+    QPointer<PanelKit::Window> window;
+    QPointer<CharacterView> view;
+};
+
 QPointer<PanelKit::Window>& open() {
-    static QPointer<PanelKit::Window> window;
-    return window;
+    return Services::get<Open>().window;
 }
 
 QPointer<CharacterView>& content() {
-    static QPointer<CharacterView> view;
-    return view;
+    return Services::get<Open>().view;
 }
 
 }  // namespace
@@ -64,4 +68,8 @@ QWidget* CharacterPanel::current() {
 
 CharacterView* CharacterPanel::view() {
     return content();
+}
+
+Services::Maker CharacterPanel::openState() {
+    return Services::maker<Open>([] { return new Open; });
 }

@@ -131,9 +131,16 @@ void softShadow(QPainter& p, const QPainterPath& shape, double opacity, double r
 
 }  // namespace
 
+namespace {
+
+struct Shown {
+    QPointer<PhotoCard> card;
+};
+
+}  // namespace
+
 QPointer<PhotoCard>& PhotoCard::current() {
-    static QPointer<PhotoCard> card;
-    return card;
+    return Services::get<Shown>().card;
 }
 
 std::function<void(const QString&, const QString&)>& PhotoCard::reportHook() {
@@ -285,4 +292,8 @@ void PhotoCard::mousePressEvent(QMouseEvent* event) {
     } else if (report_.contains(at)) {
         if (auto& hook = reportHook()) hook("photo", caption_.value_or(QString()));
     }
+}
+
+Services::Maker PhotoCard::openState() {
+    return Services::maker<Shown>([] { return new Shown; });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/OverlayWindow.h"
+#include "platform/Services.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -19,6 +20,8 @@
 class PhotoCard : public OverlayWindow {
     Q_OBJECT
   public:
+    // The open window, kept in the program's set of services.
+    static Services::Maker openState();
     static constexpr double kSeconds = 25;
     static constexpr double kSlide = 30;
 

@@ -16,9 +16,12 @@
 
 namespace {
 
+struct Open {
+    QPointer<SurprisePanel> panel;
+};
+
 QPointer<SurprisePanel>& open() {
-    static QPointer<SurprisePanel> panel;
-    return panel;
+    return Services::get<Open>().panel;
 }
 
 }  // namespace
@@ -82,4 +85,8 @@ bool SurprisePanel::send(const Surprise& surprise) {
     Portal::send(HandoffSession::card("gift.fill", 54), from, Screens::qtScreen(primary),
                  result.toast.value_or(QString()));
     return true;
+}
+
+Services::Maker SurprisePanel::openState() {
+    return Services::maker<Open>([] { return new Open; });
 }

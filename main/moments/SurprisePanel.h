@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include "platform/Services.h"
 
 class SurpriseComposer;
 
@@ -10,6 +11,8 @@ class SurpriseComposer;
 class SurprisePanel : public QWidget {
     Q_OBJECT
   public:
+    // The open window, kept in the program's set of services.
+    static Services::Maker openState();
     static void show();
     // The open panel, or null.
     static SurprisePanel* current();

@@ -71,8 +71,7 @@ struct Open {
 };
 
 Open& open() {
-    static Open o;
-    return o;
+    return Services::get<Open>();
 }
 
 void refresh() {
@@ -241,4 +240,8 @@ void VoicePanel::send() {
     r->discard();
     close();
     Toast::show(result.toast.value_or(QString()), toastAt, primary);
+}
+
+Services::Maker VoicePanel::openState() {
+    return Services::maker<Open>([] { return new Open; });
 }

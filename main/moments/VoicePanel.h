@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include "platform/Services.h"
 
 class PanelFrame;
 class VoiceRecorder;
@@ -9,6 +10,8 @@ class VoiceRecorder;
 // a time: showing it again brings the open one forward with its take.
 class VoicePanel {
   public:
+    // The open window, kept in the program's set of services.
+    static Services::Maker openState();
     static void show();
     // Stops any playback and closes the panel; a take not sent is given up.
     static void close();
