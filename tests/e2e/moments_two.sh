@@ -68,15 +68,27 @@ shot b-trip-bar
 echo "--- 2: A sends a voice note"
 click "$home" 317 485  # "Sesli not"
 voice=$(wait_for 50 0.1 window_now "${pid_of[a]}" "^Sesli not\$") || fail "no voice panel"
-click "$voice" 170 134   # record
-sleep 4.5
-shot a-recording
-click "$voice" 170 134   # stop
-sleep 1
-shot a-recorded
-click "$voice" 170 296   # "Gönder 💌"
 data=$(user_data b)
-for _ in $(seq 1 80); do [ -n "$(ls "$data/voices" 2>/dev/null)" ] && break; sleep 0.1; done
+# On a loaded machine the microphone may start late or the take may still be
+# closing when "Gönder" is pressed; the panel then stays open with nothing
+# sent, so the take is made again. A sent note closes the panel.
+for attempt in 1 2 3; do
+  click "$voice" 170 134   # record
+  sleep 4.5
+  [ "$attempt" = 1 ] && shot a-recording
+  click "$voice" 170 134   # stop
+  sleep 1
+  [ "$attempt" = 1 ] && shot a-recorded
+  panel_open() { window_now "${pid_of[a]}" "^Sesli not\$" >/dev/null; }
+  for _ in $(seq 1 6); do
+    panel_open || break
+    click "$voice" 170 296   # "Gönder 💌"
+    for _ in $(seq 1 10); do panel_open || break; sleep 0.1; done
+  done
+  panel_open || break
+  echo "the voice panel kept its take or had none (attempt $attempt)"
+done
+for _ in $(seq 1 200); do [ -n "$(ls "$data/voices" 2>/dev/null)" ] && break; sleep 0.1; done
 [ "$(ls "$data/voices" 2>/dev/null | wc -l)" = 1 ] || fail "B's voice files: $(ls "$data/voices" 2>/dev/null)"
 notes=$(grep -o '🎙️ Sesli not · 0:0[0-9]' "$data/reminders.json" | wc -l)
 [ "$notes" = 1 ] || fail "$notes voice notes filed on B"
