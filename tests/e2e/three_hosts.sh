@@ -88,7 +88,7 @@ for user in a b; do
   xsession_of[$user]=$!
 done
 for user in a b; do
-  wait_for 100 0.1 test -s "$work/$user.display" || fail "no X session for $user"
+  wait_for 300 0.1 test -s "$work/$user.display" || fail "no X session for $user"
   display_of[$user]=$(cat "$work/$user.display")
 done
 on() { export DISPLAY=${display_of[$1]}; }
