@@ -9,16 +9,16 @@ ArrivalGate::ArrivalGate() = default;
 
 void ArrivalGate::arrive(const CloudEvent& event) {
     const double now = RunLoop::uptime();
-    const EventKindInfo* info = EventKinds::find(event.kind);
-    if (info && info->kind == EventKind::list) {
-        if (list_.isEmpty()) {
-            listFirst_ = now;
-            scheduleListCheck();
-        }
-        listLast_ = now;
-        list_.append(event);
+    if (comesInRuns && comesInRuns(event.kind)) {
+        const bool opens = !runs_.contains(event.kind);
+        Run& run = runs_[event.kind];
+        if (opens) run.first = now;
+        run.last = now;
+        run.events.append(event);
+        if (opens) scheduleRunCheck(event.kind);
         return;
     }
+    const EventKindInfo* info = EventKinds::find(event.kind);
     if (!info || !info->coolDown) {
         if (play) play(event);
         return;
@@ -50,30 +50,27 @@ void ArrivalGate::open(const QString& key) {
     if (play) play(event);
 }
 
-double ArrivalGate::listCloses() const {
-    return std::min(listLast_ + kListPause, listFirst_ + kListLongest);
+double ArrivalGate::Run::closes() const {
+    return std::min(last + kRunPause, first + kRunLongest);
 }
 
-void ArrivalGate::scheduleListCheck() {
+void ArrivalGate::scheduleRunCheck(const QString& kind) {
     std::weak_ptr<bool> alive = alive_;
-    wait(listCloses() - RunLoop::uptime(), [this, alive] {
-        if (!alive.lock() || list_.isEmpty()) return;
+    wait(runs_[kind].closes() - RunLoop::uptime(), [this, alive, kind] {
+        if (!alive.lock() || !runs_.contains(kind)) return;
         // A millisecond early is close enough: clocks drift by less.
-        if (listCloses() - RunLoop::uptime() < 0.001) {
-            closeListBatch();
+        if (runs_[kind].closes() - RunLoop::uptime() < 0.001) {
+            const QList<CloudEvent> run = runs_.take(kind).events;
+            if (playRun) playRun(run);
         } else {
-            scheduleListCheck();
+            scheduleRunCheck(kind);
         }
     });
 }
 
-void ArrivalGate::closeListBatch() {
-    const QList<CloudEvent> batch = std::exchange(list_, {});
-    if (playList) playList(batch);
-}
-
 int ArrivalGate::waiting() const {
-    int count = int(list_.size());
+    int count = 0;
+    for (const Run& run : runs_) count += int(run.events.size());
     for (const Gate& gate : gates_) count += gate.waiting ? 1 : 0;
     return count;
 }

@@ -14,20 +14,23 @@
 // faster than its own program allows cannot bury this screen. A kind with a
 // send gate plays at most once per the gate's length: what comes meanwhile
 // waits for the gate to open, the newest of a kind standing for all that
-// came (the sender's program would have refused the others). List entries
-// arriving together are handed over as one batch, once the partner has
-// paused or the batch has gathered for long enough. Other kinds pass at once.
+// came (the sender's program would have refused the others). Events of a
+// kind that comes in runs (the shared list's entries) arriving together are
+// handed over as one run, once the partner has paused or the run has
+// gathered for long enough. Other kinds pass at once.
 class ArrivalGate {
   public:
-    // A batch of list entries closes this long after its last entry...
-    static constexpr double kListPause = 2;
-    // ...or this long after its first, while the entries keep coming.
-    static constexpr double kListLongest = 10;
+    // A run closes this long after its last event...
+    static constexpr double kRunPause = 2;
+    // ...or this long after its first, while they keep coming.
+    static constexpr double kRunLongest = 10;
 
+    // Whether events of a kind (its wire name) come in runs; none, no kind does.
+    std::function<bool(const QString& kind)> comesInRuns;
     // Told every event that plays now, in the order they are let through.
     std::function<void(const CloudEvent&)> play;
-    // Told every closed batch of list entries, in arrival order.
-    std::function<void(const QList<CloudEvent>&)> playList;
+    // Told every closed run, of one kind, in arrival order.
+    std::function<void(const QList<CloudEvent>&)> playRun;
 
     ArrivalGate();
     ArrivalGate(const ArrivalGate&) = delete;
@@ -35,7 +38,7 @@ class ArrivalGate {
 
     void arrive(const CloudEvent& event);
 
-    // Events kept back now: one per closed gate, and the open list batch.
+    // Events kept back now: one per closed gate, and those of the open runs.
     int waiting() const;
 
   private:
@@ -43,13 +46,15 @@ class ArrivalGate {
         std::optional<double> last;  // uptime of the last one let through
         std::optional<CloudEvent> waiting;
     };
+    struct Run {
+        QList<CloudEvent> events;
+        double first = 0, last = 0;  // uptimes
+        double closes() const;
+    };
     void open(const QString& key);
-    void closeListBatch();
-    double listCloses() const;
-    void scheduleListCheck();
+    void scheduleRunCheck(const QString& kind);
 
     QHash<QString, Gate> gates_;  // by send gate key
-    QList<CloudEvent> list_;
-    double listFirst_ = 0, listLast_ = 0;
+    QHash<QString, Run> runs_;    // by kind, while open
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

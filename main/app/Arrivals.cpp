@@ -106,7 +106,8 @@ bool sealsNow(const Reminder& r, const std::function<bool()>& shieldActive = Shi
 Arrivals::Arrivals(SceneDirector& director, QObject* parent)
     : QObject(parent), director_(director) {
     arrivalGate_.play = [this](const CloudEvent& event) { play(event); };
-    arrivalGate_.playList = [this](const QList<CloudEvent>& run) { playRun(run); };
+    arrivalGate_.playRun = [this](const QList<CloudEvent>& run) { playRun(run); };
+    arrivalGate_.comesInRuns = [this](const QString& kind) { return receivers_.comesInRuns(kind); };
     // Each feature registers the kinds it plays.
     registerMomentKinds(receivers_, director_, fetchAttachment);
     registerNoteKinds(receivers_);

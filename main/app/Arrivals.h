@@ -75,7 +75,7 @@ class Arrivals : public QObject {
     bool shieldActiveLately();
     // arrivalsHeld(), with the busy shield asked at most every 5 s.
     bool arrivalsHeldLately();
-    // A run of events the gate gathered (the partner's list entries).
+    // A run of events the gate gathered (of a kind that comes in runs).
     void playRun(const QList<CloudEvent>& run);
     // Writes the held-back events once per turn of the run loop, however many came.
     void storeDeferredSoon();

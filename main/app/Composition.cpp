@@ -38,6 +38,7 @@
 #include "keepsakes/CountdownStore.h"
 #include "keepsakes/GoalStore.h"
 #include "keepsakes/GoalsScreen.h"
+#include "keepsakes/KeepsakeKinds.h"
 #include "keepsakes/LetterCards.h"
 #include "keepsakes/LettersTab.h"
 #include "keepsakes/StampsTab.h"
@@ -58,8 +59,6 @@
 #include "notes/ReadingCard.h"
 #include "notes/ReminderStore.h"
 #include "notes/SealedTray.h"
-#include "platform/EventKind.h"
-#include "platform/Json.h"
 #include "platform/LayerClock.h"
 #include "platform/NotificationHub.h"
 #include "platform/Relaunch.h"
@@ -194,9 +193,7 @@ std::vector<Services::Maker> Composition::makers() {
             auto* list = new SharedList(Storage::key("sharedList"));
             list->onLocalChange = [] { CloudSync::shared().push("list"); };
             list->onOwnEntry = [](const ListItem& item) {
-                CoupleCloud::shared().send(
-                    EventKinds::wire(EventKind::list),
-                    CloudPayload{.text = item.text, .ref = Json::uuidText(item.id)});
+                KeepsakeKinds::sendListEntry(CoupleCloud::shared(), item);
             };
             return list;
         }),

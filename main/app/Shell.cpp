@@ -17,6 +17,7 @@
 #include "moments/ClipShare.h"
 #include "moments/HotKeys.h"
 #include "moments/JourneyScene.h"
+#include "moments/MomentKinds.h"
 #include "moments/OnMyWayPanel.h"
 #include "moments/ReceivedClipScene.h"
 #include "notes/ReminderStore.h"
@@ -91,7 +92,10 @@ QString clipSampleText(int index) {
 
 Shell::Shell(LaunchArguments arguments, SceneDirector& director, Arrivals& arrivals,
              QObject* parent)
-    : QObject(parent), args_(std::move(arguments)), director_(director), arrivals_(arrivals) {}
+    : QObject(parent), args_(std::move(arguments)), director_(director), arrivals_(arrivals) {
+    // Each feature registers the kinds it sends from the home panel.
+    registerMomentSenders(senders_);
+}
 
 Shell::~Shell() {
     delete developerMenu_;

@@ -10,7 +10,6 @@
 #include "characters/AvatarPanel.h"
 #include "characters/CharacterPanel.h"
 #include "cloud/SharedDrawer.h"
-#include "cloud/StampBook.h"
 #include "devtools/Debug.h"
 #include "devtools/PartnerPanel.h"
 #include "home/HomeModel.h"
@@ -21,19 +20,15 @@
 #include "keepsakes/StampMoment.h"
 #include "moments/ClipShare.h"
 #include "moments/JourneyScene.h"
-#include "moments/OnMyWay.h"
 #include "moments/OnMyWayPanel.h"
 #include "moments/QuickNotePanel.h"
 #include "moments/ReceivedClipScene.h"
 #include "moments/SurprisePanel.h"
 #include "moments/VoicePanel.h"
-#include "notes/CloudForward.h"
 #include "notes/ComposerPanel.h"
 #include "notes/MorningCard.h"
 #include "notes/NotePaperPanel.h"
-#include "notes/Outbox.h"
 #include "notes/PinBoard.h"
-#include "notes/Portal.h"
 #include "notes/SealedTray.h"
 #include "platform/EventKind.h"
 #include "platform/Lang.h"
@@ -41,9 +36,6 @@
 #include "platform/RunLoop.h"
 #include "platform/Screens.h"
 #include "stage/Geo.h"
-#include "stage/HandoffSession.h"
-#include "stage/Hearts.h"
-#include "stage/SendGate.h"
 #include "stage/StageWindow.h"
 #include "stage/Toast.h"
 
@@ -68,25 +60,6 @@ QString rectText(const QRectF& r) {
         return t.contains('.') ? t : t + ".0";
     };
     return QString("(%1, %2, %3, %4)").arg(n(r.x()), n(r.y()), n(r.width()), n(r.height()));
-}
-
-// The send flight always starts on the primary screen. Its toast says
-// `delivered` only when the moment is on its way to the partner.
-void flyHeart(QPointF from, const QString& delivered) {
-    const Screen primary = Geo::primary();
-    Portal::send(Hearts::layer(40, primary.backingScale), from, Screens::qtScreen(primary),
-                 CloudForward::toast(CoupleCloud::shared(), delivered));
-}
-
-void flyCard(const QString& symbol, QPointF from, const QString& delivered) {
-    const Screen primary = Geo::primary();
-    Portal::send(HandoffSession::card(symbol, 54), from, Screens::qtScreen(primary),
-                 CloudForward::toast(CoupleCloud::shared(), delivered));
-}
-
-// The history item a sent kind leaves, as the kinds table names it.
-OutItem::Kind recorded(EventKind kind) {
-    return *OutItem::fromRaw(*EventKinds::info(kind).history);
 }
 
 }  // namespace
@@ -218,34 +191,24 @@ void Shell::runHomeSnapshotTour() {
 
 HomeActions Shell::makeHomeActions() {
     QPointer<Shell> weak(this);
-    // Every gated send takes the panel's centre before the panel goes away,
-    // so the flight starts where the user pressed.
-    auto scene = [weak](EventKind kind, const QString& symbol, const QString& toast) {
-        return [weak, kind, symbol, toast] {
-            if (!weak || !SendGate::allow(EventKinds::coolDownKey(kind))) return;
-            const QPointF from = weak->popoverCenter();
-            weak->hideAndReturn();
-            flyCard(symbol, from, toast);
-            Outbox::shared().add(recorded(kind));
+    // Every send takes the panel's centre before the panel goes away, so the
+    // flight starts where the user pressed; the panel goes only if it does.
+    auto close = [weak] {
+        if (weak) weak->hideAndReturn();
+    };
+    auto send = [weak, close](EventKind kind) {
+        return [weak, close, kind] {
+            if (weak) weak->senders_.send(kind, {.from = weak->popoverCenter(), .close = close});
         };
     };
 
     HomeActions a;
-    a.heart = [weak] {
-        if (!weak || !SendGate::allow(EventKinds::coolDownKey(EventKind::heart))) return;
-        const QPointF from = weak->popoverCenter();
-        weak->hideAndReturn();
-        flyHeart(from, T("Kalbin ona gitti ❤️"));
-        Outbox::shared().add(recorded(EventKind::heart));
-        StampBook::shared().count("hearts");
-    };
+    a.heart = send(EventKind::heart);
     a.writeNote = [weak] {
         if (weak) NotePaperPanel::show();
     };
-    a.onMyWay = [weak](double minutes) {
-        if (!weak || !SendGate::allow(EventKinds::coolDownKey(EventKind::onMyWay))) return;
-        weak->hideAndReturn();
-        OnMyWay::send(minutes, "");
+    a.onMyWay = [weak, close](double minutes) {
+        if (weak) weak->senders_.send(EventKind::onMyWay, {.close = close, .minutes = minutes});
     };
     a.openLetter = [weak](const Reminder& letter) {
         if (weak) KeepsakeReplay::show(letter);
@@ -296,36 +259,25 @@ HomeActions Shell::makeHomeActions() {
     };
     a.knock = [weak] {
         if (!weak) return;
-        QuickNotePanel::show(
-            T("✊ Cama vur"), T("Not ekle (ör. Kapıyı aç, geldim 😄)"), T("Vur"),
-            [weak](const QString& text) {
-                if (!weak || !SendGate::allow(EventKinds::coolDownKey(EventKind::knock)))
-                    return false;
-                flyCard("hand.raised.fill", Screens::cursor(),
-                        T("Karakterin onun camına vuracak ✊"));
-                Outbox::shared().add(recorded(EventKind::knock), text);
-                return true;
-            });
+        QuickNotePanel::show(T("✊ Cama vur"), T("Not ekle (ör. Kapıyı aç, geldim 😄)"), T("Vur"),
+                             [weak](const QString& text) {
+                                 return weak && weak->senders_
+                                                    .send(EventKind::knock,
+                                                          {.from = Screens::cursor(), .text = text})
+                                                    .sent;
+                             });
     };
-    a.peek = scene(EventKind::peek, "eyes", T("Karakterin onun ekranının altından bakacak 👀"));
-    a.windowSit =
-        scene(EventKind::window, "macwindow", T("Karakterin onun penceresine oturacak 🪟"));
-    a.notch =
-        scene(EventKind::notch, "arrow.down.to.line", T("Karakterin onun notch'undan sarkacak 👋"));
+    a.peek = send(EventKind::peek);
+    a.windowSit = send(EventKind::window);
+    a.notch = send(EventKind::notch);
     a.surprise = [weak] {
         if (weak) SurprisePanel::show();
     };
     a.voice = [weak] {
         if (weak) VoicePanel::show();
     };
-    a.missYou = [weak] {
-        if (!weak || !SendGate::allow(EventKinds::coolDownKey(EventKind::missYou))) return;
-        const QPointF from = weak->popoverCenter();
-        weak->hideAndReturn();
-        flyHeart(from, T("Onu özlediğini söyledin 🥺"));
-        Outbox::shared().add(recorded(EventKind::missYou));
-    };
-    a.goodnight = scene(EventKind::goodnight, "moon.stars.fill", T("İyi geceler dedin 🌙"));
+    a.missYou = send(EventKind::missYou);
+    a.goodnight = send(EventKind::goodnight);
     a.pair = [weak] {
         if (weak && Links::pairingWindow()) Links::pairingWindow()(QString());
     };

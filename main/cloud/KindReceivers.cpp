@@ -15,6 +15,11 @@ const KindReceivers::Receiver* KindReceivers::find(const QString& wire) const {
     return found == receivers_.end() ? nullptr : &found->second;
 }
 
+bool KindReceivers::comesInRuns(const QString& wire) const {
+    const Receiver* receiver = find(wire);
+    return receiver && receiver->playRun;
+}
+
 QList<EventKind> KindReceivers::kinds() const {
     QList<EventKind> kinds;
     for (const EventKindInfo& r : EventKinds::all()) {

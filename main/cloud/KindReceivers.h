@@ -33,6 +33,9 @@ class KindReceivers {
     // The receiver of an arriving wire name; none for a kind the table does
     // not know or one nobody registered.
     const Receiver* find(const QString& wire) const;
+    // Whether an arriving wire name's events come in runs: its receiver
+    // plays them as runs.
+    bool comesInRuns(const QString& wire) const;
     // The kinds with a receiver, in the table's order.
     QList<EventKind> kinds() const;
 

@@ -1,6 +1,7 @@
 #include "keepsakes/KeepsakeKinds.h"
 
 #include "cloud/CloudSync.h"
+#include "cloud/CoupleCloud.h"
 #include "cloud/SharedList.h"
 #include "notes/ReminderStore.h"
 #include "platform/Json.h"
@@ -73,3 +74,12 @@ void registerKeepsakeKinds(KindReceivers& receivers) {
         CloudSync::shared().pull(*p.text);
     });
 }
+
+namespace KeepsakeKinds {
+
+SendOutcome sendListEntry(CoupleCloud& cloud, const ListItem& item) {
+    return cloud.send(EventKinds::wire(EventKind::list),
+                      CloudPayload{.text = item.text, .ref = Json::uuidText(item.id)});
+}
+
+}  // namespace KeepsakeKinds

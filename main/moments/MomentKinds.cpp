@@ -1,18 +1,28 @@
 #include "moments/MomentKinds.h"
 
+#include "cloud/CoupleCloud.h"
 #include "cloud/SharedDrawer.h"
+#include "cloud/StampBook.h"
 #include "moments/JourneyScene.h"
+#include "moments/OnMyWay.h"
 #include "moments/ReceivedClipScene.h"
 #include "moments/Surprise.h"
 #include "moments/SurpriseScene.h"
 #include "notes/KnockedNote.h"
+#include "notes/Outbox.h"
+#include "notes/Portal.h"
 #include "notes/ReminderStore.h"
 #include "platform/Lang.h"
 #include "platform/Log.h"
 #include "platform/NotificationHub.h"
 #include "platform/RunLoop.h"
+#include "platform/Screens.h"
 #include "platform/VoiceFiles.h"
+#include "stage/Geo.h"
+#include "stage/HandoffSession.h"
+#include "stage/Hearts.h"
 #include "stage/KnockScene.h"
+#include "stage/SendGate.h"
 
 #include <QList>
 
@@ -29,6 +39,73 @@ const QList<std::pair<EventKind, SceneKind>>& directScenes() {
         {K::goodnight, SceneKind::sleep}, {K::peek, SceneKind::peek},
         {K::window, SceneKind::window},   {K::notch, SceneKind::notch}};
     return scenes;
+}
+
+// How a send of each of the character's scenes leaves this screen: in
+// hearts, or as a card with its symbol; what the sender is told once it is on
+// its way, and what else it keeps.
+struct SceneSend {
+    EventKind kind;
+    const char* card;  // none: hearts
+    QString (*delivered)();
+    bool note;          // carries the note the user added
+    const char* stamp;  // the stamp book's count it adds to; none
+};
+
+const QList<SceneSend>& sceneSends() {
+    using K = EventKind;
+    static const QList<SceneSend> sends{
+        {K::heart, nullptr, [] { return T("Kalbin ona gitti ❤️"); }, false, "hearts"},
+        {K::missYou, nullptr, [] { return T("Onu özlediğini söyledin 🥺"); }, false, nullptr},
+        {K::goodnight, "moon.stars.fill", [] { return T("İyi geceler dedin 🌙"); }, false, nullptr},
+        {K::knock, "hand.raised.fill", [] { return T("Karakterin onun camına vuracak ✊"); }, true,
+         nullptr},
+        {K::peek, "eyes", [] { return T("Karakterin onun ekranının altından bakacak 👀"); }, false,
+         nullptr},
+        {K::window, "macwindow", [] { return T("Karakterin onun penceresine oturacak 🪟"); },
+         false, nullptr},
+        {K::notch, "arrow.down.to.line", [] { return T("Karakterin onun notch'undan sarkacak 👋"); },
+         false, nullptr},
+    };
+    return sends;
+}
+
+// The flight always starts on the primary screen; its toast comes as it lands.
+void fly(const SceneSend& send, QPointF from, const QString& toast) {
+    const Screen primary = Geo::primary();
+    if (send.card) {
+        Portal::send(HandoffSession::card(send.card, 54), from, Screens::qtScreen(primary), toast);
+    } else {
+        Portal::send(Hearts::layer(40, primary.backingScale), from, Screens::qtScreen(primary),
+                     toast);
+    }
+}
+
+// The history item a sent kind leaves, as the kinds table names it.
+OutItem::Kind recorded(EventKind kind) {
+    return *OutItem::fromRaw(*EventKinds::info(kind).history);
+}
+
+void registerSenders(KindSenders& senders, std::function<CoupleCloud&()> cloud) {
+    using Result = KindSenders::Result;
+    for (const SceneSend& send : sceneSends()) {
+        senders.add(send.kind, [send, cloud](const KindSenders::Request& request) {
+            if (!SendGate::allow(EventKinds::coolDownKey(send.kind))) return Result{};
+            if (request.close) request.close();
+            // Said as the send finds the client, before the history hands it on.
+            const SendOutcome outcome = cloud().sendOutcome();
+            fly(send, request.from, outcome.toast(send.delivered(), SendOutcome::keptText()));
+            Outbox::shared().add(recorded(send.kind),
+                                 send.note ? std::optional<QString>(request.text) : std::nullopt);
+            if (send.stamp) StampBook::shared().count(send.stamp);
+            return Result{true, outcome};
+        });
+    }
+    senders.add(EventKind::onMyWay, [cloud](const KindSenders::Request& request) {
+        if (!SendGate::allow(EventKinds::coolDownKey(EventKind::onMyWay))) return Result{};
+        if (request.close) request.close();
+        return Result{true, OnMyWay::send(cloud(), request.minutes, request.text)};
+    });
 }
 
 // A voice note is a partner letter with the file attached; a failed download
@@ -125,4 +202,13 @@ void registerMomentKinds(KindReceivers& receivers, SceneDirector& director,
                         Surprise{.text = p.text, .lines = p.lines, .date = RunLoop::now()},
                         event.photoPath);
     });
+}
+
+void registerMomentSenders(KindSenders& senders) {
+    // The shared client as each send finds it.
+    registerSenders(senders, &CoupleCloud::shared);
+}
+
+void registerMomentSenders(KindSenders& senders, CoupleCloud& cloud) {
+    registerSenders(senders, [&cloud]() -> CoupleCloud& { return cloud; });
 }

@@ -1,8 +1,8 @@
 #include "moments/OnMyWay.h"
 
+#include "cloud/CoupleCloud.h"
 #include "cloud/StampBook.h"
 #include "moments/JourneyScene.h"
-#include "notes/CloudForward.h"
 #include "notes/Outbox.h"
 #include "notes/Portal.h"
 #include "notes/TimeLabel.h"
@@ -16,17 +16,23 @@
 #include <algorithm>
 #include <cmath>
 
-void OnMyWay::send(double minutes, const QString& note) {
+SendOutcome OnMyWay::send(double minutes, const QString& note) {
+    return send(CoupleCloud::shared(), minutes, note);
+}
+
+SendOutcome OnMyWay::send(CoupleCloud& cloud, double minutes, const QString& note) {
     QScreen* screen = QGuiApplication::primaryScreen();
     const double bounded =
         std::isfinite(minutes) ? std::clamp(minutes, 0.0, JourneyScene::kLongestMinutes) : 0;
     const QDateTime eta = RunLoop::now().addMSecs(qint64(std::llround(bounded * 60 * 1000)));
     const QString suffix = note.isEmpty() ? QString() : " · " + note;
     const QPointF center = screen ? QRectF(screen->geometry()).center() : QPointF();
-    Portal::send(HandoffSession::card("house.fill", 54), center, screen,
-                 CloudForward::toast(
-                     CoupleCloud::shared(),
-                     T("Ona haber verildi: %@'de evdesin 🏠", TimeLabel::clock(eta)) + suffix));
+    const SendOutcome outcome = cloud.sendOutcome();
+    Portal::send(
+        HandoffSession::card("house.fill", 54), center, screen,
+        outcome.toast(T("Ona haber verildi: %@'de evdesin 🏠", TimeLabel::clock(eta)) + suffix,
+                      SendOutcome::keptText()));
     StampBook::shared().award("on_my_way");
     Outbox::shared().add(OutItem::Kind::onMyWay, note, std::nullopt, std::nullopt, minutes);
+    return outcome;
 }

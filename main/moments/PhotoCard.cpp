@@ -1,8 +1,7 @@
 #include "moments/PhotoCard.h"
 
-#include "cloud/CoupleCloud.h"
 #include "notes/Handwriting.h"
-#include "notes/Outbox.h"
+#include "notes/NoteKinds.h"
 #include "notes/Portal.h"
 #include "platform/Lang.h"
 #include "platform/RunLoop.h"
@@ -219,8 +218,7 @@ void PhotoCard::love() {
     loved_ = true;
     const Screen s = Geo::primary();
     const QPointF centre = frame().center();
-    const SendOutcome outcome = CoupleCloud::shared().sendOutcome();
-    Outbox::shared().add(OutItem::Kind::liked, caption_.value_or(T("📷 Fotoğraf")));
+    const SendOutcome outcome = NoteKinds::sendLiked(caption_.value_or(T("📷 Fotoğraf")));
     Portal::send(Hearts::layer(40, s.backingScale), centre, Screens::qtScreen(s),
                  outcome.toast(T("Sevdiğini ona bildirdin ❤️"), SendOutcome::keptText()));
     close();

@@ -1,6 +1,8 @@
 #include "notes/NoteKinds.h"
 
+#include "cloud/CoupleCloud.h"
 #include "games/GameStore.h"
+#include "notes/Outbox.h"
 #include "notes/ReminderStore.h"
 #include "platform/Lang.h"
 #include "platform/RunLoop.h"
@@ -26,3 +28,18 @@ void registerNoteKinds(KindReceivers& receivers) {
         GameStore::announce(T("❤️ %@ notunu sevdi", GameStore::partnerName()));
     });
 }
+
+namespace NoteKinds {
+
+SendOutcome sendLiked(const QString& text) {
+    return sendLiked(CoupleCloud::shared(), text);
+}
+
+SendOutcome sendLiked(CoupleCloud& cloud, const QString& text) {
+    // Told as the send finds the client, before the history hands it on.
+    const SendOutcome outcome = cloud.sendOutcome();
+    Outbox::shared().add(OutItem::Kind::liked, text);
+    return outcome;
+}
+
+}  // namespace NoteKinds

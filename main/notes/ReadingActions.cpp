@@ -2,6 +2,7 @@
 
 #include "cloud/StampBook.h"
 #include "notes/CloudForward.h"
+#include "notes/NoteKinds.h"
 #include "notes/Outbox.h"
 #include "notes/ReminderStore.h"
 #include "platform/Lang.h"
@@ -35,9 +36,8 @@ void ReadingActions::opened() {
 std::optional<QString> ReadingActions::like() {
     if (liked_) return std::nullopt;
     liked_ = true;
-    // Said as the send finds the client, before the history hands it on.
-    const QString told = CloudForward::toast(cloud_, T("Sevdiğini ona bildirdin ❤️"));
-    Outbox::shared().add(OutItem::Kind::liked, reminder_.text);
+    const QString told = NoteKinds::sendLiked(cloud_, reminder_.text)
+                             .toast(T("Sevdiğini ona bildirdin ❤️"), SendOutcome::keptText());
     StampBook::shared().count("hearts");
     return told;
 }

@@ -18,18 +18,22 @@ struct Gate {
     ArrivalGate gate;
     double start = RunLoop::uptime();
     QStringList played;
-    QList<QStringList> batches;
+    QList<QStringList> batches;  // texts of each run, "kind: 1 2" when kinds are kept
     QList<double> batchTimes;
+    bool withKinds = false;
 
     double elapsed() const { return std::round((RunLoop::uptime() - start) * 1000) / 1000; }
 
-    Gate() {
+    // The shared list's entries come in runs, as their receiver plays them.
+    explicit Gate(QStringList inRuns = {"list"}) {
+        gate.comesInRuns = [inRuns](const QString& kind) { return inRuns.contains(kind); };
         gate.play = [this](const CloudEvent& e) {
             played << QString("%1 %2 @ %3").arg(e.kind, e.payload.text.value_or("")).arg(elapsed());
         };
-        gate.playList = [this](const QList<CloudEvent>& batch) {
+        gate.playRun = [this](const QList<CloudEvent>& batch) {
             QStringList texts;
             for (const CloudEvent& e : batch) texts << e.payload.text.value_or("");
+            if (withKinds) texts = QStringList{batch.first().kind + ": " + texts.join(' ')};
             batches << texts;
             batchTimes << elapsed();
         };
@@ -96,7 +100,7 @@ TEST(ArrivalGate, KindsAreGatedApartAndUngatedKindsPassAtOnce) {
 }
 
 TEST(ArrivalGate, ListEntriesArrivingTogetherMakeOneBatch) {
-    const double pause = ArrivalGate::kListPause, longest = ArrivalGate::kListLongest;
+    const double pause = ArrivalGate::kRunPause, longest = ArrivalGate::kRunLongest;
     struct Row {
         const char* name;
         QList<double> at;
@@ -134,4 +138,19 @@ TEST(ArrivalGate, ListEntriesArrivingTogetherMakeOneBatch) {
             EXPECT_EQ(all.last(), QString::number(row.at.size()));
         }
     }
+}
+
+TEST(ArrivalGate, EachKindThatComesInRunsGathersItsOwnRunAndOnlyThoseWait) {
+    const double pause = ArrivalGate::kRunPause;
+    Gate g({"list", "sync"});
+    g.withKinds = true;
+    g.arrive("list", {0, 1});
+    g.arrive("sync", {1.5});
+    g.arrive("note", {1.6});
+    EXPECT_EQ(g.gate.waiting(), 3);
+    RunLoop::advance(2 * ArrivalGate::kRunLongest);
+    EXPECT_EQ(g.batches, (QList<QStringList>{{"list: 1 2"}, {"sync: 1"}}));
+    EXPECT_EQ(g.batchTimes, (QList<double>{1 + pause, 1.5 + pause}));
+    EXPECT_EQ(g.played, QStringList{"note 1 @ 1.6"});
+    EXPECT_EQ(g.gate.waiting(), 0);
 }

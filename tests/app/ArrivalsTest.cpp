@@ -316,7 +316,7 @@ TEST(Arrivals, EventsReachTheirStoresAndNothingElse) {
     };
     for (const Row& row : rows) {
         a.delegate.arrivals().receive(row.event);
-        RunLoop::advance(ArrivalGate::kListPause);  // a list entry's card waits for its batch
+        RunLoop::advance(ArrivalGate::kRunPause);  // a list entry's card waits for its batch
         row.check();
     }
     EXPECT_EQ(int(store.items().size()), before + 4);

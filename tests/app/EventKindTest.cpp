@@ -36,6 +36,19 @@ TEST(EventKinds, EveryPlayedKindHasAReceiverOnceLaunchIsWired) {
     }
 }
 
+TEST(EventKinds, TheShellSendsEachGatedHistoryKindThroughItsFeaturesSender) {
+    AppDelegate delegate({"zinvo", "--cloud-test"});
+    const QList<EventKind> sent = delegate.shell().sentKinds();
+    using K = EventKind;
+    EXPECT_EQ(sent, (QList<EventKind>{K::heart, K::missYou, K::goodnight, K::knock, K::peek,
+                                      K::window, K::notch, K::onMyWay}));
+    for (EventKind kind : sent) {
+        const EventKindInfo& r = EventKinds::info(kind);
+        EXPECT_EQ(r.sent, EventKindInfo::Sent::history) << r.wire.toStdString();
+        EXPECT_TRUE(r.coolDown) << r.wire.toStdString() << " is sent ungated";
+    }
+}
+
 TEST(EventKinds, EveryHistoryKindIsARowAndTheReverse) {
     for (OutItem::Kind kind : OutItem::allKinds()) {
         const QString raw = OutItem::rawValue(kind);

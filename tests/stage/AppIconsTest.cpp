@@ -57,8 +57,9 @@ TEST(AppIcons, EveryIconNameUsedInTheProgramResolves) {
     const QRegularExpression iconNames(
         R"re("((?:nav|send|share|tool|card|state|goal|game)_[a-z_]+|app_logo)")re");
     const QRegularExpression calls(
-        R"re((?:AppIcon|AppIcons::image|AppIcons::symbol|HandoffSession::card|flyCard)\(\s*"([^"]+)")re");
-    const QRegularExpression sceneCards(R"re(scene\(\s*"[^"]+",\s*"([^"]+)")re");
+        R"re((?:AppIcon|AppIcons::image|AppIcons::symbol|HandoffSession::card)\(\s*"([^"]+)")re");
+    // The cards of the moments' send table: {K::kind, "symbol", ...}.
+    const QRegularExpression sceneCards(R"re(\{K::\w+,\s*"([^"]+)")re");
     QStringList checked;
     QDirIterator it(TestEnv::sourceDir() + "/main", {"*.cpp", "*.h"}, QDir::Files,
                     QDirIterator::Subdirectories);
@@ -78,6 +79,7 @@ TEST(AppIcons, EveryIconNameUsedInTheProgramResolves) {
     }
     EXPECT_TRUE(checked.contains("app_logo")) << "the scan sees the program's own uses";
     EXPECT_TRUE(checked.contains("hand.raised.fill"));
+    EXPECT_TRUE(checked.contains("moon.stars.fill"));
 }
 
 TEST(AppIcons, ASymbolAndItsIconNameShareOneCachedImage) {

@@ -1,0 +1,101 @@
+// What the moments' senders do for each kind the home panel sends by name,
+// without the shell: the cool-down, the history, the stamps and what the
+// send came to.
+#include "cloud/CoupleCloud.h"
+#include "cloud/KindSenders.h"
+#include "cloud/StampBook.h"
+#include "moments/MomentKinds.h"
+#include "notes/Outbox.h"
+#include "platform/EventKind.h"
+#include "stage/SendGate.h"
+#include "support/SendClients.h"
+#include "support/TestEnv.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const struct Row {
+    EventKind kind;
+    KindSenders::Request request;
+    OutItem::Kind recorded;
+    std::optional<QString> text;  // as the history keeps it
+    std::optional<double> minutes;
+    qint64 hearts;  // added to the stamp book's heart counter
+} kRows[] = {
+    {EventKind::heart, {.text = "ignored"}, OutItem::Kind::heart, std::nullopt, std::nullopt, 1},
+    {EventKind::missYou, {}, OutItem::Kind::missYou, std::nullopt, std::nullopt, 0},
+    {EventKind::goodnight, {}, OutItem::Kind::goodnight, std::nullopt, std::nullopt, 0},
+    {EventKind::knock, {.text = " Kapıyı aç "}, OutItem::Kind::knock, "Kapıyı aç", std::nullopt, 0},
+    {EventKind::knock, {}, OutItem::Kind::knock, std::nullopt, std::nullopt, 0},
+    {EventKind::peek, {}, OutItem::Kind::peek, std::nullopt, std::nullopt, 0},
+    {EventKind::window, {}, OutItem::Kind::window, std::nullopt, std::nullopt, 0},
+    {EventKind::notch, {}, OutItem::Kind::notch, std::nullopt, std::nullopt, 0},
+    {EventKind::onMyWay, {.minutes = 25}, OutItem::Kind::onMyWay, std::nullopt, 25, 0},
+};
+
+}  // namespace
+
+TEST(SceneSend, TheMomentsRegisterASenderForEachSceneKindAndTheJourney) {
+    SendClients clients;
+    KindSenders senders;
+    registerMomentSenders(senders, clients.offline(true));
+    using K = EventKind;
+    EXPECT_EQ(senders.kinds(), (QList<EventKind>{K::heart, K::missYou, K::goodnight, K::knock,
+                                                 K::peek, K::window, K::notch, K::onMyWay}));
+    // A kind no feature sends from here is not sent, and nothing is kept.
+    Outbox::shared().clear();
+    EXPECT_FALSE(senders.send(K::note).sent);
+    EXPECT_TRUE(Outbox::shared().items().isEmpty());
+}
+
+TEST(SceneSend, AMomentGoesOncePerCoolDownAndIsKeptInTheHistoryWhetherPairedOrNot) {
+    VirtualTime time;
+    SendClients clients;
+    const struct {
+        const char* name;
+        bool pairedKnown;
+        bool coolingDown;  // one of the same kind went a moment ago
+        bool sent;
+        SendOutcome outcome;
+    } states[] = {
+        // Without a pair it stays in the history here, as the toast says.
+        {"unpaired", false, false, true, SendOutcome::notPaired()},
+        {"offline", true, false, true, SendOutcome::waiting()},
+        {"cooling down", true, true, false, SendOutcome{}},
+    };
+    for (const auto& state : states) {
+        KindSenders senders;
+        registerMomentSenders(senders, clients.offline(state.pairedKnown));
+        for (const Row& row : kRows) {
+            SCOPED_TRACE(std::string(state.name) + ", " + EventKinds::wire(row.kind).toStdString());
+            SendGate::resetForTesting();
+            Outbox::shared().clear();
+            const QString key = EventKinds::coolDownKey(row.kind);
+            if (state.coolingDown) {
+                ASSERT_TRUE(SendGate::allow(key));
+            }
+            const qint64 hearts = StampBook::shared().counter("hearts");
+            int closed = 0;
+            KindSenders::Request request = row.request;
+            request.close = [&closed] { ++closed; };
+
+            const KindSenders::Result result = senders.send(row.kind, request);
+            EXPECT_EQ(result.sent, state.sent);
+            EXPECT_EQ(result.outcome, state.outcome);
+            EXPECT_EQ(closed, state.sent ? 1 : 0);
+            EXPECT_EQ(StampBook::shared().counter("hearts") - hearts, state.sent ? row.hearts : 0);
+            ASSERT_EQ(Outbox::shared().items().size(), state.sent ? 1 : 0);
+            if (state.sent) {
+                const OutItem& kept = Outbox::shared().items()[0];
+                EXPECT_EQ(kept.kind, row.recorded);
+                EXPECT_EQ(kept.text, row.text);
+                EXPECT_EQ(kept.minutes, row.minutes);
+                // The cool-down is spent.
+                EXPECT_FALSE(SendGate::allow(key));
+            }
+            RunLoop::advance(5);  // the flight lands and its toast goes
+        }
+    }
+    Outbox::shared().clear();
+}
