@@ -30,36 +30,37 @@ std::array<int, 3> boxRadii(double sigma) {
     return r;
 }
 
-// One horizontal box pass over premultiplied ARGB rows, from src into dst.
+// One box pass over premultiplied ARGB lines, rows or columns, from src into
+// dst. Walks the pixels by pointer: asking the image for each pixel's line
+// costs more than the sums.
 void boxPass(const QImage& src, QImage& dst, int radius, bool horizontal) {
     const int w = src.width(), h = src.height();
     const int lines = horizontal ? h : w, length = horizontal ? w : h;
     const double scale = 1.0 / (2 * radius + 1);
+    const uchar* from = src.constBits();
+    uchar* to = dst.bits();
+    const qsizetype fromLine = src.bytesPerLine(), toLine = dst.bytesPerLine();
+    // Bytes from one pixel of a line to the next, and from one line to the next.
+    const qsizetype fromStep = horizontal ? 4 : fromLine, toStep = horizontal ? 4 : toLine;
+    const qsizetype fromNext = horizontal ? fromLine : 4, toNext = horizontal ? toLine : 4;
     for (int line = 0; line < lines; ++line) {
-        auto at = [&](const QImage& img, int i) -> const uchar* {
-            int x = horizontal ? i : line, y = horizontal ? line : i;
-            return img.constScanLine(y) + x * 4;
-        };
-        auto out = [&](int i) -> uchar* {
-            int x = horizontal ? i : line, y = horizontal ? line : i;
-            return dst.scanLine(y) + x * 4;
-        };
+        const uchar* in = from + line * fromNext;
+        uchar* out = to + line * toNext;
         int sum[4] = {0, 0, 0, 0};
-        for (int i = -radius; i <= radius; ++i) {
-            if (i < 0 || i >= length) continue;
-            const uchar* p = at(src, i);
+        for (int i = 0; i <= std::min(radius, length - 1); ++i) {
+            const uchar* p = in + i * fromStep;
             for (int c = 0; c < 4; ++c) sum[c] += p[c];
         }
         for (int i = 0; i < length; ++i) {
-            uchar* o = out(i);
+            uchar* o = out + i * toStep;
             for (int c = 0; c < 4; ++c) o[c] = uchar(std::clamp(int(sum[c] * scale + 0.5), 0, 255));
-            int add = i + radius + 1, drop = i - radius;
+            const int add = i + radius + 1, drop = i - radius;
             if (add < length) {
-                const uchar* p = at(src, add);
+                const uchar* p = in + add * fromStep;
                 for (int c = 0; c < 4; ++c) sum[c] += p[c];
             }
             if (drop >= 0) {
-                const uchar* p = at(src, drop);
+                const uchar* p = in + drop * fromStep;
                 for (int c = 0; c < 4; ++c) sum[c] -= p[c];
             }
         }
