@@ -30,38 +30,59 @@ std::array<int, 3> boxRadii(double sigma) {
     return r;
 }
 
-// One horizontal box pass over premultiplied ARGB rows, from src into dst.
+// One box pass over premultiplied ARGB rows or columns, from src into dst:
+// each channel becomes the mean of the 2 * radius + 1 values around it
+// (none beyond the edges). Walks the pixels by pointer, columns a row at a
+// time, and looks the rounded means up: asking the image for each pixel's
+// line, walking down columns and rounding each mean anew cost more than the sums.
 void boxPass(const QImage& src, QImage& dst, int radius, bool horizontal) {
     const int w = src.width(), h = src.height();
-    const int lines = horizontal ? h : w, length = horizontal ? w : h;
-    const double scale = 1.0 / (2 * radius + 1);
-    for (int line = 0; line < lines; ++line) {
-        auto at = [&](const QImage& img, int i) -> const uchar* {
-            int x = horizontal ? i : line, y = horizontal ? line : i;
-            return img.constScanLine(y) + x * 4;
-        };
-        auto out = [&](int i) -> uchar* {
-            int x = horizontal ? i : line, y = horizontal ? line : i;
-            return dst.scanLine(y) + x * 4;
-        };
-        int sum[4] = {0, 0, 0, 0};
-        for (int i = -radius; i <= radius; ++i) {
-            if (i < 0 || i >= length) continue;
-            const uchar* p = at(src, i);
-            for (int c = 0; c < 4; ++c) sum[c] += p[c];
+    const int window = 2 * radius + 1;
+    const double scale = 1.0 / window;
+    std::vector<uchar> mean(size_t(255 * window + 1));
+    for (size_t sum = 0; sum < mean.size(); ++sum)
+        mean[sum] = uchar(std::clamp(int(double(sum) * scale + 0.5), 0, 255));
+    const uchar* from = src.constBits();
+    uchar* to = dst.bits();
+    const qsizetype fromLine = src.bytesPerLine(), toLine = dst.bytesPerLine();
+    if (horizontal) {
+        for (int y = 0; y < h; ++y) {
+            const uchar* in = from + y * fromLine;
+            uchar* out = to + y * toLine;
+            int sum[4] = {0, 0, 0, 0};
+            for (int i = 0; i <= std::min(radius, w - 1); ++i) {
+                for (int c = 0; c < 4; ++c) sum[c] += in[4 * i + c];
+            }
+            for (int i = 0; i < w; ++i) {
+                for (int c = 0; c < 4; ++c) out[4 * i + c] = mean[size_t(sum[c])];
+                const int add = i + radius + 1, drop = i - radius;
+                if (add < w) {
+                    for (int c = 0; c < 4; ++c) sum[c] += in[4 * add + c];
+                }
+                if (drop >= 0) {
+                    for (int c = 0; c < 4; ++c) sum[c] -= in[4 * drop + c];
+                }
+            }
         }
-        for (int i = 0; i < length; ++i) {
-            uchar* o = out(i);
-            for (int c = 0; c < 4; ++c) o[c] = uchar(std::clamp(int(sum[c] * scale + 0.5), 0, 255));
-            int add = i + radius + 1, drop = i - radius;
-            if (add < length) {
-                const uchar* p = at(src, add);
-                for (int c = 0; c < 4; ++c) sum[c] += p[c];
-            }
-            if (drop >= 0) {
-                const uchar* p = at(src, drop);
-                for (int c = 0; c < 4; ++c) sum[c] -= p[c];
-            }
+        return;
+    }
+    const int values = 4 * w;
+    std::vector<int> sums(size_t(values), 0);
+    for (int i = 0; i <= std::min(radius, h - 1); ++i) {
+        const uchar* row = from + i * fromLine;
+        for (int k = 0; k < values; ++k) sums[size_t(k)] += row[k];
+    }
+    for (int y = 0; y < h; ++y) {
+        uchar* out = to + y * toLine;
+        for (int k = 0; k < values; ++k) out[k] = mean[size_t(sums[size_t(k)])];
+        const int add = y + radius + 1, drop = y - radius;
+        if (add < h) {
+            const uchar* row = from + add * fromLine;
+            for (int k = 0; k < values; ++k) sums[size_t(k)] += row[k];
+        }
+        if (drop >= 0) {
+            const uchar* row = from + drop * fromLine;
+            for (int k = 0; k < values; ++k) sums[size_t(k)] -= row[k];
         }
     }
 }

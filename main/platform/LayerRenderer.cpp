@@ -72,10 +72,9 @@ QCache<quint64, QImage>& sharedImages() {
 }
 
 // Prepared frames of squashing and swaying images: a scene's moves repeat
-// within two megabytes (most sizes of a growing image are drawn once), and
-// an idle program keeps none of them.
+// within the budget, and an idle program keeps none of them.
 QCache<quint64, QImage>& sharedFrames() {
-    static QCache<quint64, QImage> cache(2 * 1024 * 1024);  // bytes
+    static QCache<quint64, QImage> cache(LayerRenderer::kPreparedFrameBudget);  // bytes
     return cache;
 }
 

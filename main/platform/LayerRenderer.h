@@ -25,7 +25,10 @@ QRegion damage(const Layer& root, double height, double time);
 
 // Forgets the frames prepared for images that squash or sway.
 void releasePreparedFrames();
-// What the prepared frames hold now, in bytes (kept within a fixed budget).
+// What the prepared frames hold now, in bytes, kept within this budget: a
+// scene's squashes and sways repeat their sizes and turns, and a budget
+// smaller than one scene's set makes every repeat prepare its frame again.
+constexpr qint64 kPreparedFrameBudget = 16 * 1024 * 1024;
 qint64 preparedFrameBytes();
 
 }  // namespace LayerRenderer

@@ -191,14 +191,14 @@ TEST(LayerRenderer, ImagesPreparedAtAnotherSizeAreSharedBoundedAndReplaced) {
 
     // A growing sprite shows a new size on every frame: the frames kept stay
     // within their budget.
-    QImage large = stripes(QColor(220, 30, 30)).scaled(360, 240);
+    QImage large = stripes(QColor(220, 30, 30)).scaled(720, 480);
     first->setContents(large);
-    for (int w = 100; w < 340; w += 4) {
+    for (int w = 100; w < 680; w += 4) {
         first->setFrame(QRectF(0, 0, w, w * 2 / 3));
         render();
         render();
     }
-    EXPECT_LE(LayerRenderer::preparedFrameBytes(), 2 * 1024 * 1024);
-    EXPECT_GT(LayerRenderer::preparedFrameBytes(), 1024 * 1024);
+    EXPECT_LE(LayerRenderer::preparedFrameBytes(), LayerRenderer::kPreparedFrameBudget);
+    EXPECT_GT(LayerRenderer::preparedFrameBytes(), LayerRenderer::kPreparedFrameBudget / 2);
     LayerRenderer::releasePreparedFrames();
 }
