@@ -1,5 +1,6 @@
 #include "HttpListener.h"
 
+#include "EpollDispatcher.h"
 #include "HttpReply.h"
 #include "HttpRequest.h"
 #include "PeerAddress.h"
@@ -160,6 +161,8 @@ class HttpLane : public QObject, public std::enable_shared_from_this<HttpLane> {
   public:
     explicit HttpLane(HttpListener& listener) : listener_(listener) {
         thread_.setObjectName(QStringLiteral("http"));
+        // A lane holds hundreds of sockets, realtime ones included.
+        thread_.setEventDispatcher(new EpollDispatcher);
         moveToThread(&thread_);
         thread_.start();
     }
