@@ -257,7 +257,8 @@ int EpollDispatcher::activateTimers() {
         }
         // A late round does not fire a repeating timer in a burst to catch up.
         const qint64 interval = timer->interval * 1'000'000;
-        const qint64 next = timer->dueNs + interval > now ? timer->dueNs + interval : now + interval;
+        const qint64 next =
+            timer->dueNs + interval > now ? timer->dueNs + interval : now + interval;
         schedule(id, *timer, next);
         timer->firing = true;  // a nested loop does not fire it again meanwhile
         QTimerEvent event(id);

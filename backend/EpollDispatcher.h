@@ -74,7 +74,7 @@ class EpollDispatcher : public QAbstractEventDispatcher {
     // Notifiers found ready and not yet activated; one unregistered
     // meanwhile is taken off.
     QList<QSocketNotifier*> pending_;
-    QHash<int, Timer> timers_;  // by id
+    QHash<int, Timer> timers_;        // by id
     std::multimap<qint64, int> due_;  // due time in ns -> timer id
     quint64 nextSerial_ = 1;
 };

@@ -274,10 +274,12 @@ std::optional<HttpReply> RestApi::insertEvent(const QJsonObject& row, const Rest
                             photo.isString() ? QVariant(photo.toString()) : QVariant(),
                             clock_.timestamp()};
     const bool representation = prefer.representation;
-    events_.add(std::move(stored), [done, representation](const std::optional<QByteArray>& record) {
-        if (!record) return done(HttpReply::error(500, "Could not store the event"));
+    events_.add(std::move(stored), [done, representation](const EventWriter::Written& written) {
+        // The pair ended after the request was checked.
+        if (written.refused) return done(forbidden("Events go only into your own pair"));
+        if (!written.record) return done(HttpReply::error(500, "Could not store the event"));
         if (!representation) return done(HttpReply::empty(201));
-        HttpReply reply = HttpReply::bytes('[' + *record + ']', "application/json");
+        HttpReply reply = HttpReply::bytes('[' + *written.record + ']', "application/json");
         reply.status = 201;
         done(reply);
     });
