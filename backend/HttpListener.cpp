@@ -4,6 +4,7 @@
 #include "HttpReply.h"
 #include "HttpRequest.h"
 #include "PeerAddress.h"
+#include "ThreadInbox.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -163,6 +164,7 @@ class HttpLane : public QObject, public std::enable_shared_from_this<HttpLane> {
         thread_.setObjectName(QStringLiteral("http"));
         // A lane holds hundreds of sockets, realtime ones included.
         thread_.setEventDispatcher(new EpollDispatcher);
+        inbox_ = new ThreadInbox(this);
         moveToThread(&thread_);
         thread_.start();
     }
@@ -176,10 +178,13 @@ class HttpLane : public QObject, public std::enable_shared_from_this<HttpLane> {
     }
 
     void adopt(qintptr descriptor, const std::optional<QSslConfiguration>& tls);
+    // Answers from the listener's thread come through here, many to an event.
+    ThreadInbox& inbox() { return *inbox_; }
 
   private:
     HttpListener& listener_;
     QThread thread_;
+    ThreadInbox* inbox_;
 };
 
 // One client connection, from its first byte to its close. It lives on its
@@ -307,21 +312,15 @@ class HttpConnection : public QObject {
         HttpListener* listener = &listener_;
         // Read and cleared only on this thread; the answer comes back here.
         QPointer<HttpConnection> self(this);
-        QMetaObject::invokeMethod(
-            listener,
-            [listener, lane = lane_, self, request = std::move(head_->request)] {
-                listener->handler_(request, [lane, self](const HttpReply& reply) {
-                    const auto alive = lane.lock();
-                    if (!alive) return;
-                    QMetaObject::invokeMethod(
-                        alive.get(),
-                        [self, reply] {
-                            if (self) self->answer(reply);
-                        },
-                        Qt::QueuedConnection);
+        listener->inbox_->post([listener, lane = lane_, self, request = std::move(head_->request)] {
+            listener->handler_(request, [lane, self](const HttpReply& reply) {
+                const auto alive = lane.lock();
+                if (!alive) return;
+                alive->inbox().post([self, reply] {
+                    if (self) self->answer(reply);
                 });
-            },
-            Qt::QueuedConnection);
+            });
+        });
     }
 
     void written() {
@@ -440,7 +439,10 @@ void HttpConnection::answer(const HttpReply& reply) {
 }
 
 HttpListener::HttpListener(Limits limits, Handler handler, QObject* parent)
-    : QTcpServer(parent), limits_(std::move(limits)), handler_(std::move(handler)) {
+    : QTcpServer(parent),
+      limits_(std::move(limits)),
+      handler_(std::move(handler)),
+      inbox_(new ThreadInbox(this)) {
     // Many clients may connect at once while the server is busy; beyond the
     // kernel's queue of unaccepted connections, a client that thinks it is
     // connected is dropped later without a word.

@@ -7,6 +7,7 @@
 #include "PeerAddress.h"
 #include "RestTable.h"
 #include "Secrets.h"
+#include "ThreadInbox.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -151,9 +152,8 @@ class RealtimeDoor : public QWebSocketServer {
                 link->setParent(this);
                 QMetaObject::invokeMethod(
                     owner,
-                    [owner, id, link, url = socket->requestUrl(), peer = socket->peerAddress()] {
-                        owner->accept(id, link, url, peer);
-                    },
+                    [owner, id, link, inbox = &inbox_, url = socket->requestUrl(),
+                     peer = socket->peerAddress()] { owner->accept(id, link, inbox, url, peer); },
                     Qt::QueuedConnection);
             }
         });
@@ -163,6 +163,8 @@ class RealtimeDoor : public QWebSocketServer {
 
   private:
     const Realtime* owner_;
+    // What Realtime sends to this thread's links, in the order it decided it.
+    ThreadInbox inbox_;
 };
 
 Realtime::Realtime(Auth& auth, const Clock& clock, const BackendSettings& settings, QObject* parent)
@@ -187,10 +189,10 @@ Realtime::~Realtime() {
     shutdown();
 }
 
-void Realtime::accept(quint64 id, RealtimeLink* link, const QUrl& url, const QHostAddress& peer) {
-    const auto refuse = [link](QWebSocketProtocol::CloseCode code, const QString& reason) {
-        QMetaObject::invokeMethod(
-            link, [link, code, reason] { link->refuse(code, reason); }, Qt::QueuedConnection);
+void Realtime::accept(quint64 id, RealtimeLink* link, ThreadInbox* inbox, const QUrl& url,
+                      const QHostAddress& peer) {
+    const auto refuse = [link, inbox](QWebSocketProtocol::CloseCode code, const QString& reason) {
+        inbox->post([link, code, reason] { link->refuse(code, reason); });
     };
     // The key travels in the address: browsers' websockets cannot set headers.
     const QUrlQuery query(url);
@@ -211,7 +213,7 @@ void Realtime::accept(quint64 id, RealtimeLink* link, const QUrl& url, const QHo
     }
     ++perAddress_[address];
     const qint64 now = clock_.elapsedMs();
-    Connection connection{link, id, address, {}, now, now};
+    Connection connection{link, inbox, id, address, {}, now, now};
     connection.arrays = version == "2.0.0";
     sockets_.insert(id, connection);
     if (!sweepTimer_.isActive()) sweepTimer_.start();
@@ -227,14 +229,12 @@ void Realtime::send(Connection& c, const QJsonObject& message) {
 
 void Realtime::sendText(Connection& c, const QByteArray& text) {
     RealtimeLink* link = c.link;
-    QMetaObject::invokeMethod(
-        link, [link, text] { link->send(text); }, Qt::QueuedConnection);
+    c.inbox->post([link, text] { link->send(text); });
 }
 
 void Realtime::close(Connection& c, QWebSocketProtocol::CloseCode code, const QString& reason) {
     RealtimeLink* link = c.link;
-    QMetaObject::invokeMethod(
-        link, [link, code, reason] { link->close(code, reason); }, Qt::QueuedConnection);
+    c.inbox->post([link, code, reason] { link->close(code, reason); });
 }
 
 void Realtime::reply(Connection& c, const QJsonObject& message, const QString& status,
@@ -442,7 +442,8 @@ void Realtime::drop(quint64 id) {
         perAddress_.erase(count);
     }
     // Deleted on its thread, after what was posted to it before.
-    it->link->deleteLater();
+    RealtimeLink* link = it->link;
+    it->inbox->post([link] { delete link; });
     sockets_.erase(it);
     // Nothing to sweep until the next socket comes.
     if (sockets_.isEmpty()) sweepTimer_.stop();
