@@ -312,8 +312,12 @@ class HttpConnection : public QObject {
         HttpListener* listener = &listener_;
         // Read and cleared only on this thread; the answer comes back here.
         QPointer<HttpConnection> self(this);
-        listener->inbox_->post([listener, lane = lane_, self, request = std::move(head_->request)] {
-            listener->handler_(request, [lane, self](const HttpReply& reply) {
+        // Kept here until the next request, so the handler's thread, done
+        // with it long before, is rarely the one that frees it: freeing
+        // another thread's memory takes that thread's allocator lock.
+        handled_ = std::make_shared<const HttpRequest>(std::move(head_->request));
+        listener->inbox_->post([listener, lane = lane_, self, request = handled_] {
+            listener->handler_(*request, [lane, self](const HttpReply& reply) {
                 const auto alive = lane.lock();
                 if (!alive) return;
                 alive->inbox().post([self, reply] {
@@ -421,6 +425,7 @@ class HttpConnection : public QObject {
     State state_ = State::Head;
     bool headStarted_ = false;
     std::optional<Head> head_;
+    std::shared_ptr<const HttpRequest> handled_;  // the last one given to the handler
     qint64 bodyLeft_ = 0;
     std::shared_ptr<QFile> file_;
     bool closeAfter_ = false;

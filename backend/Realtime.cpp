@@ -353,10 +353,18 @@ void Realtime::publishEvent(const QString& coupleId, const QByteArray& record,
     if (subscribers.isEmpty()) return;
     // Assembled once by hand, keys in the order QJsonObject writes them.
     static const QByteArray columns = QJsonDocument(eventColumns()).toJson(QJsonDocument::Compact);
-    const QByteArray dataText =
-        "{\"columns\":" + columns + ",\"commit_timestamp\":" + jsonString(createdAt) +
-        ",\"errors\":null,\"eventType\":\"INSERT\",\"new\":" + record + ",\"record\":" + record +
-        ",\"schema\":\"public\",\"table\":\"events\",\"type\":\"INSERT\"}";
+    // Appended into one buffer each: chains of + made a temporary per piece.
+    QByteArray dataText;
+    dataText.reserve(columns.size() + 2 * record.size() + 200);
+    dataText.append("{\"columns\":")
+        .append(columns)
+        .append(",\"commit_timestamp\":")
+        .append(jsonString(createdAt))
+        .append(",\"errors\":null,\"eventType\":\"INSERT\",\"new\":")
+        .append(record)
+        .append(",\"record\":")
+        .append(record)
+        .append(",\"schema\":\"public\",\"table\":\"events\",\"type\":\"INSERT\"}");
     const QString topicName = kTopicPrefix + coupleId;
     const QByteArray topic = topicName.toUtf8();
     const QDateTime now = clock_.now();
@@ -373,14 +381,21 @@ void Realtime::publishEvent(const QString& coupleId, const QByteArray& record,
             continue;
         }
         // Assembled by hand: the data part is the same for every subscriber.
-        const QByteArray payload = "{\"data\":" + dataText + ",\"ids\":[" +
-                                   QByteArray::number(channel->subscriptionId) + "]}";
-        if (c.arrays) {
-            sendText(c, "[null,null,\"" + topic + "\",\"postgres_changes\"," + payload + "]");
-        } else {
-            sendText(c, "{\"topic\":\"" + topic + "\",\"event\":\"postgres_changes\",\"payload\":" +
-                            payload + ",\"ref\":null}");
-        }
+        QByteArray text;
+        text.reserve(dataText.size() + topic.size() + 120);
+        if (c.arrays)
+            text.append("[null,null,\"").append(topic).append("\",\"postgres_changes\",");
+        else
+            text.append("{\"topic\":\"")
+                .append(topic)
+                .append("\",\"event\":\"postgres_changes\",\"payload\":");
+        text.append("{\"data\":")
+            .append(dataText)
+            .append(",\"ids\":[")
+            .append(QByteArray::number(channel->subscriptionId))
+            .append("]}");
+        text.append(c.arrays ? "]" : ",\"ref\":null}");
+        sendText(c, text);
     }
 }
 
