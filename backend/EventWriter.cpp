@@ -85,6 +85,12 @@ void EventWriter::flush() {
     pending_.clear();
 }
 
+// Prepared once for the writer's connection: preparing even BEGIN and
+// COMMIT again for every group cost as much as its rows.
+struct EventWriter::Statements {
+    QSqlQuery insert, begin, commit, rollback;
+};
+
 void EventWriter::run() {
     const QString name =
         QStringLiteral("events-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -93,10 +99,18 @@ void EventWriter::run() {
         connection.setDatabaseName(db_.file());
         QString error;
         const bool open = connection.open() && db_.configure(connection, &error);
-        QSqlQuery insert(connection);
-        if (!open || !insert.prepare(kInsert)) {
+        // Gone before the connection closes.
+        std::optional<Statements> statements;
+        statements.emplace(Statements{QSqlQuery(connection), QSqlQuery(connection),
+                                      QSqlQuery(connection), QSqlQuery(connection)});
+        const bool ready = open && statements->insert.prepare(kInsert) &&
+                           statements->begin.prepare("BEGIN IMMEDIATE") &&
+                           statements->commit.prepare("COMMIT") &&
+                           statements->rollback.prepare("ROLLBACK");
+        if (!ready) {
             // Every row handed over is answered as failed.
-            logError(open ? insert.lastError().text() : error + connection.lastError().text());
+            logError(open ? statements->insert.lastError().text()
+                          : error + connection.lastError().text());
         }
         QMutexLocker lock(&mutex_);
         while (true) {
@@ -105,7 +119,7 @@ void EventWriter::run() {
             QList<Pending> group;
             group.swap(handed_);
             lock.unlock();
-            if (open) store(group, connection, insert);
+            if (ready) store(group, *statements);
             lock.relock();
             if (committed_.isEmpty())
                 committed_.swap(group);
@@ -117,16 +131,18 @@ void EventWriter::run() {
             }
         }
         lock.unlock();
-        insert = QSqlQuery();
+        statements.reset();
         connection.close();
     }
     QSqlDatabase::removeDatabase(name);
 }
 
-void EventWriter::store(QList<Pending>& group, QSqlDatabase& connection, QSqlQuery& insert) {
-    const auto run = [&connection](const char* sql) {
-        QSqlQuery q(connection);
-        return q.exec(QString::fromLatin1(sql));
+void EventWriter::store(QList<Pending>& group, Statements& statements) {
+    QSqlQuery& insert = statements.insert;
+    const auto run = [](QSqlQuery& q) {
+        const bool ok = q.exec();
+        q.finish();
+        return ok;
     };
     // The new row's id; 0 when its sender is not in the pair; none on an error.
     const auto insertRow = [&insert](const Row& row) -> std::optional<qint64> {
@@ -145,21 +161,21 @@ void EventWriter::store(QList<Pending>& group, QSqlDatabase& connection, QSqlQue
 
     QList<std::optional<qint64>> ids;
     ids.reserve(group.size());
-    bool stored = run("BEGIN IMMEDIATE");
+    bool stored = run(statements.begin);
     for (qsizetype i = 0; stored && i < group.size(); ++i) {
         ids.append(insertRow(group.at(i).row));
         stored = ids.last().has_value();
     }
-    if (!stored || !run("COMMIT")) {
-        run("ROLLBACK");
+    if (!stored || !run(statements.commit)) {
+        run(statements.rollback);
         // One bad row must not cost the others theirs: each goes alone.
         ids.clear();
         for (const Pending& p : std::as_const(group)) {
             std::optional<qint64> id;
-            if (run("BEGIN IMMEDIATE")) {
+            if (run(statements.begin)) {
                 id = insertRow(p.row);
-                if (!id || !run("COMMIT")) {
-                    run("ROLLBACK");
+                if (!id || !run(statements.commit)) {
+                    run(statements.rollback);
                     id.reset();
                 }
             }

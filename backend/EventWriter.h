@@ -14,8 +14,6 @@
 #include <optional>
 
 class Database;
-class QSqlDatabase;
-class QSqlQuery;
 class QThread;
 
 // Stores event rows in grouped commits on a thread of its own, with a
@@ -85,7 +83,8 @@ class EventWriter : public QObject {
 
     // On the writer's thread.
     void run();
-    void store(QList<Pending>& group, QSqlDatabase& connection, QSqlQuery& insert);
+    struct Statements;
+    void store(QList<Pending>& group, Statements& statements);
     // On the owner's thread: publishes and answers what was committed.
     void deliver();
     static QByteArray record(qint64 id, const Row& row);
