@@ -213,10 +213,24 @@ QByteArray EventWriter::record(qint64 id, const Row& row) {
     const QByteArray payload = row.payload.isEmpty() ? QByteArray("{}") : row.payload.toUtf8();
     const QByteArray photo =
         row.photoPath.isNull() ? QByteArray("null") : jsonString(row.photoPath.toString());
-    return "{\"couple_id\":" + jsonString(row.coupleId) +
-           ",\"created_at\":" + jsonString(row.createdAt) + ",\"id\":" + QByteArray::number(id) +
-           ",\"kind\":" + jsonString(row.kind) + ",\"payload\":" + payload +
-           ",\"photo_path\":" + photo + ",\"sender\":" + jsonString(row.sender) + '}';
+    QByteArray out;
+    out.reserve(payload.size() + photo.size() + 256);
+    out.append("{\"couple_id\":")
+        .append(jsonString(row.coupleId))
+        .append(",\"created_at\":")
+        .append(jsonString(row.createdAt))
+        .append(",\"id\":")
+        .append(QByteArray::number(id))
+        .append(",\"kind\":")
+        .append(jsonString(row.kind))
+        .append(",\"payload\":")
+        .append(payload)
+        .append(",\"photo_path\":")
+        .append(photo)
+        .append(",\"sender\":")
+        .append(jsonString(row.sender))
+        .append('}');
+    return out;
 }
 
 HttpReply EventWriter::busy() {
