@@ -201,6 +201,10 @@ void Database::close() {
 
 bool Database::configure(QSqlDatabase& connection, QString* error) const {
     const QStringList pragmas{
+        // Event inserts commit from a connection of their own (EventWriter):
+        // a write waits for the other's commit instead of failing. First, so
+        // the pragmas below wait too.
+        "PRAGMA busy_timeout=10000",
         "PRAGMA journal_mode=WAL",
         syncFull_ ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL",
         "PRAGMA foreign_keys=ON",
@@ -208,9 +212,6 @@ bool Database::configure(QSqlDatabase& connection, QString* error) const {
         "PRAGMA wal_autocheckpoint=0",
         // A restarted log is cut back to this size rather than kept at its largest.
         "PRAGMA journal_size_limit=8388608",
-        // Event inserts commit from a connection of their own (EventWriter):
-        // a write waits for the other's commit instead of failing.
-        "PRAGMA busy_timeout=10000",
     };
     for (const QString& pragma : pragmas) {
         QSqlQuery q(connection);

@@ -30,6 +30,8 @@ constexpr qint64 kReadBuffer = HttpListener::kMaxHeadBytes + 16 * 1024;
 // A streamed file is fed out while less than this waits to be sent.
 constexpr qint64 kFeedBelow = 256 * 1024;
 constexpr qint64 kFeedChunk = 64 * 1024;
+// A request answered is kept until the next one only below this size.
+constexpr qint64 kKeepBodyBelow = 64 * 1024;
 
 QByteArray reason(int status) {
     switch (status) {
@@ -434,6 +436,8 @@ class HttpConnection : public QObject {
 
 void HttpConnection::answer(const HttpReply& reply) {
     if (state_ != State::Busy) return;
+    // A large body is not held while the connection idles.
+    if (handled_ && handled_->body.size() > kKeepBodyBelow) handled_.reset();
     const bool close = !head_->keepAlive;
     file_ = reply.file;
     const qint64 length = file_ ? file_->size() - file_->pos() : reply.body.size();
