@@ -162,12 +162,12 @@ void BackendServer::dispatch(const HttpRequest& request, const Done& given) {
         given(reply);
     });
     // The update feed is fetched by the updater, which sends no key.
-    if (request.path == "/mac/version.json") return done(updateFeed());
+    if (request.path == QLatin1String("/mac/version.json")) return done(updateFeed());
     if (request.path == kWebsocketPath) {
         return done(HttpReply::error(426, "This address takes websocket connections"));
     }
 
-    if (!Secrets::equal(request.header("apikey"), settings_.publishableKey.toUtf8())) {
+    if (!Secrets::equal(request.header("apikey"), publishableKey_)) {
         return done(HttpReply::error(401, "Invalid API key", "invalid_api_key"));
     }
     // Bodies beyond their limit never get here: HttpListener refuses them
@@ -175,24 +175,24 @@ void BackendServer::dispatch(const HttpRequest& request, const Done& given) {
 
     // Refused before the token is even checked: a server that is behind
     // sheds inserts at the least cost.
-    if (request.method == "POST" && request.path == "/rest/v1/events" && !rest_->admitsEvents())
-        return done(EventWriter::busy());
+    if (isEventInsert(request) && !rest_->admitsEvents()) return done(EventWriter::busy());
 
-    if (request.path == "/auth/v1/signup") return done(auth_->signup(request));
-    if (request.path == "/auth/v1/token") return done(auth_->token(request));
-    if (request.path == "/auth/v1/logout") return done(auth_->logout(request));
-    if (settings_.testClock && request.path == "/test/v1/clock") return done(advanceClock(request));
+    if (request.path == QLatin1String("/auth/v1/signup")) return done(auth_->signup(request));
+    if (request.path == QLatin1String("/auth/v1/token")) return done(auth_->token(request));
+    if (request.path == QLatin1String("/auth/v1/logout")) return done(auth_->logout(request));
+    if (settings_.testClock && request.path == QLatin1String("/test/v1/clock"))
+        return done(advanceClock(request));
 
     struct Area {
-        QString prefix;
+        QLatin1String prefix;
         std::function<void(const Caller&, const QString&)> handler;
     };
     const Area areas[] = {
-        {"/rest/v1/",
+        {QLatin1String("/rest/v1/"),
          [&](const Caller& c, const QString& rest) { rest_->handle(request, c, rest, done); }},
-        {"/storage/v1/object/",
+        {QLatin1String("/storage/v1/object/"),
          [&](const Caller& c, const QString& rest) { done(objects_->handle(request, c, rest)); }},
-        {"/functions/v1/character",
+        {QLatin1String("/functions/v1/character"),
          [&](const Caller& c, const QString& rest) {
              if (!rest.isEmpty()) return done(HttpReply::error(404, "Unknown function"));
              character_->handle(request, c, done);

@@ -25,8 +25,9 @@ struct HttpReply;
 struct HttpRequest;
 
 // The whole server: HTTP routes, the realtime websocket and the stores
-// behind them. Requests are handled on this object's thread (drawings
-// aside); connections are read and written on HttpListener's threads.
+// behind them. Requests are handled on this object's thread (drawings and
+// event commits aside); connections are read and written on HttpListener's
+// threads.
 class BackendServer : public QObject {
     Q_OBJECT
   public:

@@ -168,33 +168,15 @@ Database::~Database() {
 }
 
 bool Database::open(const QString& file, bool syncFull, QString* error) {
+    file_ = file;
+    syncFull_ = syncFull;
     db_ = QSqlDatabase::addDatabase("QSQLITE", connection_);
     db_.setDatabaseName(file);
     if (!db_.open()) {
         *error = db_.lastError().text();
         return false;
     }
-    const QStringList pragmas{
-        "PRAGMA journal_mode=WAL",
-        syncFull ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL",
-        "PRAGMA foreign_keys=ON",
-        // Checkpoints run on their own thread (Checkpointer).
-        "PRAGMA wal_autocheckpoint=0",
-        // A restarted log is cut back to this size rather than kept at its largest.
-        "PRAGMA journal_size_limit=8388608",
-    };
-    for (const QString& pragma : pragmas) {
-        QSqlQuery q(db_);
-        if (!q.exec(pragma)) {
-            *error = q.lastError().text();
-            return false;
-        }
-        if (pragma.contains("journal_mode") && q.next() && q.value(0).toString() != "wal") {
-            *error = QStringLiteral("the database cannot use WAL mode");
-            return false;
-        }
-    }
-    if (!createSchema(error)) return false;
+    if (!configure(db_, error) || !createSchema(error)) return false;
     checkpointer_ = new Checkpointer(file);
     checkpointer_->start();
     checkpointer_->nudge();  // what an earlier run left in the log
@@ -215,6 +197,38 @@ void Database::close() {
         db_ = QSqlDatabase();
         QSqlDatabase::removeDatabase(connection_);
     }
+}
+
+bool Database::configure(QSqlDatabase& connection, QString* error) const {
+    const QStringList pragmas{
+        // Event inserts commit from a connection of their own (EventWriter):
+        // a write waits for the other's commit instead of failing. First, so
+        // the pragmas below wait too.
+        "PRAGMA busy_timeout=10000",
+        "PRAGMA journal_mode=WAL",
+        syncFull_ ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL",
+        "PRAGMA foreign_keys=ON",
+        // Checkpoints run on their own thread (Checkpointer).
+        "PRAGMA wal_autocheckpoint=0",
+        // A restarted log is cut back to this size rather than kept at its largest.
+        "PRAGMA journal_size_limit=8388608",
+    };
+    for (const QString& pragma : pragmas) {
+        QSqlQuery q(connection);
+        if (!q.exec(pragma)) {
+            *error = q.lastError().text();
+            return false;
+        }
+        if (pragma.contains("journal_mode") && q.next() && q.value(0).toString() != "wal") {
+            *error = QStringLiteral("the database cannot use WAL mode");
+            return false;
+        }
+    }
+    return true;
+}
+
+void Database::wrote() {
+    if (checkpointer_) checkpointer_->nudge();
 }
 
 bool Database::createSchema(QString* error) {

@@ -25,6 +25,13 @@ class Database {
     bool open(const QString& file, bool syncFull, QString* error);
     void close();
 
+    QString file() const { return file_; }
+    // Sets another connection to the file up as this one: the same
+    // durability, no checkpoints of its own, and a wait for the lock.
+    bool configure(QSqlDatabase& connection, QString* error) const;
+    // Tells the checkpointer that another connection wrote; any thread.
+    void wrote();
+
     // Runs one statement; false (and a log line) on an SQL error.
     bool exec(const QString& sql, const QVariantList& binds = {}, qint64* insertId = nullptr,
               int* changed = nullptr);
@@ -42,6 +49,8 @@ class Database {
     bool createSchema(QString* error);
 
     QString connection_;
+    QString file_;
+    bool syncFull_ = false;
     QSqlDatabase db_;
     QHash<QString, QSqlQuery*> statements_;
     Checkpointer* checkpointer_ = nullptr;

@@ -3,12 +3,27 @@
 #include "Database.h"
 #include "HttpRequest.h"
 
-#include <QJsonArray>
 #include <QMetaObject>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTextStream>
+#include <QThread>
+#include <QUuid>
 
 #include <time.h>
 
 namespace {
+
+// Inserted only while the sender is a member of the pair.
+const QString kInsert = QStringLiteral(
+    "INSERT INTO events (couple_id, sender, kind, payload, photo_path, created_at) "
+    "SELECT ?, ?, ?, ?, ?, ? "
+    "WHERE EXISTS (SELECT 1 FROM members WHERE user_id = ? AND couple_id = ?)");
+
+void logError(const QString& text) {
+    QTextStream(stderr) << "DB error in the event writer: " << text << "\n";
+}
 
 qint64 threadTimeNs() {
     timespec now{};
@@ -19,13 +34,24 @@ qint64 threadTimeNs() {
 }  // namespace
 
 EventWriter::EventWriter(Database& db, Publish publish, Limits limits)
-    : db_(db), publish_(std::move(publish)), limits_(limits) {}
+    : db_(db), publish_(std::move(publish)), limits_(limits) {
+    thread_.reset(QThread::create([this] { run(); }));
+    thread_->setObjectName(QStringLiteral("events"));
+    thread_->start();
+}
 
 EventWriter::EventWriter(Database& db, Publish publish)
     : EventWriter(db, std::move(publish), Limits()) {}
 
 EventWriter::~EventWriter() {
     flush();
+    {
+        QMutexLocker lock(&mutex_);
+        stopping_ = true;
+        wake_.wakeAll();
+    }
+    thread_->wait();  // the writer stores everything handed to it first
+    deliver();
 }
 
 bool EventWriter::admits() const {
@@ -35,7 +61,7 @@ bool EventWriter::admits() const {
 
 void EventWriter::add(Row row, Done done) {
     if (pending_.isEmpty()) collectingSinceNs_ = threadTimeNs();
-    pending_.append({std::move(row), std::move(done)});
+    pending_.append({std::move(row), std::move(done), {}});
     if (pending_.size() >= limits_.maxGroup) return flush();
     if (scheduled_) return;
     scheduled_ = true;
@@ -43,54 +69,141 @@ void EventWriter::add(Row row, Done done) {
     QMetaObject::invokeMethod(this, &EventWriter::flush, Qt::QueuedConnection);
 }
 
-std::optional<qint64> EventWriter::insert(const Row& row) {
-    qint64 id = 0;
-    if (!db_.exec("INSERT INTO events (couple_id, sender, kind, payload, photo_path, created_at) "
-                  "VALUES (?, ?, ?, ?, ?, ?)",
-                  {row.coupleId, row.sender, row.kind, row.payload, row.photoPath, row.createdAt},
-                  &id)) {
-        return std::nullopt;
-    }
-    return id;
-}
-
 void EventWriter::flush() {
     scheduled_ = false;
     if (pending_.isEmpty()) return;
-    const QList<Pending> group = std::move(pending_);
+    {
+        QMutexLocker lock(&mutex_);
+        // While the writer commits, what it is handed meanwhile waits and
+        // becomes its next group.
+        if (handed_.isEmpty())
+            handed_.swap(pending_);
+        else
+            handed_.append(std::move(pending_));
+        wake_.wakeOne();
+    }
     pending_.clear();
+}
+
+// Prepared once for the writer's connection: preparing even BEGIN and
+// COMMIT again for every group cost as much as its rows.
+struct EventWriter::Statements {
+    QSqlQuery insert, begin, commit, rollback;
+};
+
+void EventWriter::run() {
+    const QString name =
+        QStringLiteral("events-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    {
+        QSqlDatabase connection = QSqlDatabase::addDatabase("QSQLITE", name);
+        connection.setDatabaseName(db_.file());
+        QString error;
+        const bool open = connection.open() && db_.configure(connection, &error);
+        // Gone before the connection closes.
+        std::optional<Statements> statements;
+        statements.emplace(Statements{QSqlQuery(connection), QSqlQuery(connection),
+                                      QSqlQuery(connection), QSqlQuery(connection)});
+        const bool ready = open && statements->insert.prepare(kInsert) &&
+                           statements->begin.prepare("BEGIN IMMEDIATE") &&
+                           statements->commit.prepare("COMMIT") &&
+                           statements->rollback.prepare("ROLLBACK");
+        if (!ready) {
+            // Every row handed over is answered as failed.
+            logError(open ? statements->insert.lastError().text()
+                          : error + connection.lastError().text());
+        }
+        QMutexLocker lock(&mutex_);
+        while (true) {
+            while (handed_.isEmpty() && !stopping_) wake_.wait(&mutex_);
+            if (handed_.isEmpty()) break;
+            QList<Pending> group;
+            group.swap(handed_);
+            lock.unlock();
+            if (ready) store(group, *statements);
+            lock.relock();
+            if (committed_.isEmpty())
+                committed_.swap(group);
+            else
+                committed_.append(std::move(group));
+            if (!deliveryPosted_) {
+                deliveryPosted_ = true;
+                QMetaObject::invokeMethod(this, &EventWriter::deliver, Qt::QueuedConnection);
+            }
+        }
+        lock.unlock();
+        statements.reset();
+        connection.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+void EventWriter::store(QList<Pending>& group, Statements& statements) {
+    QSqlQuery& insert = statements.insert;
+    const auto run = [](QSqlQuery& q) {
+        const bool ok = q.exec();
+        q.finish();
+        return ok;
+    };
+    // The new row's id; 0 when its sender is not in the pair; none on an error.
+    const auto insertRow = [&insert](const Row& row) -> std::optional<qint64> {
+        const QVariant values[] = {row.coupleId,  row.sender,    row.kind,   row.payload,
+                                   row.photoPath, row.createdAt, row.sender, row.coupleId};
+        for (int i = 0; i < int(std::size(values)); ++i) insert.bindValue(i, values[i]);
+        if (!insert.exec()) {
+            logError(insert.lastError().text());
+            insert.finish();
+            return std::nullopt;
+        }
+        const qint64 id = insert.numRowsAffected() > 0 ? insert.lastInsertId().toLongLong() : 0;
+        insert.finish();
+        return id;
+    };
 
     QList<std::optional<qint64>> ids;
     ids.reserve(group.size());
-    {
-        Transaction tx(db_);
-        bool stored = tx.started();
-        for (const Pending& p : group) {
-            if (!stored) break;
-            ids.append(insert(p.row));
-            stored = ids.last().has_value();
-        }
-        if (!stored || !tx.commit()) ids.clear();
+    bool stored = run(statements.begin);
+    for (qsizetype i = 0; stored && i < group.size(); ++i) {
+        ids.append(insertRow(group.at(i).row));
+        stored = ids.last().has_value();
     }
-    if (ids.isEmpty()) {
+    if (!stored || !run(statements.commit)) {
+        run(statements.rollback);
         // One bad row must not cost the others theirs: each goes alone.
-        for (const Pending& p : group) {
-            Transaction tx(db_);
-            std::optional<qint64> id = tx.started() ? insert(p.row) : std::nullopt;
-            if (!id || !tx.commit()) id.reset();
+        ids.clear();
+        for (const Pending& p : std::as_const(group)) {
+            std::optional<qint64> id;
+            if (run(statements.begin)) {
+                id = insertRow(p.row);
+                if (!id || !run(statements.commit)) {
+                    run(statements.rollback);
+                    id.reset();
+                }
+            }
             ids.append(id);
         }
     }
-
+    db_.wrote();
     for (qsizetype i = 0; i < group.size(); ++i) {
-        const Row& row = group.at(i).row;
-        if (!ids.at(i)) {
-            if (group.at(i).done) group.at(i).done(std::nullopt);
-            continue;
-        }
-        const QByteArray text = record(*ids.at(i), row);
-        if (publish_) publish_(row.coupleId, text, row.createdAt);
-        if (group.at(i).done) group.at(i).done(text);
+        Written& written = group[i].written;
+        if (!ids.at(i)) continue;
+        if (*ids.at(i) == 0)
+            written.refused = true;
+        else
+            written.record = record(*ids.at(i), group.at(i).row);
+    }
+}
+
+void EventWriter::deliver() {
+    QList<Pending> group;
+    {
+        QMutexLocker lock(&mutex_);
+        group.swap(committed_);
+        deliveryPosted_ = false;
+    }
+    for (const Pending& p : std::as_const(group)) {
+        if (p.written.record && publish_)
+            publish_(p.row.coupleId, *p.written.record, p.row.createdAt);
+        if (p.done) p.done(p.written);
     }
 }
 
@@ -100,10 +213,24 @@ QByteArray EventWriter::record(qint64 id, const Row& row) {
     const QByteArray payload = row.payload.isEmpty() ? QByteArray("{}") : row.payload.toUtf8();
     const QByteArray photo =
         row.photoPath.isNull() ? QByteArray("null") : jsonString(row.photoPath.toString());
-    return "{\"couple_id\":" + jsonString(row.coupleId) +
-           ",\"created_at\":" + jsonString(row.createdAt) + ",\"id\":" + QByteArray::number(id) +
-           ",\"kind\":" + jsonString(row.kind) + ",\"payload\":" + payload +
-           ",\"photo_path\":" + photo + ",\"sender\":" + jsonString(row.sender) + '}';
+    QByteArray out;
+    out.reserve(payload.size() + photo.size() + 256);
+    out.append("{\"couple_id\":")
+        .append(jsonString(row.coupleId))
+        .append(",\"created_at\":")
+        .append(jsonString(row.createdAt))
+        .append(",\"id\":")
+        .append(QByteArray::number(id))
+        .append(",\"kind\":")
+        .append(jsonString(row.kind))
+        .append(",\"payload\":")
+        .append(payload)
+        .append(",\"photo_path\":")
+        .append(photo)
+        .append(",\"sender\":")
+        .append(jsonString(row.sender))
+        .append('}');
+    return out;
 }
 
 HttpReply EventWriter::busy() {

@@ -2,25 +2,34 @@
 
 #include "HttpReply.h"
 
-#include <QJsonObject>
 #include <QList>
+#include <QMutex>
 #include <QObject>
 #include <QString>
 #include <QVariant>
+#include <QWaitCondition>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class Database;
+class QThread;
 
-// Stores event rows in grouped commits: the inserts that arrive before the
-// event loop comes round again share one transaction, so a busy server pays
-// one commit for many rows. Each row is answered only once its commit is
-// done, and the rows of a group are published and answered in id order.
+// Stores event rows in grouped commits on a thread of its own, with a
+// connection of its own: the inserts that arrive while the last group is
+// committed share the next transaction, so a busy server pays one commit
+// for many rows, and its own thread checks and parses the next requests
+// meanwhile. Each row is answered on the owner's thread, only once its
+// commit is done, and the rows are published and answered in id order.
+//
+// The row goes in only while its sender is a member of its pair, checked in
+// the transaction that inserts it: a pair ended after the request was
+// checked gets no event.
 //
 // A group that took too much of the server's time to collect means the
 // server is behind: further inserts are refused (busy()) until it is
-// committed, rather than queued without bound. The time is the thread's
+// handed over, rather than queued without bound. The time is the thread's
 // processor time, so a server that other programs keep waiting for a moment
 // is not taken for one that is behind.
 class EventWriter : public QObject {
@@ -34,26 +43,32 @@ class EventWriter : public QObject {
         QString createdAt;
     };
     struct Limits {
-        int maxGroup = 512;  // rows in one commit
+        int maxGroup = 512;  // rows collected before they are handed over
         int maxWaitMs = 10;  // the work a group collects before inserts are refused
     };
-    // Called for each stored row, after its commit and in id order, with the
-    // row as the JSON object clients read; written once for every push and
-    // the answer.
+    // What became of a row: its JSON object as clients read it, written once
+    // for every push and the answer; or none, refused when the sender is not
+    // (or no longer) in the pair, failed otherwise.
+    struct Written {
+        std::optional<QByteArray> record;
+        bool refused = false;
+    };
+    // Called for each stored row, after its commit and in id order.
     using Publish = std::function<void(const QString& coupleId, const QByteArray& record,
                                        const QString& createdAt)>;
-    // The stored row as a JSON object, or none when it could not be stored.
-    using Done = std::function<void(const std::optional<QByteArray>& record)>;
+    using Done = std::function<void(const Written&)>;
 
     EventWriter(Database& db, Publish publish, Limits limits);
     EventWriter(Database& db, Publish publish);
-    // Stores what still waits: its rows were promised an answer.
+    // Stores and answers what still waits: its rows were promised an answer.
     ~EventWriter() override;
 
     // Whether an insert arriving now is taken.
     bool admits() const;
     void add(Row row, Done done);
-    // Commits the waiting group; runs by itself once the event loop comes round.
+    // Hands the waiting group to the writer; runs by itself once the event
+    // loop comes round. Its rows are answered once the event loop comes
+    // round after their commit.
     void flush();
 
     // The answer to an insert that is not taken: try again shortly.
@@ -63,15 +78,29 @@ class EventWriter : public QObject {
     struct Pending {
         Row row;
         Done done;
+        Written written;  // set by the writer
     };
 
-    std::optional<qint64> insert(const Row& row);
+    // On the writer's thread.
+    void run();
+    struct Statements;
+    void store(QList<Pending>& group, Statements& statements);
+    // On the owner's thread: publishes and answers what was committed.
+    void deliver();
     static QByteArray record(qint64 id, const Row& row);
 
     Database& db_;
     Publish publish_;
     Limits limits_;
-    QList<Pending> pending_;
+    QList<Pending> pending_;        // collected here
     qint64 collectingSinceNs_ = 0;  // thread time at the group's first row
     bool scheduled_ = false;
+
+    QMutex mutex_;
+    QWaitCondition wake_;
+    QList<Pending> handed_;     // waiting for the writer
+    QList<Pending> committed_;  // waiting to be delivered
+    bool deliveryPosted_ = false;
+    bool stopping_ = false;
+    std::unique_ptr<QThread> thread_;
 };

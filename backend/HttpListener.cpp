@@ -1,8 +1,10 @@
 #include "HttpListener.h"
 
+#include "EpollDispatcher.h"
 #include "HttpReply.h"
 #include "HttpRequest.h"
 #include "PeerAddress.h"
+#include "ThreadInbox.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -28,6 +30,8 @@ constexpr qint64 kReadBuffer = HttpListener::kMaxHeadBytes + 16 * 1024;
 // A streamed file is fed out while less than this waits to be sent.
 constexpr qint64 kFeedBelow = 256 * 1024;
 constexpr qint64 kFeedChunk = 64 * 1024;
+// A request answered is kept until the next one only below this size.
+constexpr qint64 kKeepBodyBelow = 64 * 1024;
 
 QByteArray reason(int status) {
     switch (status) {
@@ -160,6 +164,9 @@ class HttpLane : public QObject, public std::enable_shared_from_this<HttpLane> {
   public:
     explicit HttpLane(HttpListener& listener) : listener_(listener) {
         thread_.setObjectName(QStringLiteral("http"));
+        // A lane holds hundreds of sockets, realtime ones included.
+        thread_.setEventDispatcher(new EpollDispatcher);
+        inbox_ = new ThreadInbox(this);
         moveToThread(&thread_);
         thread_.start();
     }
@@ -173,10 +180,13 @@ class HttpLane : public QObject, public std::enable_shared_from_this<HttpLane> {
     }
 
     void adopt(qintptr descriptor, const std::optional<QSslConfiguration>& tls);
+    // Answers from the listener's thread come through here, many to an event.
+    ThreadInbox& inbox() { return *inbox_; }
 
   private:
     HttpListener& listener_;
     QThread thread_;
+    ThreadInbox* inbox_;
 };
 
 // One client connection, from its first byte to its close. It lives on its
@@ -304,21 +314,19 @@ class HttpConnection : public QObject {
         HttpListener* listener = &listener_;
         // Read and cleared only on this thread; the answer comes back here.
         QPointer<HttpConnection> self(this);
-        QMetaObject::invokeMethod(
-            listener,
-            [listener, lane = lane_, self, request = std::move(head_->request)] {
-                listener->handler_(request, [lane, self](const HttpReply& reply) {
-                    const auto alive = lane.lock();
-                    if (!alive) return;
-                    QMetaObject::invokeMethod(
-                        alive.get(),
-                        [self, reply] {
-                            if (self) self->answer(reply);
-                        },
-                        Qt::QueuedConnection);
+        // Kept here until the next request, so the handler's thread, done
+        // with it long before, is rarely the one that frees it: freeing
+        // another thread's memory takes that thread's allocator lock.
+        handled_ = std::make_shared<const HttpRequest>(std::move(head_->request));
+        listener->inbox_->post([listener, lane = lane_, self, request = handled_] {
+            listener->handler_(*request, [lane, self](const HttpReply& reply) {
+                const auto alive = lane.lock();
+                if (!alive) return;
+                alive->inbox().post([self, reply] {
+                    if (self) self->answer(reply);
                 });
-            },
-            Qt::QueuedConnection);
+            });
+        });
     }
 
     void written() {
@@ -419,6 +427,7 @@ class HttpConnection : public QObject {
     State state_ = State::Head;
     bool headStarted_ = false;
     std::optional<Head> head_;
+    std::shared_ptr<const HttpRequest> handled_;  // the last one given to the handler
     qint64 bodyLeft_ = 0;
     std::shared_ptr<QFile> file_;
     bool closeAfter_ = false;
@@ -427,6 +436,8 @@ class HttpConnection : public QObject {
 
 void HttpConnection::answer(const HttpReply& reply) {
     if (state_ != State::Busy) return;
+    // A large body is not held while the connection idles.
+    if (handled_ && handled_->body.size() > kKeepBodyBelow) handled_.reset();
     const bool close = !head_->keepAlive;
     file_ = reply.file;
     const qint64 length = file_ ? file_->size() - file_->pos() : reply.body.size();
@@ -437,7 +448,10 @@ void HttpConnection::answer(const HttpReply& reply) {
 }
 
 HttpListener::HttpListener(Limits limits, Handler handler, QObject* parent)
-    : QTcpServer(parent), limits_(std::move(limits)), handler_(std::move(handler)) {
+    : QTcpServer(parent),
+      limits_(std::move(limits)),
+      handler_(std::move(handler)),
+      inbox_(new ThreadInbox(this)) {
     // Many clients may connect at once while the server is busy; beyond the
     // kernel's queue of unaccepted connections, a client that thinks it is
     // connected is dropped later without a word.

@@ -16,6 +16,7 @@
 
 class HttpLane;
 class QTcpSocket;
+class ThreadInbox;
 
 // The server's HTTP/1.1 side: reads requests off each connection one at a
 // time and writes their answers. A connection reads its next request only
@@ -76,6 +77,8 @@ class HttpListener : public QTcpServer {
 
     Limits limits_;
     Handler handler_;
+    // Requests from the connections' threads, many to an event.
+    ThreadInbox* inbox_;
     QString upgradePath_;
     std::function<void(QTcpSocket*)> upgrade_;
     QMutex perAddressMutex_;

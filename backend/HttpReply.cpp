@@ -17,20 +17,25 @@ QByteArray jsonString(QStringView text) {
     QByteArray out;
     out.reserve(utf8.size() + 2);
     out += '"';
-    for (const char c : utf8) {
+    // Runs that need no escape are copied whole: most texts are one run.
+    qsizetype runStart = 0;
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        const char c = utf8[i];
         const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (byte < 0x20) {
+        if (c != '"' && c != '\\' && byte >= 0x20) continue;
+        out.append(utf8.constData() + runStart, i - runStart);
+        runStart = i + 1;
+        if (byte < 0x20) {
             static const char kHex[] = "0123456789abcdef";
             out += "\\u00";
             out += kHex[byte >> 4];
             out += kHex[byte & 0xf];
         } else {
+            out += '\\';
             out += c;
         }
     }
+    out.append(utf8.constData() + runStart, utf8.size() - runStart);
     out += '"';
     return out;
 }

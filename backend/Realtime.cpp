@@ -7,6 +7,7 @@
 #include "PeerAddress.h"
 #include "RestTable.h"
 #include "Secrets.h"
+#include "ThreadInbox.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -151,9 +152,8 @@ class RealtimeDoor : public QWebSocketServer {
                 link->setParent(this);
                 QMetaObject::invokeMethod(
                     owner,
-                    [owner, id, link, url = socket->requestUrl(), peer = socket->peerAddress()] {
-                        owner->accept(id, link, url, peer);
-                    },
+                    [owner, id, link, inbox = &inbox_, url = socket->requestUrl(),
+                     peer = socket->peerAddress()] { owner->accept(id, link, inbox, url, peer); },
                     Qt::QueuedConnection);
             }
         });
@@ -163,6 +163,8 @@ class RealtimeDoor : public QWebSocketServer {
 
   private:
     const Realtime* owner_;
+    // What Realtime sends to this thread's links, in the order it decided it.
+    ThreadInbox inbox_;
 };
 
 Realtime::Realtime(Auth& auth, const Clock& clock, const BackendSettings& settings, QObject* parent)
@@ -187,10 +189,10 @@ Realtime::~Realtime() {
     shutdown();
 }
 
-void Realtime::accept(quint64 id, RealtimeLink* link, const QUrl& url, const QHostAddress& peer) {
-    const auto refuse = [link](QWebSocketProtocol::CloseCode code, const QString& reason) {
-        QMetaObject::invokeMethod(
-            link, [link, code, reason] { link->refuse(code, reason); }, Qt::QueuedConnection);
+void Realtime::accept(quint64 id, RealtimeLink* link, ThreadInbox* inbox, const QUrl& url,
+                      const QHostAddress& peer) {
+    const auto refuse = [link, inbox](QWebSocketProtocol::CloseCode code, const QString& reason) {
+        inbox->post([link, code, reason] { link->refuse(code, reason); });
     };
     // The key travels in the address: browsers' websockets cannot set headers.
     const QUrlQuery query(url);
@@ -211,7 +213,7 @@ void Realtime::accept(quint64 id, RealtimeLink* link, const QUrl& url, const QHo
     }
     ++perAddress_[address];
     const qint64 now = clock_.elapsedMs();
-    Connection connection{link, id, address, {}, now, now};
+    Connection connection{link, inbox, id, address, {}, now, now};
     connection.arrays = version == "2.0.0";
     sockets_.insert(id, connection);
     if (!sweepTimer_.isActive()) sweepTimer_.start();
@@ -227,14 +229,12 @@ void Realtime::send(Connection& c, const QJsonObject& message) {
 
 void Realtime::sendText(Connection& c, const QByteArray& text) {
     RealtimeLink* link = c.link;
-    QMetaObject::invokeMethod(
-        link, [link, text] { link->send(text); }, Qt::QueuedConnection);
+    c.inbox->post([link, text] { link->send(text); });
 }
 
 void Realtime::close(Connection& c, QWebSocketProtocol::CloseCode code, const QString& reason) {
     RealtimeLink* link = c.link;
-    QMetaObject::invokeMethod(
-        link, [link, code, reason] { link->close(code, reason); }, Qt::QueuedConnection);
+    c.inbox->post([link, code, reason] { link->close(code, reason); });
 }
 
 void Realtime::reply(Connection& c, const QJsonObject& message, const QString& status,
@@ -353,10 +353,18 @@ void Realtime::publishEvent(const QString& coupleId, const QByteArray& record,
     if (subscribers.isEmpty()) return;
     // Assembled once by hand, keys in the order QJsonObject writes them.
     static const QByteArray columns = QJsonDocument(eventColumns()).toJson(QJsonDocument::Compact);
-    const QByteArray dataText =
-        "{\"columns\":" + columns + ",\"commit_timestamp\":" + jsonString(createdAt) +
-        ",\"errors\":null,\"eventType\":\"INSERT\",\"new\":" + record + ",\"record\":" + record +
-        ",\"schema\":\"public\",\"table\":\"events\",\"type\":\"INSERT\"}";
+    // Appended into one buffer each: chains of + made a temporary per piece.
+    QByteArray dataText;
+    dataText.reserve(columns.size() + 2 * record.size() + 200);
+    dataText.append("{\"columns\":")
+        .append(columns)
+        .append(",\"commit_timestamp\":")
+        .append(jsonString(createdAt))
+        .append(",\"errors\":null,\"eventType\":\"INSERT\",\"new\":")
+        .append(record)
+        .append(",\"record\":")
+        .append(record)
+        .append(",\"schema\":\"public\",\"table\":\"events\",\"type\":\"INSERT\"}");
     const QString topicName = kTopicPrefix + coupleId;
     const QByteArray topic = topicName.toUtf8();
     const QDateTime now = clock_.now();
@@ -373,14 +381,21 @@ void Realtime::publishEvent(const QString& coupleId, const QByteArray& record,
             continue;
         }
         // Assembled by hand: the data part is the same for every subscriber.
-        const QByteArray payload = "{\"data\":" + dataText + ",\"ids\":[" +
-                                   QByteArray::number(channel->subscriptionId) + "]}";
-        if (c.arrays) {
-            sendText(c, "[null,null,\"" + topic + "\",\"postgres_changes\"," + payload + "]");
-        } else {
-            sendText(c, "{\"topic\":\"" + topic + "\",\"event\":\"postgres_changes\",\"payload\":" +
-                            payload + ",\"ref\":null}");
-        }
+        QByteArray text;
+        text.reserve(dataText.size() + topic.size() + 120);
+        if (c.arrays)
+            text.append("[null,null,\"").append(topic).append("\",\"postgres_changes\",");
+        else
+            text.append("{\"topic\":\"")
+                .append(topic)
+                .append("\",\"event\":\"postgres_changes\",\"payload\":");
+        text.append("{\"data\":")
+            .append(dataText)
+            .append(",\"ids\":[")
+            .append(QByteArray::number(channel->subscriptionId))
+            .append("]}");
+        text.append(c.arrays ? "]" : ",\"ref\":null}");
+        sendText(c, text);
     }
 }
 
@@ -442,7 +457,8 @@ void Realtime::drop(quint64 id) {
         perAddress_.erase(count);
     }
     // Deleted on its thread, after what was posted to it before.
-    it->link->deleteLater();
+    RealtimeLink* link = it->link;
+    it->inbox->post([link] { delete link; });
     sockets_.erase(it);
     // Nothing to sweep until the next socket comes.
     if (sockets_.isEmpty()) sweepTimer_.stop();

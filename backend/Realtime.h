@@ -19,6 +19,7 @@ class QTcpSocket;
 class QUrl;
 class RealtimeDoor;
 class RealtimeLink;
+class ThreadInbox;
 struct BackendSettings;
 
 // The realtime channel: Phoenix channel messages, one per text frame, as
@@ -74,6 +75,7 @@ class Realtime : public QObject {
     };
     struct Connection {
         RealtimeLink* link = nullptr;  // on its thread: only posted to from here
+        ThreadInbox* inbox = nullptr;  // its thread's, through which it is posted to
         quint64 id = 0;
         QString address;
         QHash<QString, Channel> channels;  // by topic
@@ -86,7 +88,8 @@ class Realtime : public QObject {
     friend class RealtimeLink;
 
     // A socket upgraded on its thread, checked and taken here.
-    void accept(quint64 id, RealtimeLink* link, const QUrl& url, const QHostAddress& peer);
+    void accept(quint64 id, RealtimeLink* link, ThreadInbox* inbox, const QUrl& url,
+                const QHostAddress& peer);
     void onText(quint64 id, const QString& text);
     void heard(quint64 id);
     void join(Connection& c, const QJsonObject& message);

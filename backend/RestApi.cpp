@@ -45,9 +45,11 @@ qsizetype length(const RestColumn& column, const QJsonValue& value) {
 }
 
 // Checks a body row against the table: known columns of the right JSON
-// type and length, none that only the server sets.
+// type and length, none that only the server sets. `payloadText`, when
+// given, receives the payload's JSON text written for its length check.
 std::optional<HttpReply> checkRow(const RestTable& table, const QJsonObject& row,
-                                  const QSet<QString>& serverSet) {
+                                  const QSet<QString>& serverSet,
+                                  QByteArray* payloadText = nullptr) {
     for (auto it = row.begin(); it != row.end(); ++it) {
         const RestColumn* column = table.column(it.key());
         if (!column)
@@ -58,7 +60,14 @@ std::optional<HttpReply> checkRow(const RestTable& table, const QJsonObject& row
         if (!RestTable::fromJson(*column, it.value())) {
             return bad(QStringLiteral("Wrong type for column '%1'").arg(column->name));
         }
-        if (length(*column, it.value()) > maxLength(table, *column)) {
+        qsizetype size = 0;
+        if (payloadText && column->name == QLatin1String("payload") && !it.value().isNull()) {
+            *payloadText = jsonText(it.value());
+            size = payloadText->size();
+        } else {
+            size = length(*column, it.value());
+        }
+        if (size > maxLength(table, *column)) {
             return HttpReply::error(
                 400, QStringLiteral("Value too long for column '%1'").arg(column->name), "22001");
         }
@@ -84,7 +93,7 @@ RestApi::RestApi(Database& db, Realtime& realtime, Procedures& procedures, const
 
 void RestApi::handle(const HttpRequest& request, const Caller& caller, const QString& rest,
                      const Done& done) {
-    if (rest.startsWith("rpc/")) {
+    if (rest.startsWith(QLatin1String("rpc/"))) {
         if (request.method != "POST")
             return done(HttpReply::error(405, "Procedures are called with POST"));
         return done(procedures_.call(rest.mid(4), request, caller));
@@ -100,11 +109,11 @@ void RestApi::handle(const HttpRequest& request, const Caller& caller, const QSt
     const Done answer = [done, single](const HttpReply& reply) {
         done(single ? singleObject(reply) : reply);
     };
-    if (request.method == "GET")
+    if (request.method == QLatin1String("GET"))
         answer(read(*table, query.value(), caller));
-    else if (request.method == "POST")
+    else if (request.method == QLatin1String("POST"))
         insert(*table, request, query.value(), caller, answer);
-    else if (request.method == "PATCH")
+    else if (request.method == QLatin1String("PATCH"))
         answer(update(*table, request, query.value(), caller));
     else
         done(HttpReply::error(405, QStringLiteral("%1 is not supported here").arg(request.method)));
@@ -226,7 +235,7 @@ void RestApi::insert(const RestTable& table, const HttpRequest& request, const R
     if (!body->isObject()) return done(bad("The body must be a JSON object"));
     const RestPrefer prefer = RestPrefer::parse(request.header("prefer"));
 
-    if (table.name == "events") {
+    if (table.name == QLatin1String("events")) {
         if (!query.onConflict.isEmpty()) return done(bad("events take no on_conflict"));
         if (auto refusal = insertEvent(body->toObject(), prefer, caller, done)) done(*refusal);
         return;
@@ -242,42 +251,44 @@ void RestApi::insert(const RestTable& table, const HttpRequest& request, const R
 
 std::optional<HttpReply> RestApi::insertEvent(const QJsonObject& row, const RestPrefer& prefer,
                                               const Caller& caller, const Done& done) {
-    const RestTable& table = *RestTable::find("events");
-    if (auto refusal = checkRow(table, row, {"id", "created_at"})) return *refusal;
-    if (!row.value("couple_id").isString() || !row.value("sender").isString() ||
-        !row.value("kind").isString()) {
+    // Every insert takes this path: the names are made once.
+    static const RestTable& table = *RestTable::find("events");
+    static const QSet<QString> serverSet{"id", "created_at"};
+    QByteArray payloadText;
+    if (auto refusal = checkRow(table, row, serverSet, &payloadText)) return *refusal;
+    const QJsonValue coupleId = row.value(QLatin1String("couple_id"));
+    const QJsonValue sender = row.value(QLatin1String("sender"));
+    const QJsonValue kind = row.value(QLatin1String("kind"));
+    if (!coupleId.isString() || !sender.isString() || !kind.isString()) {
         return bad("couple_id, sender and kind are required");
     }
-    if (!caller.inPair() || row.value("couple_id").toString() != caller.coupleId) {
+    if (!caller.inPair() || coupleId.toString() != caller.coupleId) {
         return forbidden("Events go only into your own pair");
     }
-    if (row.value("sender").toString() != caller.userId) {
-        return forbidden("The sender must be you");
-    }
-    if (row.value("kind").toString().isEmpty()) return bad("kind must not be empty");
-    const QJsonValue photo = row.value("photo_path");
+    if (sender.toString() != caller.userId) return forbidden("The sender must be you");
+    if (kind.toString().isEmpty()) return bad("kind must not be empty");
+    const QJsonValue photo = row.value(QLatin1String("photo_path"));
     if (photo.isString()) {
         const QString path = photo.toString();
         if (!ObjectStore::validName(path) || !path.startsWith(caller.coupleId + "/")) {
             return forbidden("photo_path must name an object in your pair's folder");
         }
     }
-    const QJsonValue payload = row.value("payload");
-    const QString payloadText = payload.isUndefined() || payload.isNull()
-                                    ? QStringLiteral("{}")
-                                    : QString::fromUtf8(jsonText(payload));
 
-    EventWriter::Row stored{caller.coupleId,
-                            caller.userId,
-                            row.value("kind").toString(),
-                            payloadText,
-                            photo.isString() ? QVariant(photo.toString()) : QVariant(),
-                            clock_.timestamp()};
+    EventWriter::Row stored{
+        caller.coupleId,
+        caller.userId,
+        kind.toString(),
+        payloadText.isEmpty() ? QStringLiteral("{}") : QString::fromUtf8(payloadText),
+        photo.isString() ? QVariant(photo.toString()) : QVariant(),
+        clock_.timestamp()};
     const bool representation = prefer.representation;
-    events_.add(std::move(stored), [done, representation](const std::optional<QByteArray>& record) {
-        if (!record) return done(HttpReply::error(500, "Could not store the event"));
+    events_.add(std::move(stored), [done, representation](const EventWriter::Written& written) {
+        // The pair ended after the request was checked.
+        if (written.refused) return done(forbidden("Events go only into your own pair"));
+        if (!written.record) return done(HttpReply::error(500, "Could not store the event"));
         if (!representation) return done(HttpReply::empty(201));
-        HttpReply reply = HttpReply::bytes('[' + *record + ']', "application/json");
+        HttpReply reply = HttpReply::bytes('[' + *written.record + ']', "application/json");
         reply.status = 201;
         done(reply);
     });

@@ -18,6 +18,7 @@
 //
 // --grace: how long, after its last send, a thread still waits for answers
 // and pushes before it counts them as missing.
+#include "EpollDispatcher.h"
 #include "support/LocalBackend.h"
 
 #include <QCoreApplication>
@@ -407,6 +408,10 @@ int main(int argc, char** argv) {
     std::vector<std::unique_ptr<QThread>> workers;
     for (int t = 0; t < threads; ++t) {
         workers.emplace_back(QThread::create([&run, t] { work(run, t); }));
+        // Qt's own dispatcher polls every socket of the thread at each wake-up:
+        // with hundreds per thread, the client would take the processor the
+        // server is measured on.
+        workers.back()->setEventDispatcher(new EpollDispatcher);
         workers.back()->start();
     }
     if (!waitUntil([&] { return run.ready.load() + run.failed.load() == threads; }, 300000) ||

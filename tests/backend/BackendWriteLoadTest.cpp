@@ -31,11 +31,20 @@ struct OpenDatabase {
         QString error;
         EXPECT_TRUE(db.open(file, false, &error)) << error.toStdString();
     }
+    // Events go in only while their sender is a member of the pair.
+    void member(const QString& couple, const QString& user) {
+        EXPECT_TRUE(db.exec(
+            "INSERT OR IGNORE INTO members (user_id, couple_id, joined_at) VALUES (?, ?, 't')",
+            {user, couple}));
+    }
 };
 
+QString senderOf(const QString& couple) {
+    return "sender-" + couple;
+}
+
 EventWriter::Row row(const QString& couple, const QString& text) {
-    return {couple,     "sender",
-            "note",     "{\"text\":\"" + text + "\"}",
+    return {couple,     senderOf(couple),      "note", "{\"text\":\"" + text + "\"}",
             QVariant(), "2026-01-01T00:00:00Z"};
 }
 
@@ -102,12 +111,14 @@ TEST(BackendLog, StaysSmallUnderSteadyWrites) {
 }
 
 // A group is committed once, then each row is published and answered in id
-// order; a row is answered only once another connection can read it.
+// order; a row is answered only once another connection can read it. A row
+// the database refuses, or whose sender is not in the pair, fails alone.
 TEST(BackendEventWriter, AnswersEachRowAfterItsCommitInIdOrder) {
     OpenDatabase open;
+    for (const QString couple : {"a", "b", "broken", "c"}) open.member(couple, senderOf(couple));
     QList<qint64> published, answered;
     QList<bool> visible;
-    int failed = 0;
+    int failed = 0, refused = 0;
     EventWriter writer(
         open.db, [&](const QString& couple, const QByteArray& text, const QString& createdAt) {
             const QJsonObject record = QJsonDocument::fromJson(text).object();
@@ -119,35 +130,76 @@ TEST(BackendEventWriter, AnswersEachRowAfterItsCommitInIdOrder) {
     ASSERT_TRUE(
         open.db.exec("CREATE TRIGGER refuse BEFORE INSERT ON events "
                      "WHEN NEW.couple_id = 'broken' BEGIN SELECT RAISE(ABORT, 'no'); END"));
-    const QStringList couples{"a", "b", "broken", "a", "c"};
-    for (int i = 0; i < couples.size(); ++i) {
-        writer.add(row(couples[i], QString::number(i)), [&,
-                                                         i](const std::optional<QByteArray>& text) {
-            if (!text) return void(++failed);
-            const std::optional<QJsonObject> r = QJsonDocument::fromJson(*text).object();
-            EXPECT_EQ(r->value("payload").toObject().value("text").toString(), QString::number(i));
+    EventWriter::Row stranger = row("a", "stranger");
+    stranger.sender = senderOf("c");
+    QList<EventWriter::Row> rows{row("a", "0"), row("b", "1"), row("broken", "2"),
+                                 stranger,      row("a", "4"), row("c", "5")};
+    for (int i = 0; i < rows.size(); ++i) {
+        writer.add(rows[i], [&, i](const EventWriter::Written& written) {
+            if (written.refused) return void(++refused);
+            if (!written.record) return void(++failed);
+            const QJsonObject r = QJsonDocument::fromJson(*written.record).object();
+            EXPECT_EQ(r.value("payload").toObject().value("text").toString(), QString::number(i));
             // Pushed before it is answered.
-            EXPECT_EQ(published.last(), r->value("id").toInteger());
-            answered.append(r->value("id").toInteger());
-            visible.append(committed(open.file, r->value("id").toInteger()));
+            EXPECT_EQ(published.last(), r.value("id").toInteger());
+            answered.append(r.value("id").toInteger());
+            visible.append(committed(open.file, r.value("id").toInteger()));
         });
     }
     // Nothing is stored or answered before the event loop comes round.
     EXPECT_TRUE(answered.isEmpty());
     EXPECT_EQ(open.db.value("SELECT count(*) FROM events")->toInt(), 0);
-    ASSERT_TRUE(waitUntil([&] { return answered.size() + failed == couples.size(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return answered.size() + failed + refused == rows.size(); }, 5000));
 
-    EXPECT_EQ(failed, 1);  // the broken row fails alone
+    EXPECT_EQ(failed, 1);   // the broken row fails alone
+    EXPECT_EQ(refused, 1);  // and so does the stranger's
     ASSERT_EQ(answered.size(), 4);
     EXPECT_EQ(published, answered);
     EXPECT_TRUE(std::is_sorted(answered.begin(), answered.end()));
     EXPECT_EQ(visible, QList<bool>(4, true));
+    EXPECT_EQ(open.db.value("SELECT count(*) FROM events")->toInt(), 4);
+}
+
+// Rows added while the writer commits earlier ones join its next group:
+// every row is answered exactly once, and ids follow the order they were
+// added in, also for the rows still waiting when the writer goes.
+TEST(BackendEventWriter, EveryRowIsAnsweredOnceInTheOrderItCame) {
+    OpenDatabase open;
+    const QStringList couples{"a", "b", "c"};
+    for (const QString& couple : couples) open.member(couple, senderOf(couple));
+    constexpr int kRows = 3000;
+    QList<int> answers(kRows, 0);
+    QList<qint64> ids(kRows, 0), published;
+    {
+        EventWriter writer(open.db, [&](const QString&, const QByteArray& text, const QString&) {
+            published.append(QJsonDocument::fromJson(text).object().value("id").toInteger());
+        });
+        for (int i = 0; i < kRows; ++i) {
+            writer.add(row(couples[i % 3], QString::number(i)), [&, i](const EventWriter::Written&
+                                                                           written) {
+                ++answers[i];
+                if (written.record) {
+                    ids[i] =
+                        QJsonDocument::fromJson(*written.record).object().value("id").toInteger();
+                }
+            });
+            // Handed over in groups of varied size, some answered meanwhile.
+            if (i % 97 == 0) writer.flush();
+            if (i % 500 == 0) waitUntil([] { return false; }, 2);
+        }
+    }
+    EXPECT_EQ(answers, QList<int>(kRows, 1));
+    EXPECT_EQ(ids.count(0), 0);
+    EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end()));
+    EXPECT_EQ(published, ids);
+    EXPECT_EQ(open.db.value("SELECT count(*) FROM events")->toInt(), kRows);
 }
 
 TEST(BackendEventWriter, RefusesInsteadOfQueueingOnceAGroupTookTooLong) {
     OpenDatabase open;
+    open.member("a", senderOf("a"));
     int answered = 0;
-    const auto count = [&](const std::optional<QByteArray>& r) { answered += r ? 1 : 0; };
+    const auto count = [&](const EventWriter::Written& w) { answered += w.record ? 1 : 0; };
 
     EventWriter slow(open.db, {}, {.maxGroup = 512, .maxWaitMs = 0});
     EXPECT_TRUE(slow.admits());  // an empty group always takes the next row
@@ -159,13 +211,14 @@ TEST(BackendEventWriter, RefusesInsteadOfQueueingOnceAGroupTookTooLong) {
     }
     EXPECT_FALSE(slow.admits());
     slow.flush();
-    EXPECT_EQ(answered, 1);
-    EXPECT_TRUE(slow.admits());
+    EXPECT_TRUE(slow.admits());  // handed over: the next group starts
+    EXPECT_TRUE(waitUntil([&] { return answered == 1; }, 5000));
 
-    // A full group is committed at once rather than held.
+    // A full group is handed over at once rather than held.
     EventWriter small(open.db, {}, {.maxGroup = 3, .maxWaitMs = 1000});
     for (int i = 0; i < 3; ++i) small.add(row("a", QString::number(i)), count);
-    EXPECT_EQ(answered, 4);
+    EXPECT_TRUE(small.admits());
+    EXPECT_TRUE(waitUntil([&] { return answered == 4; }, 5000));
 
     const HttpReply refusal = EventWriter::busy();
     EXPECT_EQ(refusal.status, 503);
@@ -203,9 +256,11 @@ TEST(BackendEventWriter, TheWrittenRowReadsBackAsTheStoredValues) {
         EXPECT_EQ(error.error, QJsonParseError::NoError) << text.constData();
         published.append(doc.object());
     });
-    for (const Case& c : cases) writer.add(c.row, {});
-    writer.flush();
-    ASSERT_EQ(published.size(), cases.size());
+    for (const Case& c : cases) {
+        open.member(c.row.coupleId, c.row.sender);
+        writer.add(c.row, {});
+    }
+    ASSERT_TRUE(waitUntil([&] { return published.size() == cases.size(); }, 5000));
     for (qsizetype i = 0; i < cases.size(); ++i) {
         const Case& c = cases.at(i);
         const QJsonObject& r = published.at(i);

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QAbstractEventDispatcher>
+#include <QHash>
+#include <QList>
+
+#include <atomic>
+#include <map>
+
+class QSocketNotifier;
+
+// An event dispatcher for the threads that hold hundreds of connections.
+// Qt's own one polls every socket of its thread each time it wakes, so a
+// thread with a thousand sockets spends most of its time asking the kernel
+// about sockets that have nothing to say. This one keeps the sockets in an
+// epoll set, so a wake-up costs what is ready, not what is open.
+//
+// Level-triggered like poll(): a socket whose notifier is not served reports
+// again on the next round.
+class EpollDispatcher : public QAbstractEventDispatcher {
+  public:
+    explicit EpollDispatcher(QObject* parent = nullptr);
+    ~EpollDispatcher() override;
+
+    bool processEvents(QEventLoop::ProcessEventsFlags flags) override;
+
+    void registerSocketNotifier(QSocketNotifier* notifier) override;
+    void unregisterSocketNotifier(QSocketNotifier* notifier) override;
+
+    void registerTimer(int timerId, qint64 interval, Qt::TimerType timerType,
+                       QObject* object) override;
+    bool unregisterTimer(int timerId) override;
+    bool unregisterTimers(QObject* object) override;
+    QList<TimerInfo> registeredTimers(QObject* object) const override;
+    int remainingTime(int timerId) override;
+
+    // Safe from any thread.
+    void wakeUp() override;
+    void interrupt() override;
+
+  private:
+    struct Watched {
+        QSocketNotifier* read = nullptr;
+        QSocketNotifier* write = nullptr;
+        QSocketNotifier* exception = nullptr;
+        quint32 events = 0;  // as given to epoll
+    };
+    struct Timer {
+        qint64 interval = 0;  // ms
+        Qt::TimerType type = Qt::CoarseTimer;
+        QObject* object = nullptr;
+        qint64 dueNs = 0;
+        quint64 serial = 0;  // tells a timer from a later one with its id
+        bool firing = false;
+        std::multimap<qint64, int>::iterator entry;  // in due_
+    };
+
+    // Brings the epoll registration of `fd` in line with its notifiers.
+    void watch(int fd, Watched& watched);
+    void schedule(int timerId, Timer& timer, qint64 dueNs);
+    // Waits at most `timeoutMs` (-1: without end) for sockets or a wake-up,
+    // and activates the notifiers of what is ready. The events handled.
+    int waitForSockets(int timeoutMs, bool includeNotifiers);
+    int activateTimers();
+    // Milliseconds until the next timer is due, rounded up; -1 without one.
+    int nextTimerMs() const;
+    void drainWake();
+
+    int epoll_ = -1;
+    int wake_ = -1;  // an eventfd
+    std::atomic<bool> woken_{false};
+    std::atomic<bool> interrupted_{false};
+    QHash<int, Watched> sockets_;  // by descriptor
+    // Notifiers found ready and not yet activated; one unregistered
+    // meanwhile is taken off.
+    QList<QSocketNotifier*> pending_;
+    QHash<int, Timer> timers_;        // by id
+    std::multimap<qint64, int> due_;  // due time in ns -> timer id
+    quint64 nextSerial_ = 1;
+};
