@@ -1,10 +1,15 @@
 #include "platform/RunLoop.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QTimer>
+#include <QTimerEvent>
 
 #include <chrono>
+#include <map>
 #include <queue>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 struct Timer::State {
@@ -55,6 +60,119 @@ VirtualClock& vc() {
     return clock;
 }
 
+int msec(double seconds) {
+    return std::max(0, int(std::llround(seconds * 1000.0)));
+}
+
+// Takes the clock's blocks out before they go: what a block holds may wait
+// again, or drop a wait, as it is destroyed.
+void dropQueue(VirtualClock& c) {
+    while (!c.queue.empty()) {
+        auto gone = std::exchange(c.queue, {});
+    }
+}
+
+// Real-time waits keep their blocks here rather than in Qt's timers, so that
+// quitting can destroy them while the windows and services they hold can still
+// go; Qt's timers and posted calls only carry the key.
+class WaitHost : public QObject {
+  public:
+    ~WaitHost() override;
+
+  protected:
+    void timerEvent(QTimerEvent* event) override;
+};
+
+struct RealWaits {
+    struct Pending {
+        RunLoop::Block block;
+        int timerId = 0;  // 0: a posted call (wait(0))
+    };
+    QPointer<WaitHost> host;
+    quint64 seq = 0;
+    std::map<quint64, Pending> pending;
+    std::unordered_map<int, quint64> byTimer;
+};
+
+// Never destroyed: a block still here when main returns must not go after
+// QApplication, where the windows it holds can no longer.
+RealWaits& realWaits() {
+    static auto* waits = new RealWaits;
+    return *waits;
+}
+
+WaitHost& waitHost() {
+    auto& w = realWaits();
+    if (!w.host) {
+        w.host = new WaitHost;
+        if (auto* app = QCoreApplication::instance()) {
+            w.host->setParent(app);
+            QObject::connect(app, &QCoreApplication::aboutToQuit, w.host,
+                             [] { RunLoop::dropPending(); });
+        }
+    }
+    return *w.host;
+}
+
+void fire(quint64 key) {
+    auto& w = realWaits();
+    auto it = w.pending.find(key);
+    if (it == w.pending.end()) return;  // dropped
+    RunLoop::Block block = std::move(it->second.block);
+    if (it->second.timerId) {
+        w.host->killTimer(it->second.timerId);
+        w.byTimer.erase(it->second.timerId);
+    }
+    w.pending.erase(it);
+    block();
+}
+
+void WaitHost::timerEvent(QTimerEvent* event) {
+    auto& w = realWaits();
+    auto it = w.byTimer.find(event->timerId());
+    if (it == w.byTimer.end()) {
+        killTimer(event->timerId());
+        return;
+    }
+    fire(it->second);
+}
+
+// Its timers end with it (QApplication is going): what they would have run
+// stays unrun.
+WaitHost::~WaitHost() {
+    auto& w = realWaits();
+    for (auto& [key, pending] : w.pending) pending.timerId = 0;
+    w.byTimer.clear();
+}
+
+void waitReal(double seconds, RunLoop::Block block) {
+    auto& host = waitHost();
+    auto& w = realWaits();
+    const quint64 key = ++w.seq;
+    const int delay = msec(seconds);
+    RealWaits::Pending pending{std::move(block)};
+    if (delay == 0) {
+        // Posted like Qt's own zero-delay single shot: after what is already queued.
+        QMetaObject::invokeMethod(
+            &host, [key] { fire(key); }, Qt::QueuedConnection);
+    } else {
+        pending.timerId = host.startTimer(delay, Qt::PreciseTimer);
+        if (pending.timerId) w.byTimer.emplace(pending.timerId, key);
+    }
+    w.pending.emplace(key, std::move(pending));
+}
+
+void dropRealWaits() {
+    auto& w = realWaits();
+    while (!w.pending.empty()) {
+        for (auto& [key, pending] : w.pending) {
+            if (pending.timerId && w.host) w.host->killTimer(pending.timerId);
+        }
+        w.byTimer.clear();
+        auto gone = std::exchange(w.pending, {});
+    }
+}
+
 void schedule(double delay, RunLoop::Block block, std::weak_ptr<Timer::State> timer = {},
               quint64 generation = 0) {
     auto& c = vc();
@@ -85,10 +203,6 @@ void runUntil(double until) {
     }
 }
 
-int msec(double seconds) {
-    return std::max(0, int(std::llround(seconds * 1000.0)));
-}
-
 }  // namespace
 
 namespace RunLoop {
@@ -111,12 +225,17 @@ void wait(double seconds, Block block) {
         schedule(seconds, std::move(block));
         return;
     }
-    QTimer::singleShot(msec(seconds), Qt::PreciseTimer, QCoreApplication::instance(),
-                       std::move(block));
+    waitReal(seconds, std::move(block));
+}
+
+void dropPending() {
+    dropQueue(vc());
+    dropRealWaits();
 }
 
 void useVirtualTime(const QDateTime& start) {
     auto& c = vc();
+    dropQueue(c);
     const quint64 epoch = c.epoch + 1;
     c = VirtualClock{};
     c.epoch = epoch;
@@ -125,6 +244,7 @@ void useVirtualTime(const QDateTime& start) {
 }
 
 void useRealTime() {
+    dropQueue(vc());
     const quint64 epoch = vc().epoch + 1;
     vc() = VirtualClock{};
     vc().epoch = epoch;

@@ -31,6 +31,11 @@ bool isVirtual();
 void advance(double seconds);
 // Runs what is due now (wait(0) blocks included) without moving the clock.
 void runPending();
+// Destroys every pending wait's block unrun (a coroutine waiting on one is
+// freed with it). Quitting does this, while the windows and services the
+// blocks hold can still go; a program that ends without exec() calls it
+// before its QApplication goes.
+void dropPending();
 // Number of scheduled blocks and active timers (virtual time only).
 int pendingCount();
 

@@ -5,6 +5,28 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
+
+namespace {
+
+// Runs the application until it exits, as the program does: its run loop
+// sees it quit once exec() returns.
+void runUntilExit() {
+    wait(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+}
+
+// Waits again as it is destroyed, as a window that slides out on its way does.
+struct WaitsAsItGoes {
+    std::shared_ptr<int> next = std::make_shared<int>(3);
+    ~WaitsAsItGoes() {
+        wait(1, [next = next] {});
+    }
+};
+
+}  // namespace
+
 TEST(RunLoop, WaitZeroRunsOnlyAfterTheCurrentTurnEnds) {
     bool ran = false, negative = false;
     wait(0, [&] { ran = true; });
@@ -102,4 +124,34 @@ TEST(RunLoop, TimersOfAVirtualClockEndWithIt) {
     timer.start(0.01, [] {});
     EXPECT_TRUE(timer.isActive());
     timer.stop();
+}
+
+// What a pending wait holds (windows, layers, a coroutine) goes when the
+// program quits or the virtual clock ends, never after QApplication; a block
+// that waits again as it goes is released too.
+TEST(RunLoop, PendingWaitsReleaseWhatTheyHoldUnrunWhenTheLoopEnds) {
+    for (const bool quits : {true, false}) {
+        std::weak_ptr<int> held, heldLater, heldNext;
+        bool ran = false;
+        {
+            std::optional<VirtualTime> vt;
+            if (!quits) vt.emplace();
+            {
+                auto a = std::make_shared<int>(1), b = std::make_shared<int>(2);
+                auto goes = std::make_shared<WaitsAsItGoes>();
+                held = a;
+                heldLater = b;
+                heldNext = goes->next;
+                wait(60, [a, &ran] { ran = true; });
+                wait(0.5, [goes, &ran] { ran = true; });
+                wait(3600, [b, &ran] { ran = true; });
+            }
+            EXPECT_FALSE(held.expired());
+            if (quits) runUntilExit();
+        }
+        EXPECT_FALSE(ran) << quits;
+        EXPECT_TRUE(held.expired()) << quits;
+        EXPECT_TRUE(heldLater.expired()) << quits;
+        EXPECT_TRUE(heldNext.expired()) << quits;
+    }
 }

@@ -128,6 +128,14 @@ TEST(Task, ADelayThatCannotResumeFreesItsFrame) {
     }  // the clock goes back to real time: its pending waits are dropped
     EXPECT_FALSE(resumed);
     EXPECT_EQ(freed, 1);
+
+    // The program quits while a real delay is pending.
+    freed = 0;
+    awaitDelay(&owner, freed, resumed);
+    wait(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+    EXPECT_FALSE(resumed);
+    EXPECT_EQ(freed, 1);
 }
 
 TEST(Task, WorkOffTheMainThreadWhoseOwnerIsGoneFreesItsFrameWhenItIsDone) {

@@ -2,6 +2,7 @@
 #include "app/LayerWiring.h"
 #include "platform/CalendarModule.h"
 #include "platform/DataFile.h"
+#include "platform/RunLoop.h"
 #include "platform/Services.h"
 #include "platform/SoundModule.h"
 #include "stage/StageWindow.h"
@@ -38,5 +39,10 @@ int main(int argc, char** argv) {
     Services::offer(Composition::makers());
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new FreshServices);
-    return RUN_ALL_TESTS();
+    const int failed = RUN_ALL_TESTS();
+    // Without exec() nothing quits: what the waits still hold goes while the
+    // application can still take its windows down, and the services it needs.
+    RunLoop::dropPending();
+    Services::reset();
+    return failed;
 }
