@@ -244,6 +244,9 @@ void X11Presenter::expose(const QRegion& region, const QSize& size) {
         for (auto& b : buffers_) freeBuffer(pc.c, *b);
         buffers_.clear();
         size_ = size;
+        // A resized window holds nothing we put.
+        unput_ &= QRect(QPoint(), size_);
+        unexposed_ = QRect(QPoint(), size_);
     }
     if (!exposed_) {
         // The window exists on the server now (Qt mapped it); it must be an
@@ -301,8 +304,11 @@ void X11Presenter::put() {
         buffer = b.get();
         buffers_.push_back(std::move(b));
     }
+    // The buffer is painted where it lacks the tree, but only what the window
+    // lacks is put: a second buffer, new or behind by a frame, would otherwise
+    // send the server pixels it already shows.
     const QRegion region = buffer->stale & QRect(QPoint(), size_);
-    const QRegion putRegion = region | unexposed_;
+    const QRegion putRegion = unput_ | unexposed_;
     const std::vector<QRect> parts = paintedParts(region);
     {
         // A new buffer painted in one part needs no clearing: writing a whole

@@ -124,7 +124,7 @@ TEST(X11Presenter, OffscreenWindowsPaintWithQt) {
 // The real server: the test runs itself again inside scripts/xsession.
 TEST(X11Presenter, OnARealXServer) {
     if (XSession::inside(kInside)) GTEST_SKIP() << "the outer run";
-    XSession::expectPassesInside(kInside, "X11PresenterOnX11.*", 3);
+    XSession::expectPassesInside(kInside, "X11PresenterOnX11.*", 4);
 }
 
 TEST(X11PresenterOnX11, FramesReachTheWindowAsTheTreeDrawsThem) {
@@ -208,6 +208,48 @@ TEST(X11PresenterOnX11, AStillWindowPutsNothingWhileAnotherAnimates) {
     EXPECT_TRUE(
         QRect(16, 160, 24, 24).contains(moving.window->presenter()->lastPut().boundingRect()));
     EXPECT_TRUE(showsTree(moving));
+}
+
+// A frame that comes while the server still reads the last one is painted
+// into a second buffer, whole since it is new, yet only the change is put.
+TEST(X11PresenterOnX11, AFrameWhileTheLastIsReadPutsOnlyWhatChanged) {
+    if (!XSession::inside(kInside)) GTEST_SKIP() << "runs inside an X session";
+    VirtualTime vt;
+    Overlay o(QRectF(300, 20, 200, 200));
+    fill(*o.view);
+    LayerPtr dot = Layer::make();
+    dot->setFrame(QRectF(20, 20, 16, 16));
+    dot->setBackgroundColor(Qt::red);
+    o.view->root()->addSublayer(dot);
+    o.window->present();
+    ASSERT_TRUE(XSession::within(
+        5, [&] { return o.window->presenter() && o.window->presenter()->framesPut() > 0; }));
+    settleRepaints(1);
+    quiet();
+    X11Presenter& presenter = *o.window->presenter();
+
+    // Another client holding the server keeps the first frame unread.
+    xcb_connection_t* holder = xcb_connect(nullptr, nullptr);
+    ASSERT_EQ(xcb_connection_has_error(holder), 0);
+    xcb_grab_server(holder);
+    free(xcb_get_input_focus_reply(holder, xcb_get_input_focus(holder), nullptr));  // held now
+    const int frames = presenter.framesPut();
+    for (const qreal step : {40, 4}) {
+        dot->setPosition(dot->position() + QPointF(step, 0));
+        settleRepaints(LayerClock::kFrameInterval);
+    }
+    const QRect put = presenter.lastPut().boundingRect();
+    const int bytes = int(presenter.bufferBytes());
+    xcb_ungrab_server(holder);
+    xcb_flush(holder);
+    xcb_disconnect(holder);
+
+    EXPECT_EQ(presenter.framesPut(), frames + 2);
+    EXPECT_EQ(bytes, 2 * 200 * 200 * 4) << "the second frame has a buffer of its own";
+    // y up: the dot spans rows 164..180; the last step took it from x 60 to 64.
+    EXPECT_TRUE(QRect(56, 160, 28, 24).contains(put))
+        << put.x() << "," << put.y() << " " << put.width() << "x" << put.height();
+    EXPECT_TRUE(showsTree(o));
 }
 
 TEST(X11PresenterOnX11, AWindowHoldingOtherWidgetsPaintsWithQt) {
