@@ -69,6 +69,15 @@ void fill(LayerView& view) {
     view.root()->addSublayer(text);
 }
 
+// A plain square whose moves and fades the tests follow.
+LayerPtr addDot(LayerView& view, const QRectF& frame, const QColor& color) {
+    LayerPtr dot = Layer::make();
+    dot->setFrame(frame);
+    dot->setBackgroundColor(color);
+    view.root()->addSublayer(dot);
+    return dot;
+}
+
 // The window's pixels as the X server holds them.
 QImage readBack(const QWidget& window) {
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
@@ -143,10 +152,7 @@ TEST(X11PresenterOnX11, FramesReachTheWindowAsTheTreeDrawsThem) {
         << "grab() still renders the tree";
 
     // A moved layer puts its old and new place, nothing else.
-    LayerPtr dot = Layer::make();
-    dot->setFrame(QRectF(200, 20, 10, 10));
-    dot->setBackgroundColor(Qt::green);
-    o.view->root()->addSublayer(dot);
+    LayerPtr dot = addDot(*o.view, QRectF(200, 20, 10, 10), Qt::green);
     settleRepaints(LayerClock::kFrameInterval);
     quiet();
     const int frames = presenter.framesPut();
@@ -180,10 +186,7 @@ TEST(X11PresenterOnX11, AStillWindowPutsNothingWhileAnotherAnimates) {
     VirtualTime vt;
     Overlay still(QRectF(20, 20, 120, 120)), moving(QRectF(300, 20, 200, 200));
     fill(*still.view);
-    LayerPtr dot = Layer::make();
-    dot->setFrame(QRectF(20, 20, 16, 16));
-    dot->setBackgroundColor(Qt::red);
-    moving.view->root()->addSublayer(dot);
+    LayerPtr dot = addDot(*moving.view, QRectF(20, 20, 16, 16), Qt::red);
     still.window->present();
     moving.window->present();
     ASSERT_TRUE(XSession::within(5, [&] {
@@ -217,10 +220,7 @@ TEST(X11PresenterOnX11, AFrameWhileTheLastIsReadPutsOnlyWhatChanged) {
     VirtualTime vt;
     Overlay o(QRectF(300, 20, 200, 200));
     fill(*o.view);
-    LayerPtr dot = Layer::make();
-    dot->setFrame(QRectF(20, 20, 16, 16));
-    dot->setBackgroundColor(Qt::red);
-    o.view->root()->addSublayer(dot);
+    LayerPtr dot = addDot(*o.view, QRectF(20, 20, 16, 16), Qt::red);
     o.window->present();
     ASSERT_TRUE(XSession::within(
         5, [&] { return o.window->presenter() && o.window->presenter()->framesPut() > 0; }));
