@@ -208,6 +208,15 @@ QImage turned(const QImage& image, double radians) {
     return resample(image, forward, box.size());
 }
 
+QImage turned(const QImage& image, const QSize& size, double radians) {
+    if (image.isNull() || size.isEmpty()) return QImage();
+    QRect box;
+    const QTransform forward = QTransform::fromScale(double(size.width()) / image.width(),
+                                                     double(size.height()) / image.height()) *
+                               turning(size, radians, &box);
+    return resample(image, forward, box.size());
+}
+
 QImage resized(const QImage& image, const QSize& size) {
     if (image.isNull() || size.isEmpty()) return QImage();
     return resample(image,
