@@ -7,6 +7,10 @@
 #include <cmath>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Image pixels to the pixels of the image turned into its bounding box.
@@ -87,6 +91,32 @@ void boxPass(const QImage& src, QImage& dst, int radius, bool horizontal) {
     }
 }
 
+#ifdef __SSE2__
+// The bilinear mix of the pixel pairs at `top` and `bottom`, as resample()'s
+// scalar mix makes it, all four channels at once: each channel's weighted sum
+// is at most 255 * 256 and fits a 16-bit lane, so the result is the same to
+// the bit. Without a branch for clear pixels: at a figure's edges it was
+// mispredicted more often than the mix costs.
+inline quint32 mixPairs(const quint32* top, const quint32* bottom, quint32 fx, quint32 fy) {
+    const __m128i ab8 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(top));
+    const __m128i cd8 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bottom));
+    const quint32 wa = (256 - fx) * (256 - fy) >> 8, wb = fx * (256 - fy) >> 8,
+                  wc = (256 - fx) * fy >> 8, wd = 256 - wa - wb - wc;
+    // Each weight in the four lanes of its pixel.
+    const auto spread = [](quint32 first, quint32 second) {
+        const __m128i w = _mm_cvtsi32_si128(int(first | second << 16));
+        const __m128i twice = _mm_unpacklo_epi16(w, w);
+        return _mm_unpacklo_epi32(twice, twice);
+    };
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i ab = _mm_unpacklo_epi8(ab8, zero), cd = _mm_unpacklo_epi8(cd8, zero);
+    __m128i sum =
+        _mm_add_epi16(_mm_mullo_epi16(ab, spread(wa, wb)), _mm_mullo_epi16(cd, spread(wc, wd)));
+    sum = _mm_srli_epi16(_mm_add_epi16(sum, _mm_srli_si128(sum, 8)), 8);
+    return quint32(_mm_cvtsi128_si32(_mm_packus_epi16(sum, sum)));
+}
+#endif
+
 // Bilinear resampling of `image` through `forward` (image pixels to output
 // pixels) into an image of `size`.
 QImage resample(const QImage& image, const QTransform& forward, const QSize& size) {
@@ -119,19 +149,24 @@ QImage resample(const QImage& image, const QTransform& forward, const QSize& siz
     constexpr double kOne = 65536;
     const auto du = qint32(std::lround(back.m11() * kOne)),
                dv = qint32(std::lround(back.m12() * kOne));
-    for (int y = 0; y < out.height(); ++y) {
+    const int width = out.width(), height = out.height();
+    for (int y = 0; y < height; ++y) {
         auto* line = reinterpret_cast<quint32*>(out.scanLine(y));
         // Pixel centres map to pixel centres.
         const QPointF start = back.map(QPointF(0.5, y + 0.5)) - QPointF(0.5, 0.5);
         auto u = qint32(std::lround(start.x() * kOne)), v = qint32(std::lround(start.y() * kOne));
-        for (int x = 0; x < out.width(); ++x, u += du, v += dv) {
+        for (int x = 0; x < width; ++x, u += du, v += dv) {
             const int i = u >> 16, j = v >> 16;
             const quint32 fx = quint32(u >> 8) & 0xff, fy = quint32(v >> 8) & 0xff;
             if (i >= 0 && j >= 0 && i < w - 1 && j < h - 1) {
                 const quint32* p = bits + j * stride + i;
+#ifdef __SSE2__
+                line[x] = mixPairs(p, p + stride, fx, fy);
+#else
                 const quint32 a = p[0], b = p[1], c = p[stride], d = p[stride + 1];
                 // Sprites are mostly clear around the figure.
                 line[x] = (a | b | c | d) ? mix(a, b, c, d, fx, fy) : 0;
+#endif
             } else if (i < -1 || j < -1 || i >= w || j >= h) {
                 line[x] = 0;
             } else {
@@ -205,6 +240,15 @@ QPointF turnedCentre(const QSize& size, double radians) {
 QImage turned(const QImage& image, double radians) {
     QRect box;
     const QTransform forward = turning(image.size(), radians, &box);
+    return resample(image, forward, box.size());
+}
+
+QImage turned(const QImage& image, const QSize& size, double radians) {
+    if (image.isNull() || size.isEmpty()) return QImage();
+    QRect box;
+    const QTransform forward = QTransform::fromScale(double(size.width()) / image.width(),
+                                                     double(size.height()) / image.height()) *
+                               turning(size, radians, &box);
     return resample(image, forward, box.size());
 }
 

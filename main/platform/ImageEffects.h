@@ -22,6 +22,10 @@ QImage colorControls(QImage image, double saturation, double brightness, double 
 // calling thread, unlike Qt's smooth drawing, which hands tall images to
 // its thread pool.
 QImage turned(const QImage& image, double radians);
+// The image resized to `size` and turned as turned() turns an image of that
+// size, in one resampling: where the scale stays near one, as a squash's does,
+// resizing first and turning that would resample every pixel twice.
+QImage turned(const QImage& image, const QSize& size, double radians);
 // Where turned() puts the centre of an image of `size`.
 QPointF turnedCentre(const QSize& size, double radians);
 // The image resampled bilinearly to `size`, on the calling thread.

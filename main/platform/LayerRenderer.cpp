@@ -95,24 +95,25 @@ const QImage& shared(quint64 key, const std::function<QImage()>& make,
 constexpr double kMaxPreparedTurn = 0.35;  // radians
 constexpr double kTurnStep = 0.01;         // radians between prepared frames
 
-// The image smoothly scaled to `px`. Smooth scaling reads every pixel of
-// the source, so a size below half of it is scaled from the image's half-size
-// copy, prepared once: each size of a growing sprite would cost the whole
-// large image otherwise. One level only: each halving softens the edges.
-QImage smoothlySized(const QImage& image, const QSize& px) {
-    if (image.size() == px) return image;
+// What a frame of `px` is resampled from: the image, or for a size below
+// half of it the image's half-size copy, prepared once. Resampling reads
+// every pixel of its source, so each size of a growing sprite would cost the
+// whole large image otherwise. One level only: each halving softens the edges.
+QImage resamplingSource(const QImage& image, const QSize& px) {
     const QSize half((image.width() + 1) / 2, (image.height() + 1) / 2);
     const bool fromHalf = px.width() <= half.width() && px.height() <= half.height() &&
                           half.width() >= 32 && half.height() >= 32;
-    const QImage source =
-        fromHalf
-            ? shared(
-                  qHashMulti(image.cacheKey(), half.width(), half.height(), 3),
-                  [&] {
-                      return image.scaled(half, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-                  },
-                  sharedFrames())
-            : image;
+    if (!fromHalf) return image;
+    return shared(
+        qHashMulti(image.cacheKey(), half.width(), half.height(), 3),
+        [&] { return image.scaled(half, Qt::IgnoreAspectRatio, Qt::SmoothTransformation); },
+        sharedFrames());
+}
+
+// The image smoothly scaled to `px`.
+QImage smoothlySized(const QImage& image, const QSize& px) {
+    if (image.size() == px) return image;
+    const QImage source = resamplingSource(image, px);
     return source.size() == px ? source
                                : source.scaled(px, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
@@ -169,14 +170,19 @@ bool drawPreparedFrame(QPainter& painter, const QRectF& r, const QImage& image) 
                   QPointF(px.width() / 2.0, px.height() / 2.0));
         return true;
     }
-    // Turned from the upright frame of this size: a sway scales the image
-    // once, and each turn only resamples that small frame. Held by value: the
-    // turned frame's insertion may push it out of the cache.
-    const QImage upright = shared(uprightKey, sized, sharedFrames());
+    // Sized and turned in one resampling: a squash with a sway makes a new
+    // size and turn almost every frame, and scaling an upright frame first
+    // cost as much again and softened it twice. Held by value: the turned
+    // frame's insertion may push the source out of the cache.
     const double radians = turn * kTurnStep;
     const quint64 key = qHashMulti(image.cacheKey(), px.width(), px.height(), turn, 2);
     const QImage& frame = shared(
-        key, [&] { return ImageEffects::turned(upright, radians); }, sharedFrames());
+        key,
+        [&] {
+            const QImage source = resamplingSource(image, px);
+            return ImageEffects::turned(source, px, radians);
+        },
+        sharedFrames());
     drawWhole(painter, frame, full, image.size(), ImageEffects::turnedCentre(px, radians));
     return true;
 }

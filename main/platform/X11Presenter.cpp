@@ -17,12 +17,16 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 struct X11Presenter::Buffer {
     unsigned segment = 0;
     uchar* data = nullptr;
     size_t bytes = 0;
     QImage image;
+    // Kept open for the buffer's life: beginning a painter on every frame
+    // cost as much as clearing the frame.
+    std::unique_ptr<QPainter> painter;
     bool busy = false;  // put, the server has not yet said it read it
     bool fresh = true;  // never painted: new shared memory reads as zeros, i.e. transparent
     QRegion stale;      // changed since this buffer was last put
@@ -171,6 +175,7 @@ std::unique_ptr<X11Presenter::Buffer> allocate(xcb_connection_t* c, const QSize&
     xcb_shm_attach_fd(c, b->segment, fd, 1);  // the descriptor goes to the server and is closed
     b->image = QImage(b->data, size.width(), size.height(), size.width() * 4,
                       QImage::Format_ARGB32_Premultiplied);
+    b->painter = std::make_unique<QPainter>(&b->image);
     b->stale = QRect(QPoint(), size);
     return b;
 }
@@ -178,8 +183,19 @@ std::unique_ptr<X11Presenter::Buffer> allocate(xcb_connection_t* c, const QSize&
 void freeBuffer(xcb_connection_t* c, X11Presenter::Buffer& b) {
     // A put still pending is read before the detach: requests run in order.
     xcb_shm_detach(c, b.segment);
+    b.painter.reset();
     b.image = QImage();
     munmap(b.data, b.bytes);
+}
+
+// Zeros (transparent) over a part of the buffer, row by row, without the
+// painter's state changes around a fill.
+void clearPart(X11Presenter::Buffer& b, const QRect& part) {
+    const QRect r = part & b.image.rect();
+    if (r.isEmpty()) return;
+    const qsizetype line = b.image.bytesPerLine();
+    uchar* row = b.data + qsizetype(r.y()) * line + qsizetype(r.x()) * 4;
+    for (int y = 0; y < r.height(); ++y, row += line) std::memset(row, 0, size_t(r.width()) * 4);
 }
 
 // The rectangles a changed region is painted in, each under a clip of its
@@ -315,13 +331,9 @@ void X11Presenter::put() {
         // screen of zeros would only fault in pages that nothing is drawn on.
         // Parts may overlap, and an overlap is cleared before it is painted again.
         const bool clear = !buffer->fresh || parts.size() > 1;
-        QPainter painter(&buffer->image);
+        QPainter& painter = *buffer->painter;
         for (const QRect& part : parts) {
-            if (clear) {
-                painter.setCompositionMode(QPainter::CompositionMode_Source);
-                painter.fillRect(part, Qt::transparent);
-                painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-            }
+            if (clear) clearPart(*buffer, part);
             painter.save();
             painter.setClipRect(part);
             paint_(painter, QRegion(part));

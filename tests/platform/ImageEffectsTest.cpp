@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 // Soft and hard edges, partial alpha, on an image wider than tall.
@@ -27,7 +29,84 @@ QByteArray digest(const QImage& image) {
         .toHex();
 }
 
+// The image sized to `size` and turned into turned()'s box, drawn by Qt at
+// four times the density and averaged down: close to the ideal frame.
+QImage supersampled(const QImage& image, const QSize& size, double radians) {
+    const QRect box = QTransform()
+                          .rotateRadians(radians)
+                          .mapRect(QRectF(QPointF(), QSizeF(size)))
+                          .toAlignedRect();
+    constexpr int k = 4;
+    QImage big(box.size() * k, QImage::Format_ARGB32_Premultiplied);
+    big.fill(Qt::transparent);
+    QPainter p(&big);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.setTransform(QTransform::fromScale(double(size.width()) / image.width(),
+                                         double(size.height()) / image.height()) *
+                   QTransform().rotateRadians(radians) *
+                   QTransform::fromTranslate(-box.x(), -box.y()) * QTransform::fromScale(k, k));
+    p.drawImage(0, 0, image);
+    p.end();
+    QImage out(box.size(), QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < out.height(); ++y) {
+        for (int x = 0; x < out.width(); ++x) {
+            int sum[4] = {0, 0, 0, 0};
+            for (int j = 0; j < k; ++j) {
+                for (int i = 0; i < k; ++i) {
+                    const QRgb c = big.pixel(x * k + i, y * k + j);
+                    sum[0] += qRed(c), sum[1] += qGreen(c), sum[2] += qBlue(c), sum[3] += qAlpha(c);
+                }
+            }
+            out.setPixel(
+                x, y,
+                qRgba((sum[0] + 8) / 16, (sum[1] + 8) / 16, (sum[2] + 8) / 16, (sum[3] + 8) / 16));
+        }
+    }
+    return out;
+}
+
+// Mean difference per channel over the pixels either image covers.
+double difference(const QImage& a, const QImage& b) {
+    double sum = 0;
+    int pixels = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            if (qAlpha(p) == 0 && qAlpha(q) == 0) continue;
+            ++pixels;
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
+                   std::abs(qBlue(p) - qBlue(q)) + std::abs(qAlpha(p) - qAlpha(q));
+        }
+    }
+    return sum / 4 / std::max(pixels, 1);
+}
+
 }  // namespace
+
+// A squashing, swaying sprite is sized and turned in one resampling; the
+// frame must land in the same box and look at least as good as sizing it
+// smoothly first and turning that.
+TEST(ImageEffects, SizingAndTurningAtOnceIsAsGoodAsOneAfterTheOther) {
+    const QImage image = picture(120, 150);
+    const struct {
+        QSize size;
+        double radians;
+    } cases[] = {
+        {{110, 138}, 0.09}, {{126, 144}, -0.2},  {{66, 86}, 0.34},
+        {{120, 150}, 0.03}, {{100, 125}, -0.01},
+    };
+    for (const auto& c : cases) {
+        const QImage once = ImageEffects::turned(image, c.size, c.radians);
+        const QImage twice = ImageEffects::turned(
+            image.scaled(c.size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), c.radians);
+        ASSERT_EQ(once.size(), twice.size()) << c.size.width() << " " << c.radians;
+        const QImage ideal = supersampled(image, c.size, c.radians);
+        EXPECT_LE(difference(once, ideal), difference(twice, ideal) * 1.02)
+            << c.size.width() << " " << c.radians;
+    }
+    // Unscaled, it is the plain turn.
+    EXPECT_EQ(ImageEffects::turned(image, image.size(), 0.2), ImageEffects::turned(image, 0.2));
+}
 
 // Shadows are blurred again whenever a size or density is new; the pixels
 // must stay those the stage has always shown, whatever makes the blur cheaper.
