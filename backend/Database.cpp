@@ -1,5 +1,7 @@
 #include "Database.h"
 
+#include "LogTurns.h"
+
 #include <QDeadlineTimer>
 #include <QMutex>
 #include <QSqlError>
@@ -66,11 +68,12 @@ void logSqlError(const QString& sql, const QSqlError& error) {
 // A passive checkpoint never blocks a writer, but under steady writes new
 // frames arrive while it copies, so it never catches up and the log is never
 // started over. Once the log is long, the checkpointer therefore copies until
-// only a short tail is left, then restarts the log: that last step holds
-// writers back only while the tail is copied.
+// only a short tail is left, then restarts the log in its turn (LogTurns):
+// writers wait only while the tail is copied.
 class Checkpointer : public QThread {
   public:
-    explicit Checkpointer(QString file) : file_(std::move(file)) {}
+    Checkpointer(QString file, int restartFrames, LogTurns& turns)
+        : file_(std::move(file)), restartFrames_(restartFrames), turns_(turns) {}
 
     // Called after every write: cheap while a round is already asked for.
     void nudge() {
@@ -121,9 +124,8 @@ class Checkpointer : public QThread {
 
   private:
     static constexpr int kPauseMs = 200;
-    // Frames of 4 KiB pages: the log restarts beyond 4 MiB and waits for a
-    // tail of at most 256 KiB before it holds writers back.
-    static constexpr int kRestartFrames = 1024;
+    // Frames of 4 KiB pages: the restart waits for a tail of at most
+    // 256 KiB before it holds writers back.
     static constexpr int kShortTailFrames = 64;
     static constexpr int kPassiveRounds = 4;
 
@@ -140,18 +142,29 @@ class Checkpointer : public QThread {
     }
 
     // False while the log is long and could not be restarted.
-    static bool checkpoint(QSqlQuery& q) {
+    bool checkpoint(QSqlQuery& q) {
         int frames = 0, copied = 0;
         if (!run(q, "PASSIVE", &frames, &copied)) return false;
-        if (frames < kRestartFrames) return true;
-        for (int round = 1; round < kPassiveRounds && frames - copied > kShortTailFrames; ++round) {
+        if (frames < restartFrames_) return true;
+        // A round copies what was written while the last one copied: the
+        // tail left for the turn shrinks to what one short round lets in.
+        for (int round = 1; round < kPassiveRounds; ++round) {
+            const int before = frames;
             if (!run(q, "PASSIVE", &frames, &copied)) return false;
+            if (frames < before) return true;  // a writer found it all copied and started over
+            if (frames - before <= kShortTailFrames) break;
         }
-        // Busy (a reader that stays, or writes that never pause): tried again.
-        return run(q, "RESTART");
+        // Busy (a reader that stays, or a write on a connection that takes
+        // no turns): tried again.
+        turns_.beginCheckpoint();
+        const bool restarted = run(q, "RESTART");
+        turns_.endCheckpoint();
+        return restarted;
     }
 
     QString file_;
+    const int restartFrames_;
+    LogTurns& turns_;
     QMutex mutex_;
     QWaitCondition wake_;
     bool pending_ = false;
@@ -160,14 +173,22 @@ class Checkpointer : public QThread {
 };
 
 Database::Database()
-    : connection_(QStringLiteral("backend-") + QUuid::createUuid().toString(QUuid::WithoutBraces)) {
+    : connection_(QStringLiteral("backend-") + QUuid::createUuid().toString(QUuid::WithoutBraces)),
+      turns_(std::make_unique<LogTurns>()) {}
+
+Database::WriteTurn::WriteTurn(Database& db) : turns_(*db.turns_) {
+    turns_.beginWrite();
+}
+
+Database::WriteTurn::~WriteTurn() {
+    turns_.endWrite();
 }
 
 Database::~Database() {
     close();
 }
 
-bool Database::open(const QString& file, bool syncFull, QString* error) {
+bool Database::open(const QString& file, bool syncFull, QString* error, int logRestartFrames) {
     file_ = file;
     syncFull_ = syncFull;
     db_ = QSqlDatabase::addDatabase("QSQLITE", connection_);
@@ -177,7 +198,7 @@ bool Database::open(const QString& file, bool syncFull, QString* error) {
         return false;
     }
     if (!configure(db_, error) || !createSchema(error)) return false;
-    checkpointer_ = new Checkpointer(file);
+    checkpointer_ = new Checkpointer(file, logRestartFrames, *turns_);
     checkpointer_->start();
     checkpointer_->nudge();  // what an earlier run left in the log
     return true;
@@ -210,8 +231,9 @@ bool Database::configure(QSqlDatabase& connection, QString* error) const {
         "PRAGMA foreign_keys=ON",
         // Checkpoints run on their own thread (Checkpointer).
         "PRAGMA wal_autocheckpoint=0",
-        // A restarted log is cut back to this size rather than kept at its largest.
-        "PRAGMA journal_size_limit=8388608",
+        // A restarted log is cut back to this size rather than kept at its
+        // largest; above the restart size, so steady writes reuse it as it is.
+        "PRAGMA journal_size_limit=50331648",
     };
     for (const QString& pragma : pragmas) {
         QSqlQuery q(connection);

@@ -3,6 +3,7 @@
 #include "Database.h"
 #include "HttpRequest.h"
 
+#include <QDeadlineTimer>
 #include <QMetaObject>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -113,13 +114,22 @@ void EventWriter::run() {
                           : error + connection.lastError().text());
         }
         QMutexLocker lock(&mutex_);
+        QDeadlineTimer nextCommit;  // expired: the first group goes at once
         while (true) {
             while (handed_.isEmpty() && !stopping_) wake_.wait(&mutex_);
             if (handed_.isEmpty()) break;
+            // Commits back to back would each hold a row or two, and each
+            // rewrites its pages into the log: a short gap lets the rows
+            // that arrive meanwhile share one.
+            while (!stopping_ && !nextCommit.hasExpired()) wake_.wait(&mutex_, nextCommit);
+            nextCommit.setRemainingTime(limits_.commitGapMs);
             QList<Pending> group;
             group.swap(handed_);
             lock.unlock();
-            if (ready) store(group, *statements);
+            if (ready) {
+                const Database::WriteTurn turn(db_);
+                store(group, *statements);
+            }
             lock.relock();
             if (committed_.isEmpty())
                 committed_.swap(group);

@@ -43,8 +43,9 @@ class EventWriter : public QObject {
         QString createdAt;
     };
     struct Limits {
-        int maxGroup = 512;  // rows collected before they are handed over
-        int maxWaitMs = 10;  // the work a group collects before inserts are refused
+        int maxGroup = 512;   // rows collected before they are handed over
+        int maxWaitMs = 10;   // the work a group collects before inserts are refused
+        int commitGapMs = 3;  // from the start of one commit to the next
     };
     // What became of a row: its JSON object as clients read it, written once
     // for every push and the answer; or none, refused when the sender is not

@@ -27,9 +27,10 @@ struct OpenDatabase {
     QString file = dir.filePath("backend.sqlite");
     Database db;
 
-    OpenDatabase() {
+    // Restarts the log beyond `restartFrames` 4 KiB frames.
+    explicit OpenDatabase(int restartFrames = Database::kLogRestartFrames) {
         QString error;
-        EXPECT_TRUE(db.open(file, false, &error)) << error.toStdString();
+        EXPECT_TRUE(db.open(file, false, &error, restartFrames)) << error.toStdString();
     }
     // Events go in only while their sender is a member of the pair.
     void member(const QString& couple, const QString& user) {
@@ -78,7 +79,7 @@ QByteArray logSalts(const QString& log) {
 // Passive checkpoints alone never catch up with steady writes: the log then
 // never starts over and grows with every commit until shutdown.
 TEST(BackendLog, StaysSmallUnderSteadyWrites) {
-    OpenDatabase open;
+    OpenDatabase open(1024);
     const QString log = open.file + "-wal";
     // A commit every millisecond for four seconds, each adding a few pages
     // to the log (some 50 MB in all), with no pause long enough for a
@@ -108,6 +109,45 @@ TEST(BackendLog, StaysSmallUnderSteadyWrites) {
     // Loose: a disk shared with other work slows the copying down.
     EXPECT_LT(largest, 24 * 1024 * 1024);
     EXPECT_EQ(open.db.value("SELECT count(*) FROM events")->toInt(), kCommits);
+}
+
+// A writer that commits back to back never leaves the moment the log needs
+// to start over: the checkpointer takes its turn between two groups.
+TEST(BackendLog, StartsOverBetweenTheWritersGroups) {
+    OpenDatabase open(1024);
+    const QString log = open.file + "-wal";
+    const QStringList couples{"a", "b", "c", "d"};
+    for (const QString& couple : couples) open.member(couple, senderOf(couple));
+    int answered = 0, stored = 0;
+    qint64 largest = 0;
+    int restarts = 0;
+    QByteArray salts;
+    {
+        EventWriter writer(open.db, {}, {.commitGapMs = 0});
+        QElapsedTimer run;
+        run.start();
+        for (int i = 0; run.elapsed() < 3000; ++i) {
+            // Kept busy, not buried: what is added is soon answered.
+            if (i - answered > 256) waitUntil([&] { return i - answered <= 64; }, 5000);
+            writer.add(row(couples[i % 4], QString::number(i)), [&](const EventWriter::Written& w) {
+                ++answered;
+                stored += w.record ? 1 : 0;
+            });
+            // Handed over in small groups, as a busy server does.
+            if (i % 4 == 3) writer.flush();
+            if (i % 64 == 63) {
+                waitUntil([] { return false; }, 0);
+                largest = std::max(largest, QFileInfo(log).size());
+                const QByteArray now = logSalts(log);
+                if (!salts.isEmpty() && now != salts) ++restarts;
+                salts = now;
+            }
+        }
+    }
+    EXPECT_GE(restarts, 2);
+    EXPECT_LT(largest, 24 * 1024 * 1024);
+    EXPECT_EQ(stored, answered);
+    EXPECT_EQ(open.db.value("SELECT count(*) FROM events")->toInt(), stored);
 }
 
 // A group is committed once, then each row is published and answered in id
