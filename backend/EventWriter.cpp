@@ -26,6 +26,12 @@ void logError(const QString& text) {
     QTextStream(stderr) << "DB error in the event writer: " << text << "\n";
 }
 
+qint64 monotonicNs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
 qint64 threadTimeNs() {
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
@@ -56,8 +62,14 @@ EventWriter::~EventWriter() {
 }
 
 bool EventWriter::admits() const {
+    if (lagging()) return false;
     return pending_.isEmpty() ||
            threadTimeNs() - collectingSinceNs_ <= qint64(limits_.maxWaitMs) * 1'000'000;
+}
+
+bool EventWriter::lagging() const {
+    const qint64 since = oldestHandedNs_.load(std::memory_order_relaxed);
+    return since != 0 && monotonicNs() - since > qint64(limits_.maxLagMs) * 1'000'000;
 }
 
 void EventWriter::add(Row row, Done done) {
@@ -77,9 +89,12 @@ void EventWriter::flush() {
         QMutexLocker lock(&mutex_);
         // While the writer commits, what it is handed meanwhile waits and
         // becomes its next group.
-        if (handed_.isEmpty())
+        if (handed_.isEmpty()) {
             handed_.swap(pending_);
-        else
+            handedSinceNs_ = monotonicNs();
+            if (oldestHandedNs_.load(std::memory_order_relaxed) == 0)
+                oldestHandedNs_.store(handedSinceNs_, std::memory_order_relaxed);
+        } else
             handed_.append(std::move(pending_));
         wake_.wakeOne();
     }
@@ -131,6 +146,8 @@ void EventWriter::run() {
                 store(group, *statements);
             }
             lock.relock();
+            oldestHandedNs_.store(handed_.isEmpty() ? 0 : handedSinceNs_,
+                                  std::memory_order_relaxed);
             if (committed_.isEmpty())
                 committed_.swap(group);
             else

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -235,7 +236,9 @@ TEST(BackendEventWriter, EveryRowIsAnsweredOnceInTheOrderItCame) {
     EXPECT_EQ(open.db.value("SELECT count(*) FROM events")->toInt(), kRows);
 }
 
-TEST(BackendEventWriter, RefusesInsteadOfQueueingOnceAGroupTookTooLong) {
+// Inserts are refused rather than queued while the server is behind: a
+// group took too long to collect, or the writer waits too long to commit.
+TEST(BackendEventWriter, RefusesInsteadOfQueueingWhileBehind) {
     OpenDatabase open;
     open.member("a", senderOf("a"));
     int answered = 0;
@@ -259,6 +262,35 @@ TEST(BackendEventWriter, RefusesInsteadOfQueueingOnceAGroupTookTooLong) {
     for (int i = 0; i < 3; ++i) small.add(row("a", QString::number(i)), count);
     EXPECT_TRUE(small.admits());
     EXPECT_TRUE(waitUntil([&] { return answered == 4; }, 5000));
+
+    // A writer whose commit waits too long, here for another connection's
+    // transaction, has inserts refused until it is done, from any thread.
+    const QString name = QUuid::createUuid().toString();
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", name);
+        other.setDatabaseName(open.file);
+        ASSERT_TRUE(other.open());
+        QSqlQuery lock(other);
+        ASSERT_TRUE(lock.exec("BEGIN IMMEDIATE"));
+        EventWriter stuck(open.db, {}, {.maxLagMs = 50});
+        stuck.add(row("a", "stuck"), count);
+        stuck.flush();
+        EXPECT_FALSE(stuck.lagging());
+        waitUntil([] { return false; }, 150);
+        EXPECT_TRUE(stuck.lagging());
+        EXPECT_FALSE(stuck.admits());
+        bool seenElsewhere = false;
+        std::unique_ptr<QThread> elsewhere(
+            QThread::create([&] { seenElsewhere = stuck.lagging(); }));
+        elsewhere->start();
+        elsewhere->wait();
+        EXPECT_TRUE(seenElsewhere);
+        ASSERT_TRUE(lock.exec("COMMIT"));
+        EXPECT_TRUE(waitUntil([&] { return answered == 5; }, 5000));
+        EXPECT_FALSE(stuck.lagging());
+        EXPECT_TRUE(stuck.admits());
+    }
+    QSqlDatabase::removeDatabase(name);
 
     const HttpReply refusal = EventWriter::busy();
     EXPECT_EQ(refusal.status, 503);
