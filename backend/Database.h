@@ -26,8 +26,8 @@ class Database {
 
     // Frames of 4 KiB pages in the write-ahead log beyond which the
     // checkpointer starts it over: under steady writes each restart holds
-    // writers back for a moment, so the log is let grow some 32 MiB first.
-    static constexpr int kLogRestartFrames = 8192;
+    // writers back for a moment, so the log is let grow some 40 MiB first.
+    static constexpr int kLogRestartFrames = 10240;
 
     bool open(const QString& file, bool syncFull, QString* error,
               int logRestartFrames = kLogRestartFrames);

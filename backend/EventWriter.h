@@ -48,7 +48,7 @@ class EventWriter : public QObject {
     struct Limits {
         int maxGroup = 512;   // rows collected before they are handed over
         int maxWaitMs = 10;   // the work a group collects before inserts are refused
-        int commitGapMs = 3;  // from the start of one commit to the next
+        int commitGapMs = 2;  // from the start of one commit to the next
         int maxLagMs = 250;   // the oldest handed row's wait before inserts are refused
     };
     // What became of a row: its JSON object as clients read it, written once
