@@ -47,7 +47,7 @@ class EventWriter : public QObject {
     };
     struct Limits {
         int maxGroup = 512;   // rows collected before they are handed over
-        int maxWaitMs = 10;   // the work a group collects before inserts are refused
+        int maxWaitMs = 50;   // the work a group collects before inserts are refused
         int commitGapMs = 2;  // from the start of one commit to the next
         int maxLagMs = 250;   // the oldest handed row's wait before inserts are refused
     };
