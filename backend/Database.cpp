@@ -108,11 +108,9 @@ class Checkpointer : public QThread {
                     pending_ = false;
                     asked_.store(false, std::memory_order_release);
                     lock.unlock();
-                    const bool behind = !checkpoint(q);
+                    const int pauseMs = checkpoint(q);
                     lock.relock();
-                    // Writes close together share the next checkpoint; a log
-                    // that could not be restarted is tried again at once.
-                    const QDeadlineTimer pause(behind ? 0 : kPauseMs);
+                    const QDeadlineTimer pause(pauseMs);
                     while (!stopping_ && !pause.hasExpired()) wake_.wait(&mutex_, pause);
                 }
                 lock.unlock();
@@ -123,7 +121,10 @@ class Checkpointer : public QThread {
     }
 
   private:
+    // Writes close together share the next checkpoint; a log near its
+    // restart size is looked at sooner, so fast writes do not overshoot it.
     static constexpr int kPauseMs = 200;
+    static constexpr int kLongLogPauseMs = 25;
     // Frames of 4 KiB pages: the restart waits for a tail of at most
     // 256 KiB before it holds writers back.
     static constexpr int kShortTailFrames = 64;
@@ -141,17 +142,19 @@ class Checkpointer : public QThread {
         return done;
     }
 
-    // False while the log is long and could not be restarted.
-    bool checkpoint(QSqlQuery& q) {
+    // Milliseconds until the next checkpoint: none while the log is long
+    // and could not be restarted, to try again at once.
+    int checkpoint(QSqlQuery& q) {
         int frames = 0, copied = 0;
-        if (!run(q, "PASSIVE", &frames, &copied)) return false;
-        if (frames < restartFrames_) return true;
+        if (!run(q, "PASSIVE", &frames, &copied)) return 0;
+        if (frames < restartFrames_ / 2) return kPauseMs;
+        if (frames < restartFrames_) return kLongLogPauseMs;
         // A round copies what was written while the last one copied: the
         // tail left for the turn shrinks to what one short round lets in.
         for (int round = 1; round < kPassiveRounds; ++round) {
             const int before = frames;
-            if (!run(q, "PASSIVE", &frames, &copied)) return false;
-            if (frames < before) return true;  // a writer found it all copied and started over
+            if (!run(q, "PASSIVE", &frames, &copied)) return 0;
+            if (frames < before) return kPauseMs;  // a writer found it all copied and started over
             if (frames - before <= kShortTailFrames) break;
         }
         // Busy (a reader that stays, or a write on a connection that takes
@@ -159,7 +162,7 @@ class Checkpointer : public QThread {
         turns_.beginCheckpoint();
         const bool restarted = run(q, "RESTART");
         turns_.endCheckpoint();
-        return restarted;
+        return restarted ? kPauseMs : 0;
     }
 
     QString file_;
