@@ -4,11 +4,14 @@
 
 #include <QDeadlineTimer>
 #include <QMutex>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QTextStream>
 #include <QUuid>
 #include <QWaitCondition>
+
+#include <sqlite3.h>
 
 #include <atomic>
 #include <utility>
@@ -99,6 +102,7 @@ class Checkpointer : public QThread {
             QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
             db.setDatabaseName(file_);
             if (db.open()) {
+                handle_ = Database::handle(db);
                 QSqlQuery q(db);
                 q.exec("PRAGMA busy_timeout=1000");
                 QMutexLocker lock(&mutex_);
@@ -126,9 +130,9 @@ class Checkpointer : public QThread {
     static constexpr int kPauseMs = 200;
     static constexpr int kLongLogPauseMs = 25;
     // Frames of 4 KiB pages: the restart waits for a tail of at most
-    // 256 KiB before it holds writers back.
+    // 256 KiB, or for the last round, before it holds writers back.
     static constexpr int kShortTailFrames = 64;
-    static constexpr int kPassiveRounds = 4;
+    static constexpr int kPassiveRounds = 6;
 
     // Runs one checkpoint in `mode`: whether it finished without meeting a
     // busy reader or writer, with the log's frames and those copied from it.
@@ -149,10 +153,14 @@ class Checkpointer : public QThread {
         if (!run(q, "PASSIVE", &frames, &copied)) return 0;
         if (frames < restartFrames_ / 2) return kPauseMs;
         if (frames < restartFrames_) return kLongLogPauseMs;
-        // A round copies what was written while the last one copied: the
-        // tail left for the turn shrinks to what one short round lets in.
+        // Passive checkpoints leave the database file unsynced, and the
+        // restart flushes it and the log's tail while writers wait. So each
+        // round first flushes what the last one copied, then copies what was
+        // written meanwhile: what is left for the turn shrinks to what one
+        // short round lets in.
         for (int round = 1; round < kPassiveRounds; ++round) {
             const int before = frames;
+            syncDatabaseFile();
             if (!run(q, "PASSIVE", &frames, &copied)) return 0;
             if (frames < before) return kPauseMs;  // a writer found it all copied and started over
             if (frames - before <= kShortTailFrames) break;
@@ -165,7 +173,18 @@ class Checkpointer : public QThread {
         return restarted ? kPauseMs : 0;
     }
 
+    // Through SQLite's own file: another descriptor of the file, once
+    // closed, would drop the locks SQLite holds on it.
+    void syncDatabaseFile() {
+        sqlite3_file* file = nullptr;
+        if (handle_ &&
+            sqlite3_file_control(handle_, "main", SQLITE_FCNTL_FILE_POINTER, &file) == SQLITE_OK &&
+            file && file->pMethods)
+            file->pMethods->xSync(file, SQLITE_SYNC_NORMAL);
+    }
+
     QString file_;
+    sqlite3* handle_ = nullptr;
     const int restartFrames_;
     LogTurns& turns_;
     QMutex mutex_;
@@ -236,7 +255,7 @@ bool Database::configure(QSqlDatabase& connection, QString* error) const {
         "PRAGMA wal_autocheckpoint=0",
         // A restarted log is cut back to this size rather than kept at its
         // largest; above the restart size, so steady writes reuse it as it is.
-        "PRAGMA journal_size_limit=50331648",
+        "PRAGMA journal_size_limit=41943040",
     };
     for (const QString& pragma : pragmas) {
         QSqlQuery q(connection);
@@ -250,6 +269,12 @@ bool Database::configure(QSqlDatabase& connection, QString* error) const {
         }
     }
     return true;
+}
+
+sqlite3* Database::handle(const QSqlDatabase& connection) {
+    const QVariant handle = connection.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) return nullptr;
+    return *static_cast<sqlite3* const*>(handle.data());
 }
 
 void Database::wrote() {

@@ -13,6 +13,7 @@
 // The server's tables in one SQLite file in WAL mode. Every statement is
 // prepared once and kept; values always travel as bound parameters.
 class Checkpointer;
+struct sqlite3;
 class LogTurns;
 
 class Database {
@@ -26,8 +27,8 @@ class Database {
 
     // Frames of 4 KiB pages in the write-ahead log beyond which the
     // checkpointer starts it over: under steady writes each restart holds
-    // writers back for a moment, so the log is let grow some 40 MiB first.
-    static constexpr int kLogRestartFrames = 10240;
+    // writers back for a moment, so the log is let grow some 32 MiB first.
+    static constexpr int kLogRestartFrames = 8192;
 
     bool open(const QString& file, bool syncFull, QString* error,
               int logRestartFrames = kLogRestartFrames);
@@ -39,6 +40,9 @@ class Database {
     bool configure(QSqlDatabase& connection, QString* error) const;
     // Tells the checkpointer that another connection wrote; any thread.
     void wrote();
+    // The SQLite handle under a QtSql connection; null when its driver is
+    // not SQLite's.
+    static sqlite3* handle(const QSqlDatabase& connection);
 
     // Held by a writer on another connection around each of its
     // transactions. The log can only start over while nobody writes, and a

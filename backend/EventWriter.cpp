@@ -6,7 +6,6 @@
 #include <QDeadlineTimer>
 #include <QMetaObject>
 #include <QSqlDatabase>
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QTextStream>
 #include <QThread>
@@ -128,17 +127,6 @@ struct EventWriter::Statements {
     }
 };
 
-namespace {
-
-// The connection's handle, when the driver is SQLite's.
-sqlite3* sqliteHandle(const QSqlDatabase& connection) {
-    const QVariant handle = connection.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) return nullptr;
-    return *static_cast<sqlite3* const*>(handle.data());
-}
-
-}  // namespace
-
 void EventWriter::run() {
     const QString name =
         QStringLiteral("events-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -150,7 +138,7 @@ void EventWriter::run() {
         // Gone before the connection closes.
         std::optional<Statements> statements;
         statements.emplace();
-        const bool ready = open && statements->prepare(sqliteHandle(connection));
+        const bool ready = open && statements->prepare(Database::handle(connection));
         if (!ready) {
             // Every row handed over is answered as failed.
             logError(open ? statements->error() : error + connection.lastError().text());
