@@ -144,7 +144,8 @@ QString BackendServer::address() const {
 
 std::optional<HttpReply> BackendServer::admitEarly(const HttpRequest& request) {
     if (!isEventInsert(request)) return std::nullopt;
-    if (eventsInFlight_.fetch_add(1, std::memory_order_relaxed) < kMaxEventsInFlight)
+    if (eventsInFlight_.fetch_add(1, std::memory_order_relaxed) < kMaxEventsInFlight &&
+        !rest_->eventsLagging())
         return std::nullopt;
     eventsInFlight_.fetch_sub(1, std::memory_order_relaxed);
     // A request without the key learns that from dispatch(), like any other.

@@ -48,9 +48,10 @@ class BackendServer : public QObject {
     // The largest body of a request other than an upload or a drawing.
     static constexpr qint64 kMaxJsonBodyBytes = 1024 * 1024;
     // Event inserts read and not yet answered beyond which further ones are
-    // refused as they are read (503), before they wait for this thread: at
-    // 5,000 inserts a second, about 25 ms of them.
-    static constexpr int kMaxEventsInFlight = 128;
+    // refused as they are read (503), before they wait for this thread: a
+    // bound on what waits in memory, at 5,000 inserts a second about 0.8 s of
+    // them. A writer that is behind has them refused well before (EventWriter).
+    static constexpr int kMaxEventsInFlight = 4096;
 
   private:
     using Done = std::function<void(const HttpReply&)>;
@@ -59,8 +60,8 @@ class BackendServer : public QObject {
     void dispatch(const HttpRequest& request, const Done& done);
     HttpReply updateFeed() const;
     // On a connection's thread: the busy answer for an insert beyond
-    // kMaxEventsInFlight, none otherwise. An insert let through is counted
-    // until it is answered.
+    // kMaxEventsInFlight or while the event writer is behind, none otherwise. An insert let through
+    // is counted until it is answered.
     std::optional<HttpReply> admitEarly(const HttpRequest& request);
     HttpReply advanceClock(const HttpRequest& request);
 

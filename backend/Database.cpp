@@ -1,12 +1,17 @@
 #include "Database.h"
 
+#include "LogTurns.h"
+
 #include <QDeadlineTimer>
 #include <QMutex>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <QTextStream>
 #include <QUuid>
 #include <QWaitCondition>
+
+#include <sqlite3.h>
 
 #include <atomic>
 #include <utility>
@@ -66,11 +71,12 @@ void logSqlError(const QString& sql, const QSqlError& error) {
 // A passive checkpoint never blocks a writer, but under steady writes new
 // frames arrive while it copies, so it never catches up and the log is never
 // started over. Once the log is long, the checkpointer therefore copies until
-// only a short tail is left, then restarts the log: that last step holds
-// writers back only while the tail is copied.
+// only a short tail is left, then restarts the log in its turn (LogTurns):
+// writers wait only while the tail is copied.
 class Checkpointer : public QThread {
   public:
-    explicit Checkpointer(QString file) : file_(std::move(file)) {}
+    Checkpointer(QString file, int restartFrames, LogTurns& turns)
+        : file_(std::move(file)), restartFrames_(restartFrames), turns_(turns) {}
 
     // Called after every write: cheap while a round is already asked for.
     void nudge() {
@@ -96,6 +102,7 @@ class Checkpointer : public QThread {
             QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
             db.setDatabaseName(file_);
             if (db.open()) {
+                handle_ = Database::handle(db);
                 QSqlQuery q(db);
                 q.exec("PRAGMA busy_timeout=1000");
                 QMutexLocker lock(&mutex_);
@@ -105,11 +112,9 @@ class Checkpointer : public QThread {
                     pending_ = false;
                     asked_.store(false, std::memory_order_release);
                     lock.unlock();
-                    const bool behind = !checkpoint(q);
+                    const int pauseMs = checkpoint(q);
                     lock.relock();
-                    // Writes close together share the next checkpoint; a log
-                    // that could not be restarted is tried again at once.
-                    const QDeadlineTimer pause(behind ? 0 : kPauseMs);
+                    const QDeadlineTimer pause(pauseMs);
                     while (!stopping_ && !pause.hasExpired()) wake_.wait(&mutex_, pause);
                 }
                 lock.unlock();
@@ -120,12 +125,14 @@ class Checkpointer : public QThread {
     }
 
   private:
+    // Writes close together share the next checkpoint; a log near its
+    // restart size is looked at sooner, so fast writes do not overshoot it.
     static constexpr int kPauseMs = 200;
-    // Frames of 4 KiB pages: the log restarts beyond 4 MiB and waits for a
-    // tail of at most 256 KiB before it holds writers back.
-    static constexpr int kRestartFrames = 1024;
+    static constexpr int kLongLogPauseMs = 25;
+    // Frames of 4 KiB pages: the restart waits for a tail of at most
+    // 256 KiB, or for the last round, before it holds writers back.
     static constexpr int kShortTailFrames = 64;
-    static constexpr int kPassiveRounds = 4;
+    static constexpr int kPassiveRounds = 6;
 
     // Runs one checkpoint in `mode`: whether it finished without meeting a
     // busy reader or writer, with the log's frames and those copied from it.
@@ -139,19 +146,47 @@ class Checkpointer : public QThread {
         return done;
     }
 
-    // False while the log is long and could not be restarted.
-    static bool checkpoint(QSqlQuery& q) {
+    // Milliseconds until the next checkpoint: none while the log is long
+    // and could not be restarted, to try again at once.
+    int checkpoint(QSqlQuery& q) {
         int frames = 0, copied = 0;
-        if (!run(q, "PASSIVE", &frames, &copied)) return false;
-        if (frames < kRestartFrames) return true;
-        for (int round = 1; round < kPassiveRounds && frames - copied > kShortTailFrames; ++round) {
-            if (!run(q, "PASSIVE", &frames, &copied)) return false;
+        if (!run(q, "PASSIVE", &frames, &copied)) return 0;
+        if (frames < restartFrames_ / 2) return kPauseMs;
+        if (frames < restartFrames_) return kLongLogPauseMs;
+        // Passive checkpoints leave the database file unsynced, and the
+        // restart flushes it and the log's tail while writers wait. So each
+        // round first flushes what the last one copied, then copies what was
+        // written meanwhile: what is left for the turn shrinks to what one
+        // short round lets in.
+        for (int round = 1; round < kPassiveRounds; ++round) {
+            const int before = frames;
+            syncDatabaseFile();
+            if (!run(q, "PASSIVE", &frames, &copied)) return 0;
+            if (frames < before) return kPauseMs;  // a writer found it all copied and started over
+            if (frames - before <= kShortTailFrames) break;
         }
-        // Busy (a reader that stays, or writes that never pause): tried again.
-        return run(q, "RESTART");
+        // Busy (a reader that stays, or a write on a connection that takes
+        // no turns): tried again.
+        turns_.beginCheckpoint();
+        const bool restarted = run(q, "RESTART");
+        turns_.endCheckpoint();
+        return restarted ? kPauseMs : 0;
+    }
+
+    // Through SQLite's own file: another descriptor of the file, once
+    // closed, would drop the locks SQLite holds on it.
+    void syncDatabaseFile() {
+        sqlite3_file* file = nullptr;
+        if (handle_ &&
+            sqlite3_file_control(handle_, "main", SQLITE_FCNTL_FILE_POINTER, &file) == SQLITE_OK &&
+            file && file->pMethods)
+            file->pMethods->xSync(file, SQLITE_SYNC_NORMAL);
     }
 
     QString file_;
+    sqlite3* handle_ = nullptr;
+    const int restartFrames_;
+    LogTurns& turns_;
     QMutex mutex_;
     QWaitCondition wake_;
     bool pending_ = false;
@@ -160,14 +195,22 @@ class Checkpointer : public QThread {
 };
 
 Database::Database()
-    : connection_(QStringLiteral("backend-") + QUuid::createUuid().toString(QUuid::WithoutBraces)) {
+    : connection_(QStringLiteral("backend-") + QUuid::createUuid().toString(QUuid::WithoutBraces)),
+      turns_(std::make_unique<LogTurns>()) {}
+
+Database::WriteTurn::WriteTurn(Database& db) : turns_(*db.turns_) {
+    turns_.beginWrite();
+}
+
+Database::WriteTurn::~WriteTurn() {
+    turns_.endWrite();
 }
 
 Database::~Database() {
     close();
 }
 
-bool Database::open(const QString& file, bool syncFull, QString* error) {
+bool Database::open(const QString& file, bool syncFull, QString* error, int logRestartFrames) {
     file_ = file;
     syncFull_ = syncFull;
     db_ = QSqlDatabase::addDatabase("QSQLITE", connection_);
@@ -177,7 +220,7 @@ bool Database::open(const QString& file, bool syncFull, QString* error) {
         return false;
     }
     if (!configure(db_, error) || !createSchema(error)) return false;
-    checkpointer_ = new Checkpointer(file);
+    checkpointer_ = new Checkpointer(file, logRestartFrames, *turns_);
     checkpointer_->start();
     checkpointer_->nudge();  // what an earlier run left in the log
     return true;
@@ -210,8 +253,9 @@ bool Database::configure(QSqlDatabase& connection, QString* error) const {
         "PRAGMA foreign_keys=ON",
         // Checkpoints run on their own thread (Checkpointer).
         "PRAGMA wal_autocheckpoint=0",
-        // A restarted log is cut back to this size rather than kept at its largest.
-        "PRAGMA journal_size_limit=8388608",
+        // A restarted log is cut back to this size rather than kept at its
+        // largest; above the restart size, so steady writes reuse it as it is.
+        "PRAGMA journal_size_limit=41943040",
     };
     for (const QString& pragma : pragmas) {
         QSqlQuery q(connection);
@@ -225,6 +269,12 @@ bool Database::configure(QSqlDatabase& connection, QString* error) const {
         }
     }
     return true;
+}
+
+sqlite3* Database::handle(const QSqlDatabase& connection) {
+    const QVariant handle = connection.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) return nullptr;
+    return *static_cast<sqlite3* const*>(handle.data());
 }
 
 void Database::wrote() {

@@ -7,11 +7,14 @@
 #include <QThread>
 #include <QVariant>
 
+#include <memory>
 #include <optional>
 
 // The server's tables in one SQLite file in WAL mode. Every statement is
 // prepared once and kept; values always travel as bound parameters.
 class Checkpointer;
+struct sqlite3;
+class LogTurns;
 
 class Database {
   public:
@@ -22,7 +25,13 @@ class Database {
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
-    bool open(const QString& file, bool syncFull, QString* error);
+    // Frames of 4 KiB pages in the write-ahead log beyond which the
+    // checkpointer starts it over: under steady writes each restart holds
+    // writers back for a moment, so the log is let grow some 32 MiB first.
+    static constexpr int kLogRestartFrames = 8192;
+
+    bool open(const QString& file, bool syncFull, QString* error,
+              int logRestartFrames = kLogRestartFrames);
     void close();
 
     QString file() const { return file_; }
@@ -31,6 +40,25 @@ class Database {
     bool configure(QSqlDatabase& connection, QString* error) const;
     // Tells the checkpointer that another connection wrote; any thread.
     void wrote();
+    // The SQLite handle under a QtSql connection; null when its driver is
+    // not SQLite's.
+    static sqlite3* handle(const QSqlDatabase& connection);
+
+    // Held by a writer on another connection around each of its
+    // transactions. The log can only start over while nobody writes, and a
+    // writer that commits back to back never leaves such a moment: when the
+    // log is long, the checkpointer takes its turn between two transactions
+    // instead, and the writer waits for that one checkpoint.
+    class WriteTurn {
+      public:
+        explicit WriteTurn(Database& db);
+        ~WriteTurn();
+        WriteTurn(const WriteTurn&) = delete;
+        WriteTurn& operator=(const WriteTurn&) = delete;
+
+      private:
+        LogTurns& turns_;
+    };
 
     // Runs one statement; false (and a log line) on an SQL error.
     bool exec(const QString& sql, const QVariantList& binds = {}, qint64* insertId = nullptr,
@@ -54,6 +82,7 @@ class Database {
     QSqlDatabase db_;
     QHash<QString, QSqlQuery*> statements_;
     Checkpointer* checkpointer_ = nullptr;
+    std::unique_ptr<LogTurns> turns_;
 };
 
 // Rolls back unless committed, so an early return changes nothing.

@@ -3,14 +3,15 @@
 #include "Database.h"
 #include "HttpRequest.h"
 
+#include <QDeadlineTimer>
 #include <QMetaObject>
 #include <QSqlDatabase>
 #include <QSqlError>
-#include <QSqlQuery>
 #include <QTextStream>
 #include <QThread>
 #include <QUuid>
 
+#include <sqlite3.h>
 #include <time.h>
 
 namespace {
@@ -23,6 +24,12 @@ const QString kInsert = QStringLiteral(
 
 void logError(const QString& text) {
     QTextStream(stderr) << "DB error in the event writer: " << text << "\n";
+}
+
+qint64 monotonicNs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
 qint64 threadTimeNs() {
@@ -55,8 +62,14 @@ EventWriter::~EventWriter() {
 }
 
 bool EventWriter::admits() const {
+    if (lagging()) return false;
     return pending_.isEmpty() ||
            threadTimeNs() - collectingSinceNs_ <= qint64(limits_.maxWaitMs) * 1'000'000;
+}
+
+bool EventWriter::lagging() const {
+    const qint64 since = oldestHandedNs_.load(std::memory_order_relaxed);
+    return since != 0 && monotonicNs() - since > qint64(limits_.maxLagMs) * 1'000'000;
 }
 
 void EventWriter::add(Row row, Done done) {
@@ -76,9 +89,12 @@ void EventWriter::flush() {
         QMutexLocker lock(&mutex_);
         // While the writer commits, what it is handed meanwhile waits and
         // becomes its next group.
-        if (handed_.isEmpty())
+        if (handed_.isEmpty()) {
             handed_.swap(pending_);
-        else
+            handedSinceNs_ = monotonicNs();
+            if (oldestHandedNs_.load(std::memory_order_relaxed) == 0)
+                oldestHandedNs_.store(handedSinceNs_, std::memory_order_relaxed);
+        } else
             handed_.append(std::move(pending_));
         wake_.wakeOne();
     }
@@ -86,9 +102,29 @@ void EventWriter::flush() {
 }
 
 // Prepared once for the writer's connection: preparing even BEGIN and
-// COMMIT again for every group cost as much as its rows.
+// COMMIT again for every group cost as much as its rows. They run on the
+// connection's own SQLite handle: binding through QSqlQuery cost more than
+// the insert itself.
 struct EventWriter::Statements {
-    QSqlQuery insert, begin, commit, rollback;
+    sqlite3* db = nullptr;
+    sqlite3_stmt *insert = nullptr, *begin = nullptr, *commit = nullptr, *rollback = nullptr;
+
+    bool prepare(sqlite3* handle) {
+        db = handle;
+        const auto one = [this](const QByteArray& sql, sqlite3_stmt** statement) {
+            return sqlite3_prepare_v3(db, sql.constData(), int(sql.size()),
+                                      SQLITE_PREPARE_PERSISTENT, statement, nullptr) == SQLITE_OK;
+        };
+        return db && one(kInsert.toUtf8(), &insert) && one("BEGIN IMMEDIATE", &begin) &&
+               one("COMMIT", &commit) && one("ROLLBACK", &rollback);
+    }
+    ~Statements() {
+        for (sqlite3_stmt* statement : {insert, begin, commit, rollback})
+            sqlite3_finalize(statement);
+    }
+    QString error() const {
+        return db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("no SQLite handle");
+    }
 };
 
 void EventWriter::run() {
@@ -101,26 +137,32 @@ void EventWriter::run() {
         const bool open = connection.open() && db_.configure(connection, &error);
         // Gone before the connection closes.
         std::optional<Statements> statements;
-        statements.emplace(Statements{QSqlQuery(connection), QSqlQuery(connection),
-                                      QSqlQuery(connection), QSqlQuery(connection)});
-        const bool ready = open && statements->insert.prepare(kInsert) &&
-                           statements->begin.prepare("BEGIN IMMEDIATE") &&
-                           statements->commit.prepare("COMMIT") &&
-                           statements->rollback.prepare("ROLLBACK");
+        statements.emplace();
+        const bool ready = open && statements->prepare(Database::handle(connection));
         if (!ready) {
             // Every row handed over is answered as failed.
-            logError(open ? statements->insert.lastError().text()
-                          : error + connection.lastError().text());
+            logError(open ? statements->error() : error + connection.lastError().text());
         }
         QMutexLocker lock(&mutex_);
+        QDeadlineTimer nextCommit;  // expired: the first group goes at once
         while (true) {
             while (handed_.isEmpty() && !stopping_) wake_.wait(&mutex_);
             if (handed_.isEmpty()) break;
+            // Commits back to back would each hold a row or two, and each
+            // rewrites its pages into the log: a short gap lets the rows
+            // that arrive meanwhile share one.
+            while (!stopping_ && !nextCommit.hasExpired()) wake_.wait(&mutex_, nextCommit);
+            nextCommit.setRemainingTime(limits_.commitGapMs);
             QList<Pending> group;
             group.swap(handed_);
             lock.unlock();
-            if (ready) store(group, *statements);
+            if (ready) {
+                const Database::WriteTurn turn(db_);
+                store(group, *statements);
+            }
             lock.relock();
+            oldestHandedNs_.store(handed_.isEmpty() ? 0 : handedSinceNs_,
+                                  std::memory_order_relaxed);
             if (committed_.isEmpty())
                 committed_.swap(group);
             else
@@ -138,24 +180,38 @@ void EventWriter::run() {
 }
 
 void EventWriter::store(QList<Pending>& group, Statements& statements) {
-    QSqlQuery& insert = statements.insert;
-    const auto run = [](QSqlQuery& q) {
-        const bool ok = q.exec();
-        q.finish();
+    sqlite3_stmt* insert = statements.insert;
+    const auto run = [](sqlite3_stmt* statement) {
+        const bool ok = sqlite3_step(statement) == SQLITE_DONE;
+        sqlite3_reset(statement);
         return ok;
     };
     // The new row's id; 0 when its sender is not in the pair; none on an error.
-    const auto insertRow = [&insert](const Row& row) -> std::optional<qint64> {
-        const QVariant values[] = {row.coupleId,  row.sender,    row.kind,   row.payload,
-                                   row.photoPath, row.createdAt, row.sender, row.coupleId};
-        for (int i = 0; i < int(std::size(values)); ++i) insert.bindValue(i, values[i]);
-        if (!insert.exec()) {
-            logError(insert.lastError().text());
-            insert.finish();
-            return std::nullopt;
-        }
-        const qint64 id = insert.numRowsAffected() > 0 ? insert.lastInsertId().toLongLong() : 0;
-        insert.finish();
+    const auto insertRow = [&statements, insert](const Row& row) -> std::optional<qint64> {
+        // The texts stay put until the step is done: SQLite need not copy them.
+        const auto text = [insert](int column, const QString& value) {
+            const void* data = value.isNull() ? u"" : static_cast<const void*>(value.utf16());
+            sqlite3_bind_text16(insert, column, data, int(value.size() * 2), SQLITE_STATIC);
+        };
+        text(1, row.coupleId);
+        text(2, row.sender);
+        text(3, row.kind);
+        text(4, row.payload);
+        const QString photo = row.photoPath.toString();
+        if (row.photoPath.isNull())
+            sqlite3_bind_null(insert, 5);
+        else
+            text(5, photo);
+        text(6, row.createdAt);
+        text(7, row.sender);
+        text(8, row.coupleId);
+        const int step = sqlite3_step(insert);
+        std::optional<qint64> id;
+        if (step == SQLITE_DONE)
+            id = sqlite3_changes(statements.db) > 0 ? sqlite3_last_insert_rowid(statements.db) : 0;
+        else
+            logError(statements.error());
+        sqlite3_reset(insert);
         return id;
     };
 

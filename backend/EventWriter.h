@@ -9,6 +9,7 @@
 #include <QVariant>
 #include <QWaitCondition>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -27,11 +28,13 @@ class QThread;
 // the transaction that inserts it: a pair ended after the request was
 // checked gets no event.
 //
-// A group that took too much of the server's time to collect means the
-// server is behind: further inserts are refused (busy()) until it is
-// handed over, rather than queued without bound. The time is the thread's
-// processor time, so a server that other programs keep waiting for a moment
-// is not taken for one that is behind.
+// Inserts are refused (busy()) rather than queued without bound when the
+// server is behind: while the oldest row handed to the writer has waited
+// too long for its commit, or while a group took too much of the server's
+// own time to collect. The latter is the thread's processor time, so a
+// server that other programs keep waiting for a moment is not taken for one
+// that is behind; the writer's wait is real time, since its commits wait on
+// the disk as well.
 class EventWriter : public QObject {
   public:
     struct Row {
@@ -43,8 +46,10 @@ class EventWriter : public QObject {
         QString createdAt;
     };
     struct Limits {
-        int maxGroup = 512;  // rows collected before they are handed over
-        int maxWaitMs = 10;  // the work a group collects before inserts are refused
+        int maxGroup = 512;   // rows collected before they are handed over
+        int maxWaitMs = 50;   // the work a group collects before inserts are refused
+        int commitGapMs = 2;  // from the start of one commit to the next
+        int maxLagMs = 250;   // the oldest handed row's wait before inserts are refused
     };
     // What became of a row: its JSON object as clients read it, written once
     // for every push and the answer; or none, refused when the sender is not
@@ -65,6 +70,8 @@ class EventWriter : public QObject {
 
     // Whether an insert arriving now is taken.
     bool admits() const;
+    // Whether the writer is behind: any thread.
+    bool lagging() const;
     void add(Row row, Done done);
     // Hands the waiting group to the writer; runs by itself once the event
     // loop comes round. Its rows are answered once the event loop comes
@@ -99,6 +106,9 @@ class EventWriter : public QObject {
     QMutex mutex_;
     QWaitCondition wake_;
     QList<Pending> handed_;     // waiting for the writer
+    qint64 handedSinceNs_ = 0;  // when the first of them was handed over
+    // When the oldest row not yet committed was handed over; 0 when none.
+    std::atomic<qint64> oldestHandedNs_{0};
     QList<Pending> committed_;  // waiting to be delivered
     bool deliveryPosted_ = false;
     bool stopping_ = false;

@@ -37,6 +37,8 @@ class RestApi {
     // Whether an event insert arriving now is taken; EventWriter::busy() is
     // the answer otherwise.
     bool admitsEvents() const { return events_.admits(); }
+    // Whether the event writer is behind; any thread.
+    bool eventsLagging() const { return events_.lagging(); }
 
   private:
     struct Scope {

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -27,9 +28,10 @@ struct OpenDatabase {
     QString file = dir.filePath("backend.sqlite");
     Database db;
 
-    OpenDatabase() {
+    // Restarts the log beyond `restartFrames` 4 KiB frames.
+    explicit OpenDatabase(int restartFrames = Database::kLogRestartFrames) {
         QString error;
-        EXPECT_TRUE(db.open(file, false, &error)) << error.toStdString();
+        EXPECT_TRUE(db.open(file, false, &error, restartFrames)) << error.toStdString();
     }
     // Events go in only while their sender is a member of the pair.
     void member(const QString& couple, const QString& user) {
@@ -78,7 +80,7 @@ QByteArray logSalts(const QString& log) {
 // Passive checkpoints alone never catch up with steady writes: the log then
 // never starts over and grows with every commit until shutdown.
 TEST(BackendLog, StaysSmallUnderSteadyWrites) {
-    OpenDatabase open;
+    OpenDatabase open(1024);
     const QString log = open.file + "-wal";
     // A commit every millisecond for four seconds, each adding a few pages
     // to the log (some 50 MB in all), with no pause long enough for a
@@ -108,6 +110,45 @@ TEST(BackendLog, StaysSmallUnderSteadyWrites) {
     // Loose: a disk shared with other work slows the copying down.
     EXPECT_LT(largest, 24 * 1024 * 1024);
     EXPECT_EQ(open.db.value("SELECT count(*) FROM events")->toInt(), kCommits);
+}
+
+// A writer that commits back to back never leaves the moment the log needs
+// to start over: the checkpointer takes its turn between two groups.
+TEST(BackendLog, StartsOverBetweenTheWritersGroups) {
+    OpenDatabase open(1024);
+    const QString log = open.file + "-wal";
+    const QStringList couples{"a", "b", "c", "d"};
+    for (const QString& couple : couples) open.member(couple, senderOf(couple));
+    int answered = 0, stored = 0;
+    qint64 largest = 0;
+    int restarts = 0;
+    QByteArray salts;
+    {
+        EventWriter writer(open.db, {}, {.commitGapMs = 0});
+        QElapsedTimer run;
+        run.start();
+        for (int i = 0; run.elapsed() < 3000; ++i) {
+            // Kept busy, not buried: what is added is soon answered.
+            if (i - answered > 256) waitUntil([&] { return i - answered <= 64; }, 5000);
+            writer.add(row(couples[i % 4], QString::number(i)), [&](const EventWriter::Written& w) {
+                ++answered;
+                stored += w.record ? 1 : 0;
+            });
+            // Handed over in small groups, as a busy server does.
+            if (i % 4 == 3) writer.flush();
+            if (i % 64 == 63) {
+                waitUntil([] { return false; }, 0);
+                largest = std::max(largest, QFileInfo(log).size());
+                const QByteArray now = logSalts(log);
+                if (!salts.isEmpty() && now != salts) ++restarts;
+                salts = now;
+            }
+        }
+    }
+    EXPECT_GE(restarts, 2);
+    EXPECT_LT(largest, 24 * 1024 * 1024);
+    EXPECT_EQ(stored, answered);
+    EXPECT_EQ(open.db.value("SELECT count(*) FROM events")->toInt(), stored);
 }
 
 // A group is committed once, then each row is published and answered in id
@@ -195,7 +236,9 @@ TEST(BackendEventWriter, EveryRowIsAnsweredOnceInTheOrderItCame) {
     EXPECT_EQ(open.db.value("SELECT count(*) FROM events")->toInt(), kRows);
 }
 
-TEST(BackendEventWriter, RefusesInsteadOfQueueingOnceAGroupTookTooLong) {
+// Inserts are refused rather than queued while the server is behind: a
+// group took too long to collect, or the writer waits too long to commit.
+TEST(BackendEventWriter, RefusesInsteadOfQueueingWhileBehind) {
     OpenDatabase open;
     open.member("a", senderOf("a"));
     int answered = 0;
@@ -219,6 +262,35 @@ TEST(BackendEventWriter, RefusesInsteadOfQueueingOnceAGroupTookTooLong) {
     for (int i = 0; i < 3; ++i) small.add(row("a", QString::number(i)), count);
     EXPECT_TRUE(small.admits());
     EXPECT_TRUE(waitUntil([&] { return answered == 4; }, 5000));
+
+    // A writer whose commit waits too long, here for another connection's
+    // transaction, has inserts refused until it is done, from any thread.
+    const QString name = QUuid::createUuid().toString();
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", name);
+        other.setDatabaseName(open.file);
+        ASSERT_TRUE(other.open());
+        QSqlQuery lock(other);
+        ASSERT_TRUE(lock.exec("BEGIN IMMEDIATE"));
+        EventWriter stuck(open.db, {}, {.maxLagMs = 50});
+        stuck.add(row("a", "stuck"), count);
+        stuck.flush();
+        EXPECT_FALSE(stuck.lagging());
+        waitUntil([] { return false; }, 150);
+        EXPECT_TRUE(stuck.lagging());
+        EXPECT_FALSE(stuck.admits());
+        bool seenElsewhere = false;
+        std::unique_ptr<QThread> elsewhere(
+            QThread::create([&] { seenElsewhere = stuck.lagging(); }));
+        elsewhere->start();
+        elsewhere->wait();
+        EXPECT_TRUE(seenElsewhere);
+        ASSERT_TRUE(lock.exec("COMMIT"));
+        EXPECT_TRUE(waitUntil([&] { return answered == 5; }, 5000));
+        EXPECT_FALSE(stuck.lagging());
+        EXPECT_TRUE(stuck.admits());
+    }
+    QSqlDatabase::removeDatabase(name);
 
     const HttpReply refusal = EventWriter::busy();
     EXPECT_EQ(refusal.status, 503);
