@@ -77,19 +77,31 @@ QByteArray logSalts(const QString& log) {
     return file.read(24).mid(16);
 }
 
+// The log's largest size and how often it started over, seen from outside.
+struct LogWatch {
+    explicit LogWatch(QString log) : log(std::move(log)) {}
+    void sample() {
+        largest = std::max(largest, QFileInfo(log).size());
+        const QByteArray now = logSalts(log);
+        if (!salts.isEmpty() && now != salts) ++restarts;
+        salts = now;
+    }
+    QString log;
+    qint64 largest = 0;
+    int restarts = 0;
+    QByteArray salts;
+};
+
 // Passive checkpoints alone never catch up with steady writes: the log then
 // never starts over and grows with every commit until shutdown.
 TEST(BackendLog, StaysSmallUnderSteadyWrites) {
     OpenDatabase open(1024);
-    const QString log = open.file + "-wal";
+    LogWatch log(open.file + "-wal");
     // A commit every millisecond for four seconds, each adding a few pages
     // to the log (some 50 MB in all), with no pause long enough for a
     // passive checkpoint to finish between two of them.
     constexpr int kCommits = 4000;
     constexpr qint64 kEveryNs = 1'000'000;
-    qint64 largest = 0;
-    int restarts = 0;
-    QByteArray salts;
     QElapsedTimer pace;
     pace.start();
     for (int i = 1; i <= kCommits; ++i) {
@@ -99,16 +111,11 @@ TEST(BackendLog, StaysSmallUnderSteadyWrites) {
             open.db.exec("INSERT INTO events (couple_id, sender, kind, payload, "
                          "created_at) VALUES ('c', 's', 'note', '{}', 't')"));
         ASSERT_TRUE(tx.commit());
-        if (i % 10 == 0) {
-            largest = std::max(largest, QFileInfo(log).size());
-            const QByteArray now = logSalts(log);
-            if (!salts.isEmpty() && now != salts) ++restarts;
-            salts = now;
-        }
+        if (i % 10 == 0) log.sample();
     }
-    EXPECT_GE(restarts, 2);
+    EXPECT_GE(log.restarts, 2);
     // Loose: a disk shared with other work slows the copying down.
-    EXPECT_LT(largest, 24 * 1024 * 1024);
+    EXPECT_LT(log.largest, 24 * 1024 * 1024);
     EXPECT_EQ(open.db.value("SELECT count(*) FROM events")->toInt(), kCommits);
 }
 
@@ -116,13 +123,10 @@ TEST(BackendLog, StaysSmallUnderSteadyWrites) {
 // to start over: the checkpointer takes its turn between two groups.
 TEST(BackendLog, StartsOverBetweenTheWritersGroups) {
     OpenDatabase open(1024);
-    const QString log = open.file + "-wal";
+    LogWatch log(open.file + "-wal");
     const QStringList couples{"a", "b", "c", "d"};
     for (const QString& couple : couples) open.member(couple, senderOf(couple));
     int answered = 0, stored = 0;
-    qint64 largest = 0;
-    int restarts = 0;
-    QByteArray salts;
     {
         EventWriter writer(open.db, {}, {.commitGapMs = 0});
         QElapsedTimer run;
@@ -138,15 +142,12 @@ TEST(BackendLog, StartsOverBetweenTheWritersGroups) {
             if (i % 4 == 3) writer.flush();
             if (i % 64 == 63) {
                 waitUntil([] { return false; }, 0);
-                largest = std::max(largest, QFileInfo(log).size());
-                const QByteArray now = logSalts(log);
-                if (!salts.isEmpty() && now != salts) ++restarts;
-                salts = now;
+                log.sample();
             }
         }
     }
-    EXPECT_GE(restarts, 2);
-    EXPECT_LT(largest, 24 * 1024 * 1024);
+    EXPECT_GE(log.restarts, 2);
+    EXPECT_LT(log.largest, 24 * 1024 * 1024);
     EXPECT_EQ(stored, answered);
     EXPECT_EQ(open.db.value("SELECT count(*) FROM events")->toInt(), stored);
 }
