@@ -238,9 +238,7 @@ QPointF turnedCentre(const QSize& size, double radians) {
 }
 
 QImage turned(const QImage& image, double radians) {
-    QRect box;
-    const QTransform forward = turning(image.size(), radians, &box);
-    return resample(image, forward, box.size());
+    return turned(image, image.size(), radians);
 }
 
 QImage turned(const QImage& image, const QSize& size, double radians) {
