@@ -9,6 +9,7 @@
 #include <QRectF>
 #include <QRegion>
 #include <QSizeF>
+#include <QStaticText>
 #include <QString>
 #include <QStringList>
 #include <QTransform>
@@ -258,6 +259,10 @@ class Layer : public std::enable_shared_from_this<Layer> {
         quint64 shadowKey = 0;
         QImage shadow;  // blurred and tinted
         Prepared contents, shadowPrepared, shape;
+        // A text layer's laid-out string: laying it out again on every frame
+        // cost more than drawing it.
+        quint64 textKey = 0;
+        QStaticText text;
         // The presentation values of an animated layer at one time, shared
         // by a frame's damage pass and its drawing.
         std::optional<LayerProps> presented;

@@ -118,11 +118,18 @@ QImage smoothlySized(const QImage& image, const QSize& px) {
                                : source.scaled(px, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
-// For an image copied at whole pixels, where smoothing changes nothing: with
-// the hint on, Qt blends it span by span and hands tall ones to its thread
-// pool instead of blending it whole.
-void unsmoothed(QPainter& painter) {
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+// Copies an image at whole device pixels. Without the smoothing hint, which
+// changes nothing here: with it, Qt blends the image span by span and hands
+// tall ones to its thread pool instead of blending it whole. The painter's
+// state is set and put back by hand: saving it copies all of it.
+void drawAtPixel(QPainter& painter, const QPoint& at, const QImage& image) {
+    const QTransform world = painter.worldTransform();
+    const bool smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setWorldTransform(QTransform());
+    if (smooth) painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(at, image);
+    if (smooth) painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter.setWorldTransform(world);
 }
 
 // Draws a prepared frame at whole device pixels so that `inFrame` lands
@@ -130,13 +137,10 @@ void unsmoothed(QPainter& painter) {
 void drawWhole(QPainter& painter, const QImage& frame, const QTransform& full, const QSize& size,
                const QPointF& inFrame) {
     const QPointF centre = full.map(QPointF(size.width() / 2.0, size.height() / 2.0));
-    painter.save();
-    painter.resetTransform();
-    unsmoothed(painter);
-    painter.drawImage(QPoint(int(std::lround(centre.x() - inFrame.x())),
-                             int(std::lround(centre.y() - inFrame.y()))),
-                      frame);
-    painter.restore();
+    drawAtPixel(painter,
+                QPoint(int(std::lround(centre.x() - inFrame.x())),
+                       int(std::lround(centre.y() - inFrame.y()))),
+                frame);
 }
 
 // An image that squashes, breathes or sways: drawn from a frame prepared once
@@ -231,11 +235,7 @@ void drawUpright(QPainter& painter, const QRectF& r, const QImage& image,
                 [&] { return ImageEffects::resized(image, px); }, sharedFrames());
         }
         if (source) {
-            painter.save();
-            painter.resetTransform();
-            unsmoothed(painter);
-            painter.drawImage(QPoint(int(std::lround(d.x())), int(std::lround(d.y()))), *source);
-            painter.restore();
+            drawAtPixel(painter, QPoint(int(std::lround(d.x())), int(std::lround(d.y()))), *source);
             return;
         }
     }
@@ -347,19 +347,39 @@ void drawShadow(const Layer& layer, const LayerProps& p, QPainter& painter) {
     painter.restore();
 }
 
-void drawText(const LayerProps& p, QPainter& painter) {
+void drawText(const Layer& layer, const LayerProps& p, QPainter& painter) {
     if (p.string.isEmpty()) return;
     QFont font = p.font;
     font.setPixelSize(std::max(1, int(std::lround(p.fontSize))));
-    painter.save();
+    QTextOption option(p.alignmentMode | Qt::AlignTop);
+    option.setWrapMode(p.wrapped ? QTextOption::WordWrap : QTextOption::NoWrap);
+    const QTransform world = painter.worldTransform();
     painter.translate(p.bounds.x(), p.bounds.y() + p.bounds.height());
     painter.scale(1, -1);
     painter.setFont(font);
     painter.setPen(p.foregroundColor);
-    QTextOption option(p.alignmentMode | Qt::AlignTop);
-    option.setWrapMode(p.wrapped ? QTextOption::WordWrap : QTextOption::NoWrap);
-    painter.drawText(QRectF(0, 0, p.bounds.width(), p.bounds.height()), p.string, option);
-    painter.restore();
+    // Laid out once while the string, font and width hold: laying it out on
+    // every frame cost more than drawing it. Only upright and unscaled text
+    // inside its bounds draws alike both ways; the rest is laid out each time.
+    auto& cache = layer.renderCache();
+    const quint64 key =
+        qHashMulti(0, font.key(), p.bounds.width(), int(p.alignmentMode), p.wrapped);
+    if (cache.textKey != key || cache.text.text() != p.string) {
+        cache.text = QStaticText(p.string);
+        cache.text.setTextFormat(Qt::PlainText);  // the partner's words, never markup
+        cache.text.setTextOption(option);
+        cache.text.setTextWidth(p.bounds.width());
+        cache.text.prepare(QTransform(), font);
+        cache.textKey = key;
+    }
+    const QTransform& m = painter.worldTransform();
+    const QSizeF size = cache.text.size();
+    if (m.type() <= QTransform::TxTranslate && size.width() <= p.bounds.width() &&
+        size.height() <= p.bounds.height())
+        painter.drawStaticText(QPointF(0, 0), cache.text);
+    else
+        painter.drawText(QRectF(0, 0, p.bounds.width(), p.bounds.height()), p.string, option);
+    painter.setWorldTransform(world);
 }
 
 void drawGradient(const LayerProps& p, QPainter& painter) {
@@ -449,9 +469,16 @@ struct Props {
     const LayerProps* p;
 };
 
-void drawLayer(const Layer& layer, QPainter& painter, double time);
+// With the damage pass below.
+QRectF visualRect(const Layer& layer, const LayerProps& p);
+QTransform placement(const LayerProps& p, const QTransform& parent);
 
-void drawContent(const Layer& layer, const LayerProps& p, QPainter& painter, double time) {
+// `cull`: what is being painted, in the painter's untransformed coordinates;
+// a layer of its own drawing only is skipped outside it. Null paints all.
+void drawLayer(const Layer& layer, QPainter& painter, double time, const QRectF& cull);
+
+void drawContent(const Layer& layer, const LayerProps& p, QPainter& painter, double time,
+                 const QRectF& cull) {
     drawShadow(layer, p, painter);
     if (p.masksToBounds) {
         painter.save();
@@ -462,7 +489,7 @@ void drawContent(const Layer& layer, const LayerProps& p, QPainter& painter, dou
     if (!p.contents.isNull())
         drawUpright(painter, contentsRect(p), p.contents, &layer.renderCache().contents, true);
     if (layer.kind() == LayerKind::Shape) drawShape(layer, p, painter);
-    if (layer.kind() == LayerKind::Text) drawText(p, painter);
+    if (layer.kind() == LayerKind::Text) drawText(layer, p, painter);
     if (p.masksToBounds)
         painter.setClipPath(roundedRect(p.bounds, p.cornerRadius), Qt::IntersectClip);
 
@@ -471,14 +498,14 @@ void drawContent(const Layer& layer, const LayerProps& p, QPainter& painter, dou
     bool sorted = std::all_of(subs.begin(), subs.end(),
                               [](const LayerPtr& l) { return l->zPosition() == 0; });
     if (sorted) {
-        for (const auto& sub : subs) drawLayer(*sub, painter, time);
+        for (const auto& sub : subs) drawLayer(*sub, painter, time, cull);
     } else {
         std::vector<const Layer*> order;
         for (const auto& sub : subs) order.push_back(sub.get());
         std::stable_sort(order.begin(), order.end(), [](const Layer* a, const Layer* b) {
             return a->zPosition() < b->zPosition();
         });
-        for (const Layer* sub : order) drawLayer(*sub, painter, time);
+        for (const Layer* sub : order) drawLayer(*sub, painter, time, cull);
     }
     if (p.masksToBounds) painter.restore();
 
@@ -504,26 +531,30 @@ std::optional<QRectF> clipOfMask(const Layer& mask, double time) {
                   m.bounds.height());
 }
 
-void drawLayer(const Layer& layer, QPainter& painter, double time) {
+void drawLayer(const Layer& layer, QPainter& painter, double time, const QRectF& cull) {
     const Props props(layer, time);
     const LayerProps& p = *props.p;
     if (p.hidden || p.opacity <= 0.001) return;
-    painter.save();
-    painter.translate(p.position);
-    if (p.transform != LayerTransform{})
-        painter.setTransform(p.transform.matrix() * painter.transform());
-    painter.translate(-(p.bounds.x() + p.anchorPoint.x() * p.bounds.width()),
-                      -(p.bounds.y() + p.anchorPoint.y() * p.bounds.height()));
-    painter.setOpacity(painter.opacity() * p.opacity);
+    const QTransform parent = painter.worldTransform();
+    const QTransform m = placement(p, parent);
+    if (!cull.isNull() && !layer.mask() && layer.sublayers().empty()) {
+        // Antialiased edges reach a pixel further.
+        const QRectF drawn = visualRect(layer, p);
+        if (drawn.isNull() || !m.mapRect(drawn).adjusted(-2, -2, 2, 2).intersects(cull)) return;
+    }
+    // Set and put back by hand: saving the painter's state copies all of it.
+    const double opacity = painter.opacity();
+    painter.setWorldTransform(m);
+    painter.setOpacity(opacity * p.opacity);
 
     if (!layer.mask()) {
-        drawContent(layer, p, painter, time);
+        drawContent(layer, p, painter, time, cull);
     } else if (auto clip = clipOfMask(*layer.mask(), time)) {
         // An opaque, unturned rectangle masks exactly like a clip, without
         // drawing the layer and its mask into images on every frame.
         painter.save();
         painter.setClipRect(clip->intersected(p.bounds), Qt::IntersectClip);
-        drawContent(layer, p, painter, time);
+        drawContent(layer, p, painter, time, cull);
         painter.restore();
     } else {
         // Draw the layer into an offscreen image of its bounds, keep it where the mask is opaque.
@@ -541,15 +572,16 @@ void drawLayer(const Layer& layer, QPainter& painter, double time) {
             draw(ip);
             return img;
         };
-        QImage content = offscreen([&](QPainter& ip) { drawContent(layer, p, ip, time); });
-        QImage mask = offscreen([&](QPainter& ip) { drawLayer(*layer.mask(), ip, time); });
+        QImage content = offscreen([&](QPainter& ip) { drawContent(layer, p, ip, time, {}); });
+        QImage mask = offscreen([&](QPainter& ip) { drawLayer(*layer.mask(), ip, time, {}); });
         QPainter cp(&content);
         cp.setCompositionMode(QPainter::CompositionMode_DestinationIn);
         cp.drawImage(0, 0, mask);
         cp.end();
         drawUpright(painter, p.bounds, content);
     }
-    painter.restore();
+    painter.setOpacity(opacity);
+    painter.setWorldTransform(parent);
 }
 
 // ---- damage ----
@@ -671,14 +703,18 @@ bool collect(const Layer& layer, const QTransform& parent, bool forced, bool sho
 
 namespace LayerRenderer {
 
-void render(const Layer& root, QPainter& painter, double height, double time) {
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+void render(const Layer& root, QPainter& painter, double height, double time, const QRectF& area) {
+    // Set and put back by hand: saving the painter's state copies all of it.
+    const QPainter::RenderHints hints = painter.renderHints();
+    const QTransform world = painter.worldTransform();
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    const QRectF cull = area.isNull() ? QRectF() : world.mapRect(area);
     painter.translate(0, height);
     painter.scale(1, -1);
-    drawLayer(root, painter, time);
-    painter.restore();
+    drawLayer(root, painter, time, cull);
+    painter.setWorldTransform(world);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform, false);
+    painter.setRenderHints(hints);
 }
 
 QImage renderImage(const Layer& root, const QSize& size, double scale, double time) {

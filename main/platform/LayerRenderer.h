@@ -10,8 +10,10 @@
 namespace LayerRenderer {
 
 // Draws `root` (its frame in the painter's top-left coordinates flipped over
-// a surface `height` points tall).
-void render(const Layer& root, QPainter& painter, double height, double time);
+// a surface `height` points tall). Given an `area` in those coordinates, only
+// layers that reach it are drawn, for a painter clipped to it.
+void render(const Layer& root, QPainter& painter, double height, double time,
+            const QRectF& area = {});
 
 // A snapshot of the tree at `time` (now by default), `size` in points and
 // `scale` device pixels per point, transparent where nothing is drawn.

@@ -39,8 +39,8 @@ QImage LayerView::snapshot(double scale) const {
     return LayerRenderer::renderImage(*root_, size(), scale);
 }
 
-void LayerView::paintContent(QPainter& painter) const {
-    LayerRenderer::render(*root_, painter, height(), LayerClock::shared().time());
+void LayerView::paintContent(QPainter& painter, const QRect& area) const {
+    LayerRenderer::render(*root_, painter, height(), LayerClock::shared().time(), area);
 }
 
 QPaintEngine* LayerView::paintEngine() const {

@@ -19,8 +19,9 @@ class LayerView : public QWidget {
     const LayerPtr& root() const { return root_; }
     // The widget's content as an image at the clock's time.
     QImage snapshot(double scale = 1.0) const;
-    // Draws the tree at the clock's time onto a painter over the view.
-    void paintContent(QPainter& painter) const;
+    // Draws the tree at the clock's time onto a painter over the view; only
+    // layers that reach `area` (view coordinates) when it is given.
+    void paintContent(QPainter& painter, const QRect& area = {}) const;
     // Frames go to `presenter` (in the window's coordinates) instead of Qt's
     // painting; null: back to Qt's.
     void setPresenter(X11Presenter* presenter) { presenter_ = presenter; }

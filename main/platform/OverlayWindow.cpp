@@ -104,9 +104,9 @@ void OverlayWindow::startPresenting() {
     QPointer<OverlayWindow> self(this);
     presenter_ = X11Presenter::create(
         winId(), devicePixelRatioF(),
-        [view](QPainter& painter, const QRegion&) {
+        [view](QPainter& painter, const QRegion& region) {
             painter.translate(view->pos());
-            view->paintContent(painter);
+            view->paintContent(painter, region.boundingRect().translated(-view->pos()));
         },
         [self] {
             if (self) self->stopPresenting();

@@ -332,12 +332,12 @@ void X11Presenter::put() {
         // Parts may overlap, and an overlap is cleared before it is painted again.
         const bool clear = !buffer->fresh || parts.size() > 1;
         QPainter& painter = *buffer->painter;
+        // Clip and transform set by hand: saving the painter's state copies all of it.
         for (const QRect& part : parts) {
             if (clear) clearPart(*buffer, part);
-            painter.save();
             painter.setClipRect(part);
             paint_(painter, QRegion(part));
-            painter.restore();
+            painter.setWorldTransform(QTransform());
         }
     }
     buffer->fresh = false;

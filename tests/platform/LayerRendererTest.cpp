@@ -193,3 +193,104 @@ TEST(LayerRenderer, AGrowingOutlineLooksAsQtDrawsIt) {
         EXPECT_LT(d.centroidShift, 0.75) << scale;
     }
 }
+
+TEST(LayerRenderer, TextIsDrawnAsQtLaysItOutAndFollowsItsString) {
+    const struct {
+        const char* what;
+        Qt::Alignment alignment;
+        bool wrapped;
+        const char* string;
+    } rows[] = {
+        {"left", Qt::AlignLeft, false, "Merhaba!"},
+        {"centred", Qt::AlignHCenter, false, "<b>not</b> markup"},
+        {"right", Qt::AlignRight, false, "ünïcode 日本語"},
+        {"wrapped", Qt::AlignHCenter, true, "a longer line that wraps onto a second one"},
+        {"past its bounds", Qt::AlignHCenter, false,
+         "a line far too long to fit inside its bounds"},
+    };
+    const QRectF bounds(0, 0, 150, 50);
+    const QPointF topLeft(30.37, 40.61);  // y down
+    for (const auto& row : rows) {
+        LayerPtr root = Layer::make();
+        root->setAnchorPoint(QPointF(0, 0));
+        root->setFrame(QRectF(0, 0, kSize, kSize));
+        LayerPtr text = Layer::make(LayerKind::Text);
+        text->setBounds(bounds);
+        text->setAnchorPoint(QPointF(0, 1));
+        text->setPosition(QPointF(topLeft.x(), kSize - topLeft.y()));
+        text->setFontSize(15.4);
+        text->setForegroundColor(QColor(40, 40, 90));
+        text->setAlignmentMode(row.alignment);
+        text->setWrapped(row.wrapped);
+        root->addSublayer(text);
+        // Drawn once with another string first: the second drawing must not
+        // keep what the first laid out.
+        for (const QString& string : {QString("first"), QString::fromUtf8(row.string)}) {
+            text->setString(string);
+            const QImage drawn = LayerRenderer::renderImage(*root, QSize(kSize, kSize), 1, 0);
+
+            QImage expected(kSize, kSize, QImage::Format_ARGB32_Premultiplied);
+            expected.fill(Qt::transparent);
+            QPainter p(&expected);
+            p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+            p.translate(topLeft);
+            QFont font;
+            font.setPixelSize(15);
+            p.setFont(font);
+            p.setPen(QColor(40, 40, 90));
+            QTextOption option(row.alignment | Qt::AlignTop);
+            option.setWrapMode(row.wrapped ? QTextOption::WordWrap : QTextOption::NoWrap);
+            p.drawText(QRectF(QPointF(), bounds.size()), string, option);
+            p.end();
+            EXPECT_EQ(drawn, expected) << row.what << ": " << string.toStdString();
+        }
+    }
+}
+
+TEST(LayerRenderer, APartDrawnAloneMatchesTheWholeTreeThere) {
+    // Layers of every kind, some turned or nested, some partly outside each part.
+    LayerPtr root = Layer::make();
+    root->setAnchorPoint(QPointF(0, 0));
+    root->setFrame(QRectF(0, 0, kSize, kSize));
+    LayerPtr figure = Layer::make();
+    figure->setBounds(QRectF(0, 0, 60, 80));
+    figure->setPosition(QPointF(60.4, 130.7));
+    figure->setContents(sprite());
+    figure->setShadow(Qt::black, 0.4, 6, QSizeF(2, -3));
+    root->addSublayer(figure);
+    LayerPtr group = Layer::make();
+    group->setBounds(QRectF(0, 0, 90, 70));
+    group->setPosition(QPointF(140, 60));
+    group->setTransform(LayerTransform::rotationZ(0.3));
+    group->setBackgroundColor(QColor(30, 90, 200, 160));
+    LayerPtr heart = Layer::make(LayerKind::Shape);
+    QPainterPath path;
+    path.addEllipse(QRectF(0, 0, 24, 20));
+    heart->setBounds(QRectF(0, 0, 24, 20));
+    heart->setPath(path);
+    heart->setFillColor(QColor(230, 40, 80));
+    heart->setPosition(QPointF(80, 60));  // reaches past the group
+    group->addSublayer(heart);
+    root->addSublayer(group);
+    LayerPtr label = Layer::make(LayerKind::Text);
+    label->setBounds(QRectF(0, 0, 120, 24));
+    label->setPosition(QPointF(100.5, 20.25));
+    label->setString("bir not");
+    label->setFontSize(14);
+    label->setForegroundColor(Qt::white);
+    label->setBackgroundColor(QColor(0, 0, 0, 120));
+    root->addSublayer(label);
+
+    const QImage whole = LayerRenderer::renderImage(*root, QSize(kSize, kSize), 1, 0);
+    for (const QRect part : {QRect(0, 0, 200, 200), QRect(30, 50, 40, 30), QRect(150, 150, 50, 50),
+                             QRect(120, 100, 80, 60), QRect(90, 170, 60, 20), QRect(5, 5, 3, 3)}) {
+        QImage drawn(kSize, kSize, QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::transparent);
+        QPainter p(&drawn);
+        p.setClipRect(part);
+        LayerRenderer::render(*root, p, kSize, 0, part);
+        p.end();
+        EXPECT_EQ(drawn.copy(part), whole.copy(part))
+            << part.x() << "," << part.y() << " " << part.width() << "x" << part.height();
+    }
+}
