@@ -91,6 +91,138 @@ void boxPass(const QImage& src, QImage& dst, int radius, bool horizontal) {
     }
 }
 
+// The rounded mean of `sum` over a window of 2 * radius + 1 values, as
+// boxPass() looks it up: the window is odd, so no mean falls halfway between
+// two whole values and sum + radius divided by the window rounds the same.
+// The division is a multiplication, exact while (sum + radius) * error stays
+// below 2^40, which holds for every sum of bytes over windows below 65536.
+class Mean {
+  public:
+    explicit Mean(int radius)
+        : radius_(quint32(radius)), factor_((quint64(1) << 40) / quint64(2 * radius + 1) + 1) {}
+    uchar operator()(quint32 sum) const { return uchar((sum + radius_) * factor_ >> 40); }
+
+  private:
+    quint32 radius_;
+    quint64 factor_;
+};
+
+// One byte a pixel, in whole 16 x 16 blocks: the rows and columns past the
+// image stay clear, so that passes and turns run over whole blocks.
+struct AlphaPlane {
+    AlphaPlane(int w, int h) : width(w), height(h), stride((w + 15) & ~15) {
+        bytes.assign(size_t(stride) * size_t((h + 15) & ~15), 0);
+    }
+    uchar* row(int y) { return bytes.data() + qsizetype(y) * stride; }
+    const uchar* row(int y) const { return bytes.data() + qsizetype(y) * stride; }
+
+    int width, height, stride;
+    std::vector<uchar> bytes;
+};
+
+#ifdef __SSE2__
+// Rows i and i + 8 of a 16 x 16 block of bytes interleaved into rows 2i and
+// 2i + 1; four rounds turn the block on its side.
+inline void interleave(const __m128i* in, __m128i* out) {
+    out[0] = _mm_unpacklo_epi8(in[0], in[8]);
+    out[1] = _mm_unpackhi_epi8(in[0], in[8]);
+    out[2] = _mm_unpacklo_epi8(in[1], in[9]);
+    out[3] = _mm_unpackhi_epi8(in[1], in[9]);
+    out[4] = _mm_unpacklo_epi8(in[2], in[10]);
+    out[5] = _mm_unpackhi_epi8(in[2], in[10]);
+    out[6] = _mm_unpacklo_epi8(in[3], in[11]);
+    out[7] = _mm_unpackhi_epi8(in[3], in[11]);
+    out[8] = _mm_unpacklo_epi8(in[4], in[12]);
+    out[9] = _mm_unpackhi_epi8(in[4], in[12]);
+    out[10] = _mm_unpacklo_epi8(in[5], in[13]);
+    out[11] = _mm_unpackhi_epi8(in[5], in[13]);
+    out[12] = _mm_unpacklo_epi8(in[6], in[14]);
+    out[13] = _mm_unpackhi_epi8(in[6], in[14]);
+    out[14] = _mm_unpacklo_epi8(in[7], in[15]);
+    out[15] = _mm_unpackhi_epi8(in[7], in[15]);
+}
+#endif
+
+// `src` turned on its side into `dst`, which has its height and width, so
+// that its rows are blurred as columns are, sixteen at a time.
+void transpose(const AlphaPlane& src, AlphaPlane& dst) {
+    const int rows = int(src.bytes.size()) / src.stride;
+    for (int y = 0; y < rows; y += 16) {
+        for (int x = 0; x < src.stride; x += 16) {
+#ifdef __SSE2__
+            __m128i v[16], next[16];
+            for (int i = 0; i < 16; ++i)
+                v[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src.row(y + i) + x));
+            interleave(v, next);
+            interleave(next, v);
+            interleave(v, next);
+            interleave(next, v);
+            for (int i = 0; i < 16; ++i)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(dst.row(x + i) + y), v[i]);
+#else
+            for (int i = 0; i < 16; ++i) {
+                for (int j = 0; j < 16; ++j) dst.row(x + i)[y + j] = src.row(y + j)[x + i];
+            }
+#endif
+        }
+    }
+}
+
+// boxPass() down the columns of one channel; the clear columns past the
+// image stay clear.
+void alphaColumns(const AlphaPlane& src, AlphaPlane& dst, int radius) {
+    const int h = src.height, window = 2 * radius + 1;
+#ifdef __SSE2__
+    // Sixteen columns at a time in 16-bit sums, the mean taken as
+    // (sum + radius) * factor >> (16 + shift), with 2^shift < window: exact
+    // while (sum + radius) * error stays below 2^(16 + shift), which holds for
+    // windows below 128 (sums below 256 * window, errors below the window).
+    if (window < 128) {
+        int shift = 0;
+        while ((2 << shift) < window) ++shift;
+        const quint32 factor = ((quint32(1) << (16 + shift)) + quint32(window) - 1) / window;
+        const __m128i zero = _mm_setzero_si128(), add = _mm_set1_epi16(short(radius)),
+                      times = _mm_set1_epi16(short(factor));
+        const __m128i by = _mm_cvtsi32_si128(shift);
+        const auto mean = [&](__m128i sum) {
+            return _mm_srl_epi16(_mm_mulhi_epu16(_mm_add_epi16(sum, add), times), by);
+        };
+        for (int x = 0; x < src.stride; x += 16) {
+            __m128i low = zero, high = zero;
+            const auto take = [&](int y, bool adding) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src.row(y) + x));
+                const __m128i lo = _mm_unpacklo_epi8(v, zero), hi = _mm_unpackhi_epi8(v, zero);
+                low = adding ? _mm_add_epi16(low, lo) : _mm_sub_epi16(low, lo);
+                high = adding ? _mm_add_epi16(high, hi) : _mm_sub_epi16(high, hi);
+            };
+            for (int y = 0; y <= std::min(radius, h - 1); ++y) take(y, true);
+            for (int y = 0; y < h; ++y) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(dst.row(y) + x),
+                                 _mm_packus_epi16(mean(low), mean(high)));
+                if (y + radius + 1 < h) take(y + radius + 1, true);
+                if (y - radius >= 0) take(y - radius, false);
+            }
+        }
+        return;
+    }
+#endif
+    const Mean mean(radius);
+    std::vector<quint32> sums(size_t(src.stride), 0);
+    for (int y = 0; y <= std::min(radius, h - 1); ++y) {
+        for (int x = 0; x < src.stride; ++x) sums[size_t(x)] += src.row(y)[x];
+    }
+    for (int y = 0; y < h; ++y) {
+        uchar* out = dst.row(y);
+        for (int x = 0; x < src.stride; ++x) out[x] = mean(sums[size_t(x)]);
+        if (y + radius + 1 < h) {
+            for (int x = 0; x < src.stride; ++x) sums[size_t(x)] += src.row(y + radius + 1)[x];
+        }
+        if (y - radius >= 0) {
+            for (int x = 0; x < src.stride; ++x) sums[size_t(x)] -= src.row(y - radius)[x];
+        }
+    }
+}
+
 #ifdef __SSE2__
 // The bilinear mix of the pixel pairs at `top` and `bottom`, as resample()'s
 // scalar mix makes it, all four channels at once: each channel's weighted sum
@@ -205,12 +337,50 @@ QImage gaussianBlur(QImage image, double sigma, bool expand) {
 }
 
 QImage shadow(const QImage& image, const QColor& color, double sigma) {
-    QImage tinted = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    QPainter p(&tinted);
-    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    p.fillRect(tinted.rect(), color);
-    p.end();
-    return gaussianBlur(std::move(tinted), sigma, true);
+    // A translucent colour rounds the tinted channels and alpha apart, and
+    // only blurring them all keeps those roundings as they were.
+    if (sigma <= 0.1 || image.isNull() || color.alpha() < 255) {
+        QImage tinted = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QPainter p(&tinted);
+        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        p.fillRect(tinted.rect(), color);
+        p.end();
+        return gaussianBlur(std::move(tinted), sigma, true);
+    }
+    // Every pixel of the silhouette filled with an opaque colour is that
+    // colour times the silhouette's alpha, so only the alpha is blurred, in
+    // the passes gaussianBlur() makes, and the colour is laid on after: a
+    // quarter of the sums, and the alpha the same to the bit.
+    const QImage src = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const int pad = int(std::ceil(sigma * 3)), w = src.width(), h = src.height();
+    AlphaPlane plane(w + 2 * pad, h + 2 * pad), spare = plane;
+    AlphaPlane across(plane.height, plane.width), spareAcross = across;
+    for (int y = 0; y < h; ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(src.constScanLine(y));
+        uchar* out = plane.row(y + pad) + pad;
+        for (int x = 0; x < w; ++x) out[x] = uchar(qAlpha(in[x]));
+    }
+    for (int r : boxRadii(sigma)) {
+        if (r <= 0) continue;
+        transpose(plane, across);
+        alphaColumns(across, spareAcross, r);
+        transpose(spareAcross, spare);
+        alphaColumns(spare, plane, r);
+    }
+    std::array<QRgb, 256> tinted{};
+    for (int a = 0; a < 256; ++a) {
+        const auto part = [a](int channel) { return (channel * a + 127) / 255; };
+        tinted[size_t(a)] = qRgba(part(color.red()), part(color.green()), part(color.blue()), a);
+    }
+    QImage out(plane.width, plane.height, QImage::Format_ARGB32_Premultiplied);
+    if (out.isNull()) return out;
+    const int width = plane.width;
+    for (int y = 0; y < plane.height; ++y) {
+        const uchar* in = plane.row(y);
+        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < width; ++x) line[x] = tinted[in[x]];
+    }
+    return out;
 }
 
 QImage colorControls(QImage image, double saturation, double brightness, double contrast) {
