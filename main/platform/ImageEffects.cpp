@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #ifdef __SSE2__
@@ -247,7 +248,83 @@ inline quint32 mixPairs(const quint32* top, const quint32* bottom, quint32 fx, q
     sum = _mm_srli_epi16(_mm_add_epi16(sum, _mm_srli_si128(sum, 8)), 8);
     return quint32(_mm_cvtsi128_si32(_mm_packus_epi16(sum, sum)));
 }
+
+// (x * y) >> 8 in each 16-bit lane, for factors of 0..256, whose products
+// reach 65536.
+inline __m128i productOver256(__m128i x, __m128i y) {
+    return _mm_or_si128(_mm_slli_epi16(_mm_mulhi_epu16(x, y), 8),
+                        _mm_srli_epi16(_mm_mullo_epi16(x, y), 8));
+}
+
+// Four output pixels in a row, each as mixPairs() makes it: `top` holds each
+// one's upper pixel pair, inside the source, and `u` and `v` its 16.16 source
+// position in 32-bit lanes. The weights of all four are worked out at once
+// and the four are stored together.
+inline void mixFour(const quint32* const top[4], qsizetype stride, __m128i u, __m128i v,
+                    quint32* out) {
+    const __m128i low8 = _mm_set1_epi32(0xff), low16 = _mm_set1_epi32(0xffff),
+                  full = _mm_set1_epi32(256);
+    const __m128i fx = _mm_and_si128(_mm_srli_epi32(u, 8), low8),
+                  fy = _mm_and_si128(_mm_srli_epi32(v, 8), low8);
+    // Each pixel's 16-bit lanes (256 - fx, fx) times (256 - fy, 256 - fy)
+    // give (wa, wb); times (fy, fy) they give wc, and wd is what the others
+    // leave of 256.
+    const __m128i across = _mm_add_epi32(_mm_sub_epi32(full, fx), _mm_slli_epi32(fx, 16));
+    const __m128i up = _mm_sub_epi32(full, fy);
+    const __m128i ab = productOver256(across, _mm_or_si128(up, _mm_slli_epi32(up, 16)));
+    const __m128i c =
+        _mm_and_si128(productOver256(across, _mm_or_si128(fy, _mm_slli_epi32(fy, 16))), low16);
+    const __m128i d = _mm_sub_epi32(
+        full, _mm_add_epi32(_mm_add_epi32(_mm_and_si128(ab, low16), _mm_srli_epi32(ab, 16)), c));
+    const __m128i cd = _mm_or_si128(c, _mm_slli_epi32(d, 16));
+    const __m128i zero = _mm_setzero_si128();
+    // A pixel's weights spread over the four lanes of each of its pairs, as
+    // mixPairs() spreads them.
+    const auto sum = [&](int k, __m128i abTwice, __m128i cdTwice, bool second) {
+        const __m128i wab =
+            second ? _mm_unpackhi_epi32(abTwice, abTwice) : _mm_unpacklo_epi32(abTwice, abTwice);
+        const __m128i wcd =
+            second ? _mm_unpackhi_epi32(cdTwice, cdTwice) : _mm_unpacklo_epi32(cdTwice, cdTwice);
+        const __m128i upper =
+            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(top[k])), zero);
+        const __m128i lower = _mm_unpacklo_epi8(
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(top[k] + stride)), zero);
+        return _mm_add_epi16(_mm_mullo_epi16(upper, wab), _mm_mullo_epi16(lower, wcd));
+    };
+    const __m128i abFirst = _mm_unpacklo_epi16(ab, ab), abLast = _mm_unpackhi_epi16(ab, ab);
+    const __m128i cdFirst = _mm_unpacklo_epi16(cd, cd), cdLast = _mm_unpackhi_epi16(cd, cd);
+    const __m128i s0 = sum(0, abFirst, cdFirst, false), s1 = sum(1, abFirst, cdFirst, true),
+                  s2 = sum(2, abLast, cdLast, false), s3 = sum(3, abLast, cdLast, true);
+    // Each pixel's two halves added, two pixels to a register.
+    const auto pair = [](__m128i a, __m128i b) {
+        return _mm_srli_epi16(_mm_add_epi16(_mm_unpacklo_epi64(a, b), _mm_unpackhi_epi64(a, b)), 8);
+    };
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(pair(s0, s1), pair(s2, s3)));
+}
 #endif
+
+// The outputs x in [0, width) whose source column or row, (start + x * step)
+// >> 16 in 16.16 fixed point, lies within [low, high], as a half-open range:
+// one range, as the position moves one way along an output row.
+std::pair<int, int> reach(qint64 start, qint64 step, qint64 low, qint64 high, int width) {
+    // x * step within [from, to].
+    const qint64 from = low * 65536 - start, to = high * 65536 + 65535 - start;
+    if (step == 0) return from <= 0 && to >= 0 ? std::pair(0, width) : std::pair(0, 0);
+    const auto floorDiv = [](qint64 a, qint64 b) {
+        const qint64 q = a / b;
+        return a % b != 0 && (a < 0) != (b < 0) ? q - 1 : q;
+    };
+    const qint64 first = step > 0 ? -floorDiv(-from, step) : -floorDiv(-to, step);
+    const qint64 last = step > 0 ? floorDiv(to, step) : floorDiv(from, step);
+    const int begin = int(std::clamp<qint64>(first, 0, width));
+    return {begin, std::max(begin, int(std::clamp<qint64>(last + 1, 0, width)))};
+}
+
+// Where two reaches meet.
+std::pair<int, int> meet(std::pair<int, int> a, std::pair<int, int> b) {
+    const int begin = std::max(a.first, b.first);
+    return {begin, std::max(begin, std::min(a.second, b.second))};
+}
 
 // Bilinear resampling of `image` through `forward` (image pixels to output
 // pixels) into an image of `size`.
@@ -281,31 +358,84 @@ QImage resample(const QImage& image, const QTransform& forward, const QSize& siz
     constexpr double kOne = 65536;
     const auto du = qint32(std::lround(back.m11() * kOne)),
                dv = qint32(std::lround(back.m12() * kOne));
+    // The mix of four pixels all inside the source, the top left at (i, j).
+    const auto inside = [&](int i, int j, quint32 fx, quint32 fy) {
+        const quint32* p = bits + j * stride + i;
+#ifdef __SSE2__
+        return mixPairs(p, p + stride, fx, fy);
+#else
+        const quint32 a = p[0], b = p[1], c = p[stride], d = p[stride + 1];
+        // Sprites are mostly clear around the figure.
+        return (a | b | c | d) ? mix(a, b, c, d, fx, fy) : 0;
+#endif
+    };
+#ifdef __SSE2__
+    // Source offsets come from one multiply-add of 16-bit lanes (i, j) and
+    // (1, stride), for sources of up to 32767 pixels a side.
+    const bool narrow = h < 32768 && stride < 32768;
+    const __m128i low16 = _mm_set1_epi32(0xffff),
+                  toOffset = _mm_set1_epi32(int(1 | quint32(narrow ? stride : 0) << 16));
+#endif
     const int width = out.width(), height = out.height();
     for (int y = 0; y < height; ++y) {
         auto* line = reinterpret_cast<quint32*>(out.scanLine(y));
         // Pixel centres map to pixel centres.
         const QPointF start = back.map(QPointF(0.5, y + 0.5)) - QPointF(0.5, 0.5);
-        auto u = qint32(std::lround(start.x() * kOne)), v = qint32(std::lround(start.y() * kOne));
-        for (int x = 0; x < width; ++x, u += du, v += dv) {
-            const int i = u >> 16, j = v >> 16;
-            const quint32 fx = quint32(u >> 8) & 0xff, fy = quint32(v >> 8) & 0xff;
-            if (i >= 0 && j >= 0 && i < w - 1 && j < h - 1) {
-                const quint32* p = bits + j * stride + i;
-#ifdef __SSE2__
-                line[x] = mixPairs(p, p + stride, fx, fy);
-#else
-                const quint32 a = p[0], b = p[1], c = p[stride], d = p[stride + 1];
-                // Sprites are mostly clear around the figure.
-                line[x] = (a | b | c | d) ? mix(a, b, c, d, fx, fy) : 0;
-#endif
-            } else if (i < -1 || j < -1 || i >= w || j >= h) {
-                line[x] = 0;
-            } else {
-                line[x] =
-                    mix(pixel(i, j), pixel(i + 1, j), pixel(i, j + 1), pixel(i + 1, j + 1), fx, fy);
+        const qint64 u0 = std::lround(start.x() * kOne), v0 = std::lround(start.y() * kOne);
+        // Where any of the four pixels around the source position is inside
+        // the source, and where all four are: the turned corners are clear
+        // and the middle needs no bounds.
+        const auto [nearFrom, nearTo] =
+            meet(reach(u0, du, -1, w - 1, width), reach(v0, dv, -1, h - 1, width));
+        auto [innerFrom, innerTo] =
+            meet(reach(u0, du, 0, w - 2, width), reach(v0, dv, 0, h - 2, width));
+        if (innerFrom >= innerTo) innerFrom = innerTo = nearTo;
+        std::fill(line, line + nearFrom, 0u);
+        std::fill(line + nearTo, line + width, 0u);
+        const auto edge = [&](int from, int to) {
+            auto u = qint32(u0 + qint64(from) * du), v = qint32(v0 + qint64(from) * dv);
+            for (int x = from; x < to; ++x, u += du, v += dv) {
+                const int i = u >> 16, j = v >> 16;
+                const quint32 fx = quint32(u >> 8) & 0xff, fy = quint32(v >> 8) & 0xff;
+                if (i >= 0 && j >= 0 && i < w - 1 && j < h - 1) {
+                    line[x] = inside(i, j, fx, fy);
+                } else if (i < -1 || j < -1 || i >= w || j >= h) {
+                    line[x] = 0;
+                } else {
+                    line[x] = mix(pixel(i, j), pixel(i + 1, j), pixel(i, j + 1),
+                                  pixel(i + 1, j + 1), fx, fy);
+                }
             }
+        };
+        edge(nearFrom, innerFrom);
+        auto u = qint32(u0 + qint64(innerFrom) * du), v = qint32(v0 + qint64(innerFrom) * dv);
+        int x = innerFrom;
+#ifdef __SSE2__
+        if (narrow) {
+            __m128i us = _mm_add_epi32(_mm_set1_epi32(u), _mm_set_epi32(3 * du, 2 * du, du, 0)),
+                    vs = _mm_add_epi32(_mm_set1_epi32(v), _mm_set_epi32(3 * dv, 2 * dv, dv, 0));
+            const __m128i usStep = _mm_set1_epi32(4 * du), vsStep = _mm_set1_epi32(4 * dv);
+            for (; x + 4 <= innerTo; x += 4) {
+                // Each pixel's (i, j) in 16-bit lanes, and j * stride + i.
+                const __m128i at = _mm_madd_epi16(
+                    _mm_or_si128(_mm_srli_epi32(us, 16), _mm_andnot_si128(low16, vs)), toOffset);
+                const quint32* const top[4] = {
+                    bits + _mm_cvtsi128_si32(at),
+                    bits + _mm_cvtsi128_si32(_mm_srli_si128(at, 4)),
+                    bits + _mm_cvtsi128_si32(_mm_srli_si128(at, 8)),
+                    bits + _mm_cvtsi128_si32(_mm_srli_si128(at, 12)),
+                };
+                mixFour(top, stride, us, vs, line + x);
+                us = _mm_add_epi32(us, usStep);
+                vs = _mm_add_epi32(vs, vsStep);
+            }
+            u = qint32(u0 + qint64(x) * du);
+            v = qint32(v0 + qint64(x) * dv);
         }
+#endif
+        for (; x < innerTo; ++x, u += du, v += dv)
+            line[x] = inside(u >> 16, v >> 16, quint32(u >> 8) & 0xff, quint32(v >> 8) & 0xff);
+        edge(innerTo, nearTo);
     }
     return out;
 }

@@ -233,3 +233,79 @@ TEST(ImageEffects, ShadowsMatchBlurringTheColouredSilhouette) {
         EXPECT_LE(worst, 1) << c.size.width() << " " << c.sigma;
     }
 }
+
+// Sprites are turned and sized on every frame; the pixels must stay those the
+// stage has always shown, whatever makes the resampling cheaper. The cases
+// reach past the source on every side, with steps of either sign, none, and
+// images too narrow to have an inside.
+TEST(ImageEffects, TurnedAndResizedFramesKeepTheirPixels) {
+    const QImage image = picture(120, 150);
+    const struct {
+        QImage image;
+        QSize size;
+        double radians;
+        const char* turned;
+        const char* resized;
+    } cases[] = {
+        {image,
+         {110, 138},
+         0.09,
+         "662e1fd1afdb5ade066072ca156c06c7",
+         "f9b38c85a6a3e7f2837bac77afe145a6"},
+        {image,
+         {126, 144},
+         -0.2,
+         "ecf1c397b7dbb64c6bbef38dd8256d22",
+         "09d3cdb06f55266e7778706635c2ceee"},
+        {image,
+         {66, 86},
+         0.34,
+         "13d8bc56e605da1cfbbfea8e98f147c1",
+         "9b6f5cd4531a5345fe18bc62393f9a89"},
+        {image,
+         {120, 150},
+         0.0,
+         "1c1b1136421e1f6396e9c5d7cde7c04e",
+         "1c1b1136421e1f6396e9c5d7cde7c04e"},
+        {image,
+         {240, 300},
+         -2.5,
+         "103873a718fa828bd0f0286e1344b8b8",
+         "d140c1d990afd74bcfb5362c96c92afd"},
+        {image,
+         {150, 120},
+         M_PI / 2,
+         "144e13e4c0b0f56665356b360d67384f",
+         "40f711597ea5d16dce64d4e514453bfe"},
+        {image,
+         {121, 149},
+         M_PI,
+         "e06f9bc5f7eb4256db9a1e2d9b14224d",
+         "eba040d6a8cd93b80e89b5e8104a06f6"},
+        {image.convertToFormat(QImage::Format_ARGB32),
+         {97, 131},
+         1.1,
+         "3fc9a7bfba2e8bd89e9b7fa05ed4f796",
+         "6fb08d183f066998885e96eba74d2667"},
+        {picture(1, 40),
+         {3, 40},
+         0.3,
+         "08358860e81e14115d10dbf5290ff3be",
+         "9145304bd3e6af9ae471a1e7b8b3203f"},
+        {picture(40, 1),
+         {40, 2},
+         -0.3,
+         "9b3adfc2847a38e71a4722d240be429d",
+         "5905eefb5940962d59e8db836c45281c"},
+        {picture(2, 2),
+         {1, 1},
+         0.7,
+         "c64c084e3d1eb02c560f4837995d060d",
+         "b3d7b77219b03e940c165a4438b2c151"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(digest(ImageEffects::turned(c.image, c.size, c.radians)), c.turned)
+            << c.size.width() << " " << c.radians;
+        EXPECT_EQ(digest(ImageEffects::resized(c.image, c.size)), c.resized) << c.size.width();
+    }
+}
