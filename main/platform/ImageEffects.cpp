@@ -258,8 +258,9 @@ inline __m128i productOver256(__m128i x, __m128i y) {
 
 // Four output pixels in a row, each as mixPairs() makes it: `top` holds each
 // one's upper pixel pair, inside the source, and `u` and `v` its 16.16 source
-// position in 32-bit lanes. The weights of all four are worked out at once
-// and the four are stored together.
+// position in 32-bit lanes. The weights of all four are worked out at once;
+// each channel's four products are summed in a 32-bit lane, upper and lower
+// pixels interleaved so that two multiply-adds make them.
 inline void mixFour(const quint32* const top[4], qsizetype stride, __m128i u, __m128i v,
                     quint32* out) {
     const __m128i low8 = _mm_set1_epi32(0xff), low16 = _mm_set1_epi32(0xffff),
@@ -276,30 +277,24 @@ inline void mixFour(const quint32* const top[4], qsizetype stride, __m128i u, __
         _mm_and_si128(productOver256(across, _mm_or_si128(fy, _mm_slli_epi32(fy, 16))), low16);
     const __m128i d = _mm_sub_epi32(
         full, _mm_add_epi32(_mm_add_epi32(_mm_and_si128(ab, low16), _mm_srli_epi32(ab, 16)), c));
-    const __m128i cd = _mm_or_si128(c, _mm_slli_epi32(d, 16));
+    // (wa, wc) and (wb, wd) in each pixel's 16-bit lanes.
+    const __m128i ac = _mm_or_si128(_mm_and_si128(ab, low16), _mm_slli_epi32(c, 16));
+    const __m128i bd = _mm_or_si128(_mm_srli_epi32(ab, 16), _mm_slli_epi32(d, 16));
     const __m128i zero = _mm_setzero_si128();
-    // A pixel's weights spread over the four lanes of each of its pairs, as
-    // mixPairs() spreads them.
-    const auto sum = [&](int k, __m128i abTwice, __m128i cdTwice, bool second) {
-        const __m128i wab =
-            second ? _mm_unpackhi_epi32(abTwice, abTwice) : _mm_unpacklo_epi32(abTwice, abTwice);
-        const __m128i wcd =
-            second ? _mm_unpackhi_epi32(cdTwice, cdTwice) : _mm_unpacklo_epi32(cdTwice, cdTwice);
-        const __m128i upper =
-            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(top[k])), zero);
-        const __m128i lower = _mm_unpacklo_epi8(
-            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(top[k] + stride)), zero);
-        return _mm_add_epi16(_mm_mullo_epi16(upper, wab), _mm_mullo_epi16(lower, wcd));
+    const auto sum = [&](int k, __m128i wac, __m128i wbd) {
+        const __m128i mixed =
+            _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(top[k])),
+                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(top[k] + stride)));
+        const __m128i left = _mm_unpacklo_epi8(mixed, zero), right = _mm_unpackhi_epi8(mixed, zero);
+        return _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(left, wac), _mm_madd_epi16(right, wbd)),
+                              8);
     };
-    const __m128i abFirst = _mm_unpacklo_epi16(ab, ab), abLast = _mm_unpackhi_epi16(ab, ab);
-    const __m128i cdFirst = _mm_unpacklo_epi16(cd, cd), cdLast = _mm_unpackhi_epi16(cd, cd);
-    const __m128i s0 = sum(0, abFirst, cdFirst, false), s1 = sum(1, abFirst, cdFirst, true),
-                  s2 = sum(2, abLast, cdLast, false), s3 = sum(3, abLast, cdLast, true);
-    // Each pixel's two halves added, two pixels to a register.
-    const auto pair = [](__m128i a, __m128i b) {
-        return _mm_srli_epi16(_mm_add_epi16(_mm_unpacklo_epi64(a, b), _mm_unpackhi_epi64(a, b)), 8);
-    };
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(pair(s0, s1), pair(s2, s3)));
+    const __m128i s0 = sum(0, _mm_shuffle_epi32(ac, 0x00), _mm_shuffle_epi32(bd, 0x00)),
+                  s1 = sum(1, _mm_shuffle_epi32(ac, 0x55), _mm_shuffle_epi32(bd, 0x55)),
+                  s2 = sum(2, _mm_shuffle_epi32(ac, 0xaa), _mm_shuffle_epi32(bd, 0xaa)),
+                  s3 = sum(3, _mm_shuffle_epi32(ac, 0xff), _mm_shuffle_epi32(bd, 0xff));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                     _mm_packus_epi16(_mm_packs_epi32(s0, s1), _mm_packs_epi32(s2, s3)));
 }
 #endif
 
