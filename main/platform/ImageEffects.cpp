@@ -147,7 +147,7 @@ inline void interleave(const __m128i* in, __m128i* out) {
 // `src` turned on its side into `dst`, which has its height and width, so
 // that its rows are blurred as columns are, sixteen at a time.
 void transpose(const AlphaPlane& src, AlphaPlane& dst) {
-    const int rows = int(src.bytes.size()) / src.stride;
+    const int rows = (src.height + 15) & ~15;
     for (int y = 0; y < rows; y += 16) {
         for (int x = 0; x < src.stride; x += 16) {
 #ifdef __SSE2__
