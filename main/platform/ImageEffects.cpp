@@ -331,10 +331,12 @@ QImage resample(const QImage& image, const QTransform& forward, const QSize& siz
     QImage out(size, QImage::Format_ARGB32_Premultiplied);
     if (out.isNull() || src.isNull()) return out;
     const QTransform back = forward.inverted();
+    const auto* bits = reinterpret_cast<const quint32*>(src.constBits());
+    const qsizetype stride = src.bytesPerLine() / 4;
     // Outside the image is transparent, which also smooths the turned edges.
     auto pixel = [&](int x, int y) -> quint32 {
         if (x < 0 || y < 0 || x >= w || y >= h) return 0;
-        return reinterpret_cast<const quint32*>(src.constScanLine(y))[x];
+        return bits[y * stride + x];
     };
     // Weights of 0..256; two channels at a time in the spare bits of a word.
     auto mix = [](quint32 a, quint32 b, quint32 c, quint32 d, quint32 fx, quint32 fy) {
@@ -347,8 +349,6 @@ QImage resample(const QImage& image, const QTransform& forward, const QSize& siz
                             (c >> 8 & 0xff00ff) * wc + (d >> 8 & 0xff00ff) * wd);
         return (rb & 0xff00ff) | (ag & 0xff00ff00);
     };
-    const auto* bits = reinterpret_cast<const quint32*>(src.constBits());
-    const qsizetype stride = src.bytesPerLine() / 4;
     // Source positions in 16.16 fixed point, stepped along each row.
     constexpr double kOne = 65536;
     const auto du = qint32(std::lround(back.m11() * kOne)),
