@@ -579,6 +579,14 @@ QRectF visualRect(const Layer& layer, const LayerProps& p) {
 }
 
 QTransform placement(const LayerProps& p, const QTransform& parent) {
+    if (p.transform == LayerTransform{}) {
+        // The two translations in one, added as their product adds them.
+        return QTransform(
+                   1, 0, 0, 1,
+                   -(p.bounds.x() + p.anchorPoint.x() * p.bounds.width()) + p.position.x(),
+                   -(p.bounds.y() + p.anchorPoint.y() * p.bounds.height()) + p.position.y()) *
+               parent;
+    }
     QTransform m;
     m.translate(-(p.bounds.x() + p.anchorPoint.x() * p.bounds.width()),
                 -(p.bounds.y() + p.anchorPoint.y() * p.bounds.height()));
@@ -616,11 +624,11 @@ bool settle(const Layer& layer, double time) {
 // Returns true when nothing in the subtree will change by itself, so that
 // the next pass may skip it.
 bool collect(const Layer& layer, const QTransform& parent, bool forced, bool shown, double time,
-             QRegion& region) {
+             std::vector<QRect>& rects) {
     auto& d = layer.damage();
     if (!forced && d.quiet) return true;
     if (!d.lost.isEmpty()) {
-        region += d.lost;
+        rects.insert(rects.end(), d.lost.begin(), d.lost.end());
         d.lost = QRegion();
     }
     const bool self = forced || changedSince(layer, time);
@@ -646,8 +654,8 @@ bool collect(const Layer& layer, const QTransform& parent, bool forced, bool sho
         }
         if (inside) {
             const QRect now = shown ? deviceRect(m, p.bounds) : QRect();
-            region += d.drawn;
-            region += now;
+            rects.push_back(d.drawn);
+            rects.push_back(now);
             d.drawn = now;
         }
         d.quiet = false;
@@ -655,16 +663,69 @@ bool collect(const Layer& layer, const QTransform& parent, bool forced, bool sho
     }
     if (self) {
         const QRect now = shown ? deviceRect(m, visualRect(layer, p)) : QRect();
-        region += d.drawn;
-        region += now;
+        rects.push_back(d.drawn);
+        rects.push_back(now);
         d.drawn = now;
     }
     bool quiet = !animating;
     for (const auto& sub : layer.sublayers()) {
-        if (!collect(*sub, m, self, shown, time, region)) quiet = false;
+        if (!collect(*sub, m, self, shown, time, rects)) quiet = false;
     }
     d.quiet = quiet;
     return quiet;
+}
+
+// The union of the rects, built in one go as the region's bands, top to
+// bottom: adding them one by one makes a new region, and grows its array,
+// on every addition.
+QRegion unite(std::vector<QRect>& rects) {
+    std::erase_if(rects, [](const QRect& r) { return r.isEmpty(); });
+    if (rects.size() <= 1) return rects.empty() ? QRegion() : QRegion(rects.front());
+    // Between two neighbouring edges every row is covered by the same rects.
+    std::vector<int> edges;
+    edges.reserve(2 * rects.size());
+    for (const QRect& r : rects) {
+        edges.push_back(r.top());
+        edges.push_back(r.bottom() + 1);
+    }
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    std::vector<QRect> bands;
+    std::vector<std::pair<int, int>> spans, above;
+    size_t aboveFrom = 0;  // where the band just above starts in `bands`
+    for (size_t i = 0; i + 1 < edges.size(); ++i) {
+        const int top = edges[i], bottom = edges[i + 1] - 1;
+        spans.clear();
+        for (const QRect& r : rects) {
+            if (r.top() <= top && r.bottom() >= bottom) spans.emplace_back(r.left(), r.right());
+        }
+        if (spans.empty()) {
+            above.clear();
+            continue;
+        }
+        std::sort(spans.begin(), spans.end());
+        // Overlapping and touching spans make one.
+        size_t n = 0;
+        for (const auto& s : spans) {
+            if (n > 0 && s.first <= spans[n - 1].second + 1)
+                spans[n - 1].second = std::max(spans[n - 1].second, s.second);
+            else
+                spans[n++] = s;
+        }
+        spans.resize(n);
+        if (spans == above) {
+            // The same spans as the band just above: that band grows down.
+            for (size_t k = aboveFrom; k < bands.size(); ++k) bands[k].setBottom(bottom);
+            continue;
+        }
+        aboveFrom = bands.size();
+        for (const auto& s : spans)
+            bands.emplace_back(QPoint(s.first, top), QPoint(s.second, bottom));
+        std::swap(above, spans);
+    }
+    QRegion region;
+    region.setRects(bands.data(), int(bands.size()));
+    return region;
 }
 
 }  // namespace
@@ -696,9 +757,10 @@ QRegion damage(const Layer& root, double height, double time) {
     QTransform flip;
     flip.translate(0, height);
     flip.scale(1, -1);
-    QRegion region;
-    collect(root, flip, false, true, time, region);
-    return region;
+    std::vector<QRect> rects;
+    rects.reserve(32);
+    collect(root, flip, false, true, time, rects);
+    return unite(rects);
 }
 
 qint64 preparedFrameBytes() {
