@@ -5,6 +5,7 @@
 #include <QLineF>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 // ---- transform and values ----
@@ -86,19 +87,6 @@ struct Bezier {
         double u = 1 - s;
         return 3 * u * u * s * p1 + 3 * u * s * s * p2 + s * s * s;
     }
-    double solve(double x) const {
-        // Bisection on the monotonic x(s); 30 steps give far below a pixel's error.
-        double lo = 0, hi = 1, s = x;
-        for (int i = 0; i < 30; ++i) {
-            s = (lo + hi) / 2;
-            // Plain assignments keep lo and hi in registers.
-            if (at(x1, x2, s) < x)
-                lo = s;
-            else
-                hi = s;
-        }
-        return at(y1, y2, s);
-    }
 };
 
 Bezier curve(Timing timing) {
@@ -117,12 +105,68 @@ Bezier curve(Timing timing) {
     return {0, 0, 1, 1};
 }
 
+// Bisection on the monotonic x(s); 30 steps give far below a pixel's error.
+// Its first steps try the same midpoints for every x: their x(s) are worked
+// out once per curve, in the order the steps visit them (the midpoint after
+// node i is node 2i + 1 below it and 2i + 2 above it), with the same arithmetic.
+constexpr int kSteps = 30;
+constexpr int kStepsLookedUp = 10;
+
+struct Solver {
+    Bezier bezier;
+    std::array<double, (1 << kStepsLookedUp) - 1> midpoints;
+
+    explicit Solver(Timing timing) : bezier(curve(timing)) { fill(0, 0, 1, 0); }
+    void fill(size_t node, double lo, double hi, int step) {
+        const double s = (lo + hi) / 2;
+        midpoints[node] = Bezier::at(bezier.x1, bezier.x2, s);
+        if (step + 1 == kStepsLookedUp) return;
+        fill(2 * node + 1, lo, s, step + 1);
+        fill(2 * node + 2, s, hi, step + 1);
+    }
+    double solve(double x) const {
+        double lo = 0, hi = 1, s = x;
+        size_t node = 0;
+        for (int i = 0; i < kSteps; ++i) {
+            s = (lo + hi) / 2;
+            const double at =
+                i < kStepsLookedUp ? midpoints[node] : Bezier::at(bezier.x1, bezier.x2, s);
+            if (at < x) {
+                lo = s;
+                node = 2 * node + 2;
+            } else {
+                hi = s;
+                node = 2 * node + 1;
+            }
+        }
+        return Bezier::at(bezier.y1, bezier.y2, s);
+    }
+};
+
+const Solver& solver(Timing timing) {
+    static const Solver easeIn(Timing::EaseIn), easeOut(Timing::EaseOut),
+        easeInEaseOut(Timing::EaseInEaseOut), standard(Timing::Default), linear(Timing::Linear);
+    switch (timing) {
+        case Timing::EaseIn:
+            return easeIn;
+        case Timing::EaseOut:
+            return easeOut;
+        case Timing::EaseInEaseOut:
+            return easeInEaseOut;
+        case Timing::Default:
+            return standard;
+        case Timing::Linear:
+            break;
+    }
+    return linear;
+}
+
 }  // namespace
 
 double timingCurve(Timing timing, double t) {
     t = std::clamp(t, 0.0, 1.0);
     if (timing == Timing::Linear || t == 0 || t == 1) return t;
-    return curve(timing).solve(t);
+    return solver(timing).solve(t);
 }
 
 // ---- springs ----
@@ -188,7 +232,9 @@ LayerValue LayerAnimation::valueAt(double elapsed) const {
         local = autoreverses ? 0 : d;
     } else {
         double cycle = d * (autoreverses ? 2 : 1);
-        local = std::fmod(std::max(elapsed, 0.0), cycle);
+        // fmod returns a value below the cycle as it is, only slower.
+        const double e = std::max(elapsed, 0.0);
+        local = e < cycle ? e : std::fmod(e, cycle);
         if (autoreverses && local > d) local = cycle - local;
     }
     double t = std::clamp(local / d, 0.0, 1.0);

@@ -7,6 +7,7 @@
 #include <QLineF>
 #include <QPainterPathStroker>
 #include <QTextOption>
+#include <QVarLengthArray>
 
 #include <malloc.h>
 
@@ -578,22 +579,45 @@ QRectF visualRect(const Layer& layer, const LayerProps& p) {
     return r;
 }
 
+// Moves the anchor point to the origin, applies the transform and moves the
+// origin to the position: the products of the three worked out in one, term
+// by term as QTransform's products add them for the transform's type, so that
+// every layer lands on the same pixels.
 QTransform placement(const LayerProps& p, const QTransform& parent) {
-    if (p.transform == LayerTransform{}) {
-        // The two translations in one, added as their product adds them.
-        return QTransform(
-                   1, 0, 0, 1,
-                   -(p.bounds.x() + p.anchorPoint.x() * p.bounds.width()) + p.position.x(),
-                   -(p.bounds.y() + p.anchorPoint.y() * p.bounds.height()) + p.position.y()) *
-               parent;
+    double ax = -(p.bounds.x() + p.anchorPoint.x() * p.bounds.width());
+    double ay = -(p.bounds.y() + p.anchorPoint.y() * p.bounds.height());
+    double px = p.position.x(), py = p.position.y();
+    const QTransform r = p.transform == LayerTransform{} ? QTransform() : p.transform.matrix();
+    const QTransform::TransformationType type = r.type();
+    // Parts too small for the type QTransform gives a matrix may come through
+    // its products or not: such a transform goes through them.
+    if ((type == QTransform::TxTranslate || type == QTransform::TxScale) &&
+        (r.m12() != 0 || r.m21() != 0 ||
+         (type == QTransform::TxTranslate && (r.m11() != 1 || r.m22() != 1)))) {
+        QTransform m;
+        m.translate(ax, ay);
+        QTransform t;
+        t.translate(px, py);
+        return m * r * t * parent;
     }
-    QTransform m;
-    m.translate(-(p.bounds.x() + p.anchorPoint.x() * p.bounds.width()),
-                -(p.bounds.y() + p.anchorPoint.y() * p.bounds.height()));
-    if (p.transform != LayerTransform{}) m = m * p.transform.matrix();
-    QTransform t;
-    t.translate(p.position.x(), p.position.y());
-    return m * t * parent;
+    // QTransform takes a translation this small for none and leaves it out.
+    if (qFuzzyIsNull(ax) && qFuzzyIsNull(ay)) ax = ay = 0;
+    if (qFuzzyIsNull(px) && qFuzzyIsNull(py)) px = py = 0;
+    switch (type) {
+        case QTransform::TxNone:
+            return QTransform(1, 0, 0, 1, ax + px, ay + py) * parent;
+        case QTransform::TxTranslate:
+            return QTransform(1, 0, 0, 1, ax + r.dx() + px, ay + r.dy() + py) * parent;
+        case QTransform::TxScale:
+            return QTransform(r.m11(), 0, 0, r.m22(), ax * r.m11() + r.dx() + px,
+                              ay * r.m22() + r.dy() + py) *
+                   parent;
+        default:
+            return QTransform(r.m11(), r.m12(), r.m21(), r.m22(),
+                              ax * r.m11() + ay * r.m21() + r.dx() + px,
+                              ax * r.m12() + ay * r.m22() + r.dy() + py) *
+                   parent;
+    }
 }
 
 QRect deviceRect(const QTransform& m, const QRectF& r) {
@@ -624,11 +648,11 @@ bool settle(const Layer& layer, double time) {
 // Returns true when nothing in the subtree will change by itself, so that
 // the next pass may skip it.
 bool collect(const Layer& layer, const QTransform& parent, bool forced, bool shown, double time,
-             std::vector<QRect>& rects) {
+             QVarLengthArray<QRect, 64>& rects) {
     auto& d = layer.damage();
     if (!forced && d.quiet) return true;
     if (!d.lost.isEmpty()) {
-        rects.insert(rects.end(), d.lost.begin(), d.lost.end());
+        for (const QRect& r : d.lost) rects.append(r);
         d.lost = QRegion();
     }
     const bool self = forced || changedSince(layer, time);
@@ -678,26 +702,27 @@ bool collect(const Layer& layer, const QTransform& parent, bool forced, bool sho
 // The union of the rects, built in one go as the region's bands, top to
 // bottom: adding them one by one makes a new region, and grows its array,
 // on every addition.
-QRegion unite(std::vector<QRect>& rects) {
-    std::erase_if(rects, [](const QRect& r) { return r.isEmpty(); });
+QRegion unite(QVarLengthArray<QRect, 64>& rects) {
+    rects.erase(
+        std::remove_if(rects.begin(), rects.end(), [](const QRect& r) { return r.isEmpty(); }),
+        rects.end());
     if (rects.size() <= 1) return rects.empty() ? QRegion() : QRegion(rects.front());
     // Between two neighbouring edges every row is covered by the same rects.
-    std::vector<int> edges;
-    edges.reserve(2 * rects.size());
+    QVarLengthArray<int, 128> edges;
     for (const QRect& r : rects) {
         edges.push_back(r.top());
         edges.push_back(r.bottom() + 1);
     }
     std::sort(edges.begin(), edges.end());
     edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
-    std::vector<QRect> bands;
-    std::vector<std::pair<int, int>> spans, above;
-    size_t aboveFrom = 0;  // where the band just above starts in `bands`
-    for (size_t i = 0; i + 1 < edges.size(); ++i) {
+    QVarLengthArray<QRect, 64> bands;
+    QVarLengthArray<std::pair<int, int>, 64> spans, above;
+    qsizetype aboveFrom = 0;  // where the band just above starts in `bands`
+    for (qsizetype i = 0; i + 1 < edges.size(); ++i) {
         const int top = edges[i], bottom = edges[i + 1] - 1;
         spans.clear();
         for (const QRect& r : rects) {
-            if (r.top() <= top && r.bottom() >= bottom) spans.emplace_back(r.left(), r.right());
+            if (r.top() <= top && r.bottom() >= bottom) spans.append({r.left(), r.right()});
         }
         if (spans.empty()) {
             above.clear();
@@ -705,7 +730,7 @@ QRegion unite(std::vector<QRect>& rects) {
         }
         std::sort(spans.begin(), spans.end());
         // Overlapping and touching spans make one.
-        size_t n = 0;
+        qsizetype n = 0;
         for (const auto& s : spans) {
             if (n > 0 && s.first <= spans[n - 1].second + 1)
                 spans[n - 1].second = std::max(spans[n - 1].second, s.second);
@@ -715,16 +740,16 @@ QRegion unite(std::vector<QRect>& rects) {
         spans.resize(n);
         if (spans == above) {
             // The same spans as the band just above: that band grows down.
-            for (size_t k = aboveFrom; k < bands.size(); ++k) bands[k].setBottom(bottom);
+            for (qsizetype k = aboveFrom; k < bands.size(); ++k) bands[k].setBottom(bottom);
             continue;
         }
         aboveFrom = bands.size();
         for (const auto& s : spans)
-            bands.emplace_back(QPoint(s.first, top), QPoint(s.second, bottom));
-        std::swap(above, spans);
+            bands.append(QRect(QPoint(s.first, top), QPoint(s.second, bottom)));
+        above = spans;
     }
     QRegion region;
-    region.setRects(bands.data(), int(bands.size()));
+    region.setRects(bands.constData(), int(bands.size()));
     return region;
 }
 
@@ -757,8 +782,7 @@ QRegion damage(const Layer& root, double height, double time) {
     QTransform flip;
     flip.translate(0, height);
     flip.scale(1, -1);
-    std::vector<QRect> rects;
-    rects.reserve(32);
+    QVarLengthArray<QRect, 64> rects;
     collect(root, flip, false, true, time, rects);
     return unite(rects);
 }
