@@ -707,6 +707,9 @@ QRegion unite(QVarLengthArray<QRect, 64>& rects) {
         std::remove_if(rects.begin(), rects.end(), [](const QRect& r) { return r.isEmpty(); }),
         rects.end());
     if (rects.size() <= 1) return rects.empty() ? QRegion() : QRegion(rects.front());
+    // Taken from left to right, the rects covering a band give its spans in order.
+    std::sort(rects.begin(), rects.end(),
+              [](const QRect& a, const QRect& b) { return a.left() < b.left(); });
     // Between two neighbouring edges every row is covered by the same rects.
     QVarLengthArray<int, 128> edges;
     for (const QRect& r : rects) {
@@ -716,37 +719,34 @@ QRegion unite(QVarLengthArray<QRect, 64>& rects) {
     std::sort(edges.begin(), edges.end());
     edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
     QVarLengthArray<QRect, 64> bands;
-    QVarLengthArray<std::pair<int, int>, 64> spans, above;
-    qsizetype aboveFrom = 0;  // where the band just above starts in `bands`
+    qsizetype above = 0, aboveCount = 0;  // the band just above, in `bands`
     for (qsizetype i = 0; i + 1 < edges.size(); ++i) {
         const int top = edges[i], bottom = edges[i + 1] - 1;
-        spans.clear();
+        const qsizetype start = bands.size();
         for (const QRect& r : rects) {
-            if (r.top() <= top && r.bottom() >= bottom) spans.append({r.left(), r.right()});
-        }
-        if (spans.empty()) {
-            above.clear();
-            continue;
-        }
-        std::sort(spans.begin(), spans.end());
-        // Overlapping and touching spans make one.
-        qsizetype n = 0;
-        for (const auto& s : spans) {
-            if (n > 0 && s.first <= spans[n - 1].second + 1)
-                spans[n - 1].second = std::max(spans[n - 1].second, s.second);
+            if (r.top() > top || r.bottom() < bottom) continue;
+            // Overlapping and touching spans make one.
+            if (bands.size() > start && r.left() <= bands.back().right() + 1)
+                bands.back().setRight(std::max(bands.back().right(), r.right()));
             else
-                spans[n++] = s;
+                bands.append(QRect(QPoint(r.left(), top), QPoint(r.right(), bottom)));
         }
-        spans.resize(n);
-        if (spans == above) {
-            // The same spans as the band just above: that band grows down.
-            for (qsizetype k = aboveFrom; k < bands.size(); ++k) bands[k].setBottom(bottom);
+        const qsizetype count = bands.size() - start;
+        const auto sameSpans = [&] {
+            for (qsizetype k = 0; k < count; ++k) {
+                const QRect &a = bands[above + k], &b = bands[start + k];
+                if (a.left() != b.left() || a.right() != b.right()) return false;
+            }
+            return true;
+        };
+        if (count > 0 && count == aboveCount && sameSpans()) {
+            // The band just above grows down instead.
+            for (qsizetype k = above; k < start; ++k) bands[k].setBottom(bottom);
+            bands.erase(bands.begin() + start, bands.end());
             continue;
         }
-        aboveFrom = bands.size();
-        for (const auto& s : spans)
-            bands.append(QRect(QPoint(s.first, top), QPoint(s.second, bottom)));
-        above = spans;
+        above = start;
+        aboveCount = count;
     }
     QRegion region;
     region.setRects(bands.constData(), int(bands.size()));
