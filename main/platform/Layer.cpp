@@ -109,8 +109,15 @@ Bezier curve(Timing timing) {
 // Its first steps try the same midpoints for every x: their x(s) are worked
 // out once per curve, in the order the steps visit them (the midpoint after
 // node i is node 2i + 1 below it and 2i + 2 above it), with the same arithmetic.
+// The later steps need x(s) only at midpoints close to where x(s) = x: the
+// others go the way the curve rises. Either way each step goes where the
+// full bisection goes, and it ends on the same bit.
 constexpr int kSteps = 30;
 constexpr int kStepsLookedUp = 10;
+// Bounds the rounding error of Bezier::at() on [0, 1] (under 1e-15) with room.
+constexpr double kAtError = 1e-14;
+// How far from the root found by Newton's method midpoints are worked out.
+constexpr double kNearRoot = 1e-10;
 
 struct Solver {
     Bezier bezier;
@@ -119,24 +126,70 @@ struct Solver {
     explicit Solver(Timing timing) : bezier(curve(timing)) { fill(0, 0, 1, 0); }
     void fill(size_t node, double lo, double hi, int step) {
         const double s = (lo + hi) / 2;
-        midpoints[node] = Bezier::at(bezier.x1, bezier.x2, s);
+        midpoints[node] = at(s);
         if (step + 1 == kStepsLookedUp) return;
         fill(2 * node + 1, lo, s, step + 1);
         fill(2 * node + 2, s, hi, step + 1);
     }
+    double at(double s) const { return Bezier::at(bezier.x1, bezier.x2, s); }
+    // dx/ds, never negative: every curve's control points lie in [0, 1].
+    double slope(double s) const {
+        const double u = 1 - s;
+        return 3 *
+               (u * u * bezier.x1 + 2 * u * s * (bezier.x2 - bezier.x1) + s * s * (1 - bezier.x2));
+    }
     double solve(double x) const {
         double lo = 0, hi = 1, s = x;
+        double atLo = 0, atHi = 1;
         size_t node = 0;
-        for (int i = 0; i < kSteps; ++i) {
+        for (int i = 0; i < kStepsLookedUp; ++i) {
             s = (lo + hi) / 2;
-            const double at =
-                i < kStepsLookedUp ? midpoints[node] : Bezier::at(bezier.x1, bezier.x2, s);
-            if (at < x) {
+            if (midpoints[node] < x) {
                 lo = s;
+                atLo = midpoints[node];
                 node = 2 * node + 2;
             } else {
                 hi = s;
+                atHi = midpoints[node];
                 node = 2 * node + 1;
+            }
+        }
+        // From the chord of the curve between lo and hi, two steps of
+        // Newton's method come within far less than kNearRoot of the root.
+        double root = atHi > atLo ? lo + (x - atLo) / (atHi - atLo) * (hi - lo) : lo;
+        for (int i = 0; i < 2; ++i) {
+            const double d = slope(root);
+            if (!(d > 0)) break;
+            root = std::clamp(root - (at(root) - x) / d, lo, hi);
+        }
+        // Below `under` the exact curve stays under x - kAtError, so at()
+        // stays under x; above `over` likewise over it. Near a flat end the
+        // margin may not show: then every midpoint is worked out.
+        const double under = root - kNearRoot, over = root + kNearRoot;
+        if (at(under) < x - 2 * kAtError && at(over) > x + 2 * kAtError) {
+            // The midpoints of all steps but the last are multiples of 2^-29:
+            // with none from under to over, the bisection ends in the one
+            // such interval that holds both, on its middle.
+            constexpr double kCells = double(1 << (kSteps - 1));
+            if (under > lo && over < hi) {
+                const auto cell = static_cast<qint64>(under * kCells);
+                if (double(cell) < under * kCells && static_cast<qint64>(over * kCells) == cell)
+                    return Bezier::at(bezier.y1, bezier.y2, (2 * double(cell) + 1) / (2 * kCells));
+            }
+            for (int i = kStepsLookedUp; i < kSteps; ++i) {
+                s = (lo + hi) / 2;
+                if (s < under || (s <= over && at(s) < x))
+                    lo = s;
+                else
+                    hi = s;
+            }
+        } else {
+            for (int i = kStepsLookedUp; i < kSteps; ++i) {
+                s = (lo + hi) / 2;
+                if (at(s) < x)
+                    lo = s;
+                else
+                    hi = s;
             }
         }
         return Bezier::at(bezier.y1, bezier.y2, s);
