@@ -11,6 +11,13 @@
 // ---- transform and values ----
 
 QTransform LayerTransform::matrix() const {
+    // Unturned, as squashes and beats are: the matrix the steps below make,
+    // to the sign of its zeros (a turn by 0 leaves sin 0 and -sin 0), without
+    // making it step by step.
+    if (rotation == 0) {
+        const bool moved = tx != 0 || ty != 0;  // else the translation is not made
+        return QTransform(scaleX, rotation, -rotation, scaleY, moved ? tx : 0, moved ? ty : 0);
+    }
     QTransform m;
     m.translate(tx, ty);
     m.rotateRadians(rotation);

@@ -655,8 +655,8 @@ bool collect(const Layer& layer, const QTransform& parent, bool forced, bool sho
         for (const QRect& r : d.lost) rects.append(r);
         d.lost = QRegion();
     }
-    const bool self = forced || changedSince(layer, time);
     const bool animating = layer.animatesAt(time);
+    const bool self = forced || d.dirty || d.animated || animating;
     d.dirty = false;
     d.animated = animating;
     if (!self && layer.sublayers().empty() && !layer.mask()) {

@@ -48,7 +48,8 @@ TEST(TimingCurve, EndsExactlyWhereThirtyHalvingsEnd) {
                 xs.insert(xs.end(), {at, std::nextafter(at, 0.0), std::nextafter(at, 1.0)});
             }
         }
-        for (int e = 1; e < 53; ++e) xs.insert(xs.end(), {std::ldexp(1.0, -e), 1 - std::ldexp(1.0, -e)});
+        for (int e = 1; e < 53; ++e)
+            xs.insert(xs.end(), {std::ldexp(1.0, -e), 1 - std::ldexp(1.0, -e)});
         for (double x : xs) {
             if (x <= 0 || x >= 1) continue;
             ASSERT_EQ(timingCurve(c.timing, x), halved(c, x)) << int(c.timing) << " at " << x;
