@@ -604,8 +604,12 @@ QTransform placement(const LayerProps& p, const QTransform& parent) {
     if (qFuzzyIsNull(ax) && qFuzzyIsNull(ay)) ax = ay = 0;
     if (qFuzzyIsNull(px) && qFuzzyIsNull(py)) px = py = 0;
     switch (type) {
-        case QTransform::TxNone:
-            return QTransform(1, 0, 0, 1, ax + px, ay + py) * parent;
+        case QTransform::TxNone: {
+            // A translation QTransform takes for none leaves the parent as it is.
+            const double dx = ax + px, dy = ay + py;
+            if (qFuzzyIsNull(dx) && qFuzzyIsNull(dy)) return parent;
+            return QTransform::fromTranslate(dx, dy) * parent;
+        }
         case QTransform::TxTranslate:
             return QTransform(1, 0, 0, 1, ax + r.dx() + px, ay + r.dy() + py) * parent;
         case QTransform::TxScale:
@@ -707,6 +711,9 @@ QRegion unite(QVarLengthArray<QRect, 64>& rects) {
         std::remove_if(rects.begin(), rects.end(), [](const QRect& r) { return r.isEmpty(); }),
         rects.end());
     if (rects.size() <= 1) return rects.empty() ? QRegion() : QRegion(rects.front());
+    // A layer that changed where it stands, as one that fades does.
+    if (rects.size() == 2 && (rects[0].contains(rects[1]) || rects[1].contains(rects[0])))
+        return QRegion(rects[0].contains(rects[1]) ? rects[0] : rects[1]);
     // Taken from left to right, the rects covering a band give its spans in order.
     std::sort(rects.begin(), rects.end(),
               [](const QRect& a, const QRect& b) { return a.left() < b.left(); });
