@@ -786,9 +786,8 @@ QImage renderImage(const Layer& root, const QSize& size, double scale, double ti
 }
 
 QRegion damage(const Layer& root, double height, double time) {
-    QTransform flip;
-    flip.translate(0, height);
-    flip.scale(1, -1);
+    // Moved down by the height, then flipped: what translate() and scale() make.
+    const QTransform flip(1, 0, 0, -1, 0, height == 0 ? 0.0 : height);
     QVarLengthArray<QRect, 64> rects;
     collect(root, flip, false, true, time, rects);
     return unite(rects);
