@@ -5,11 +5,19 @@
 #include <QLineF>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 // ---- transform and values ----
 
 QTransform LayerTransform::matrix() const {
+    // Unturned, as squashes and beats are: the matrix the steps below make,
+    // to the sign of its zeros (a turn by 0 leaves sin 0 and -sin 0), without
+    // making it step by step.
+    if (rotation == 0) {
+        const bool moved = tx != 0 || ty != 0;  // else the translation is not made
+        return QTransform(scaleX, rotation, -rotation, scaleY, moved ? tx : 0, moved ? ty : 0);
+    }
     QTransform m;
     m.translate(tx, ty);
     m.rotateRadians(rotation);
@@ -86,15 +94,6 @@ struct Bezier {
         double u = 1 - s;
         return 3 * u * u * s * p1 + 3 * u * s * s * p2 + s * s * s;
     }
-    double solve(double x) const {
-        // Bisection on the monotonic x(s); 30 steps give far below a pixel's error.
-        double lo = 0, hi = 1, s = x;
-        for (int i = 0; i < 30; ++i) {
-            s = (lo + hi) / 2;
-            (at(x1, x2, s) < x ? lo : hi) = s;
-        }
-        return at(y1, y2, s);
-    }
 };
 
 Bezier curve(Timing timing) {
@@ -113,12 +112,121 @@ Bezier curve(Timing timing) {
     return {0, 0, 1, 1};
 }
 
+// Bisection on the monotonic x(s); 30 steps give far below a pixel's error.
+// Its first steps try the same midpoints for every x: their x(s) are worked
+// out once per curve, in the order the steps visit them (the midpoint after
+// node i is node 2i + 1 below it and 2i + 2 above it), with the same arithmetic.
+// The later steps need x(s) only at midpoints close to where x(s) = x: the
+// others go the way the curve rises. Either way each step goes where the
+// full bisection goes, and it ends on the same bit.
+constexpr int kSteps = 30;
+constexpr int kStepsLookedUp = 10;
+// Bounds the rounding error of Bezier::at() on [0, 1] (under 1e-15) with room.
+constexpr double kAtError = 1e-14;
+// How far from the root found by Newton's method midpoints are worked out.
+constexpr double kNearRoot = 1e-10;
+
+struct Solver {
+    Bezier bezier;
+    std::array<double, (1 << kStepsLookedUp) - 1> midpoints;
+
+    explicit Solver(Timing timing) : bezier(curve(timing)) { fill(0, 0, 1, 0); }
+    void fill(size_t node, double lo, double hi, int step) {
+        const double s = (lo + hi) / 2;
+        midpoints[node] = at(s);
+        if (step + 1 == kStepsLookedUp) return;
+        fill(2 * node + 1, lo, s, step + 1);
+        fill(2 * node + 2, s, hi, step + 1);
+    }
+    double at(double s) const { return Bezier::at(bezier.x1, bezier.x2, s); }
+    // dx/ds, never negative: every curve's control points lie in [0, 1].
+    double slope(double s) const {
+        const double u = 1 - s;
+        return 3 *
+               (u * u * bezier.x1 + 2 * u * s * (bezier.x2 - bezier.x1) + s * s * (1 - bezier.x2));
+    }
+    double solve(double x) const {
+        double lo = 0, hi = 1, s = x;
+        double atLo = 0, atHi = 1;
+        size_t node = 0;
+        for (int i = 0; i < kStepsLookedUp; ++i) {
+            s = (lo + hi) / 2;
+            if (midpoints[node] < x) {
+                lo = s;
+                atLo = midpoints[node];
+                node = 2 * node + 2;
+            } else {
+                hi = s;
+                atHi = midpoints[node];
+                node = 2 * node + 1;
+            }
+        }
+        // From the chord of the curve between lo and hi, two steps of
+        // Newton's method come within far less than kNearRoot of the root.
+        double root = atHi > atLo ? lo + (x - atLo) / (atHi - atLo) * (hi - lo) : lo;
+        for (int i = 0; i < 2; ++i) {
+            const double d = slope(root);
+            if (!(d > 0)) break;
+            root = std::clamp(root - (at(root) - x) / d, lo, hi);
+        }
+        // Below `under` the exact curve stays under x - kAtError, so at()
+        // stays under x; above `over` likewise over it. Near a flat end the
+        // margin may not show: then every midpoint is worked out.
+        const double under = root - kNearRoot, over = root + kNearRoot;
+        if (at(under) < x - 2 * kAtError && at(over) > x + 2 * kAtError) {
+            // The midpoints of all steps but the last are multiples of 2^-29:
+            // with none from under to over, the bisection ends in the one
+            // such interval that holds both, on its middle.
+            constexpr double kCells = double(1 << (kSteps - 1));
+            if (under > lo && over < hi) {
+                const auto cell = static_cast<qint64>(under * kCells);
+                if (double(cell) < under * kCells && static_cast<qint64>(over * kCells) == cell)
+                    return Bezier::at(bezier.y1, bezier.y2, (2 * double(cell) + 1) / (2 * kCells));
+            }
+            for (int i = kStepsLookedUp; i < kSteps; ++i) {
+                s = (lo + hi) / 2;
+                if (s < under || (s <= over && at(s) < x))
+                    lo = s;
+                else
+                    hi = s;
+            }
+        } else {
+            for (int i = kStepsLookedUp; i < kSteps; ++i) {
+                s = (lo + hi) / 2;
+                if (at(s) < x)
+                    lo = s;
+                else
+                    hi = s;
+            }
+        }
+        return Bezier::at(bezier.y1, bezier.y2, s);
+    }
+};
+
+const Solver& solver(Timing timing) {
+    static const Solver easeIn(Timing::EaseIn), easeOut(Timing::EaseOut),
+        easeInEaseOut(Timing::EaseInEaseOut), standard(Timing::Default), linear(Timing::Linear);
+    switch (timing) {
+        case Timing::EaseIn:
+            return easeIn;
+        case Timing::EaseOut:
+            return easeOut;
+        case Timing::EaseInEaseOut:
+            return easeInEaseOut;
+        case Timing::Default:
+            return standard;
+        case Timing::Linear:
+            break;
+    }
+    return linear;
+}
+
 }  // namespace
 
 double timingCurve(Timing timing, double t) {
     t = std::clamp(t, 0.0, 1.0);
     if (timing == Timing::Linear || t == 0 || t == 1) return t;
-    return curve(timing).solve(t);
+    return solver(timing).solve(t);
 }
 
 // ---- springs ----
@@ -184,7 +292,9 @@ LayerValue LayerAnimation::valueAt(double elapsed) const {
         local = autoreverses ? 0 : d;
     } else {
         double cycle = d * (autoreverses ? 2 : 1);
-        local = std::fmod(std::max(elapsed, 0.0), cycle);
+        // fmod returns a value below the cycle as it is, only slower.
+        const double e = std::max(elapsed, 0.0);
+        local = e < cycle ? e : std::fmod(e, cycle);
         if (autoreverses && local > d) local = cycle - local;
     }
     double t = std::clamp(local / d, 0.0, 1.0);
@@ -274,48 +384,169 @@ LayerValue LayerProps::value(const QString& k) const {
     return {};
 }
 
-bool LayerProps::setValue(const QString& k, const LayerValue& v) {
-    double d = 0;
-    bool isNumber = assign(d, v);
-    if (k == "position") return assign(position, v);
-    if (k == "position.x") return isNumber && (position.setX(d), true);
-    if (k == "position.y") return isNumber && (position.setY(d), true);
-    if (k == "opacity") return assign(opacity, v);
-    if (k == "transform") return assign(transform, v);
-    if (k == "transform.scale") return isNumber && (transform.scaleX = transform.scaleY = d, true);
-    if (k == "transform.scale.x") return assign(transform.scaleX, v);
-    if (k == "transform.scale.y") return assign(transform.scaleY, v);
-    if (k == "transform.rotation.z" || k == "transform.rotation")
-        return assign(transform.rotation, v);
-    if (k == "transform.translation.x") return assign(transform.tx, v);
-    if (k == "transform.translation.y") return assign(transform.ty, v);
-    if (k == "bounds") return assign(bounds, v);
-    if (k == "bounds.size") {
-        QSizeF s;
-        return assign(s, v) && (bounds.setSize(s), true);
+enum class LayerKeyPath : quint8 {
+    Unknown,
+    Position,
+    PositionX,
+    PositionY,
+    Opacity,
+    Transform,
+    TransformScale,
+    TransformScaleX,
+    TransformScaleY,
+    TransformRotation,
+    TransformTranslationX,
+    TransformTranslationY,
+    Bounds,
+    BoundsSize,
+    AnchorPoint,
+    ZPosition,
+    Contents,
+    BackgroundColor,
+    CornerRadius,
+    BorderColor,
+    BorderWidth,
+    ShadowColor,
+    ShadowOpacity,
+    ShadowRadius,
+    ShadowOffset,
+    Path,
+    FillColor,
+    StrokeColor,
+    LineWidth,
+    StrokeStart,
+    StrokeEnd,
+    FontSize,
+    ForegroundColor,
+    StartPoint,
+    EndPoint,
+};
+
+namespace {
+
+LayerKeyPath keyPathOf(const QString& k) {
+    using K = LayerKeyPath;
+    if (k == "position") return K::Position;
+    if (k == "position.x") return K::PositionX;
+    if (k == "position.y") return K::PositionY;
+    if (k == "opacity") return K::Opacity;
+    if (k == "transform") return K::Transform;
+    if (k == "transform.scale") return K::TransformScale;
+    if (k == "transform.scale.x") return K::TransformScaleX;
+    if (k == "transform.scale.y") return K::TransformScaleY;
+    if (k == "transform.rotation.z" || k == "transform.rotation") return K::TransformRotation;
+    if (k == "transform.translation.x") return K::TransformTranslationX;
+    if (k == "transform.translation.y") return K::TransformTranslationY;
+    if (k == "bounds") return K::Bounds;
+    if (k == "bounds.size") return K::BoundsSize;
+    if (k == "anchorPoint") return K::AnchorPoint;
+    if (k == "zPosition") return K::ZPosition;
+    if (k == "contents") return K::Contents;
+    if (k == "backgroundColor") return K::BackgroundColor;
+    if (k == "cornerRadius") return K::CornerRadius;
+    if (k == "borderColor") return K::BorderColor;
+    if (k == "borderWidth") return K::BorderWidth;
+    if (k == "shadowColor") return K::ShadowColor;
+    if (k == "shadowOpacity") return K::ShadowOpacity;
+    if (k == "shadowRadius") return K::ShadowRadius;
+    if (k == "shadowOffset") return K::ShadowOffset;
+    if (k == "path") return K::Path;
+    if (k == "fillColor") return K::FillColor;
+    if (k == "strokeColor") return K::StrokeColor;
+    if (k == "lineWidth") return K::LineWidth;
+    if (k == "strokeStart") return K::StrokeStart;
+    if (k == "strokeEnd") return K::StrokeEnd;
+    if (k == "fontSize") return K::FontSize;
+    if (k == "foregroundColor") return K::ForegroundColor;
+    if (k == "startPoint") return K::StartPoint;
+    if (k == "endPoint") return K::EndPoint;
+    return K::Unknown;
+}
+
+bool assignKeyPath(LayerProps& p, LayerKeyPath k, const LayerValue& v) {
+    using K = LayerKeyPath;
+    const double* d = std::get_if<double>(&v);
+    switch (k) {
+        case K::Unknown:
+            return false;
+        case K::Position:
+            return assign(p.position, v);
+        case K::PositionX:
+            return d && (p.position.setX(*d), true);
+        case K::PositionY:
+            return d && (p.position.setY(*d), true);
+        case K::Opacity:
+            return assign(p.opacity, v);
+        case K::Transform:
+            return assign(p.transform, v);
+        case K::TransformScale:
+            return d && (p.transform.scaleX = p.transform.scaleY = *d, true);
+        case K::TransformScaleX:
+            return assign(p.transform.scaleX, v);
+        case K::TransformScaleY:
+            return assign(p.transform.scaleY, v);
+        case K::TransformRotation:
+            return assign(p.transform.rotation, v);
+        case K::TransformTranslationX:
+            return assign(p.transform.tx, v);
+        case K::TransformTranslationY:
+            return assign(p.transform.ty, v);
+        case K::Bounds:
+            return assign(p.bounds, v);
+        case K::BoundsSize: {
+            QSizeF s;
+            return assign(s, v) && (p.bounds.setSize(s), true);
+        }
+        case K::AnchorPoint:
+            return assign(p.anchorPoint, v);
+        case K::ZPosition:
+            return assign(p.zPosition, v);
+        case K::Contents:
+            return assign(p.contents, v);
+        case K::BackgroundColor:
+            return assign(p.backgroundColor, v);
+        case K::CornerRadius:
+            return assign(p.cornerRadius, v);
+        case K::BorderColor:
+            return assign(p.borderColor, v);
+        case K::BorderWidth:
+            return assign(p.borderWidth, v);
+        case K::ShadowColor:
+            return assign(p.shadowColor, v);
+        case K::ShadowOpacity:
+            return assign(p.shadowOpacity, v);
+        case K::ShadowRadius:
+            return assign(p.shadowRadius, v);
+        case K::ShadowOffset:
+            return assign(p.shadowOffset, v);
+        case K::Path:
+            return assign(p.path, v);
+        case K::FillColor:
+            return assign(p.fillColor, v);
+        case K::StrokeColor:
+            return assign(p.strokeColor, v);
+        case K::LineWidth:
+            return assign(p.lineWidth, v);
+        case K::StrokeStart:
+            return assign(p.strokeStart, v);
+        case K::StrokeEnd:
+            return assign(p.strokeEnd, v);
+        case K::FontSize:
+            return assign(p.fontSize, v);
+        case K::ForegroundColor:
+            return assign(p.foregroundColor, v);
+        case K::StartPoint:
+            return assign(p.startPoint, v);
+        case K::EndPoint:
+            return assign(p.endPoint, v);
     }
-    if (k == "anchorPoint") return assign(anchorPoint, v);
-    if (k == "zPosition") return assign(zPosition, v);
-    if (k == "contents") return assign(contents, v);
-    if (k == "backgroundColor") return assign(backgroundColor, v);
-    if (k == "cornerRadius") return assign(cornerRadius, v);
-    if (k == "borderColor") return assign(borderColor, v);
-    if (k == "borderWidth") return assign(borderWidth, v);
-    if (k == "shadowColor") return assign(shadowColor, v);
-    if (k == "shadowOpacity") return assign(shadowOpacity, v);
-    if (k == "shadowRadius") return assign(shadowRadius, v);
-    if (k == "shadowOffset") return assign(shadowOffset, v);
-    if (k == "path") return assign(path, v);
-    if (k == "fillColor") return assign(fillColor, v);
-    if (k == "strokeColor") return assign(strokeColor, v);
-    if (k == "lineWidth") return assign(lineWidth, v);
-    if (k == "strokeStart") return assign(strokeStart, v);
-    if (k == "strokeEnd") return assign(strokeEnd, v);
-    if (k == "fontSize") return assign(fontSize, v);
-    if (k == "foregroundColor") return assign(foregroundColor, v);
-    if (k == "startPoint") return assign(startPoint, v);
-    if (k == "endPoint") return assign(endPoint, v);
     return false;
+}
+
+}  // namespace
+
+bool LayerProps::setValue(const QString& k, const LayerValue& v) {
+    return assignKeyPath(*this, keyPathOf(k), v);
 }
 
 // ---- layer ----
@@ -453,14 +684,15 @@ void Layer::setMask(const LayerPtr& mask) {
 void Layer::addAnimation(LayerAnimation animation, const QString& key) {
     if (animation.beginTime <= 0) animation.beginTime = LayerClock::shared().time();
     removeAnimation(key);
-    animations_.emplace_back(key, std::move(animation));
+    const LayerKeyPath keyPath = keyPathOf(animation.keyPath);
+    animations_.push_back({key, std::move(animation), keyPath});
     animationsChanged();
     LayerClock::shared().track(weak_from_this());
 }
 
 void Layer::removeAnimation(const QString& key) {
     auto it = std::find_if(animations_.begin(), animations_.end(),
-                           [&](const auto& a) { return a.first == key; });
+                           [&](const Added& a) { return a.key == key; });
     if (it == animations_.end()) return;
     animations_.erase(it);
     animationsChanged();
@@ -475,21 +707,21 @@ void Layer::removeAllAnimations() {
 }
 
 const LayerAnimation* Layer::animation(const QString& key) const {
-    for (const auto& [k, a] : animations_) {
-        if (k == key) return &a;
+    for (const auto& a : animations_) {
+        if (a.key == key) return &a.animation;
     }
     return nullptr;
 }
 
 QStringList Layer::animationKeys() const {
     QStringList keys;
-    for (const auto& a : animations_) keys << a.first;
+    for (const auto& a : animations_) keys << a.key;
     return keys;
 }
 
 bool Layer::pruneFinished(double time) {
-    const auto removed = std::erase_if(animations_, [&](const auto& entry) {
-        const LayerAnimation& a = entry.second;
+    const auto removed = std::erase_if(animations_, [&](const Added& entry) {
+        const LayerAnimation& a = entry.animation;
         return a.removedOnCompletion && time - a.beginTime >= a.activeDuration();
     });
     if (removed) {
@@ -500,20 +732,21 @@ bool Layer::pruneFinished(double time) {
 }
 
 bool Layer::animatesAt(double time) const {
-    return std::any_of(animations_.begin(), animations_.end(), [&](const auto& entry) {
-        return time - entry.second.beginTime < entry.second.activeDuration();
+    return std::any_of(animations_.begin(), animations_.end(), [&](const Added& entry) {
+        return time - entry.animation.beginTime < entry.animation.activeDuration();
     });
 }
 
 LayerProps Layer::presentation(double time) const {
     if (animations_.empty()) return props_;
     LayerProps p = props_;
-    for (const auto& [key, a] : animations_) {
+    for (const auto& [key, a, keyPath] : animations_) {
+        if (keyPath == LayerKeyPath::Unknown) continue;
         double elapsed = time - a.beginTime;
         if (elapsed < 0 && !a.fillsBackwards) continue;
         if (a.removedOnCompletion && elapsed >= a.activeDuration()) continue;
         LayerValue v = a.valueAt(elapsed);
-        if (!std::holds_alternative<std::monostate>(v)) p.setValue(a.keyPath, v);
+        if (!std::holds_alternative<std::monostate>(v)) assignKeyPath(p, keyPath, v);
     }
     return p;
 }

@@ -81,6 +81,9 @@ struct LayerAnimation {
 
 enum class LayerKind { Plain, Shape, Text, Gradient };
 
+// A key path that LayerProps knows, resolved once (see Layer.cpp).
+enum class LayerKeyPath : quint8;
+
 struct LayerProps {
     QPointF position;
     QRectF bounds;
@@ -302,7 +305,14 @@ class Layer : public std::enable_shared_from_this<Layer> {
     std::vector<LayerPtr> sublayers_;
     Layer* superlayer_ = nullptr;
     LayerPtr mask_;
-    std::vector<std::pair<QString, LayerAnimation>> animations_;
+    // Each with the key path it animates resolved when added: the
+    // presentation values are worked out on every frame.
+    struct Added {
+        QString key;
+        LayerAnimation animation;
+        LayerKeyPath keyPath;
+    };
+    std::vector<Added> animations_;
     mutable std::shared_ptr<RenderCache> renderCache_;
     quint64 revision_ = 0;
     mutable Damage damage_;

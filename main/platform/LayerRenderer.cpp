@@ -7,6 +7,7 @@
 #include <QLineF>
 #include <QPainterPathStroker>
 #include <QTextOption>
+#include <QVarLengthArray>
 
 #include <malloc.h>
 
@@ -610,14 +611,49 @@ QRectF visualRect(const Layer& layer, const LayerProps& p) {
     return r;
 }
 
+// Moves the anchor point to the origin, applies the transform and moves the
+// origin to the position: the products of the three worked out in one, term
+// by term as QTransform's products add them for the transform's type, so that
+// every layer lands on the same pixels.
 QTransform placement(const LayerProps& p, const QTransform& parent) {
-    QTransform m;
-    m.translate(-(p.bounds.x() + p.anchorPoint.x() * p.bounds.width()),
-                -(p.bounds.y() + p.anchorPoint.y() * p.bounds.height()));
-    if (p.transform != LayerTransform{}) m = m * p.transform.matrix();
-    QTransform t;
-    t.translate(p.position.x(), p.position.y());
-    return m * t * parent;
+    double ax = -(p.bounds.x() + p.anchorPoint.x() * p.bounds.width());
+    double ay = -(p.bounds.y() + p.anchorPoint.y() * p.bounds.height());
+    double px = p.position.x(), py = p.position.y();
+    const QTransform r = p.transform == LayerTransform{} ? QTransform() : p.transform.matrix();
+    const QTransform::TransformationType type = r.type();
+    // Parts too small for the type QTransform gives a matrix may come through
+    // its products or not: such a transform goes through them.
+    if ((type == QTransform::TxTranslate || type == QTransform::TxScale) &&
+        (r.m12() != 0 || r.m21() != 0 ||
+         (type == QTransform::TxTranslate && (r.m11() != 1 || r.m22() != 1)))) {
+        QTransform m;
+        m.translate(ax, ay);
+        QTransform t;
+        t.translate(px, py);
+        return m * r * t * parent;
+    }
+    // QTransform takes a translation this small for none and leaves it out.
+    if (qFuzzyIsNull(ax) && qFuzzyIsNull(ay)) ax = ay = 0;
+    if (qFuzzyIsNull(px) && qFuzzyIsNull(py)) px = py = 0;
+    switch (type) {
+        case QTransform::TxNone: {
+            // A translation QTransform takes for none leaves the parent as it is.
+            const double dx = ax + px, dy = ay + py;
+            if (qFuzzyIsNull(dx) && qFuzzyIsNull(dy)) return parent;
+            return QTransform::fromTranslate(dx, dy) * parent;
+        }
+        case QTransform::TxTranslate:
+            return QTransform(1, 0, 0, 1, ax + r.dx() + px, ay + r.dy() + py) * parent;
+        case QTransform::TxScale:
+            return QTransform(r.m11(), 0, 0, r.m22(), ax * r.m11() + r.dx() + px,
+                              ay * r.m22() + r.dy() + py) *
+                   parent;
+        default:
+            return QTransform(r.m11(), r.m12(), r.m21(), r.m22(),
+                              ax * r.m11() + ay * r.m21() + r.dx() + px,
+                              ax * r.m12() + ay * r.m22() + r.dy() + py) *
+                   parent;
+    }
 }
 
 QRect deviceRect(const QTransform& m, const QRectF& r) {
@@ -648,15 +684,15 @@ bool settle(const Layer& layer, double time) {
 // Returns true when nothing in the subtree will change by itself, so that
 // the next pass may skip it.
 bool collect(const Layer& layer, const QTransform& parent, bool forced, bool shown, double time,
-             QRegion& region) {
+             QVarLengthArray<QRect, 64>& rects) {
     auto& d = layer.damage();
     if (!forced && d.quiet) return true;
     if (!d.lost.isEmpty()) {
-        region += d.lost;
+        for (const QRect& r : d.lost) rects.append(r);
         d.lost = QRegion();
     }
-    const bool self = forced || changedSince(layer, time);
     const bool animating = layer.animatesAt(time);
+    const bool self = forced || d.dirty || d.animated || animating;
     d.dirty = false;
     d.animated = animating;
     if (!self && layer.sublayers().empty() && !layer.mask()) {
@@ -678,8 +714,8 @@ bool collect(const Layer& layer, const QTransform& parent, bool forced, bool sho
         }
         if (inside) {
             const QRect now = shown ? deviceRect(m, p.bounds) : QRect();
-            region += d.drawn;
-            region += now;
+            rects.push_back(d.drawn);
+            rects.push_back(now);
             d.drawn = now;
         }
         d.quiet = false;
@@ -687,16 +723,73 @@ bool collect(const Layer& layer, const QTransform& parent, bool forced, bool sho
     }
     if (self) {
         const QRect now = shown ? deviceRect(m, visualRect(layer, p)) : QRect();
-        region += d.drawn;
-        region += now;
+        rects.push_back(d.drawn);
+        rects.push_back(now);
         d.drawn = now;
     }
     bool quiet = !animating;
     for (const auto& sub : layer.sublayers()) {
-        if (!collect(*sub, m, self, shown, time, region)) quiet = false;
+        if (!collect(*sub, m, self, shown, time, rects)) quiet = false;
     }
     d.quiet = quiet;
     return quiet;
+}
+
+// The union of the rects, built in one go as the region's bands, top to
+// bottom: adding them one by one makes a new region, and grows its array,
+// on every addition.
+QRegion unite(QVarLengthArray<QRect, 64>& rects) {
+    rects.erase(
+        std::remove_if(rects.begin(), rects.end(), [](const QRect& r) { return r.isEmpty(); }),
+        rects.end());
+    if (rects.size() <= 1) return rects.empty() ? QRegion() : QRegion(rects.front());
+    // A layer that changed where it stands, as one that fades does.
+    if (rects.size() == 2 && (rects[0].contains(rects[1]) || rects[1].contains(rects[0])))
+        return QRegion(rects[0].contains(rects[1]) ? rects[0] : rects[1]);
+    // Taken from left to right, the rects covering a band give its spans in order.
+    std::sort(rects.begin(), rects.end(),
+              [](const QRect& a, const QRect& b) { return a.left() < b.left(); });
+    // Between two neighbouring edges every row is covered by the same rects.
+    QVarLengthArray<int, 128> edges;
+    for (const QRect& r : rects) {
+        edges.push_back(r.top());
+        edges.push_back(r.bottom() + 1);
+    }
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    QVarLengthArray<QRect, 64> bands;
+    qsizetype above = 0, aboveCount = 0;  // the band just above, in `bands`
+    for (qsizetype i = 0; i + 1 < edges.size(); ++i) {
+        const int top = edges[i], bottom = edges[i + 1] - 1;
+        const qsizetype start = bands.size();
+        for (const QRect& r : rects) {
+            if (r.top() > top || r.bottom() < bottom) continue;
+            // Overlapping and touching spans make one.
+            if (bands.size() > start && r.left() <= bands.back().right() + 1)
+                bands.back().setRight(std::max(bands.back().right(), r.right()));
+            else
+                bands.append(QRect(QPoint(r.left(), top), QPoint(r.right(), bottom)));
+        }
+        const qsizetype count = bands.size() - start;
+        const auto sameSpans = [&] {
+            for (qsizetype k = 0; k < count; ++k) {
+                const QRect &a = bands[above + k], &b = bands[start + k];
+                if (a.left() != b.left() || a.right() != b.right()) return false;
+            }
+            return true;
+        };
+        if (count > 0 && count == aboveCount && sameSpans()) {
+            // The band just above grows down instead.
+            for (qsizetype k = above; k < start; ++k) bands[k].setBottom(bottom);
+            bands.erase(bands.begin() + start, bands.end());
+            continue;
+        }
+        above = start;
+        aboveCount = count;
+    }
+    QRegion region;
+    region.setRects(bands.constData(), int(bands.size()));
+    return region;
 }
 
 }  // namespace
@@ -729,12 +822,11 @@ QImage renderImage(const Layer& root, const QSize& size, double scale, double ti
 }
 
 QRegion damage(const Layer& root, double height, double time) {
-    QTransform flip;
-    flip.translate(0, height);
-    flip.scale(1, -1);
-    QRegion region;
-    collect(root, flip, false, true, time, region);
-    return region;
+    // Moved down by the height, then flipped: what translate() and scale() make.
+    const QTransform flip(1, 0, 0, -1, 0, height == 0 ? 0.0 : height);
+    QVarLengthArray<QRect, 64> rects;
+    collect(root, flip, false, true, time, rects);
+    return unite(rects);
 }
 
 qint64 preparedFrameBytes() {

@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include <random>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -71,6 +73,39 @@ TEST(LayerDamage, AMoveDeepInAQuietTreeCoversItsOldAndNewRectAndNothingElse) {
     tree.pass();
     leaving->removeFromSuperlayer();
     EXPECT_EQ(tree.pass(), QRegion(covered(QRectF(270, 30, 20, 20))));
+}
+
+TEST(LayerDamage, ManyMovesCoverExactlyTheUnionOfTheirOldAndNewRects) {
+    // Boxes on a grid of 4 points: once padded, their rects overlap, nest,
+    // abut side by side and stack in rows of the same width.
+    LayerPtr root = Layer::make();
+    root->setAnchorPoint(QPointF(0, 0));
+    root->setFrame(QRectF(0, 0, 400, kHeight));
+    std::mt19937 random(7);
+    auto frame = [&] {
+        std::uniform_int_distribution<int> cell(0, 24), size(1, 8);
+        return QRectF(4 * cell(random), 4 * cell(random), 4 * size(random), 4 * size(random));
+    };
+    std::vector<std::pair<LayerPtr, QRectF>> boxes;
+    for (int i = 0; i < 12; ++i) {
+        boxes.emplace_back(box(frame()), QRectF());
+        boxes.back().second = boxes.back().first->frame();
+        root->addSublayer(boxes.back().first);
+    }
+    LayerRenderer::damage(*root, kHeight, 0);
+    for (int round = 0; round < 200; ++round) {
+        QRegion expected;
+        for (auto& [layer, was] : boxes) {
+            if (random() % 3 == 0) continue;  // some stay
+            const QRectF now = frame();
+            if (now == was) continue;
+            layer->setFrame(now);
+            expected += covered(was);
+            expected += covered(now);
+            was = now;
+        }
+        ASSERT_EQ(LayerRenderer::damage(*root, kHeight, 0), expected) << round;
+    }
 }
 
 TEST(LayerDamage, AnAnimationDeepDownIsCoveredUntilItEndsAndThenNoMore) {
