@@ -137,10 +137,13 @@ bool PostgresCluster::applyFile(const QString& path, QString* output) {
 }
 
 void PostgresCluster::stop() {
-    if (!running_) return;
-    running_ = false;
-    run({bin_ + "/pg_ctl", "-D", dir_->path() + "/data", "-m", "immediate", "-w", "stop"}, nullptr,
-        true);
+    if (running_) {
+        running_ = false;
+        run({bin_ + "/pg_ctl", "-D", dir_->path() + "/data", "-m", "immediate", "-w", "stop"},
+            nullptr, true);
+    }
+    // The cluster itself is never destroyed: its folder (tens of MB) goes here.
+    dir_.reset();
 }
 
 QStringList SqlResult::column(int index) const {

@@ -36,6 +36,11 @@ void prepare() {
     qunsetenv("LC_MESSAGES");
 }
 
+void finish() {
+    delete tempHome();
+    tempHome() = nullptr;
+}
+
 QString home() {
     return tempHome() ? tempHome()->path() : QString();
 }

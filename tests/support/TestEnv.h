@@ -9,6 +9,8 @@ namespace TestEnv {
 
 // Called by the test main before the application object exists.
 void prepare();
+// Removes the temporary home; called by the test main once every test ran.
+void finish();
 // The temporary home of this test process.
 QString home();
 // Writes `data` to a file of that name in the temporary home; returns its path.

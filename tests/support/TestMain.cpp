@@ -44,5 +44,6 @@ int main(int argc, char** argv) {
     // application can still take its windows down, and the services it needs.
     RunLoop::dropPending();
     Services::reset();
+    TestEnv::finish();
     return failed;
 }
