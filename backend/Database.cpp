@@ -13,6 +13,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <atomic>
 #include <utility>
 
@@ -104,7 +105,9 @@ class Checkpointer : public QThread {
             if (db.open()) {
                 handle_ = Database::handle(db);
                 QSqlQuery q(db);
-                q.exec("PRAGMA busy_timeout=1000");
+                // Only the restart waits, for readers and for writers that take no
+                // turns; new writers wait with it, so it waits briefly.
+                q.exec(QStringLiteral("PRAGMA busy_timeout=%1").arg(kRestartWaitMs));
                 QMutexLocker lock(&mutex_);
                 while (true) {
                     while (!pending_ && !stopping_) wake_.wait(&mutex_);
@@ -133,6 +136,10 @@ class Checkpointer : public QThread {
     // 256 KiB, or for the last round, before it holds writers back.
     static constexpr int kShortTailFrames = 64;
     static constexpr int kPassiveRounds = 6;
+    // A reader that stays (a backup, a slow query) keeps the log from
+    // starting over: the restart is tried again less often while it stays.
+    static constexpr int kRestartWaitMs = 20;
+    static constexpr int kLongestRetryPauseMs = 400;
 
     // Runs one checkpoint in `mode`: whether it finished without meeting a
     // busy reader or writer, with the log's frames and those copied from it.
@@ -165,12 +172,16 @@ class Checkpointer : public QThread {
             if (frames < before) return kPauseMs;  // a writer found it all copied and started over
             if (frames - before <= kShortTailFrames) break;
         }
-        // Busy (a reader that stays, or a write on a connection that takes
-        // no turns): tried again.
         turns_.beginCheckpoint();
         const bool restarted = run(q, "RESTART");
         turns_.endCheckpoint();
-        return restarted ? kPauseMs : 0;
+        if (restarted) {
+            retryPauseMs_ = 0;
+            return kPauseMs;
+        }
+        // Busy (a reader that stays, or a write on a connection that takes no turns).
+        retryPauseMs_ = std::clamp(retryPauseMs_ * 2, kLongLogPauseMs, kLongestRetryPauseMs);
+        return retryPauseMs_;
     }
 
     // Through SQLite's own file: another descriptor of the file, once
@@ -186,6 +197,7 @@ class Checkpointer : public QThread {
     QString file_;
     sqlite3* handle_ = nullptr;
     const int restartFrames_;
+    int retryPauseMs_ = 0;
     LogTurns& turns_;
     QMutex mutex_;
     QWaitCondition wake_;

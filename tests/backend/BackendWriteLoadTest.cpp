@@ -152,6 +152,53 @@ TEST(BackendLog, StartsOverBetweenTheWritersGroups) {
     EXPECT_EQ(open.db.value("SELECT count(*) FROM events")->toInt(), stored);
 }
 
+// A reader that stays (a backup, a slow query) keeps the log from starting
+// over; the checkpointer's attempts must not hold writers back while it stays,
+// and the log starts over once it has gone.
+TEST(BackendLog, AReaderThatStaysHoldsNoWriterBack) {
+    OpenDatabase open(256);
+    LogWatch log(open.file + "-wal");
+    const QString name = QUuid::createUuid().toString();
+    {
+        QSqlDatabase reader = QSqlDatabase::addDatabase("QSQLITE", name);
+        reader.setDatabaseName(open.file);
+        ASSERT_TRUE(reader.open());
+        QSqlQuery read(reader);
+        ASSERT_TRUE(read.exec("BEGIN"));
+        ASSERT_TRUE(read.exec("SELECT count(*) FROM events") && read.next());  // holds its snapshot
+        auto commitFor = [&](int ms) {
+            qint64 longest = 0;
+            QElapsedTimer run;
+            run.start();
+            while (run.elapsed() < ms) {
+                QElapsedTimer one;
+                one.start();
+                Transaction tx(open.db);
+                // A page of log or so per commit.
+                EXPECT_TRUE(open.db.exec(
+                    "INSERT INTO events (couple_id, sender, kind, payload, created_at) VALUES "
+                    "('c', 's', 'note', ?, 't')",
+                    {QString(4000, 'x')}));
+                EXPECT_TRUE(tx.commit());
+                longest = std::max(longest, one.elapsed());
+                log.sample();
+                QThread::usleep(500);
+            }
+            return longest;
+        };
+        const qint64 held = commitFor(3000);
+        const int restartsWhileRead = log.restarts;
+        read.finish();
+        ASSERT_TRUE(read.exec("COMMIT"));
+        EXPECT_EQ(restartsWhileRead, 0);
+        // Loose: a disk shared with other work slows commits down.
+        EXPECT_LT(held, 300) << "a commit waited " << held << " ms for the checkpointer";
+        commitFor(1500);
+        EXPECT_GE(log.restarts, 1);
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
 // A group is committed once, then each row is published and answered in id
 // order; a row is answered only once another connection can read it. A row
 // the database refuses, or whose sender is not in the pair, fails alone.
