@@ -37,6 +37,9 @@ void prepare() {
 }
 
 void finish() {
+    // Written now: the settings would otherwise be written into the removed
+    // folder as the program ends, making it again.
+    Settings::sync();
     delete tempHome();
     tempHome() = nullptr;
 }
