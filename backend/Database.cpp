@@ -139,7 +139,7 @@ class Checkpointer : public QThread {
     // A reader that stays (a backup, a slow query) keeps the log from
     // starting over: the restart is tried again less often while it stays.
     static constexpr int kRestartWaitMs = 20;
-    static constexpr int kLongestRetryPauseMs = 400;
+    static constexpr int kLongestRetryPauseMs = 100;
 
     // Runs one checkpoint in `mode`: whether it finished without meeting a
     // busy reader or writer, with the log's frames and those copied from it.

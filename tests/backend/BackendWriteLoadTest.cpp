@@ -50,22 +50,35 @@ EventWriter::Row row(const QString& couple, const QString& text) {
             QVariant(), "2026-01-01T00:00:00Z"};
 }
 
+// A second connection to the database file, as other parts of a server hold.
+// Queries on it must end before it does.
+class OtherConnection {
+  public:
+    explicit OtherConnection(const QString& file) {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name_);
+        db.setDatabaseName(file);
+        open_ = db.open();
+    }
+    ~OtherConnection() { QSqlDatabase::removeDatabase(name_); }
+    OtherConnection(const OtherConnection&) = delete;
+    OtherConnection& operator=(const OtherConnection&) = delete;
+
+    bool isOpen() const { return open_; }
+    QSqlDatabase db() const { return QSqlDatabase::database(name_, false); }
+
+  private:
+    const QString name_ = QUuid::createUuid().toString();
+    bool open_ = false;
+};
+
 // Whether another connection sees the events row: only a committed row is seen.
 bool committed(const QString& file, qint64 id) {
-    const QString name = QUuid::createUuid().toString();
-    bool seen = false;
-    {
-        QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", name);
-        other.setDatabaseName(file);
-        if (other.open()) {
-            QSqlQuery q(other);
-            q.prepare("SELECT 1 FROM events WHERE id = ?");
-            q.addBindValue(id);
-            seen = q.exec() && q.next();
-        }
-    }
-    QSqlDatabase::removeDatabase(name);
-    return seen;
+    OtherConnection other(file);
+    if (!other.isOpen()) return false;
+    QSqlQuery q(other.db());
+    q.prepare("SELECT 1 FROM events WHERE id = ?");
+    q.addBindValue(id);
+    return q.exec() && q.next();
 }
 
 }  // namespace
@@ -158,12 +171,10 @@ TEST(BackendLog, StartsOverBetweenTheWritersGroups) {
 TEST(BackendLog, AReaderThatStaysHoldsNoWriterBack) {
     OpenDatabase open(256);
     LogWatch log(open.file + "-wal");
-    const QString name = QUuid::createUuid().toString();
     {
-        QSqlDatabase reader = QSqlDatabase::addDatabase("QSQLITE", name);
-        reader.setDatabaseName(open.file);
-        ASSERT_TRUE(reader.open());
-        QSqlQuery read(reader);
+        OtherConnection reader(open.file);
+        ASSERT_TRUE(reader.isOpen());
+        QSqlQuery read(reader.db());
         ASSERT_TRUE(read.exec("BEGIN"));
         ASSERT_TRUE(read.exec("SELECT count(*) FROM events") && read.next());  // holds its snapshot
         auto commitFor = [&](int ms) {
@@ -196,7 +207,6 @@ TEST(BackendLog, AReaderThatStaysHoldsNoWriterBack) {
         commitFor(1500);
         EXPECT_GE(log.restarts, 1);
     }
-    QSqlDatabase::removeDatabase(name);
 }
 
 // A group is committed once, then each row is published and answered in id
@@ -313,12 +323,10 @@ TEST(BackendEventWriter, RefusesInsteadOfQueueingWhileBehind) {
 
     // A writer whose commit waits too long, here for another connection's
     // transaction, has inserts refused until it is done, from any thread.
-    const QString name = QUuid::createUuid().toString();
     {
-        QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", name);
-        other.setDatabaseName(open.file);
-        ASSERT_TRUE(other.open());
-        QSqlQuery lock(other);
+        OtherConnection other(open.file);
+        ASSERT_TRUE(other.isOpen());
+        QSqlQuery lock(other.db());
         ASSERT_TRUE(lock.exec("BEGIN IMMEDIATE"));
         EventWriter stuck(open.db, {}, {.maxLagMs = 50});
         stuck.add(row("a", "stuck"), count);
@@ -338,7 +346,6 @@ TEST(BackendEventWriter, RefusesInsteadOfQueueingWhileBehind) {
         EXPECT_FALSE(stuck.lagging());
         EXPECT_TRUE(stuck.admits());
     }
-    QSqlDatabase::removeDatabase(name);
 
     const HttpReply refusal = EventWriter::busy();
     EXPECT_EQ(refusal.status, 503);
