@@ -5,9 +5,6 @@
 
 #include "support/TestEnv.h"
 
-#include <QDir>
-#include <QFile>
-
 #include <cmath>
 
 using namespace charactertest;
@@ -153,11 +150,7 @@ TEST_F(CharacterFlowTest, ProgressCreepsTowards95PercentWhileTheRunLasts) {
 
 TEST_F(CharacterFlowTest, DroppedFilesReplaceThePhotoOrExplainWhyNot) {
     const auto file = [](const QString& name, const QByteArray& data) {
-        const QString path = QDir::tempPath() + "/flow-" + name;
-        QFile f(path);
-        f.open(QIODevice::WriteOnly);
-        f.write(data);
-        return path;
+        return TestEnv::writeFile("flow-" + name, data);
     };
     const QString video = file("clip.mp4", QByteArray("\0\0\0\x18"
                                                       "ftypmp42",
