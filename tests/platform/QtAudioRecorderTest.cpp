@@ -8,6 +8,7 @@
 #include <QDataStream>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
@@ -168,7 +169,11 @@ void recordInChild(const QString& folder) {
     const QString longTake = folder + "/long.m4a";
     QtAudioRecorder limited;
     ASSERT_TRUE(limited.start(longTake, 30));
-    ASSERT_TRUE(waitUntil([&] { return !limited.isRecording(); }, 45));
+    QElapsedTimer taking;
+    taking.start();
+    ASSERT_TRUE(waitUntil([&] { return !limited.isRecording(); }, 45))
+        << "after " << taking.elapsed() / 1000.0 << " s the take holds " << limited.currentTime()
+        << " s of audio";
     processEventsFor(0.2);
     EXPECT_NEAR(AudioDuration::ofFile(longTake), 30, 0.2);
 }
