@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -14,12 +15,24 @@ QTemporaryDir*& tempHome() {
     static QTemporaryDir* dir = nullptr;
     return dir;
 }
+
+QString& inheritedHome() {
+    static QString path;
+    return path;
+}
 }  // namespace
 
 namespace TestEnv {
 
-void prepare() {
+void prepare(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    const bool deathTestChild = std::any_of(argv, argv + argc, [](const char* arg) {
+        return QByteArray(arg).startsWith("--gtest_internal_run_death_test");
+    });
+    if (deathTestChild) {
+        inheritedHome() = qEnvironmentVariable("HOME");
+        return;
+    }
     tempHome() = new QTemporaryDir(QDir::tempPath() + "/zinvo-test-XXXXXX");
     const QString h = tempHome()->path();
     for (const char* sub : {"/config", "/data", "/cache", "/runtime"}) QDir().mkpath(h + sub);
@@ -45,7 +58,7 @@ void finish() {
 }
 
 QString home() {
-    return tempHome() ? tempHome()->path() : QString();
+    return tempHome() ? tempHome()->path() : inheritedHome();
 }
 
 QString writeFile(const QString& name, const QByteArray& data) {

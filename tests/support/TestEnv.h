@@ -7,8 +7,10 @@
 // the Turkish language, and the offscreen platform unless one is set.
 namespace TestEnv {
 
-// Called by the test main before the application object exists.
-void prepare();
+// Called by the test main, with its arguments, before the application
+// object exists. A death test's child keeps the home of the test that
+// started it: it dies without removing one of its own.
+void prepare(int argc, char** argv);
 // Removes the temporary home; called by the test main once every test ran.
 void finish();
 // The temporary home of this test process.

@@ -30,7 +30,7 @@ class FreshServices : public ::testing::EmptyTestEventListener {
 }  // namespace
 
 int main(int argc, char** argv) {
-    TestEnv::prepare();
+    TestEnv::prepare(argc, argv);
     QApplication app(argc, argv);
     // The modules are linked in: the tests check them without their files.
     SoundModule::use(zinvo_sound_module());
