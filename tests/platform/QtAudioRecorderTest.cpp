@@ -22,11 +22,13 @@
 
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 // Records for real from a PulseAudio server of the test's own, whose default
-// input is a virtual microphone fed with a 440 Hz tone. Qt Multimedia lists
-// the audio devices once per process, so the recording runs in a child
-// process of this executable started with the server in its environment.
+// input is a virtual microphone fed with a 440 Hz tone, or one that never
+// delivers. Qt Multimedia lists the audio devices once per process, so the
+// recording runs in a child process of this executable started with the
+// server in its environment.
 namespace {
 
 constexpr double kTone = 440;
@@ -121,6 +123,79 @@ double powerAt(const std::vector<float>& x, size_t from, size_t count, double fr
     return s1 * s1 + s2 * s2 - c * s1 * s2;
 }
 
+// A PulseAudio server of the test's own in `dir`, with `modules` loaded and
+// `source` as its default input; gone with the object.
+class VirtualPulse {
+  public:
+    VirtualPulse(const QTemporaryDir& dir, const QStringList& modules, const QString& source)
+        : socket_(dir.filePath("native")) {
+        env_ = QProcessEnvironment::systemEnvironment();
+        env_.insert("HOME", dir.path());
+        env_.insert("XDG_RUNTIME_DIR", dir.path());
+        env_.insert("PULSE_SERVER", server());
+        QStringList args = {"-n",
+                            "--daemonize=no",
+                            "--exit-idle-time=-1",
+                            "--disallow-exit",
+                            "--use-pid-file=no",
+                            "-L",
+                            "module-native-protocol-unix auth-anonymous=1 socket=" + socket_};
+        for (const QString& module : modules) args << "-L" << module;
+        pulse_.setProcessEnvironment(env_);
+        pulse_.start("pulseaudio", args);
+        if (!pulse_.waitForStarted()) return;
+        QDeadlineTimer up(5000);
+        while (!pactl({"info"}) && !up.hasExpired()) QThread::msleep(50);
+        ready_ = pactl({"set-default-source", source});
+    }
+    ~VirtualPulse() {
+        pulse_.kill();
+        pulse_.waitForFinished();
+    }
+
+    bool ready() const { return ready_; }
+    QString server() const { return "unix:" + socket_; }
+    const QProcessEnvironment& environment() const { return env_; }
+
+  private:
+    bool pactl(const QStringList& args) {
+        QProcess p;
+        p.setProcessEnvironment(env_);
+        p.start("pactl", args);
+        p.waitForFinished(5000);
+        return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    }
+
+    QString socket_;
+    QProcessEnvironment env_;
+    QProcess pulse_;
+    bool ready_ = false;
+};
+
+// Whether the programs the server needs are installed; the test is skipped otherwise.
+std::optional<QString> missingAudioProgram() {
+    for (const char* program : {"pulseaudio", "pactl", "paplay"}) {
+        if (QStandardPaths::findExecutable(program).isEmpty()) return QString(program);
+    }
+    return std::nullopt;
+}
+
+// Runs `test` of this executable in a child on `pulse`, handing it `folder`;
+// expects it to pass.
+void runChild(const VirtualPulse& pulse, const QString& test, const QString& folder) {
+    QProcess child;
+    QProcessEnvironment childEnv = QProcessEnvironment::systemEnvironment();
+    childEnv.insert("PULSE_SERVER", pulse.server());
+    childEnv.insert(kChildVariable, folder);
+    child.setProcessEnvironment(childEnv);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=" + test});
+    ASSERT_TRUE(child.waitForFinished(80000));
+    const QString output = QString::fromUtf8(child.readAll());
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+}
+
 // The child: one take stopped after 3 s of audio, one left to the limit.
 void recordInChild(const QString& folder) {
     QtAudioRecorder recorder;
@@ -185,36 +260,14 @@ TEST(QtAudioRecorder, RecordsTheVirtualMicrophonesToneAndCutsATakeAtItsLimit) {
         recordInChild(qEnvironmentVariable(kChildVariable));
         return;
     }
-    for (const char* program : {"pulseaudio", "pactl", "paplay"}) {
-        if (QStandardPaths::findExecutable(program).isEmpty())
-            GTEST_SKIP() << program << " is not installed";
-    }
+    if (const auto missing = missingAudioProgram())
+        GTEST_SKIP() << missing->toStdString() << " is not installed";
     QTemporaryDir dir;
-    const QString socket = dir.filePath("native");
-    const QString server = "unix:" + socket;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", dir.path());
-    env.insert("XDG_RUNTIME_DIR", dir.path());
-    env.insert("PULSE_SERVER", server);
-
-    QProcess pulse;
-    pulse.setProcessEnvironment(env);
-    pulse.start("pulseaudio", {"-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit",
-                               "--use-pid-file=no", "-L",
-                               "module-native-protocol-unix auth-anonymous=1 socket=" + socket,
-                               "-L", "module-null-sink sink_name=speaker", "-L",
-                               "module-remap-source source_name=mic master=speaker.monitor"});
-    ASSERT_TRUE(pulse.waitForStarted());
-    auto pactl = [&](const QStringList& args) {
-        QProcess p;
-        p.setProcessEnvironment(env);
-        p.start("pactl", args);
-        p.waitForFinished(5000);
-        return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    };
-    QDeadlineTimer up(5000);
-    while (!pactl({"info"}) && !up.hasExpired()) QThread::msleep(50);
-    ASSERT_TRUE(pactl({"set-default-source", "mic"}));
+    VirtualPulse pulse(dir,
+                       {"module-null-sink sink_name=speaker",
+                        "module-remap-source source_name=mic master=speaker.monitor"},
+                       "mic");
+    ASSERT_TRUE(pulse.ready());
 
     const QString tone = dir.filePath("tone.wav");
     {
@@ -223,26 +276,42 @@ TEST(QtAudioRecorder, RecordsTheVirtualMicrophonesToneAndCutsATakeAtItsLimit) {
         f.write(toneWav(kTone, 60));
     }
     QProcess player;
-    player.setProcessEnvironment(env);
+    player.setProcessEnvironment(pulse.environment());
     player.start("paplay", {"-d", "speaker", tone});
     ASSERT_TRUE(player.waitForStarted());
 
-    QProcess child;
-    QProcessEnvironment childEnv = QProcessEnvironment::systemEnvironment();
-    childEnv.insert("PULSE_SERVER", server);
-    childEnv.insert(kChildVariable, dir.path());
-    child.setProcessEnvironment(childEnv);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(
-        QCoreApplication::applicationFilePath(),
-        {"--gtest_filter=QtAudioRecorder.RecordsTheVirtualMicrophonesToneAndCutsATakeAtItsLimit"});
-    ASSERT_TRUE(child.waitForFinished(80000));
-    const QString output = QString::fromUtf8(child.readAll());
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
-
+    runChild(pulse, "QtAudioRecorder.RecordsTheVirtualMicrophonesToneAndCutsATakeAtItsLimit",
+             dir.path());
     player.kill();
     player.waitForFinished();
-    pulse.kill();
-    pulse.waitForFinished();
+}
+
+TEST(QtAudioRecorder, ATakeWhoseInputNeverDeliversIsBuiltAgainThenGivenUp) {
+    if (!qEnvironmentVariableIsEmpty(kChildVariable)) {
+        QtAudioRecorder recorder;
+        ASSERT_TRUE(recorder.start(qEnvironmentVariable(kChildVariable) + "/silent.m4a", 30));
+        QElapsedTimer waited;
+        waited.start();
+        const double tries = QtAudioRecorder::kRestarts + 1;
+        ASSERT_TRUE(waitUntil([&] { return !recorder.isRecording(); },
+                              (tries + 2) * QtAudioRecorder::kSilentStartSeconds));
+        // Each capture had its time to start (a coarse timer may fire a
+        // twentieth early): the take was not given up at the first.
+        EXPECT_GE(waited.elapsed(),
+                  qint64(0.9 * tries * QtAudioRecorder::kSilentStartSeconds * 1000));
+        EXPECT_FALSE(recorder.flowing());
+        EXPECT_EQ(recorder.currentTime(), 0);
+        return;
+    }
+    if (const auto missing = missingAudioProgram())
+        GTEST_SKIP() << missing->toStdString() << " is not installed";
+    QTemporaryDir dir;
+    // A source reading a pipe that nothing writes into.
+    VirtualPulse pulse(dir,
+                       {"module-pipe-source source_name=silent file=" + dir.filePath("silence") +
+                        " format=s16le rate=22050 channels=1"},
+                       "silent");
+    ASSERT_TRUE(pulse.ready());
+    runChild(pulse, "QtAudioRecorder.ATakeWhoseInputNeverDeliversIsBuiltAgainThenGivenUp",
+             dir.path());
 }

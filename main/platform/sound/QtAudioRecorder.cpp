@@ -8,7 +8,10 @@
 #include <QMediaRecorder>
 #include <QUrl>
 
-QtAudioRecorder::QtAudioRecorder() = default;
+QtAudioRecorder::QtAudioRecorder() {
+    startCheck_.setSingleShot(true);
+    startCheck_.callOnTimeout(&guard_, [this] { checkStarted(); });
+}
 
 QtAudioRecorder::~QtAudioRecorder() {
     if (recorder_) recorder_->stop();
@@ -18,26 +21,41 @@ bool QtAudioRecorder::inputAvailable() {
     return !QMediaDevices::audioInputs().isEmpty();
 }
 
-bool QtAudioRecorder::start(const QString& path, double limit) {
-    if (!inputAvailable()) return false;
+namespace {
+
+QMediaFormat takeFormat() {
     QMediaFormat format(QMediaFormat::Mpeg4Audio);
     format.setAudioCodec(QMediaFormat::AudioCodec::AAC);
-    // Without an AAC encoder GStreamer would quietly put another codec into the file.
-    if (!format.isSupported(QMediaFormat::Encode)) return false;
+    return format;
+}
 
+}  // namespace
+
+bool QtAudioRecorder::start(const QString& path, double limit) {
+    if (!inputAvailable()) return false;
+    // Without an AAC encoder GStreamer would quietly put another codec into the file.
+    if (!takeFormat().isSupported(QMediaFormat::Encode)) return false;
+    path_ = path;
+    limit_ = limit;
+    restartsLeft_ = kRestarts;
+    if (!begin()) return false;
+    startCheck_.start(int(kSilentStartSeconds * 1000));
+    return true;
+}
+
+bool QtAudioRecorder::begin() {
+    failed_ = false;
     session_ = std::make_unique<QMediaCaptureSession>();
     input_ = std::make_unique<QAudioInput>(QMediaDevices::defaultAudioInput());
     recorder_ = std::make_unique<QMediaRecorder>();
     session_->setAudioInput(input_.get());
     session_->setRecorder(recorder_.get());
-    recorder_->setMediaFormat(format);
+    recorder_->setMediaFormat(takeFormat());
     recorder_->setAudioSampleRate(22050);
     recorder_->setAudioChannelCount(1);
     recorder_->setAudioBitRate(32000);
     recorder_->setEncodingMode(QMediaRecorder::ConstantBitRateEncoding);
-    recorder_->setOutputLocation(QUrl::fromLocalFile(path));
-    limit_ = limit;
-    failed_ = false;
+    recorder_->setOutputLocation(QUrl::fromLocalFile(path_));
 
     QMediaRecorder* r = recorder_.get();
     QObject::connect(r, &QMediaRecorder::errorOccurred, &guard_,
@@ -55,7 +73,22 @@ bool QtAudioRecorder::start(const QString& path, double limit) {
     return true;
 }
 
+void QtAudioRecorder::checkStarted() {
+    if (!isRecording() || recorder_->duration() > 0) return;
+    // Nothing was written that a new capture would need: it takes the same file.
+    QObject::disconnect(recorder_.get(), nullptr, &guard_, nullptr);
+    recorder_.reset();
+    input_.reset();
+    session_.reset();
+    if (restartsLeft_-- <= 0 || !begin()) {
+        failed_ = true;
+        return;
+    }
+    startCheck_.start(int(kSilentStartSeconds * 1000));
+}
+
 void QtAudioRecorder::stop() {
+    startCheck_.stop();
     if (recorder_) recorder_->stop();
 }
 
