@@ -180,9 +180,11 @@ std::optional<QString> missingAudioProgram() {
     return std::nullopt;
 }
 
-// Runs `test` of this executable in a child on `pulse`, handing it `folder`;
-// expects it to pass.
-void runChild(const VirtualPulse& pulse, const QString& test, const QString& folder) {
+// Runs the current test again in a child of this executable on `pulse`,
+// handing it `folder`; expects it to pass.
+void runChild(const VirtualPulse& pulse, const QString& folder) {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const QString test = QString("%1.%2").arg(info->test_suite_name(), info->name());
     QProcess child;
     QProcessEnvironment childEnv = QProcessEnvironment::systemEnvironment();
     childEnv.insert("PULSE_SERVER", pulse.server());
@@ -280,8 +282,7 @@ TEST(QtAudioRecorder, RecordsTheVirtualMicrophonesToneAndCutsATakeAtItsLimit) {
     player.start("paplay", {"-d", "speaker", tone});
     ASSERT_TRUE(player.waitForStarted());
 
-    runChild(pulse, "QtAudioRecorder.RecordsTheVirtualMicrophonesToneAndCutsATakeAtItsLimit",
-             dir.path());
+    runChild(pulse, dir.path());
     player.kill();
     player.waitForFinished();
 }
@@ -312,6 +313,5 @@ TEST(QtAudioRecorder, ATakeWhoseInputNeverDeliversIsBuiltAgainThenGivenUp) {
                         " format=s16le rate=22050 channels=1"},
                        "silent");
     ASSERT_TRUE(pulse.ready());
-    runChild(pulse, "QtAudioRecorder.ATakeWhoseInputNeverDeliversIsBuiltAgainThenGivenUp",
-             dir.path());
+    runChild(pulse, dir.path());
 }

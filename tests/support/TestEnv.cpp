@@ -15,11 +15,6 @@ QTemporaryDir*& tempHome() {
     static QTemporaryDir* dir = nullptr;
     return dir;
 }
-
-QString& inheritedHome() {
-    static QString path;
-    return path;
-}
 }  // namespace
 
 namespace TestEnv {
@@ -29,10 +24,8 @@ void prepare(int argc, char** argv) {
     const bool deathTestChild = std::any_of(argv, argv + argc, [](const char* arg) {
         return QByteArray(arg).startsWith("--gtest_internal_run_death_test");
     });
-    if (deathTestChild) {
-        inheritedHome() = qEnvironmentVariable("HOME");
-        return;
-    }
+    // It inherits the whole environment, its home among it.
+    if (deathTestChild) return;
     tempHome() = new QTemporaryDir(QDir::tempPath() + "/zinvo-test-XXXXXX");
     const QString h = tempHome()->path();
     for (const char* sub : {"/config", "/data", "/cache", "/runtime"}) QDir().mkpath(h + sub);
@@ -58,7 +51,7 @@ void finish() {
 }
 
 QString home() {
-    return tempHome() ? tempHome()->path() : inheritedHome();
+    return tempHome() ? tempHome()->path() : qEnvironmentVariable("HOME");
 }
 
 QString writeFile(const QString& name, const QByteArray& data) {
