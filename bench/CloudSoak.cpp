@@ -7,6 +7,7 @@
 //
 //   build/bench/CloudSoak [--events 10000] [--rate 200] [--kill-every 3]
 //                         [--down 0.5] [--settle 120] [--server PATH]
+#include "ServiceSet.h"
 #include "cloud/CoupleCloud.h"
 #include "platform/Settings.h"
 #include "support/LocalBackend.h"
@@ -43,6 +44,7 @@ double arg(const QStringList& args, const QString& name, double fallback) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    const ServiceSet services;
     const QStringList args = app.arguments();
     const int events = int(arg(args, "--events", 10000));
     const double rate = arg(args, "--rate", 200);

@@ -6,6 +6,7 @@
 //   HistoryGrowth N            measure in a throw-away home
 //   HistoryGrowth N --fill     only write the history into $HOME's stores
 //   HistoryGrowth N --fill --unread    the same, the letters delivered but unread
+#include "ServiceSet.h"
 #include "app/LayerWiring.h"
 #include "cloud/SharedList.h"
 #include "home/HomeModel.h"
@@ -101,6 +102,7 @@ int main(int argc, char** argv) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
+    const ServiceSet services;
     fill(n, unread);
     if (onlyFill) return 0;
     LayerWiring::connect();

@@ -1,5 +1,6 @@
 // Frame cost of a typical stage: a 600x600 window with a 355-pixel sprite and
 // its shadow and ten animating hearts, drawn at 1x.
+#include "ServiceSet.h"
 #include "notes/NoteCardView.h"
 #include "platform/LayerRenderer.h"
 #include "platform/RunLoop.h"
@@ -186,6 +187,7 @@ BENCHMARK(BM_CardWriting)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTim
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    const ServiceSet services;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
