@@ -18,6 +18,7 @@
 #include "platform/Json.h"
 #include "platform/RunLoop.h"
 #include "platform/Settings.h"
+#include "platform/SoundModule.h"
 #include "platform/Storage.h"
 
 #include <QApplication>
@@ -102,6 +103,7 @@ int main(int argc, char** argv) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
+    SoundModule::use(zinvo_sound_module());
     const ServiceSet services;
     fill(n, unread);
     if (onlyFill) return 0;
