@@ -51,6 +51,7 @@ std::map<quint32, quint32> unicodeMap(const QByteArray& d) {
     const qsizetype record = tableRecord(d, "cmap");
     if (record < 0) return map;
     const qsizetype cmap = u32(d, record + 8);
+    if (cmap + 4 > d.size()) return map;
     const int subtables = u16(d, cmap + 2);
     for (int i = 0; i < subtables; ++i) {
         const qsizetype at = cmap + 4 + 8 * qsizetype(i);
@@ -169,7 +170,12 @@ QString preferColourForProgram(const QString& colourFile) {
     if (QFontInfo(program).family() != kPlainOriginal) return {};
     QFile colour(colourFile);
     if (!colour.open(QIODevice::ReadOnly)) return {};
-    const std::map<quint32, quint32> emoji = unicodeMap(colour.readAll());
+    // Mapped, not read: of a file of megabytes, only the character map's
+    // pages are touched. Unmapped when the file closes.
+    const uchar* bytes = colour.map(0, colour.size());
+    if (!bytes) return {};
+    const std::map<quint32, quint32> emoji =
+        unicodeMap(QByteArray::fromRawData(reinterpret_cast<const char*>(bytes), colour.size()));
     if (emoji.empty() || !QFontDatabase::hasFamily(kColour)) return {};
     // Digits, punctuation and the joiners stay with the plain font.
     const auto drop = [&](quint32 c) { return c >= 0x2100 && emoji.count(c) > 0; };
