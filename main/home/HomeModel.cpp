@@ -207,8 +207,11 @@ void HomeModel::markSeen() {
 }
 
 QDateTime HomeModel::seenDate() {
-    // A missing or unreadable date counts as the distant past.
-    return Settings::date(seenKey()).value_or(QDateTime::fromSecsSinceEpoch(-62135596800LL));
+    // A missing or unreadable date counts as the distant past. In UTC, as
+    // the letters' dates are: a local date is turned into UTC through the C
+    // library's mktime() on every comparison, once per letter.
+    return Settings::date(seenKey()).value_or(
+        QDateTime::fromSecsSinceEpoch(-62135596800LL, Qt::UTC));
 }
 
 void HomeModel::deleteLetter(const QUuid& id) {
