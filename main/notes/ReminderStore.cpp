@@ -208,10 +208,12 @@ void ReminderStore::check() {
 
     // Finished notices leave a week after their due time; letters stay for good.
     const QDateTime purgeBefore = now.addSecs(-kPurgeAfterSeconds);
-    items_.removeIf(
+    const qsizetype purged = items_.removeIf(
         [&](const Reminder& r) { return r.done && !r.isLetter() && r.due < purgeBefore; });
 
-    save();
+    // Written only when this check changed something: the list holds every
+    // letter ever received, and most checks find nothing to do.
+    if (!due.isEmpty() || !expired.isEmpty() || purged > 0) save();
 
     double delay = kMaxDelay;
     bool waitingForHold = false;
@@ -227,4 +229,5 @@ void ReminderStore::check() {
     }
     if (waitingForHold && held()) delay = std::min(delay, kHeldRetry);
     scheduleCheck(std::min(delay, kMaxDelay));
+    if (checked) checked();
 }

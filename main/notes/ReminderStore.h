@@ -27,6 +27,9 @@ class ReminderStore {
     std::function<bool()> holdDeliveries;
     // Called with the id of an open item the store closed by itself.
     std::function<void(const QUuid&)> expire;
+    // Called at the end of every check, also one that changed nothing and
+    // so wrote nothing: the delivery clock seen from outside.
+    std::function<void()> checked;
 
     // Self-test runs keep their reminders in "reminders-test.json", started empty.
     void useTestStore();

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cmath>
 #include <ctime>
@@ -226,14 +227,7 @@ TEST(ReminderStore, NextCheckStaysBetweenHalfASecondAndAMinute) {
         store.useTestStore();
         const double t0 = RunLoop::uptime();
         QList<double> checks;
-        // Every check saves the list; the add's own save at 1 s falls on the
-        // first check.
-        QObject probe;
-        QObject::connect(&NotificationHub::shared(), &NotificationHub::vendrixDataChanged, &probe,
-                         [&] {
-                             const double at = std::round((RunLoop::uptime() - t0) * 10) / 10;
-                             if (checks.isEmpty() || checks.last() != at) checks << at;
-                         });
+        store.checked = [&] { checks << std::round((RunLoop::uptime() - t0) * 10) / 10; };
         store.holdDeliveries = [&] { return row.hold; };
         store.start();
         RunLoop::advance(1);
@@ -438,4 +432,37 @@ TEST(ReminderStore, ACheckDeliveringManyWritesTheFileOnceWhateverItsHooksChange)
     QFile stored(store.filePath());
     ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
     EXPECT_EQ(stored.readAll().count("\"sealed\":true"), 30) << "the one write holds every change";
+}
+
+// The list holds every letter ever received: a check that finds nothing to
+// deliver, expire or purge leaves the file and the views alone.
+TEST(ReminderStore, ACheckThatChangesNothingWritesNothing) {
+    VirtualTime vt;
+    ReminderStore store;
+    store.useTestStore();
+    store.start();
+    store.add(Reminder{.kind = Reminder::Kind::partner,
+                       .text = "old",
+                       .due = RunLoop::now().addSecs(-3600),
+                       .delivered = true,
+                       .done = true});
+    store.add(Reminder{
+        .kind = Reminder::Kind::mine, .text = "later", .due = RunLoop::now().addSecs(3600)});
+    RunLoop::advance(2);  // the add's check, which delivers nothing
+    DataFile::flush();
+    const QDateTime written = QFileInfo(store.filePath()).lastModified();
+    int checks = 0, notices = 0;
+    store.checked = [&] { ++checks; };
+    QObject probe;
+    QObject::connect(&NotificationHub::shared(), &NotificationHub::vendrixDataChanged, &probe,
+                     [&] { ++notices; });
+    RunLoop::advance(30 * 60);
+    DataFile::flush();
+    EXPECT_EQ(checks, 30);
+    EXPECT_EQ(notices, 0);
+    EXPECT_EQ(QFileInfo(store.filePath()).lastModified(), written);
+    // The reminder falls due: that check writes it delivered.
+    RunLoop::advance(31 * 60);
+    EXPECT_EQ(notices, 1);
+    EXPECT_TRUE(store.reminder(store.items().last().id)->delivered);
 }
