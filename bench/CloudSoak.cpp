@@ -44,7 +44,6 @@ double arg(const QStringList& args, const QString& name, double fallback) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const ServiceSet services;
     const QStringList args = app.arguments();
     const int events = int(arg(args, "--events", 10000));
     const double rate = arg(args, "--rate", 200);
@@ -56,6 +55,7 @@ int main(int argc, char** argv) {
 
     QTemporaryDir dir;
     Settings::useFile(dir.filePath("settings.ini"));  // never the user's own
+    const ServiceSet services;
     LocalBackend server({}, dir.filePath("server"));
     if (!server.start()) {
         std::fprintf(stderr, "the backend did not start (%s)\n",
