@@ -1,5 +1,6 @@
 // Waits for a small zinvo window over a point, photographs the 300 × 200 px
-// around the point and clicks it, all from one running process: under load,
+// around the point once the heart shows there (250 ms at most) and clicks it,
+// all from one running process: under load,
 // starting a screenshot tool and a click tool after the window came can take
 // longer than the window is meant to wait for its click.
 //
@@ -63,8 +64,14 @@ int shift(unsigned long mask) {
     return s;
 }
 
-// The screen's part of 300 × 200 px around the point (clipped to the screen).
-bool savePpm(Display* display, int px, int py, const char* path) {
+// Whether a pixel is of the hearts' pinks and reds, as the test counts them.
+bool pinkish(unsigned char r, unsigned char g, unsigned char b) {
+    return r > 0.75 * 255 && g < 0.5 * 255 && b > 0.2 * 255 && b < 0.7 * 255;
+}
+
+// The screen's part of 300 × 200 px around the point (clipped to the screen);
+// `pink` counts its pinkish pixels.
+bool savePpm(Display* display, int px, int py, const char* path, int& pink) {
     const Window root = DefaultRootWindow(display);
     XWindowAttributes screen;
     XGetWindowAttributes(display, root, &screen);
@@ -80,6 +87,7 @@ bool savePpm(Display* display, int px, int py, const char* path) {
     const int rs = shift(image->red_mask), gs = shift(image->green_mask),
               bs = shift(image->blue_mask);
     size_t n = 0;
+    pink = 0;
     for (int y = 0; y < a.height; ++y) {
         for (int x = 0; x < a.width; ++x) {
             // Read 32-bit pixels directly: XGetPixel for every pixel of a
@@ -91,6 +99,7 @@ bool savePpm(Display* display, int px, int py, const char* path) {
             rgb[n++] = (unsigned char)((p & image->red_mask) >> rs);
             rgb[n++] = (unsigned char)((p & image->green_mask) >> gs);
             rgb[n++] = (unsigned char)((p & image->blue_mask) >> bs);
+            if (pinkish(rgb[n - 3], rgb[n - 2], rgb[n - 1])) ++pink;
         }
     }
     XDestroyImage(image);
@@ -102,6 +111,9 @@ bool savePpm(Display* display, int px, int py, const char* path) {
 }
 
 }  // namespace
+
+// Pinkish pixels beside the pointer that show the heart, as the test asks.
+constexpr int kHeartShown = 800;
 
 int main(int argc, char** argv) {
     if (argc < 4) {
@@ -119,7 +131,14 @@ int main(int argc, char** argv) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     const auto seen = Clock::now();
-    if (!savePpm(display, x, y, argv[3])) return 2;
+    // The heart is drawn in another window, and the compositor shows it on
+    // its own time: on a busy machine the catcher can be up a few frames
+    // before the heart is on screen. Photographed again until it is, for a
+    // fraction of the time the catcher waits.
+    int pink = 0;
+    do {
+        if (!savePpm(display, x, y, argv[3], pink)) return 2;
+    } while (pink <= kHeartShown && Clock::now() - seen < std::chrono::milliseconds(250));
     XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
     XTestFakeButtonEvent(display, 1, True, CurrentTime);
     XTestFakeButtonEvent(display, 1, False, CurrentTime);
