@@ -129,6 +129,32 @@ TEST_F(CloudAccount, DeletingTheAccountForgetsTheCloudStateButNotTheQueue) {
     EXPECT_EQ(cloud->status(), Status::unpaired());
 }
 
+// A catch-up still out when the account goes, refused once it is gone, makes
+// no new account for itself: the next one is made when the program asks.
+TEST_F(CloudAccount, ARequestRefusedAfterTheAccountWentMakesNoNewAccount) {
+    pairWithPartner(*cloud, backendAddress(), "Bora");
+    await(cloud->refresh());
+    ASSERT_EQ(cloud->status(), Status::paired());
+    proxy->clear();
+    const QByteArray target = "/rest/v1/events?select=id";
+    const auto sent = [&] {
+        return std::count_if(proxy->seen().begin(), proxy->seen().end(),
+                             [&](const Seen& s) { return s.target == target; });
+    };
+    proxy->hold = [&](const Seen& s) { return s.target == target; };
+    // Refused by the backend whatever the session: the answer is a 401.
+    const Task<CloudResult<QByteArray>> pending =
+        cloud->request({.path = target, .headers = {{"Authorization", "Bearer forged"}}});
+    ASSERT_TRUE(waitUntil([&] { return sent() == 1; }));
+    EXPECT_TRUE(await(cloud->deleteAccount()));
+    proxy->hold = nullptr;
+    proxy->release();
+    EXPECT_FALSE(await(pending));
+    EXPECT_TRUE(proxy->to("/auth/v1/signup").isEmpty());
+    EXPECT_EQ(sent(), 1);
+    EXPECT_FALSE(cloud->session());
+}
+
 TEST_F(CloudAccount, DeviceRegistrationSendsLiveOnlyWhenGiven) {
     struct Row {
         const char* name;
