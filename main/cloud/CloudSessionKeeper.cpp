@@ -136,7 +136,6 @@ Task<CloudResult<QByteArray>> CloudSessionKeeper::request(CloudRequest r) {
         data = Json::serialize(*r.body);
     }
 
-    const bool sentInSession = session_.has_value();
     const QByteArray verb = r.method.toUtf8();
     QNetworkReply* reply = data ? network().sendCustomRequest(http, verb, *data)
                                 : network().sendCustomRequest(http, verb);
@@ -147,11 +146,12 @@ Task<CloudResult<QByteArray>> CloudSessionKeeper::request(CloudRequest r) {
     if (onReach) onReach(answered);
 
     if (!answered) co_return transportFailure(response);
-    // A session cleared while the request was out (the account deleted, the
-    // pair forgotten) took the request with it: sending it again would sign
-    // up a new account only for it.
-    if (response.status == 401 && r.retry && !(sentInSession && !session_)) {
-        if (session_) session_->expiresAt = distantPast();
+    // Sent in a session, always (ensure() above): one cleared while the
+    // request was out (the account deleted, the pair forgotten) took the
+    // request with it, and sending it again would sign up a new account only
+    // for it.
+    if (response.status == 401 && r.retry && session_) {
+        session_->expiresAt = distantPast();
         r.retry = false;
         co_return co_await request(std::move(r));
     }
