@@ -1,8 +1,8 @@
 // Waits for a small zinvo window over a point, photographs the 300 × 200 px
 // around the point once the heart shows there (250 ms at most) and clicks it,
-// all from one running process: under load,
-// starting a screenshot tool and a click tool after the window came can take
-// longer than the window is meant to wait for its click.
+// all from one running process: under load, starting a screenshot tool and a
+// click tool after the window came can take longer than the window is meant
+// to wait for its click.
 //
 //   zinvo-catch-click X Y SHOT.ppm [SECONDS]
 //
