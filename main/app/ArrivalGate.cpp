@@ -7,9 +7,31 @@
 
 ArrivalGate::ArrivalGate() = default;
 
+ArrivalGate::Verdict ArrivalGate::judge(const CloudEvent& event) {
+    if (comesInRuns && comesInRuns(event.kind)) return Verdict::paced;
+    const EventKindInfo* info = EventKinds::find(event.kind);
+    if (!info || !info->coolDown) return Verdict::paced;
+
+    const bool stamped = event.sentAt.has_value();
+    const double at =
+        stamped ? double(event.sentAt->toMSecsSinceEpoch()) / 1000 : RunLoop::uptime();
+    const auto found = paces_.constFind(*info->coolDown);
+    // A stamp and an arrival are on different clocks: the first of either kind keeps its pace.
+    if (found != paces_.constEnd() && found->stamped == stamped &&
+        at - found->last < info->coolDownSeconds - kStampSlack) {
+        return Verdict::flood;
+    }
+    paces_.insert(*info->coolDown, Pace{.last = at, .stamped = stamped});
+    return Verdict::paced;
+}
+
 void ArrivalGate::arrive(const CloudEvent& event) {
-    const double now = RunLoop::uptime();
+    pass(event, judge(event));
+}
+
+void ArrivalGate::pass(const CloudEvent& event, Verdict verdict) {
     if (comesInRuns && comesInRuns(event.kind)) {
+        const double now = RunLoop::uptime();
         const bool opens = !runs_.contains(event.kind);
         Run& run = runs_[event.kind];
         if (opens) run.first = now;
@@ -18,36 +40,11 @@ void ArrivalGate::arrive(const CloudEvent& event) {
         if (opens) scheduleRunCheck(event.kind);
         return;
     }
-    const EventKindInfo* info = EventKinds::find(event.kind);
-    if (!info || !info->coolDown) {
-        if (play) play(event);
-        return;
+    if (verdict == Verdict::flood) {
+        if (keep) keep(event);
+    } else if (play) {
+        play(event);
     }
-
-    const QString key = *info->coolDown;
-    Gate& gate = gates_[key];
-    if (gate.waiting) {
-        gate.waiting = event;  // the newest stands for the ones already waiting
-        return;
-    }
-    if (!gate.last || now - *gate.last >= info->coolDownSeconds) {
-        gate.last = now;
-        if (play) play(event);
-        return;
-    }
-    gate.waiting = event;
-    std::weak_ptr<bool> alive = alive_;
-    wait(*gate.last + info->coolDownSeconds - now, [this, alive, key] {
-        if (alive.lock()) open(key);
-    });
-}
-
-void ArrivalGate::open(const QString& key) {
-    Gate& gate = gates_[key];
-    if (!gate.waiting) return;
-    gate.last = RunLoop::uptime();
-    const CloudEvent event = *std::exchange(gate.waiting, std::nullopt);
-    if (play) play(event);
 }
 
 double ArrivalGate::Run::closes() const {
@@ -71,6 +68,5 @@ void ArrivalGate::scheduleRunCheck(const QString& kind) {
 int ArrivalGate::waiting() const {
     int count = 0;
     for (const Run& run : runs_) count += int(run.events.size());
-    for (const Gate& gate : gates_) count += gate.waiting ? 1 : 0;
     return count;
 }

@@ -10,25 +10,35 @@
 #include <memory>
 #include <optional>
 
-// Paces the partner's events as they arrive, so that a partner sending
-// faster than its own program allows cannot bury this screen. A kind with a
-// send gate plays at most once per the gate's length: what comes meanwhile
-// waits for the gate to open, the newest of a kind standing for all that
-// came (the sender's program would have refused the others). Events of a
-// kind that comes in runs (the shared list's entries) arriving together are
-// handed over as one run, once the partner has paused or the run has
-// gathered for long enough. Other kinds pass at once.
+// Judges the partner's events by the partner's own pace, never by when they
+// reach this computer: a catch-up after a closed lid or an outage brings
+// rows bunched, yet each was sent at its own time. A row keeps its pace when
+// it was stamped by the server at least its kind's send gate after the last
+// one that kept it; it plays. A row sent faster than any program of ours
+// could is a flood: what it carries is kept without its scene (the note,
+// the gift, the clip) and a row that carries nothing is dropped, its scene
+// already playing. Events without a server stamp (the partner simulator's)
+// are judged by their arrival. Kinds that come in runs (the shared list's
+// entries) are handed over as one run once the partner has paused or the run
+// has gathered for long enough. Other kinds pass at once.
 class ArrivalGate {
   public:
     // A run closes this long after its last event...
     static constexpr double kRunPause = 2;
     // ...or this long after its first, while they keep coming.
     static constexpr double kRunLongest = 10;
+    // The server stamps a row as it is written, a moment after the sender's
+    // gate let it through, so two paced rows may stand this much closer.
+    static constexpr double kStampSlack = 1;
+
+    enum class Verdict { paced, flood };
 
     // Whether events of a kind (its wire name) come in runs; none, no kind does.
     std::function<bool(const QString& kind)> comesInRuns;
-    // Told every event that plays now, in the order they are let through.
+    // Told every event that keeps its pace, in the order they are let through.
     std::function<void(const CloudEvent&)> play;
+    // Told every event of a flood: keeps what it carries without its scene.
+    std::function<void(const CloudEvent&)> keep;
     // Told every closed run, of one kind, in arrival order.
     std::function<void(const QList<CloudEvent>&)> playRun;
 
@@ -36,25 +46,29 @@ class ArrivalGate {
     ArrivalGate(const ArrivalGate&) = delete;
     ArrivalGate& operator=(const ArrivalGate&) = delete;
 
+    // Judges an event and passes it on.
     void arrive(const CloudEvent& event);
+    // Judges an event once, as it arrives; an event held back and replayed
+    // later passes with the verdict it was given then.
+    Verdict judge(const CloudEvent& event);
+    void pass(const CloudEvent& event, Verdict verdict);
 
-    // Events kept back now: one per closed gate, and those of the open runs.
+    // Events kept back now: those of the open runs.
     int waiting() const;
 
   private:
-    struct Gate {
-        std::optional<double> last;  // uptime of the last one let through
-        std::optional<CloudEvent> waiting;
+    struct Pace {
+        double last = 0;  // when the last paced one was sent, on `stamped`'s clock
+        bool stamped = false;
     };
     struct Run {
         QList<CloudEvent> events;
         double first = 0, last = 0;  // uptimes
         double closes() const;
     };
-    void open(const QString& key);
     void scheduleRunCheck(const QString& kind);
 
-    QHash<QString, Gate> gates_;  // by send gate key
+    QHash<QString, Pace> paces_;  // by send gate key
     QHash<QString, Run> runs_;    // by kind, while open
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

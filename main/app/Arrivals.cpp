@@ -58,7 +58,7 @@ QString heldBackFile() {
     return Storage::file("held-back");
 }
 
-void storeHeldBack(const QList<CloudEvent>& events) {
+void storeHeldBack(const QList<CloudEvent>& events, const QSet<qint64>& floods) {
     if (events.isEmpty()) {
         DataFile::remove(heldBackFile());
         return;
@@ -67,12 +67,19 @@ void storeHeldBack(const QList<CloudEvent>& events) {
     for (const CloudEvent& e : events) {
         QJsonObject o{{"id", e.id}, {"kind", e.kind}, {"payload", e.payload.toJson()}};
         if (e.photoPath) o["photoPath"] = *e.photoPath;
+        if (e.sentAt) o["sentAt"] = e.sentAt->toString(Qt::ISODateWithMs);
+        if (floods.contains(e.id)) o["flood"] = true;
         array.append(o);
     }
     DataFile::writeSoon(heldBackFile(), Json::serialize(array));
 }
 
-QList<CloudEvent> loadHeldBack() {
+struct HeldBack {
+    QList<CloudEvent> events;
+    QSet<qint64> floods;
+};
+
+HeldBack loadHeldBack() {
     const auto text = DataFile::read(heldBackFile());
     if (!text) return {};
     const auto json = Json::parse(*text);
@@ -81,7 +88,7 @@ QList<CloudEvent> loadHeldBack() {
         DataFile::keepAside(heldBackFile());
         return {};
     }
-    QList<CloudEvent> events;
+    HeldBack held;
     for (const QJsonValue& v : json->toArray()) {
         const QJsonObject o = v.toObject();
         if (!o.value("kind").isString()) continue;
@@ -90,9 +97,15 @@ QList<CloudEvent> loadHeldBack() {
             .kind = o.value("kind").toString(),
             .payload = CloudPayload::fromJson(o.value("payload")).value_or(CloudPayload{})};
         if (o.value("photoPath").isString()) e.photoPath = o.value("photoPath").toString();
-        events.append(e);
+        if (o.value("sentAt").isString()) {
+            const QDateTime at =
+                QDateTime::fromString(o.value("sentAt").toString(), Qt::ISODateWithMs);
+            if (at.isValid()) e.sentAt = at;
+        }
+        if (o.value("flood").toBool()) held.floods.insert(e.id);
+        held.events.append(e);
     }
-    return events;
+    return held;
 }
 
 // Due partner notes become sealed letters while any of these holds.
@@ -107,6 +120,7 @@ Arrivals::Arrivals(SceneDirector& director, QObject* parent)
     : QObject(parent), director_(director) {
     arrivalGate_.play = [this](const CloudEvent& event) { play(event); };
     arrivalGate_.playRun = [this](const QList<CloudEvent>& run) { playRun(run); };
+    arrivalGate_.keep = [this](const CloudEvent& event) { keep(event); };
     arrivalGate_.comesInRuns = [this](const QString& kind) { return receivers_.comesInRuns(kind); };
     // Each feature registers the kinds it plays.
     registerMomentKinds(receivers_, director_, fetchAttachment);
@@ -122,7 +136,9 @@ Arrivals::~Arrivals() {
 
 void Arrivals::start() {
     // What waited when the program last quit goes first, at the first tick.
-    deferred_ = loadHeldBack() + deferred_;
+    HeldBack held = loadHeldBack();
+    deferred_ = held.events + deferred_;
+    deferredFloods_.unite(held.floods);
     QPointer<Arrivals> self(this);
     // Also fires while a menu is open: the timer lives on the main run loop.
     housekeepingTimer_.start(kHousekeepingSeconds, [self] {
@@ -163,12 +179,20 @@ bool Arrivals::arrivalsHeld() {
 }
 
 void Arrivals::receive(const CloudEvent& event) {
-    // A playful event never overtakes those still waiting from a hold that
-    // has just ended: it joins them and they are replayed together, in order.
-    if (EventKinds::heldBack(event.kind) && (!deferred_.isEmpty() || arrivalsHeldLately())) {
-        deferred_.append(event);
-        storeDeferredSoon();
-        return;
+    if (EventKinds::heldBack(event.kind)) {
+        const bool held = arrivalsHeldLately();
+        // A playful event never overtakes those still waiting from a hold
+        // that has just ended, nor waits for the tick behind them: they are
+        // replayed now, and it follows.
+        if (!held) replayHeldBack();
+        if (held) {
+            if (arrivalGate_.judge(event) == ArrivalGate::Verdict::flood) {
+                deferredFloods_.insert(event.id);
+            }
+            deferred_.append(event);
+            storeDeferredSoon();
+            return;
+        }
     }
     // A kind that comes in runs is taken in at once; only what plays it waits.
     const KindReceivers::Receiver* receiver = receivers_.find(event.kind);
@@ -207,7 +231,18 @@ void Arrivals::storeDeferredSoon() {
 
 void Arrivals::storeDeferredNow() {
     deferredStoreDue_ = false;
-    storeHeldBack(deferred_);
+    storeHeldBack(deferred_, deferredFloods_);
+}
+
+void Arrivals::replayHeldBack() {
+    if (deferred_.isEmpty()) return;
+    const QList<CloudEvent> waiting = std::exchange(deferred_, {});
+    const QSet<qint64> floods = std::exchange(deferredFloods_, {});
+    storeDeferredNow();
+    for (const CloudEvent& event : waiting) {
+        arrivalGate_.pass(event, floods.contains(event.id) ? ArrivalGate::Verdict::flood
+                                                           : ArrivalGate::Verdict::paced);
+    }
 }
 
 void Arrivals::playRun(const QList<CloudEvent>& run) {
@@ -217,11 +252,7 @@ void Arrivals::playRun(const QList<CloudEvent>& run) {
 }
 
 void Arrivals::housekeeping() {
-    if (!deferred_.isEmpty() && !arrivalsHeld()) {
-        const QList<CloudEvent> waiting = std::exchange(deferred_, {});
-        storeDeferredNow();
-        for (const CloudEvent& event : waiting) arrivalGate_.arrive(event);
-    }
+    if (!arrivalsHeld()) replayHeldBack();
     // Whether arrivals are held scans every process's open files: asked only
     // on the meeting day, not on every tick of an idle program.
     CountdownStore& countdown = CountdownStore::shared();
@@ -234,6 +265,11 @@ void Arrivals::housekeeping() {
 void Arrivals::play(const CloudEvent& event) {
     const KindReceivers::Receiver* receiver = receivers_.find(event.kind);
     if (receiver && receiver->play) receiver->play(event);
+}
+
+void Arrivals::keep(const CloudEvent& event) {
+    const KindReceivers::Receiver* receiver = receivers_.find(event.kind);
+    if (receiver && receiver->keep) receiver->keep(event);
 }
 
 PartnerActions Arrivals::partnerActions() {

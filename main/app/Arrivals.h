@@ -12,6 +12,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QSet>
 
 #include <optional>
 
@@ -36,17 +37,18 @@ class Arrivals : public QObject {
     // becomes of a due one.
     void takeDeliveries(ReminderStore& store);
 
-    // An event from the partner: the playful kinds wait while arrivals are
-    // held (and behind those already waiting); everything then passes the
-    // arrival gate, which paces each kind as the partner's send gate would.
+    // An event from the partner: the arrival gate judges it by the
+    // partner's pace as it arrives; the playful kinds then wait while
+    // arrivals are held, and pass with that verdict when they are replayed:
+    // at the next tick, or as soon as a playful event finds the hold over.
     void receive(const CloudEvent& event);
     // Turns one event into a scene or a stored item: the receiver its kind's
     // feature registered.
     void play(const CloudEvent& event);
     // The kinds with a registered receiver.
     QList<EventKind> playedKinds() const { return receivers_.kinds(); }
-    // The 30 s tick: replays the held-back events once nothing holds them,
-    // then the meeting-day celebration.
+    // The 30 s tick: replays the held-back events once nothing holds them
+    // (they are not judged again), then the meeting-day celebration.
     void housekeeping();
     // Held-back events, oldest first; kept on disk until they are replayed.
     const QList<CloudEvent>& deferred() const { return deferred_; }
@@ -66,6 +68,8 @@ class Arrivals : public QObject {
     ArrivalGate arrivalGate_;
     // The events held back while the user is snoozed or busy.
     QList<CloudEvent> deferred_;
+    // Those of them the gate found a flood as they arrived, by event id.
+    QSet<qint64> deferredFloods_;
     bool deferredStoreDue_ = false;
     std::optional<double> shieldAskedAt_;
     bool shieldAnswer_ = false;
@@ -77,6 +81,10 @@ class Arrivals : public QObject {
     bool arrivalsHeldLately();
     // A run of events the gate gathered (of a kind that comes in runs).
     void playRun(const QList<CloudEvent>& run);
+    // What an event of a flood carries, kept without its scene.
+    void keep(const CloudEvent& event);
+    // The held-back events, in their order, with the verdicts they were given.
+    void replayHeldBack();
     // Writes the held-back events once per turn of the run loop, however many came.
     void storeDeferredSoon();
     void storeDeferredNow();

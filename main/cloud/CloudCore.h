@@ -167,6 +167,8 @@ struct CloudEvent {
     QString kind;
     CloudPayload payload{};
     std::optional<QString> photoPath{};
+    // When the server wrote the row: the sender's pace, whenever it arrives here.
+    std::optional<QDateTime> sentAt{};
 
     bool operator==(const CloudEvent&) const = default;
 };

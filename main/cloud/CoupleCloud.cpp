@@ -360,10 +360,10 @@ void CoupleCloud::saveQueue() {
 Task<void> CoupleCloud::catchUp() {
     if (!isPaired() || !coupleID_) co_return;
     const std::optional<int> mark = channel_.joinMark();
-    const auto rows =
-        co_await jsonRows("GET", "/rest/v1/events?couple_id=eq." + percentEncoded(*coupleID_) +
-                                     "&id=gt." + QString::number(lastEventID()) +
-                                     "&order=id.asc&select=id,sender,kind,payload,photo_path");
+    const auto rows = co_await jsonRows(
+        "GET", "/rest/v1/events?couple_id=eq." + percentEncoded(*coupleID_) + "&id=gt." +
+                   QString::number(lastEventID()) +
+                   "&order=id.asc&select=id,sender,kind,payload,photo_path,created_at");
     if (!rows) co_return;
     for (const QJsonObject& row : *rows) handle(row);
     channel_.caughtUp(mark);
@@ -492,6 +492,9 @@ void CoupleCloud::handle(const QJsonObject& row) {
     if (kind == EventKinds::wire(EventKind::character)) syncPartnerCharacter(true);
 
     CloudEvent event{.id = id, .kind = kind.toString(), .payload = payload};
+    if (const QJsonValue at = row.value("created_at"); at.isString()) {
+        event.sentAt = parseDate(at.toString());
+    }
     const QJsonValue path = row.value("photo_path");
     if (path.isString() && ownAttachment(path.toString())) event.photoPath = path.toString();
     if (onEvent) onEvent(event);

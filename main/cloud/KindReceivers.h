@@ -24,6 +24,9 @@ class KindReceivers {
         std::function<std::optional<CloudEvent>(const CloudEvent&)> arrive{};
         // Plays a run of them once the gate has closed it, in arrival order.
         std::function<void(const QList<CloudEvent>&)> playRun{};
+        // Keeps what an event of a flood carries, without its scene; none
+        // for a kind that carries nothing (its flood is dropped).
+        std::function<void(const CloudEvent&)> keep{};
     };
 
     // A kind has one receiver: a later registration replaces the earlier.

@@ -3,6 +3,8 @@
 #include "cloud/CoupleCloud.h"
 #include "cloud/SharedDrawer.h"
 #include "cloud/StampBook.h"
+#include "moments/GiftTray.h"
+#include "moments/JourneyBar.h"
 #include "moments/JourneyScene.h"
 #include "moments/OnMyWay.h"
 #include "moments/ReceivedClipScene.h"
@@ -123,7 +125,8 @@ Task<void> receiveVoice(MomentKinds::Fetch fetch, QString path, double seconds) 
 }
 
 // A surprise whose photo cannot be fetched now keeps the photo's path, so
-// that opening the gift (also after it was parked) fetches it again.
+// that opening the gift (also after it was parked) fetches it again. Without
+// a director the gift goes straight to the shelf: it came in a flood.
 Task<void> receiveSurprise(MomentKinds::Fetch fetch, SceneDirector* director,
                            std::weak_ptr<bool> directorAlive, Surprise surprise,
                            std::optional<QString> photoPath) {
@@ -138,9 +141,47 @@ Task<void> receiveSurprise(MomentKinds::Fetch fetch, SceneDirector* director,
     }
     CloudTest::log(
         QString("CLOUD PHOTO bytes %1").arg(surprise.photo ? surprise.photo->size() : 0));
+    const auto park = [surprise] { GiftTray::shared().add(surprise, true); };
+    if (!director) {
+        park();
+        co_return;
+    }
     if (!directorAlive.lock()) co_return;
-    director->enqueue(0, std::nullopt,
-                      [surprise] { return std::make_shared<SurpriseScene>(surprise); });
+    director->enqueue(
+        0, std::nullopt, [surprise] { return std::make_shared<SurpriseScene>(surprise); },
+        SceneDirector::Arrival{.keep = park,
+                               .age = double(surprise.date.msecsTo(RunLoop::now())) / 1000});
+}
+
+// When the partner sent it; a partner simulator's event, now.
+QDateTime sentAt(const CloudEvent& event) {
+    return event.sentAt.value_or(RunLoop::now());
+}
+
+// A moment as the stage queues it: when it was sent, and what keeps it
+// when it comes too late for its scene.
+SceneDirector::Arrival arrival(const CloudEvent& event, std::function<void()> keep = {}) {
+    return {.keep = std::move(keep), .age = double(sentAt(event).msecsTo(RunLoop::now())) / 1000};
+}
+
+Surprise receivedSurprise(const CloudEvent& event) {
+    return Surprise{
+        .text = event.payload.text, .lines = event.payload.lines, .date = sentAt(event)};
+}
+
+// A trip that comes too late or too fast for its scene: the bar shows it,
+// and a note it carries waits as a letter instead of passing in a toast.
+void keepJourney(double minutes, const QString& note) {
+    const JourneyScene trip(minutes, note);
+    JourneyBar::shared().start(trip.eta());
+    if (note.isEmpty()) return;
+    ReminderStore::shared().add(Reminder{
+        .kind = Reminder::Kind::partner, .text = trip.announcement(), .due = RunLoop::now()});
+}
+
+// The knock's note sealed on the tray, as when nobody clicks the envelope.
+void sealKnockedNote(const QString& note, const QDateTime& sent) {
+    if (!note.isEmpty()) KnockedNote::handOff(note, sent, std::nullopt);
 }
 
 }  // namespace
@@ -161,47 +202,103 @@ void registerMomentKinds(KindReceivers& receivers, SceneDirector& director,
                          MomentKinds::Fetch fetch) {
     using K = EventKind;
     SceneDirector* stage = &director;
+    // A moment that carries nothing is not played when it comes too late.
     for (const auto& [kind, scene] : directScenes()) {
-        receivers.add(kind, [stage, scene](const CloudEvent&) {
+        receivers.add(kind, [stage, scene](const CloudEvent& event) {
             emit NotificationHub::shared().vendrixArrived();
-            stage->play(scene, 0);
+            stage->play(scene, 0, arrival(event));
         });
     }
-    receivers.add(K::knock, [stage](const CloudEvent& event) {
-        // The scene keeps the note: opened on a click, else sealed after 10 s.
-        const QString note = event.payload.text.value_or(QString()).trimmed();
-        // A note is on disk from here until the scene hands it off.
-        const KnockScene::HandOff handOff =
-            note.isEmpty() ? KnockScene::HandOff(KnockedNote::handOff) : KnockedNote::kept(note);
-        stage->enqueue(
-            0, note.isEmpty() ? std::optional<QString>(EventKinds::wire(K::knock)) : std::nullopt,
-            [note, handOff] { return std::make_shared<KnockScene>(note, handOff); });
-    });
-    receivers.add(K::onMyWay, [stage](const CloudEvent& event) {
-        const CloudPayload& p = event.payload;
-        stage->enqueue(0, EventKinds::wire(K::onMyWay),
-                       [minutes = JourneyScene::receivedMinutes(p.minutes),
-                        note = p.text.value_or(QString())] {
-                           return std::make_shared<JourneyScene>(minutes, note);
-                       });
-    });
-    receivers.add(K::clip, [stage](const CloudEvent& event) {
-        const SharedItem item{.sent = false, .text = event.payload.text, .date = RunLoop::now()};
-        SharedDrawer::shared().add(item);
-        // Every clip lands in the drawer; a scene waiting already shows one of them.
-        stage->enqueue(0, EventKinds::wire(K::clip),
-                       [item] { return std::make_shared<ReceivedClipScene>(item); });
-    });
+    receivers.add(
+        K::knock,
+        KindReceivers::Receiver{
+            .play =
+                [stage](const CloudEvent& event) {
+                    // The scene keeps the note: opened on a click, else sealed after 10 s.
+                    const QString note = event.payload.text.value_or(QString()).trimmed();
+                    if (note.isEmpty()) {
+                        stage->enqueue(
+                            0, EventKinds::wire(K::knock),
+                            [] {
+                                return std::make_shared<KnockScene>(QString(),
+                                                                    KnockedNote::handOff);
+                            },
+                            arrival(event));
+                        return;
+                    }
+                    // A note is on disk from here until the scene hands it off, dated
+                    // when it was sent: a catch-up's notes stay in their order.
+                    const QDateTime sent = sentAt(event);
+                    const KnockScene::HandOff handOff = [kept = KnockedNote::kept(note), sent](
+                                                            const QString& text, const QDateTime&,
+                                                            std::optional<QPointF> openedFrom) {
+                        kept(text, sent, openedFrom);
+                    };
+                    stage->enqueue(
+                        0, std::nullopt,
+                        [note, handOff] { return std::make_shared<KnockScene>(note, handOff); },
+                        arrival(event, [note, handOff] { handOff(note, {}, std::nullopt); }));
+                },
+            .keep =
+                [](const CloudEvent& event) {
+                    sealKnockedNote(event.payload.text.value_or(QString()).trimmed(),
+                                    sentAt(event));
+                }});
+    receivers.add(
+        K::onMyWay,
+        KindReceivers::Receiver{
+            .play =
+                [stage](const CloudEvent& event) {
+                    const double minutes = JourneyScene::receivedMinutes(event.payload.minutes);
+                    const QString note = event.payload.text.value_or(QString());
+                    // Only a trip without a note stands for the one already waiting.
+                    stage->enqueue(
+                        0,
+                        note.isEmpty() ? std::optional<QString>(EventKinds::wire(K::onMyWay))
+                                       : std::nullopt,
+                        [minutes, note] { return std::make_shared<JourneyScene>(minutes, note); },
+                        arrival(event, [minutes, note] { keepJourney(minutes, note); }));
+                },
+            .keep =
+                [](const CloudEvent& event) {
+                    keepJourney(JourneyScene::receivedMinutes(event.payload.minutes),
+                                event.payload.text.value_or(QString()));
+                }});
+    receivers.add(
+        K::clip,
+        KindReceivers::Receiver{
+            .play =
+                [stage](const CloudEvent& event) {
+                    const SharedItem item{
+                        .sent = false, .text = event.payload.text, .date = RunLoop::now()};
+                    SharedDrawer::shared().add(item);
+                    // Every clip lands in the drawer and gets its card.
+                    stage->enqueue(
+                        0, std::nullopt,
+                        [item] { return std::make_shared<ReceivedClipScene>(item); },
+                        arrival(event));
+                },
+            .keep =
+                [](const CloudEvent& event) {
+                    SharedDrawer::shared().add(SharedItem{
+                        .sent = false, .text = event.payload.text, .date = RunLoop::now()});
+                }});
     receivers.add(K::voice, [fetch](const CloudEvent& event) {
         if (!event.photoPath) return;
         receiveVoice(fetch, *event.photoPath, VoiceFiles::receivedSeconds(event.payload.seconds));
     });
-    receivers.add(K::surprise, [fetch, stage](const CloudEvent& event) {
-        const CloudPayload& p = event.payload;
-        receiveSurprise(fetch, stage, stage->lifetime(),
-                        Surprise{.text = p.text, .lines = p.lines, .date = RunLoop::now()},
-                        event.photoPath);
-    });
+    receivers.add(
+        K::surprise,
+        KindReceivers::Receiver{.play =
+                                    [fetch, stage](const CloudEvent& event) {
+                                        receiveSurprise(fetch, stage, stage->lifetime(),
+                                                        receivedSurprise(event), event.photoPath);
+                                    },
+                                .keep =
+                                    [fetch](const CloudEvent& event) {
+                                        receiveSurprise(fetch, nullptr, {}, receivedSurprise(event),
+                                                        event.photoPath);
+                                    }});
 }
 
 void registerMomentSenders(KindSenders& senders) {

@@ -34,6 +34,10 @@ class ReceivedClipScene : public StageScene,
     explicit ReceivedClipScene(SharedItem item);
     ~ReceivedClipScene() override;
     void play(std::function<void()> done) override;
+    // The text is in the drawer already: the card goes.
+    void hurry() override {
+        if (card_) close();
+    }
 
     const SharedItem& item() const { return item_; }
     StageWindow* card() const { return card_.get(); }

@@ -17,6 +17,8 @@ class SurpriseScene : public PuppetScene, public std::enable_shared_from_this<Su
     explicit SurpriseScene(Surprise surprise);
     ~SurpriseScene() override;
     void play(std::function<void()> done) override;
+    // Parks the gift on the shelf at once.
+    void hurry() override { park(); }
 
     const Surprise& surprise() const { return surprise_; }
     bool opened() const { return opened_; }

@@ -110,15 +110,29 @@ void NoteDeliveryScene::playFull(QPointF target, const Screen& screen, std::func
     });
 }
 
+void NoteDeliveryScene::hurry() {
+    hurried_ = true;
+    if (!reading_ || !finish_ || !*finish_) return;
+    *standing_ = reading_;
+    std::exchange(*finish_, nullptr)();
+}
+
 void NoteDeliveryScene::handOff(const std::shared_ptr<NoteCardView>& card, QPointF target,
                                 const Screen& screen, std::function<void()> done) {
     const QPointF centre = target + screen.frame.topLeft();
     const std::weak_ptr<NoteDeliveryScene> weak = weak_from_this();
-    reading_ = ReadingCard::make(reminder_, centre, screen, [weak, done = std::move(done)] {
+    auto finish = std::make_shared<std::function<void()>>(std::move(done));
+    auto standing = std::make_shared<std::shared_ptr<ReadingCard>>();
+    finish_ = finish;
+    standing_ = standing;
+    reading_ = ReadingCard::make(reminder_, centre, screen, [weak, finish, standing] {
         if (auto self = weak.lock()) self->reading_.reset();
-        if (done) done();
+        // A card left standing by a hurried scene lets itself go on a later turn.
+        if (*standing) wait(0, [card = std::exchange(*standing, nullptr)] {});
+        if (*finish) std::exchange(*finish, nullptr)();
     });
     reading_->start();
+    if (hurried_) hurry();
     // The reading card draws the same card at the same place in its own window.
     card->layer()->removeFromSuperlayer();
     sceneStep(weak, kOverlayAfterHandOff, [](NoteDeliveryScene& s) {

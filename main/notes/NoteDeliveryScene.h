@@ -20,7 +20,8 @@ class Puppet;
 // quick, the card shoots out of the menu-bar heart; full, the character
 // rises from the bottom edge with an envelope that flies up and opens. The
 // scene completes only when the reading card finishes, so later scenes wait
-// while the user reads. Create it with std::make_shared.
+// while the user reads; hurried by a newer moment, it completes once the card
+// is up and leaves the card standing on its own. Create it with std::make_shared.
 class NoteDeliveryScene : public StageScene,
                           public std::enable_shared_from_this<NoteDeliveryScene> {
   public:
@@ -31,6 +32,7 @@ class NoteDeliveryScene : public StageScene,
     explicit NoteDeliveryScene(Reminder reminder);
     ~NoteDeliveryScene() override;
     void play(std::function<void()> done) override;
+    void hurry() override;
 
     const Reminder& reminder() const { return reminder_; }
     // The style the delivery policy chose when the scene started playing.
@@ -50,4 +52,9 @@ class NoteDeliveryScene : public StageScene,
     std::shared_ptr<StageWindow> overlay_;
     std::shared_ptr<ReadingCard> reading_;
     std::unique_ptr<Puppet> puppet_;
+    // The director's `done`, called once: by the card's finish or by a hurry.
+    std::shared_ptr<std::function<void()>> finish_;
+    // Holds the card once the scene has let it stand on its own.
+    std::shared_ptr<std::shared_ptr<ReadingCard>> standing_;
+    bool hurried_ = false;
 };

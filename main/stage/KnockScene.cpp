@@ -79,6 +79,11 @@ void KnockScene::play(std::function<void()> done) {
     sceneStep(self, 2.0, [screen](KnockScene& s) {
         // A click during the knocks has opened the note already.
         if (!s.win_ || s.opened_) return;
+        if (s.hurried_) {
+            s.seal();
+            return;
+        }
+        s.envelopeOut_ = true;
         s.puppet_->setPose(Pose::envelope);
         const LayerPtr& holder = s.puppet_->holder();
         const double w = s.win_->frame().width();
@@ -92,6 +97,11 @@ void KnockScene::play(std::function<void()> done) {
                     QPointF(frame.center().x(), frame.y() + kRisen * sh + sh + 12), screen);
     });
     sceneStep(self, kSealAfter, [](KnockScene& s) { s.seal(); });
+}
+
+void KnockScene::hurry() {
+    hurried_ = true;
+    if (envelopeOut_) seal();
 }
 
 void KnockScene::click() {

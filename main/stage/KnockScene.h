@@ -28,6 +28,8 @@ class KnockScene : public PuppetScene, public std::enable_shared_from_this<Knock
     explicit KnockScene(const QString& note = {}, HandOff handOff = {});
     ~KnockScene() override;
     void play(std::function<void()> done) override;
+    // Seals the note as soon as the envelope is out.
+    void hurry() override;
 
     const QString& note() const { return note_; }
     bool opened() const { return opened_; }
@@ -40,6 +42,8 @@ class KnockScene : public PuppetScene, public std::enable_shared_from_this<Knock
 
     QString note_;
     bool opened_ = false;
+    bool hurried_ = false;
+    bool envelopeOut_ = false;
     HandOff handOff_;
     std::optional<QDateTime> heldSince_;
 };

@@ -4,6 +4,7 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <typeinfo>
 
@@ -32,17 +33,24 @@ QString typeName(const StageScene& scene) {
 
 }  // namespace
 
-void SceneDirector::play(SceneKind kind, double after) {
-    enqueue(after, SceneKinds::rawValue(kind), [kind] { return SceneKinds::make(kind); });
+void SceneDirector::play(SceneKind kind, double after, std::optional<Arrival> arrival) {
+    enqueue(
+        after, SceneKinds::rawValue(kind), [kind] { return SceneKinds::make(kind); },
+        std::move(arrival));
 }
 
-void SceneDirector::enqueue(double after, std::optional<QString> key, Factory make) {
+void SceneDirector::enqueue(double after, std::optional<QString> key, Factory make,
+                            std::optional<Arrival> arrival) {
     if (key) {
         for (const Request& r : queue_) {
             if (r.key == key) return;
         }
     }
-    queue_.push_back({std::move(key), std::move(make)});
+    const bool isArrival = arrival.has_value();
+    // Only differences count: a clock set apart from the server's moves every arrival alike.
+    const double sentAt = RunLoop::uptime() - (arrival ? arrival->age : 0.0);
+    queue_.push_back({std::move(key), std::move(make), std::move(arrival), sentAt});
+    if (isArrival) hurrySoon();
     pump(after);
 }
 
@@ -53,14 +61,48 @@ void SceneDirector::playAll(double after) {
     pump(after);
 }
 
+std::optional<SceneDirector::Factory> SceneDirector::takeNext() {
+    const double now = RunLoop::uptime();
+    while (!queue_.empty()) {
+        Request r = std::move(queue_.front());
+        queue_.pop_front();
+        // Late: behind it waits a moment sent after it (not in the same
+        // burst), or one of its own burst once it has waited long enough.
+        const bool late =
+            r.arrival && std::any_of(queue_.begin(), queue_.end(), [&](const Request& q) {
+                return q.arrival &&
+                       (q.sentAt - r.sentAt > kBurstSeconds || now - r.sentAt > kLateSeconds);
+            });
+        if (!late) return std::move(r.make);
+        if (r.arrival->keep) r.arrival->keep();
+    }
+    return std::nullopt;
+}
+
 void SceneDirector::pump(double after) {
-    if (busy_ || queue_.empty()) return;
-    busy_ = true;
-    Factory make = std::move(queue_.front().make);
-    queue_.pop_front();
+    // A keeper may queue something itself; the loop takes that in too.
+    while (!busy_ && !queue_.empty()) {
+        busy_ = true;
+        std::optional<Factory> make = takeNext();
+        if (!make) {
+            busy_ = false;
+            continue;
+        }
+        std::weak_ptr<bool> alive = alive_;
+        wait(after, [this, alive, make = std::move(*make)] {
+            if (alive.lock()) start(make);
+        });
+    }
+}
+
+void SceneDirector::hurrySoon() {
+    if (!current_ || hurried_) return;
     std::weak_ptr<bool> alive = alive_;
-    wait(after, [this, alive, make = std::move(make)] {
-        if (alive.lock()) start(make);
+    std::weak_ptr<StageScene> scene = current_;
+    wait(std::max(0.0, startedAt_ + kSeenSeconds - RunLoop::uptime()), [this, alive, scene] {
+        if (!alive.lock() || hurried_ || !current_ || current_ != scene.lock()) return;
+        hurried_ = true;
+        current_->hurry();
     });
 }
 
@@ -71,6 +113,8 @@ std::function<void(const QString&)>& SceneDirector::startHook() {
 
 void SceneDirector::start(Factory make) {
     current_ = make();
+    startedAt_ = RunLoop::uptime();
+    hurried_ = false;
     if (startHook()) startHook()(typeName(*current_));
     auto finished = std::make_shared<bool>(false);
     std::weak_ptr<bool> alive = alive_;
@@ -82,10 +126,19 @@ void SceneDirector::start(Factory make) {
         busy_ = false;
         if (queue_.empty()) return;
         busy_ = true;
-        Factory next = std::move(queue_.front().make);
-        queue_.pop_front();
-        wait(kGapSeconds, [this, alive, next = std::move(next)] {
+        std::optional<Factory> next = takeNext();
+        busy_ = false;
+        if (!next) {
+            pump(0);  // what a keeper queued meanwhile
+            return;
+        }
+        busy_ = true;
+        wait(kGapSeconds, [this, alive, next = std::move(*next)] {
             if (alive.lock()) start(next);
         });
     });
+    if (std::any_of(queue_.begin(), queue_.end(),
+                    [](const Request& q) { return q.arrival.has_value(); })) {
+        hurrySoon();
+    }
 }

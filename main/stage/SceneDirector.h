@@ -10,14 +10,35 @@
 
 // Plays queued scenes one at a time: the first request waits for its own
 // delay, every later one starts 0.9 s after the previous scene finished.
+//
+// The partner's moments are queued as arrivals: with when they were sent
+// and what becomes of them if they come too late. A catch-up or a burst
+// must not hold a moment sent now behind a minute of old scenes: an arrival
+// is not played when one sent after it waits behind it, nor, once it has
+// waited longer than kLateSeconds, when others of its burst do; its keeper
+// runs instead (the note sealed, the gift parked). And the scene playing is
+// hurried along once it has been seen for kSeenSeconds.
 class SceneDirector {
   public:
     using Factory = std::function<std::shared_ptr<StageScene>()>;
+    struct Arrival {
+        // Keeps what the moment carries without its scene; empty for a
+        // moment that carries nothing (a heart), which is then not played.
+        std::function<void()> keep{};
+        // How long ago it was sent.
+        double age = 0;
+    };
     static constexpr double kGapSeconds = 0.9;
+    static constexpr double kLateSeconds = 2;
+    // Arrivals sent this close together came in one burst.
+    static constexpr double kBurstSeconds = 0.5;
+    static constexpr double kSeenSeconds = 2;
 
-    void play(SceneKind kind, double after = 0);
-    // Queues a request; one whose key is already waiting is dropped.
-    void enqueue(double after, std::optional<QString> key, Factory make);
+    void play(SceneKind kind, double after = 0, std::optional<Arrival> arrival = std::nullopt);
+    // Queues a request; one whose key is already waiting is dropped. One that
+    // is no arrival plays whenever its turn comes.
+    void enqueue(double after, std::optional<QString> key, Factory make,
+                 std::optional<Arrival> arrival = std::nullopt);
     void playAll(double after);
 
     bool busy() const { return busy_; }
@@ -34,9 +55,17 @@ class SceneDirector {
     struct Request {
         std::optional<QString> key;
         Factory make;
+        std::optional<Arrival> arrival{};
+        double sentAt = 0;  // uptime, for an arrival; else when it was queued
     };
     void pump(double after);
     void start(Factory make);
+    // The next request to play, after handing the late ones to their keepers.
+    std::optional<Factory> takeNext();
+    void hurrySoon();
+
+    double startedAt_ = 0;  // uptime of the current scene's start
+    bool hurried_ = false;
 
     std::deque<Request> queue_;
     bool busy_ = false;

@@ -56,27 +56,72 @@ QList<double> every(double step, int count, double from = 0) {
 
 }  // namespace
 
-TEST(ArrivalGate, EachGatedKindPlaysOncePerItsSendGateAndTheNewestWaitingStandsForTheRest) {
-    for (const EventKindInfo& info : EventKinds::all()) {
-        if (!info.coolDown) continue;
-        SCOPED_TRACE(info.wire.toStdString());
-        const double gap = info.coolDownSeconds;
+TEST(ArrivalGate, JudgesEachRowByTheSendersPaceNotByWhenItArrives) {
+    const double gap = EventKinds::info(EventKind::knock).coolDownSeconds;
+    const double slack = ArrivalGate::kStampSlack;
+    struct Row {
+        const char* name;
+        QList<std::optional<double>> sent;  // server stamps, seconds; none: unstamped
+        QList<double> at;                   // arrivals here
+        QStringList played, kept;           // texts, in order
+    };
+    auto stamps = [](QList<double> s) {
+        QList<std::optional<double>> out;
+        for (double v : s) out << v;
+        return out;
+    };
+    const QList<std::optional<double>> unstamped{std::nullopt, std::nullopt, std::nullopt};
+    const Row rows[] = {
+        {"paced rows as they are sent",
+         stamps({0, gap + 2, 2 * gap + 4}),
+         {0, gap + 2, 2 * gap + 4},
+         {"1", "2", "3"},
+         {}},
+        {"paced rows bunched by a catch-up",
+         stamps({0, gap + 2, 2 * gap + 4}),
+         {600, 600, 600},
+         {"1", "2", "3"},
+         {}},
+        {"stamps a little closer than the gate",
+         stamps({0, gap - slack, 2 * (gap - slack)}),
+         {1, 1, 1},
+         {"1", "2", "3"},
+         {}},
+        {"a flood keeps its content",
+         stamps({0, 0.5, 1, 1.5}),
+         {0, 0.5, 1, 1.5},
+         {"1"},
+         {"2", "3", "4"}},
+        {"a flood, then the pace again",
+         stamps({0, 1, 2, gap + 1}),
+         {0, 1, 2, gap + 1},
+         {"1", "4"},
+         {"2", "3"}},
+        {"unstamped rows are judged on arrival", unstamped, {0, 1, gap + 1}, {"1", "3"}, {"2"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
         Gate g;
-        // A flood of 50 within the first half of the gate, then one more
-        // after the second opening has passed.
-        g.arrive(info.wire, every(gap / 100, 50));
-        RunLoop::advance(2 * gap + 1);
-        g.arrive(info.wire, {3 * gap});
-        EXPECT_EQ(g.played, (QStringList{QString("%1 1 @ 0").arg(info.wire),
-                                         QString("%1 50 @ %2").arg(info.wire).arg(gap),
-                                         QString("%1 1 @ %2").arg(info.wire).arg(3 * gap)}));
+        QStringList played, kept;
+        g.gate.play = [&](const CloudEvent& e) { played << *e.payload.text; };
+        g.gate.keep = [&](const CloudEvent& e) { kept << *e.payload.text; };
+        const QDateTime epoch = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
+        for (int i = 0; i < row.at.size(); ++i) {
+            RunLoop::advance(g.start + row.at[i] - RunLoop::uptime());
+            CloudEvent e{.kind = "knock", .payload = {.text = QString::number(i + 1)}};
+            if (row.sent[i]) e.sentAt = epoch.addMSecs(qint64(*row.sent[i] * 1000));
+            g.gate.arrive(e);
+        }
+        EXPECT_EQ(played, row.played);
+        EXPECT_EQ(kept, row.kept);
         EXPECT_EQ(g.gate.waiting(), 0);
     }
 }
 
-TEST(ArrivalGate, KindsAreGatedApartAndUngatedKindsPassAtOnce) {
+TEST(ArrivalGate, KindsArePacedApartUngatedKindsPassAndAVerdictHoldsWhenPassedLater) {
     Gate g;
-    const double heart = EventKinds::info(EventKind::heart).coolDownSeconds;
+    QStringList kept;
+    g.gate.keep = [&](const CloudEvent& e) { kept << e.kind; };
     for (double t : every(0.02, 25)) {
         for (EventKind kind : {EventKind::heart, EventKind::knock, EventKind::clip, EventKind::note,
                                EventKind::sync, EventKind::liked}) {
@@ -90,13 +135,18 @@ TEST(ArrivalGate, KindsAreGatedApartAndUngatedKindsPassAtOnce) {
     EXPECT_EQ(count("heart"), 1);
     EXPECT_EQ(count("knock"), 1);
     for (const char* kind : {"clip", "note", "sync", "liked"}) EXPECT_EQ(count(kind), 25) << kind;
-    EXPECT_EQ(g.gate.waiting(), 2);
-    RunLoop::advance(heart);
-    EXPECT_EQ(count("heart"), 2);
-    EXPECT_EQ(count("knock"), 1);
-    RunLoop::advance(EventKinds::info(EventKind::knock).coolDownSeconds);
-    EXPECT_EQ(count("knock"), 2);
+    EXPECT_EQ(kept.count("heart"), 24);
+    EXPECT_EQ(kept.count("knock"), 24);
     EXPECT_EQ(g.gate.waiting(), 0);
+
+    // A held-back event passes later with the verdict it was given on arrival.
+    const CloudEvent heart{.kind = "heart", .payload = {.text = "late"}};
+    const ArrivalGate::Verdict verdict = g.gate.judge(heart);
+    EXPECT_EQ(verdict, ArrivalGate::Verdict::flood);
+    RunLoop::advance(60);
+    g.gate.pass(heart, verdict);
+    EXPECT_EQ(count("heart"), 1);
+    EXPECT_EQ(kept.count("heart"), 25);
 }
 
 TEST(ArrivalGate, ListEntriesArrivingTogetherMakeOneBatch) {

@@ -60,14 +60,21 @@ TEST(Arrivals, HeldBackKindsWaitAndReplayInTheirOrderWhenTheHoldEnds) {
         LaunchedDelegate a;
         a.launch();
         // What plays, in order: clips by their text, direct scenes by the arrival
-        // they post (not the one of a letter being sealed, nor a scene's own).
+        // they post as they are received or replayed (not the one of a letter
+        // being sealed, nor a scene's own, which comes as it plays).
         QStringList played;
         int tray = SealedTray::shared().count();
+        bool receiving = false;
+        auto receive = [&](const char* kind, const QString& text = {}) {
+            receiving = true;
+            a.receive(kind, text);
+            receiving = false;
+        };
         auto arrived =
             QObject::connect(&NotificationHub::shared(), &NotificationHub::vendrixArrived, [&] {
                 if (SealedTray::shared().count() != tray) {
                     tray = SealedTray::shared().count();
-                } else if (!a.delegate.director().current()) {
+                } else if (receiving) {
                     played << "arrived";
                 }
             });
@@ -84,13 +91,13 @@ TEST(Arrivals, HeldBackKindsWaitAndReplayInTheirOrderWhenTheHoldEnds) {
         RunLoop::advance(1);
         row.hold(a);
 
-        a.receive("clip", QString(row.name) + " bir");
-        a.receive("heart");
-        a.receive("note", "Toplantıdan sonra ara");  // not held: stored at once
-        a.receive("knock");
-        a.receive("list", "Süt");  // not held either
-        a.receive("clip", QString(row.name) + " iki");
-        a.receive("missYou");
+        receive("clip", QString(row.name) + " bir");
+        receive("heart");
+        receive("note", "Toplantıdan sonra ara");  // not held: stored at once
+        receive("knock");
+        receive("list", "Süt");  // not held either
+        receive("clip", QString(row.name) + " iki");
+        receive("missYou");
         RunLoop::advance(5);
 
         EXPECT_EQ(kinds(a.delegate.arrivals().deferred()),
@@ -106,12 +113,9 @@ TEST(Arrivals, HeldBackKindsWaitAndReplayInTheirOrderWhenTheHoldEnds) {
 
         row.release(a);
         RunLoop::advance(10);
-        // A heart after the hold but before the tick waits behind the others.
-        a.receive("goodnight");
-        EXPECT_EQ(a.delegate.arrivals().deferred().size(), 6) << row.name;
-        EXPECT_TRUE(played.isEmpty()) << row.name;
-
-        RunLoop::advance(20);  // the tick at 60 s
+        // A heart after the hold but before the tick does not wait for it:
+        // what waited is replayed at once, and the heart follows.
+        receive("goodnight");
         EXPECT_TRUE(a.delegate.arrivals().deferred().isEmpty()) << row.name;
         const QString bir = QString("clip ") + row.name + " bir",
                       iki = QString("clip ") + row.name + " iki";

@@ -4,7 +4,7 @@
 # straight to the backend, one table row of sends after the other. While they
 # arrive B's main loop must keep answering (a hand-over over its local socket
 # every 50 ms, none waiting over 100 ms) and B must keep at most a handful of
-# windows open; after them a heart from A still plays within 5 s, B's
+# windows open; right after them a heart from A still plays within 5 s, B's
 # settings stay small and B's files stay private to their owner.
 # The screen is photographed into $ZINVO_E2E_SHOTS when it is set.
 set -euo pipefail
@@ -119,16 +119,7 @@ open=$(find "$data" -type f -perm /077 | head -n 3)
 [ -z "$open" ] || fail "files open to others: $open"
 
 echo "--- a heart afterwards"
-# The scenes the sends left waiting play out first (one of each kind at
-# most): the stage is free once no scene has started for 16 s (a received
-# clip's card, the longest, stays 14 s).
-scenes=-1
-for _ in $(seq 1 8); do
-  now=$(grep -c '^scene start: ' "$work/b.out" || true)
-  [ "$now" = "$scenes" ] && break
-  scenes=$now
-  sleep 16
-done
+# Whatever the sends left queued on the stage, a heart sent now plays first.
 start=$(wc -l <"$work/b.out")
 sent=$(date +%s.%N)
 row heart | partner_send "$a_token" 0

@@ -37,6 +37,34 @@ class TimedScene : public StageScene {
     double seconds_;
 };
 
+// A scene that waits for the user for 10 s, or half a second once hurried.
+class WaitingScene : public StageScene, public std::enable_shared_from_this<WaitingScene> {
+  public:
+    WaitingScene(Timeline& log, QString name) : log_(log), name_(std::move(name)) {}
+    void play(std::function<void()> done) override {
+        log_.note(name_ + " start");
+        done_ = std::move(done);
+        endAfter(10);
+    }
+    void hurry() override {
+        log_.note(name_ + " hurried");
+        endAfter(0.5);
+    }
+
+  private:
+    void endAfter(double seconds) {
+        wait(seconds, [self = weak_from_this()] {
+            auto s = self.lock();
+            if (!s || !s->done_) return;
+            s->log_.note(s->name_ + " end");
+            std::exchange(s->done_, nullptr)();
+        });
+    }
+    Timeline& log_;
+    QString name_;
+    std::function<void()> done_;
+};
+
 SceneDirector::Factory scene(Timeline& log, const QString& name, double seconds = 1) {
     return [&log, name, seconds] { return std::make_shared<TimedScene>(log, name, seconds); };
 }
@@ -115,4 +143,76 @@ TEST(SceneDirector, PrintsEachSceneStartOnlyWithASnapshotFolder) {
     RunLoop::advance(2);
     Debug::snapshotDir().clear();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "scene start: TimedScene\n");
+}
+
+TEST(SceneDirector, ABurstOfArrivalsNeverHoldsANewerOneBehindOldScenes) {
+    VirtualTime vt;
+    Timeline log;
+    SceneDirector director;
+    auto arrival = [&](const QString& name, double age = 0) {
+        director.enqueue(
+            0, std::nullopt, [&log, name] { return std::make_shared<WaitingScene>(log, name); },
+            SceneDirector::Arrival{.keep = [&log, name] { log.note(name + " kept"); }, .age = age});
+    };
+    // A catch-up: four at once. The first is hurried once seen; those
+    // behind it have waited too long by then and are kept without their
+    // scenes, but for the last of them, which plays.
+    for (const char* name : {"a", "b", "c", "d"}) arrival(name);
+    RunLoop::advance(7.5);
+    // Sent now, during the last one: it plays a second and a half later.
+    arrival("e");
+    RunLoop::advance(30);
+    EXPECT_EQ(log.events,
+              (QStringList{"a start@0.00", "a hurried@2.00", "a end@2.50", "b kept@2.50",
+                           "c kept@2.50", "d start@3.40", "d hurried@7.50", "d end@8.00",
+                           "e start@8.90", "e end@18.90"}));
+
+    // One sent during a scene that has not been seen long enough yet waits
+    // only for that.
+    log.t0 = RunLoop::uptime();
+    log.events.clear();
+    arrival("f");
+    RunLoop::advance(1);
+    arrival("g");
+    RunLoop::advance(20);
+    EXPECT_EQ(log.events, (QStringList{"f start@0.00", "f hurried@2.00", "f end@2.50",
+                                       "g start@3.40", "g end@13.40"}));
+
+    // Behind a scene that cannot be hurried, only the newest plays: what
+    // came before it is kept, however short its wait.
+    log.t0 = RunLoop::uptime();
+    log.events.clear();
+    director.enqueue(0, std::nullopt, scene(log, "long", 4));
+    RunLoop::advance(2.5);
+    arrival("h");
+    RunLoop::advance(1);
+    arrival("i");
+    RunLoop::advance(20);
+    EXPECT_EQ(log.events, (QStringList{"long start@0.00", "long end@4.00", "h kept@4.00",
+                                       "i start@4.90", "i end@14.90"}));
+
+    // A catch-up of moments sent a minute apart: the first plays as the
+    // stage is free, then the newest; those between are kept.
+    log.t0 = RunLoop::uptime();
+    log.events.clear();
+    for (int i = 0; i < 4; ++i) arrival(QString("old%1").arg(i), 180 - 60 * i);
+    RunLoop::advance(30);
+    EXPECT_EQ(log.events, (QStringList{"old0 start@0.00", "old0 hurried@2.00", "old0 end@2.50",
+                                       "old1 kept@2.50", "old2 kept@2.50", "old3 start@3.40",
+                                       "old3 end@13.40"}));
+}
+
+TEST(SceneDirector, RequestsWithoutAKeeperAlwaysPlayAndALateMomentCarryingNothingIsDropped) {
+    VirtualTime vt;
+    Timeline log;
+    SceneDirector director;
+    director.enqueue(0, std::nullopt, [&log] { return std::make_shared<WaitingScene>(log, "a"); });
+    for (const char* name : {"b", "c"}) director.enqueue(0, std::nullopt, scene(log, name, 1));
+    // A moment that carries nothing and comes too late is dropped.
+    director.enqueue(0, "heart", scene(log, "heart", 1), SceneDirector::Arrival{});
+    director.enqueue(0, "peek", scene(log, "peek", 1), SceneDirector::Arrival{});
+    RunLoop::advance(40);
+    EXPECT_EQ(log.events, (QStringList{"a start@0.00", "a hurried@2.00", "a end@2.50",
+                                       "b start@3.40", "b end@4.40", "c start@5.30", "c end@6.30",
+                                       "peek start@7.20", "peek end@8.20"}));
 }
