@@ -3,7 +3,7 @@
 # throw-away root they hold what an installation needs, the service's unit is
 # sandboxed under its own user, and the installed programs run with neither
 # the build nor the source tree in reach (hidden under empty mounts where the
-# test may mount): the backend reads its settings file, and the program
+# test may mount): the backend links no GUI library and reads its settings file, and the program
 # carries the backend it was built for, draws a scene from its own resources,
 # loads its sound and calendar modules from the installed folder and leaves
 # its links to the installed desktop entry.
@@ -61,6 +61,12 @@ grep -qx "MimeType=x-scheme-handler/vendrix;" "$root/usr/share/applications/zinv
 if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate "$root/usr/share/applications/zinvo.desktop" || fail "desktop entry"
 fi
+# The server runs on a host without a display; it draws characters with a
+# module of its own.
+bash "$source_dir/tests/structure/headless.sh" "$root/usr/bin/zinvo-backend" >/dev/null ||
+  fail "the installed server links a GUI library"
+[ -n "$(find "$root/usr/lib" -path '*/zinvo-backend/zinvo_backend_drawing.so')" ] ||
+  fail "no drawing module for the server"
 # The modules beside nothing else of the build: everything the program needs
 # is in the root, and nothing installed names the trees it was built from.
 [ -f "$root/usr/lib/zinvo/zinvo_sound.so" ] || [ -n "$(find "$root/usr/lib" -path '*/zinvo/zinvo_sound.so')" ] ||
