@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # cpack makes "zinvo" and "zinvo-backend" from the build tree; unpacked into a
-# throw-away root they hold what an installation needs, the service's unit is
-# sandboxed under its own user, and the installed programs run with neither
-# the build nor the source tree in reach (hidden under empty mounts where the
-# test may mount): the backend links no GUI library and reads its settings file, and the program
-# carries the backend it was built for, draws a scene from its own resources,
-# loads its sound and calendar modules from the installed folder and leaves
-# its links to the installed desktop entry.
+# throw-away root they hold what an
+# installation needs, the service's unit is sandboxed under its own user, and
+# the installed programs run with neither the build nor the source tree in
+# reach (hidden under empty mounts where the test may mount): the backend
+# links no GUI library and reads its settings file, and the program carries
+# the backend it was built for, draws a scene from its own resources, loads
+# its sound and calendar modules from the installed folder and leaves its
+# links to the installed desktop entry. As root, the server's package is also
+# installed with dpkg where systemd does not run (host.sh).
 #   packages.sh BUILD_DIR XSESSION BACKEND_URL BACKEND_KEY
 set -euo pipefail
 build=$1 xsession=$2 url=$3 key=$4
@@ -90,6 +92,16 @@ if command -v systemd-analyze >/dev/null; then
   # Checked against this system's units, with the program where the unit runs it.
   sed "s|^ExecStart=/usr/bin/|ExecStart=$root/usr/bin/|" "$unit" >"$work/zinvo-backend.service"
   systemd-analyze verify "$work/zinvo-backend.service" || fail "systemd-analyze verify"
+fi
+
+# Installed with dpkg where systemd does not run, the server starts and is
+# backed up with the README's commands.
+if [ "$(id -u)" = 0 ]; then
+  mkdir "$work/host"
+  unshare -m -n -p -f --mount-proc bash "$source_dir/tests/package/host.sh" "$backend_deb" \
+    "$source_dir/README.md" "$work/host" || fail "the package on a host without systemd"
+else
+  echo "skipped: installing the server's package needs root"
 fi
 
 # Becomes the command, with the build and source trees out of reach where
