@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# cpack makes "zinvo" and "zinvo-backend" from the build tree; unpacked into a
-# throw-away root they hold what an
+# cpack makes "zinvo" and "zinvo-backend" from the build tree; lintian finds
+# no error in them; unpacked into a throw-away root they hold what an
 # installation needs, the service's unit is sandboxed under its own user, and
 # the installed programs run with neither the build nor the source tree in
 # reach (hidden under empty mounts where the test may mount): the backend
@@ -33,11 +33,13 @@ has() { dpkg-deb -c "$1" | awk '{print $NF}' | grep -qx "./${2#/}" || fail "$(ba
 for f in /usr/bin/zinvo /usr/share/applications/zinvo.desktop \
   /usr/share/icons/hicolor/scalable/apps/zinvo.svg /usr/share/icons/hicolor/48x48/apps/zinvo.png \
   /usr/share/icons/hicolor/256x256/apps/zinvo.png /usr/share/doc/zinvo/Caveat-OFL.txt \
-  /usr/share/doc/zinvo/LICENSE-tabler-icons.txt /usr/share/doc/zinvo/privacy_en.md; do
+  /usr/share/doc/zinvo/LICENSE-tabler-icons.txt /usr/share/doc/zinvo/privacy_en.md \
+  /usr/share/doc/zinvo/copyright /usr/share/doc/zinvo/changelog.gz; do
   has "$program_deb" "$f"
 done
 for f in /usr/bin/zinvo-backend /usr/lib/systemd/system/zinvo-backend.service \
-  /usr/lib/sysusers.d/zinvo-backend.conf /etc/zinvo-backend/backend.ini; do
+  /usr/lib/sysusers.d/zinvo-backend.conf /etc/zinvo-backend/backend.ini \
+  /usr/share/doc/zinvo-backend/copyright /usr/share/doc/zinvo-backend/changelog.gz; do
   has "$backend_deb" "$f"
 done
 # The names a package depends on, one a line.
@@ -48,6 +50,10 @@ done
 for d in libqt6core6 libqt6sql6-sqlite adduser; do
   depends "$backend_deb" | grep -qx "$d" || fail "zinvo-backend does not depend on $d"
 done
+if command -v lintian >/dev/null; then
+  lintian --fail-on error "$program_deb" "$backend_deb" >"$work/lintian.log" 2>&1 ||
+    { cat "$work/lintian.log"; fail "lintian finds errors"; }
+fi
 dpkg-deb --ctrl-tarfile "$backend_deb" | tar -x -C "$work" ./conffiles ./postinst
 grep -qx /etc/zinvo-backend/backend.ini "$work/conffiles" || fail "the settings are no conffile"
 grep -q "systemd-sysusers zinvo-backend.conf" "$work/postinst" && grep -q "adduser --system" "$work/postinst" ||
