@@ -102,12 +102,12 @@ fi
 
 # Installed with dpkg where systemd does not run, the server starts and is
 # backed up with the README's commands.
-if [ "$(id -u)" = 0 ]; then
+if [ "$(id -u)" = 0 ] && unshare -m -n -p -f true 2>/dev/null; then
   mkdir "$work/host"
   unshare -m -n -p -f --mount-proc bash "$source_dir/tests/package/host.sh" "$backend_deb" \
     "$source_dir/README.md" "$work/host" || fail "the package on a host without systemd"
 else
-  echo "skipped: installing the server's package needs root"
+  echo "skipped: installing the server's package needs root and namespaces"
 fi
 
 # Becomes the command, with the build and source trees out of reach where
