@@ -1,15 +1,12 @@
 #include "CharacterFunction.h"
 
 #include "BackendSettings.h"
-#include "CharacterSheet.h"
+#include "CharacterDrawer.h"
 #include "Clock.h"
 #include "Database.h"
 #include "ObjectStore.h"
 #include "platform/JpegScans.h"
-#include "platform/TimedBytes.h"
 
-#include <QBuffer>
-#include <QImageReader>
 #include <QJsonDocument>
 #include <QUuid>
 
@@ -40,12 +37,9 @@ QString sheetName(const QString& userId, const QString& id, int sheet) {
 
 // Worker side from here on: nothing below touches the stores.
 
-QByteArray drawSheet(const CharacterLook& look, int sheet) {
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    if (!CharacterSheet::draw(look, sheet).save(&buffer, "PNG")) return {};
-    return png;
+QByteArray drawSheet(const QJsonObject& look, int sheet) {
+    const CharacterDrawer* drawer = CharacterDrawer::get();
+    return drawer ? drawer->drawSheet(look, sheet) : QByteArray();
 }
 
 CharacterFunction::Drawing drawFromPhoto(const QJsonValue& photoText,
@@ -64,35 +58,29 @@ CharacterFunction::Drawing drawFromPhoto(const QJsonValue& photoText,
 
     // Our client always sends JPEG; it is also the format whose decoder
     // shrinks while reading, so a large photo never becomes a large image.
-    QByteArray bytes = decoded.decoded;
+    const QByteArray bytes = decoded.decoded;
     if (!JpegScans::isJpeg(bytes)) return refusal(refused("Fotoğraf okunamadı."));
     const std::optional<int> scans = JpegScans::count(bytes);
     if (!scans) return refusal(refused("Fotoğraf okunamadı."));
     if (*scans > F::kMaxScans)
         return refusal(refused("Fotoğraf çok karmaşık; başka bir fotoğraf dene."));
-    // Reads fail once the server stops or decoding ran out of time, which
-    // ends the decoder's work early.
-    TimedBytes buffer(bytes, F::kMaxDecodeMs, &stopping);
-    QImageReader reader(&buffer, "jpeg");
-    reader.setDecideFormatFromContent(false);
-    // The header's size is checked before any pixel is decoded.
-    const QSize size = reader.size();
-    if (!size.isValid()) return refusal(refused("Fotoğraf okunamadı."));
-    const int shorter = std::min(size.width(), size.height());
-    const int longer = std::max(size.width(), size.height());
-    if (shorter < F::kMinSide || longer > F::kMaxSide ||
-        qint64(size.width()) * size.height() > F::kMaxPixels || longer > shorter * F::kMaxAspect) {
-        return refusal(refused("Fotoğrafın boyutları uygun değil."));
+    const CharacterDrawer* drawer = CharacterDrawer::get();
+    if (!drawer) return refusal(failed());
+    const CharacterDrawer::Portrait portrait = drawer->readPortrait(bytes, stopping);
+    switch (portrait.photo) {
+        case CharacterDrawer::Photo::Read:
+            break;
+        case CharacterDrawer::Photo::Unreadable:
+            return refusal(refused("Fotoğraf okunamadı."));
+        case CharacterDrawer::Photo::BadSize:
+            return refusal(refused("Fotoğrafın boyutları uygun değil."));
+        case CharacterDrawer::Photo::TooComplex:
+            return refusal(refused("Fotoğraf çok karmaşık; başka bir fotoğraf dene."));
     }
-    // Colours need no detail; decoding small keeps memory and time low.
-    reader.setScaledSize(size.scaled(256, 256, Qt::KeepAspectRatio));
-    const QImage photo = reader.read();
-    if (buffer.cutOff()) return refusal(refused("Fotoğraf çok karmaşık; başka bir fotoğraf dene."));
-    if (photo.isNull()) return refusal(refused("Fotoğraf okunamadı."));
 
     CharacterFunction::Drawing drawing;
     drawing.action = "create";
-    drawing.look = CharacterLook::fromPhoto(photo);
+    drawing.look = portrait.look;
     for (int sheet : {1, 2}) {
         drawing.sheets[sheet] = drawSheet(drawing.look, sheet);
         if (drawing.sheets[sheet].isEmpty()) return refusal(failed());
@@ -187,7 +175,7 @@ HttpReply CharacterFunction::storeCreated(const Caller& caller, const Drawing& d
             sheets.push_back(std::move(*staged));
         }
         const QString look =
-            QString::fromUtf8(QJsonDocument(drawing.look.toJson()).toJson(QJsonDocument::Compact));
+            QString::fromUtf8(QJsonDocument(drawing.look).toJson(QJsonDocument::Compact));
         if (!db_.exec("UPDATE characters SET active = 0 WHERE user_id = ?", {caller.userId}) ||
             !db_.exec("INSERT INTO characters (id, user_id, status, active, look, created_at) "
                       "VALUES (?, ?, 'ready', 1, ?, ?)",
@@ -215,11 +203,9 @@ void CharacterFunction::redo(const Caller& caller, const Drawing& request, const
     const auto stored = db_.value("SELECT look FROM characters WHERE id = ? AND user_id = ?",
                                   {request.id, caller.userId});
     if (!stored) return finish(refused("Karakter bulunamadı.", 404));
-    const auto look =
-        CharacterLook::fromJson(QJsonDocument::fromJson(stored->toString().toUtf8()).object());
-    if (!look) return finish(failed());
+    const QJsonObject look = QJsonDocument::fromJson(stored->toString().toUtf8()).object();
     run(
-        [look = *look, request] {
+        [look, request] {
             Drawing drawing = request;
             drawing.sheets[request.sheet] = drawSheet(look, request.sheet);
             if (drawing.sheets[request.sheet].isEmpty()) return refusal(failed());

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "Caller.h"
-#include "CharacterLook.h"
 #include "HttpReply.h"
 #include "HttpRequest.h"
 #include "RateLimiter.h"
 #include "platform/JpegScans.h"
 
+#include <QJsonObject>
 #include <QMap>
 #include <QObject>
 #include <QSet>
@@ -28,7 +28,8 @@ struct BackendSettings;
 //
 // Reading a photo and drawing take most of a second, so they run on worker
 // threads while the server goes on answering everyone else; the stores are
-// touched on the server's thread only. One drawing per user at a time.
+// touched on the server's thread only. One drawing per user at a time. The
+// drawing itself is the drawing module's (CharacterDrawer).
 class CharacterFunction : public QObject {
   public:
     using Done = std::function<void(const HttpReply&)>;
@@ -42,12 +43,7 @@ class CharacterFunction : public QObject {
     void handle(const HttpRequest& request, const Caller& caller, Done done);
 
     static constexpr qint64 kMaxPhotoBytes = 10 * 1024 * 1024;
-    static constexpr int kMinSide = 32;
-    static constexpr int kMaxSide = 8000;
-    static constexpr qint64 kMaxPixels = 40'000'000;
-    static constexpr int kMaxAspect = 8;  // longer side over shorter side
     static constexpr int kMaxScans = JpegScans::kMax;
-    static constexpr int kMaxDecodeMs = 3000;
 
     // What a worker made of a request: a refusal, or what to store.
     struct Drawing {
@@ -55,7 +51,7 @@ class CharacterFunction : public QObject {
         QString action;  // "create" or "redo"
         QString id;      // redo: the character
         int sheet = 0;   // redo: its sheet to draw again
-        CharacterLook look;
+        QJsonObject look;
         QMap<int, QByteArray> sheets;  // sheet number -> PNG
     };
 

@@ -4,6 +4,9 @@
 #include <QSslCertificate>
 #include <QSslKey>
 
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+
 namespace ServerCertificate {
 
 namespace {
@@ -15,6 +18,21 @@ std::optional<QByteArray> readAll(const QString& path, QString* error) {
         return std::nullopt;
     }
     return file.readAll();
+}
+
+// Whether the private key in `keyPem` is the one the certificate's public key
+// was made from. Qt accepts any pair and only the first handshake would fail,
+// for every client alike.
+bool belongTogether(const QByteArray& certificateDer, const QByteArray& keyPem) {
+    const auto* der = reinterpret_cast<const unsigned char*>(certificateDer.constData());
+    X509* certificate = d2i_X509(nullptr, &der, certificateDer.size());
+    BIO* keyText = BIO_new_mem_buf(keyPem.constData(), int(keyPem.size()));
+    EVP_PKEY* key = keyText ? PEM_read_bio_PrivateKey(keyText, nullptr, nullptr, nullptr) : nullptr;
+    const bool matches = certificate && key && X509_check_private_key(certificate, key) == 1;
+    EVP_PKEY_free(key);
+    BIO_free(keyText);
+    X509_free(certificate);
+    return matches;
 }
 
 }  // namespace
@@ -38,6 +56,11 @@ std::optional<QSslConfiguration> load(const QString& certFile, const QString& ke
     }
     if (key.isNull()) {
         *error = QStringLiteral("%1 holds no unencrypted PEM private key").arg(keyFile);
+        return std::nullopt;
+    }
+    if (!belongTogether(chain.first().toDer(), key.toPem())) {
+        *error = QStringLiteral("the key in %1 does not belong to the certificate in %2")
+                     .arg(keyFile, certFile);
         return std::nullopt;
     }
     QSslConfiguration config = QSslConfiguration::defaultConfiguration();

@@ -4,6 +4,7 @@
 #include "support/TestCertificates.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QSslSocket>
 #include <QTcpSocket>
 #include <QUrl>
@@ -110,14 +111,47 @@ TEST_F(BackendTls, SighupServesARenewedCertificateWithoutARestart) {
     EXPECT_TRUE(waitUntil([&] { return presented() == renewed; }, 1000));
     EXPECT_EQ(server.pid(), pid);
 
-    // A broken file on the next reload keeps the certificate being served.
-    QFile broken(certs.filePath("server.pem"));
-    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
-    broken.write("not a certificate");
-    broken.close();
-    ::kill(pid_t(pid), SIGHUP);
-    waitUntil([] { return false; }, 300);
-    EXPECT_EQ(presented(), renewed);
+    // A reload that fails keeps the certificate being served, and says why.
+    ASSERT_TRUE(testcerts::make(certs.path(), "other", "127.0.0.1"));
+    const auto read = [&](const QString& name) {
+        QFile file(certs.filePath(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile file(certs.filePath(name));
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    };
+    const QByteArray renewedPem = read("server.pem"), renewedKey = read("server.key");
+    struct Row {
+        const char* name;
+        QByteArray pem, key;
+        QString logged;
+    } rows[] = {
+        {"broken certificate", "not a certificate", renewedKey, "holds no PEM certificate"},
+        {"another certificate's key", renewedPem, read("other.key"), "does not belong"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(write("server.pem", row.pem) && write("server.key", row.key));
+        ::kill(pid_t(pid), SIGHUP);
+        EXPECT_TRUE(waitUntil([&] { return server.errors().contains(row.logged); }, kWaitMs))
+            << server.errors().toStdString();
+        EXPECT_EQ(presented(), renewed);
+    }
     Client client(server.address());
     EXPECT_FALSE(client.signUp().access.isEmpty());
+}
+
+TEST_F(BackendTls, ACertificateWithAnotherCertificatesKeyDoesNotStart) {
+    ASSERT_TRUE(testcerts::make(certs.path(), "other", "127.0.0.1"));
+    QTemporaryDir data;
+    QProcess server;
+    server.start(ServerProcess::program(),
+                 {"--listen", "127.0.0.1:0", "--data", data.path(), "--tls-cert",
+                  certs.filePath("server.pem"), "--tls-key", certs.filePath("other.key")});
+    ASSERT_TRUE(server.waitForFinished(kWaitMs));
+    EXPECT_NE(server.exitCode(), 0);
+    EXPECT_FALSE(server.readAllStandardOutput().contains("listening"));
+    EXPECT_THAT(server.readAllStandardError().toStdString(),
+                ::testing::HasSubstr("does not belong to the certificate"));
 }

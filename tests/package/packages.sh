@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# cpack makes "zinvo" and "zinvo-backend" from the build tree; unpacked into a
-# throw-away root they hold what an installation needs, the service's unit is
-# sandboxed under its own user, and the installed programs run with neither
-# the build nor the source tree in reach (hidden under empty mounts where the
-# test may mount): the backend reads its settings file, and the program
-# carries the backend it was built for, draws a scene from its own resources,
-# loads its sound and calendar modules from the installed folder and leaves
-# its links to the installed desktop entry.
+# cpack makes "zinvo" and "zinvo-backend" from the build tree; lintian finds
+# no error in them; unpacked into a throw-away root they hold what an
+# installation needs, the service's unit is sandboxed under its own user, and
+# the installed programs run with neither the build nor the source tree in
+# reach (hidden under empty mounts where the test may mount): the backend
+# links no GUI library and reads its settings file, and the program carries
+# the backend it was built for, draws a scene from its own resources, loads
+# its sound and calendar modules from the installed folder and leaves its
+# links to the installed desktop entry. As root, the server's package is also
+# installed with dpkg where systemd does not run (host.sh).
 #   packages.sh BUILD_DIR XSESSION BACKEND_URL BACKEND_KEY
 set -euo pipefail
 build=$1 xsession=$2 url=$3 key=$4
@@ -31,11 +33,13 @@ has() { dpkg-deb -c "$1" | awk '{print $NF}' | grep -qx "./${2#/}" || fail "$(ba
 for f in /usr/bin/zinvo /usr/share/applications/zinvo.desktop \
   /usr/share/icons/hicolor/scalable/apps/zinvo.svg /usr/share/icons/hicolor/48x48/apps/zinvo.png \
   /usr/share/icons/hicolor/256x256/apps/zinvo.png /usr/share/doc/zinvo/Caveat-OFL.txt \
-  /usr/share/doc/zinvo/LICENSE-tabler-icons.txt /usr/share/doc/zinvo/privacy_en.md; do
+  /usr/share/doc/zinvo/LICENSE-tabler-icons.txt /usr/share/doc/zinvo/privacy_en.md \
+  /usr/share/doc/zinvo/copyright /usr/share/doc/zinvo/changelog.gz; do
   has "$program_deb" "$f"
 done
 for f in /usr/bin/zinvo-backend /usr/lib/systemd/system/zinvo-backend.service \
-  /usr/lib/sysusers.d/zinvo-backend.conf /etc/zinvo-backend/backend.ini; do
+  /usr/lib/sysusers.d/zinvo-backend.conf /etc/zinvo-backend/backend.ini \
+  /usr/share/doc/zinvo-backend/copyright /usr/share/doc/zinvo-backend/changelog.gz; do
   has "$backend_deb" "$f"
 done
 # The names a package depends on, one a line.
@@ -46,6 +50,10 @@ done
 for d in libqt6core6 libqt6sql6-sqlite adduser; do
   depends "$backend_deb" | grep -qx "$d" || fail "zinvo-backend does not depend on $d"
 done
+if command -v lintian >/dev/null; then
+  lintian --fail-on error "$program_deb" "$backend_deb" >"$work/lintian.log" 2>&1 ||
+    { cat "$work/lintian.log"; fail "lintian finds errors"; }
+fi
 dpkg-deb --ctrl-tarfile "$backend_deb" | tar -x -C "$work" ./conffiles ./postinst
 grep -qx /etc/zinvo-backend/backend.ini "$work/conffiles" || fail "the settings are no conffile"
 grep -q "systemd-sysusers zinvo-backend.conf" "$work/postinst" && grep -q "adduser --system" "$work/postinst" ||
@@ -61,6 +69,12 @@ grep -qx "MimeType=x-scheme-handler/vendrix;" "$root/usr/share/applications/zinv
 if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate "$root/usr/share/applications/zinvo.desktop" || fail "desktop entry"
 fi
+# The server runs on a host without a display; it draws characters with a
+# module of its own.
+bash "$source_dir/tests/structure/headless.sh" "$root/usr/bin/zinvo-backend" >/dev/null ||
+  fail "the installed server links a GUI library"
+[ -n "$(find "$root/usr/lib" -path '*/zinvo-backend/zinvo_backend_drawing.so')" ] ||
+  fail "no drawing module for the server"
 # The modules beside nothing else of the build: everything the program needs
 # is in the root, and nothing installed names the trees it was built from.
 [ -f "$root/usr/lib/zinvo/zinvo_sound.so" ] || [ -n "$(find "$root/usr/lib" -path '*/zinvo/zinvo_sound.so')" ] ||
@@ -84,6 +98,16 @@ if command -v systemd-analyze >/dev/null; then
   # Checked against this system's units, with the program where the unit runs it.
   sed "s|^ExecStart=/usr/bin/|ExecStart=$root/usr/bin/|" "$unit" >"$work/zinvo-backend.service"
   systemd-analyze verify "$work/zinvo-backend.service" || fail "systemd-analyze verify"
+fi
+
+# Installed with dpkg where systemd does not run, the server starts and is
+# backed up with the README's commands.
+if [ "$(id -u)" = 0 ] && unshare -m -n -p -f true 2>/dev/null; then
+  mkdir "$work/host"
+  unshare -m -n -p -f --mount-proc bash "$source_dir/tests/package/host.sh" "$backend_deb" \
+    "$source_dir/README.md" "$work/host" || fail "the package on a host without systemd"
+else
+  echo "skipped: installing the server's package needs root and namespaces"
 fi
 
 # Becomes the command, with the build and source trees out of reach where

@@ -73,6 +73,11 @@ QString LocalBackend::path(const QString& name) const {
     return temp_->filePath(name);
 }
 
+QString LocalBackend::errors() {
+    errors_ += process_.readAllStandardError();
+    return QString::fromUtf8(errors_);
+}
+
 void LocalBackend::kill() {
     process_.kill();
     process_.waitForFinished(kWaitMs);

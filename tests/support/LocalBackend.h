@@ -45,6 +45,8 @@ class LocalBackend {
     // A file in the server's temporary folder.
     QString path(const QString& name) const;
     qint64 pid() const { return process_.processId(); }
+    // Everything it wrote to stderr so far.
+    QString errors();
 
   private:
     bool launch(const QString& listen);
@@ -54,4 +56,5 @@ class LocalBackend {
     QString dataDir_;
     QProcess process_;
     QString address_;
+    QByteArray errors_;
 };
