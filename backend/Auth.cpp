@@ -39,7 +39,7 @@ Auth::Auth(Database& db, const TokenSigner& signer, const Clock& clock,
 HttpReply Auth::session(const QString& userId, const QString& createdAt) {
     const QDateTime now = clock_.now();
     const QDateTime expires = now.addSecs(settings_.accessTokenSeconds);
-    const QByteArray refresh = Secrets::randomToken(32);
+    const QByteArray refresh = signer_.signRefresh(userId, now);
     if (!db_.exec("INSERT INTO refresh_tokens (token_hash, user_id, created_at) VALUES (?, ?, ?)",
                   {Secrets::digest(refresh), userId, Timestamps::text(now)})) {
         return HttpReply::error(500, "Could not store the session");
@@ -101,7 +101,14 @@ HttpReply Auth::token(const HttpRequest& request) {
         "JOIN users u ON u.id = t.user_id WHERE t.token_hash = ?",
         {Secrets::digest(refresh.toString().toUtf8())});
     if (!rows) return HttpReply::error(500, "Could not renew the session");
-    if (rows->isEmpty()) return refusedRefresh("not_found");
+    if (rows->isEmpty()) {
+        const std::optional<Database::Row> account = unknownButOurs(refresh.toString().toUtf8());
+        if (!account) return refusedRefresh("not_found");
+        HttpReply reply = session(account->at(0).toString(), account->at(1).toString());
+        if (!reply.ok() || !tx.commit())
+            return HttpReply::error(500, "Could not renew the session");
+        return reply;
+    }
     const Database::Row& row = rows->first();
     if (!row.at(1).isNull()) return refusedRefresh("already_used");
 
@@ -124,9 +131,48 @@ HttpReply Auth::logout(const HttpRequest& request) {
     return HttpReply::empty(204);
 }
 
+std::optional<Database::Row> Auth::unknownButOurs(const QByteArray& token) {
+    // A token this server signed that its table does not hold was handed out
+    // after the copy the database was restored from. Every token the table
+    // ever held is older than the newest it holds now, or than a revocation,
+    // so only one newer than both is taken; the rest of that session's line
+    // is spent with it, and it can be used only once. Which of the tokens
+    // handed out since the copy was the last is lost with them: the first
+    // one shown wins, and the client holds only the last.
+    const auto claims = signer_.verifyRefresh(token);
+    if (!claims) return std::nullopt;
+    const QString issued = Timestamps::text(claims->issued);
+    const auto rows = db_.select(
+        "SELECT u.id, u.created_at, "
+        "(SELECT max(created_at) FROM refresh_tokens WHERE user_id = u.id), "
+        "(SELECT revoked_at FROM token_revocations WHERE user_id = u.id) FROM users u "
+        "WHERE u.id = ?",
+        {claims->userId});
+    if (!rows || rows->isEmpty()) return std::nullopt;
+    const Database::Row& row = rows->first();
+    for (int newer : {2, 3}) {
+        if (!row.at(newer).isNull() && row.at(newer).toString() >= issued) return std::nullopt;
+    }
+    const QString now = clock_.timestamp();
+    if (!db_.exec("UPDATE refresh_tokens SET used_at = ? WHERE user_id = ? AND used_at IS NULL",
+                  {now, claims->userId}) ||
+        !db_.exec("INSERT INTO refresh_tokens (token_hash, user_id, created_at, used_at) "
+                  "VALUES (?, ?, ?, ?)",
+                  {Secrets::digest(token), claims->userId, issued, now})) {
+        return std::nullopt;
+    }
+    return row;
+}
+
 bool Auth::revokeTokens(const QString& userId) {
     members_.remove(userId);
-    return db_.exec("DELETE FROM refresh_tokens WHERE user_id = ?", {userId});
+    // Remembered, so a signed token of the account is not taken for one the
+    // table never saw.
+    return db_.exec("DELETE FROM refresh_tokens WHERE user_id = ?", {userId}) &&
+           db_.exec(
+               "INSERT INTO token_revocations (user_id, revoked_at) VALUES (?, ?) "
+               "ON CONFLICT (user_id) DO UPDATE SET revoked_at = excluded.revoked_at",
+               {userId, clock_.timestamp()});
 }
 
 std::optional<Caller> Auth::lookup(const QString& userId) {

@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QHash>
+#include <QVariantList>
 
 #include <optional>
 
@@ -45,6 +46,10 @@ class Auth {
 
   private:
     HttpReply session(const QString& userId, const QString& createdAt);
+    // For a refresh token the table does not hold: its account's id and
+    // creation time when the token is one this server handed out after the
+    // copy its database was restored from; it is then recorded as used.
+    std::optional<QVariantList> unknownButOurs(const QByteArray& token);
     // The current pair of a user; none when the account is gone.
     std::optional<Caller> lookup(const QString& userId);
 

@@ -50,14 +50,20 @@ bool BackendServer::start(QString* error) {
         *error = QStringLiteral("cannot create the data folder %1").arg(settings_.dataDir);
         return false;
     }
+    if (!lock_.take(settings_.dataDir, error)) return false;
 
     db_ = std::make_unique<Database>();
     if (!db_->open(dir.filePath("backend.sqlite"), settings_.syncFull, error)) return false;
     signer_ = std::make_unique<TokenSigner>();
     if (!signer_->load(dir.filePath("jwt-secret"), error)) return false;
-    // Spent refresh tokens are kept a week to tell "already used" from "unknown".
-    db_->exec("DELETE FROM refresh_tokens WHERE used_at IS NOT NULL AND used_at < ?",
-              {Timestamps::text(clock_.now().addDays(-7))});
+    // Spent refresh tokens are kept a week to tell "already used" from
+    // "unknown"; an account's newest stays, since no token of its older than
+    // that may be taken again (Auth::unknownButOurs).
+    db_->exec(
+        "DELETE FROM refresh_tokens WHERE used_at IS NOT NULL AND used_at < ? AND "
+        "created_at < (SELECT max(created_at) FROM refresh_tokens newest "
+        "WHERE newest.user_id = refresh_tokens.user_id)",
+        {Timestamps::text(clock_.now().addDays(-7))});
 
     auth_ = std::make_unique<Auth>(*db_, *signer_, clock_, settings_);
     objects_ = std::make_unique<ObjectStore>(*db_, clock_, settings_.storageQuotaBytes);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BackendSettings.h"
+#include "DataFolderLock.h"
 
 #include "Clock.h"
 
@@ -68,6 +69,7 @@ class BackendServer : public QObject {
     BackendSettings settings_;
     Clock clock_;
     quint16 port_ = 0;
+    DataFolderLock lock_;
     std::unique_ptr<Database> db_;
     std::unique_ptr<TokenSigner> signer_;
     std::unique_ptr<Auth> auth_;

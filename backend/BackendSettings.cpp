@@ -68,7 +68,8 @@ bool apply(BackendSettings& s, const QString& name, const QString& value, QStrin
     } files[] = {{"update-feed", &s.updateFeedFile},
                  {"tls-cert", &s.tlsCert},
                  {"tls-key", &s.tlsKey},
-                 {"backup", &s.backupFile}};
+                 {"backup", &s.backupFile},
+                 {"restore", &s.restoreFile}};
     for (const auto& file : files) {
         if (name != QLatin1String(file.name)) continue;
         *file.value = value;
@@ -124,8 +125,8 @@ bool apply(BackendSettings& s, const QString& name, const QString& value, QStrin
 // Options that take no value on the command line.
 const QStringList kFlags{"insecure-http"};
 
-// What backend.ini may set: everything but the folder itself, the test clock
-// and a backup.
+// What backend.ini may set: everything but the folder itself, the test clock,
+// a backup and a restore.
 const QStringList kIniOptions{"listen",
                               "tls-cert",
                               "tls-key",
@@ -171,6 +172,8 @@ QString BackendSettings::usage() {
         "  --insecure-http             allow plain HTTP on an address other than loopback\n"
         "  --backup FILE               write a consistent copy of the database to FILE and exit;\n"
         "                              safe while a server runs on the same folder\n"
+        "  --restore FILE              put the copy FILE in place of the database and exit;\n"
+        "                              the server must be stopped, the clients stay paired\n"
         "  --key KEY                   publishable key clients send as \"apikey\"\n"
         "  --token-lifetime SECONDS    access-token lifetime (default 3600)\n"
         "  --invite-lifetime SECONDS   invite-code lifetime (default 86400)\n"
@@ -252,8 +255,8 @@ std::optional<BackendSettings> BackendSettings::parse(const QStringList& args, Q
         return std::nullopt;
     }
     // Tokens and the partners' moments would cross the network readable.
-    if (settings.backupFile.isEmpty() && !settings.secure() && !settings.insecureHttp &&
-        !settings.host.isLoopback()) {
+    if (settings.backupFile.isEmpty() && settings.restoreFile.isEmpty() && !settings.secure() &&
+        !settings.insecureHttp && !settings.host.isLoopback()) {
         *error = QStringLiteral(
                      "refusing plain HTTP on %1, which is not loopback: give --tls-cert and "
                      "--tls-key, or --insecure-http")

@@ -20,6 +20,8 @@ struct BackendSettings {
     bool insecureHttp = false;
     // Command line only: write a copy of the database there and exit.
     QString backupFile;
+    // Command line only: put that copy in place of the database and exit.
+    QString restoreFile;
     // The publishable key clients send as "apikey". Not a secret: it ships
     // with every client, it only tells our clients from stray traffic.
     QString publishableKey = QStringLiteral("zinvo_local_pk_DevelopmentOnlyKeyForLoopback01");

@@ -28,6 +28,8 @@ const char* const kSchema[] = {
     " token_hash TEXT PRIMARY KEY, user_id TEXT NOT NULL, created_at TEXT NOT NULL,"
     " used_at TEXT)",
     "CREATE INDEX IF NOT EXISTS refresh_tokens_user ON refresh_tokens(user_id)",
+    "CREATE TABLE IF NOT EXISTS token_revocations ("
+    " user_id TEXT PRIMARY KEY, revoked_at TEXT NOT NULL)",
     "CREATE TABLE IF NOT EXISTS vendrix ("
     " id TEXT PRIMARY KEY, created_by TEXT NOT NULL, invite_code TEXT UNIQUE,"
     " invite_expires_at TEXT, created_at TEXT NOT NULL)",

@@ -15,6 +15,9 @@
 namespace {
 
 constexpr int kSecretBytes = 64;
+// Keeps a refresh token's signature apart from an access token's: no text
+// signed as one can be shown as the other.
+constexpr char kRefreshDomain[] = "refresh.";
 constexpr auto kB64 = QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals;
 
 QByteArray b64(const QByteArray& data) {
@@ -111,4 +114,24 @@ std::optional<TokenSigner::Claims> TokenSigner::verify(const QByteArray& token,
     const QDateTime expires = QDateTime::fromSecsSinceEpoch(qint64(exp.toDouble()), Qt::UTC);
     if (expires <= now) return std::nullopt;
     return Claims{sub.toString(), expires};
+}
+
+QByteArray TokenSigner::signRefresh(const QString& userId, const QDateTime& issued) const {
+    const QByteArray body = userId.toUtf8() + '.' + QByteArray::number(issued.toMSecsSinceEpoch()) +
+                            '.' + Secrets::randomToken(24);
+    return body + '.' + b64(mac(kRefreshDomain + body));
+}
+
+std::optional<TokenSigner::RefreshClaims> TokenSigner::verifyRefresh(
+    const QByteArray& token) const {
+    const QList<QByteArray> parts = token.split('.');
+    if (parts.size() != 4 || secret_.isEmpty()) return std::nullopt;
+    const QByteArray body = token.left(token.lastIndexOf('.'));
+    const auto signature = unb64(parts[3]);
+    if (!signature || !Secrets::equal(*signature, mac(kRefreshDomain + body))) return std::nullopt;
+    bool ok = false;
+    const qint64 issuedMs = parts[1].toLongLong(&ok);
+    if (!ok || parts[0].isEmpty()) return std::nullopt;
+    return RefreshClaims{QString::fromUtf8(parts[0]),
+                         QDateTime::fromMSecsSinceEpoch(issuedMs, Qt::UTC)};
 }

@@ -24,6 +24,18 @@ class TokenSigner {
     // expired at `now`; none otherwise.
     std::optional<Claims> verify(const QByteArray& token, const QDateTime& now) const;
 
+    // Refresh tokens carry their account and issue time under the same
+    // secret, so a server restored from an older copy of its database still
+    // knows a token it handed out after that copy was made.
+    struct RefreshClaims {
+        QString userId;
+        QDateTime issued;
+    };
+    QByteArray signRefresh(const QString& userId, const QDateTime& issued) const;
+    // The claims of a refresh token this secret signed; none otherwise (the
+    // random tokens of earlier versions included).
+    std::optional<RefreshClaims> verifyRefresh(const QByteArray& token) const;
+
     // Test and tool use: a signer over a known secret.
     explicit TokenSigner(QByteArray secret = {}) : secret_(std::move(secret)) {}
 

@@ -57,6 +57,14 @@ int main(int argc, char** argv) {
         out << "zinvo-backend: database copied to " << settings->backupFile << "\n";
         return 0;
     }
+    if (!settings->restoreFile.isEmpty()) {
+        if (!DatabaseBackup::restore(settings->dataDir, settings->restoreFile, &error)) {
+            err << "zinvo-backend: " << error << "\n";
+            return 1;
+        }
+        out << "zinvo-backend: database restored from " << settings->restoreFile << "\n";
+        return 0;
+    }
 
     // Signals arrive through a socket pair, so the quit runs on the event loop.
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) return 1;

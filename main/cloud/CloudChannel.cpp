@@ -4,6 +4,7 @@
 #include "platform/Log.h"
 
 #include <QJsonArray>
+#include <QRandomGenerator>
 #include <QWebSocket>
 
 #include <algorithm>
@@ -11,7 +12,15 @@
 namespace {
 
 constexpr double kHeartbeatSeconds = 25;
-constexpr double kFirstReconnectDelay = 2;
+// The wait before the next attempt doubles from half a second, up to 2 s
+// through the first five minutes of an outage (what a restart, an upgrade or
+// a restore of the server takes), so the channel is back within 2 s of the
+// server; a server away for longer is asked once a minute at most. Each wait
+// is drawn between half and all of it, so clients cut off together do not
+// come back in step.
+constexpr double kFirstReconnectDelay = 0.5;
+constexpr double kShortOutageReconnectDelay = 2;
+constexpr double kShortOutageSeconds = 300;
 constexpr double kLongestReconnectDelay = 60;
 constexpr qsizetype kLoggedFrameCharacters = 160;
 
@@ -113,9 +122,12 @@ void CloudChannel::setLive(bool live) {
 
 void CloudChannel::dropped() {
     close();
+    if (!outageSince_) outageSince_ = RunLoop::uptime();
+    const bool shortOutage = RunLoop::uptime() - *outageSince_ < kShortOutageSeconds;
     const double delay = reconnectDelay_;
-    reconnectDelay_ = std::min(2 * delay, kLongestReconnectDelay);
-    reconnectAfter(delay);
+    reconnectDelay_ =
+        std::min(2 * delay, shortOutage ? kShortOutageReconnectDelay : kLongestReconnectDelay);
+    reconnectAfter(delay * (0.5 + 0.5 * QRandomGenerator::global()->generateDouble()));
 }
 
 Task<void> CloudChannel::reconnectAfter(double seconds) {
@@ -129,6 +141,7 @@ Task<void> CloudChannel::reconnectAfter(double seconds) {
 
 void CloudChannel::reconnectNow() {
     reconnectDelay_ = kFirstReconnectDelay;
+    outageSince_.reset();
     if (!waiting_) return;
     ++waits_;
     waiting_ = false;
@@ -149,6 +162,7 @@ void CloudChannel::process(const QString& text) {
         const QJsonValue status = payload.value("status");
         if (status == "ok" && frame.value("topic") == topic()) {
             reconnectDelay_ = kFirstReconnectDelay;
+            outageSince_.reset();
             ++joins_;
             inStep_ = false;
             setLive(true);

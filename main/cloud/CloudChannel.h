@@ -17,6 +17,7 @@ class QWebSocket;
 // The realtime channel of one pair: a websocket subscribed to the pair's
 // inserted events, its heartbeat, reconnection with a growing back-off, and
 // the pushed rows held back until a catch-up has closed the gap of the join.
+// Reconnection backs off with jitter, briefly while an outage is young.
 class CloudChannel : public QObject {
     Q_OBJECT
   public:
@@ -52,6 +53,7 @@ class CloudChannel : public QObject {
     bool inStep() const { return live_ && inStep_; }
     // The message counter.
     int ref() const { return ref_; }
+    // The next wait's longest length.
     double reconnectDelay() const { return reconnectDelay_; }
     // Taken before a catch-up starts: the join it follows, none when not live.
     std::optional<int> joinMark() const;
@@ -71,7 +73,9 @@ class CloudChannel : public QObject {
     QWebSocket* socket_ = nullptr;
     Timer heartbeat_;
     int ref_ = 0;
-    double reconnectDelay_;
+    double reconnectDelay_;  // before its jitter
+    // When the drops since the last acknowledged join began (uptime).
+    std::optional<double> outageSince_{};
     bool live_ = false;
     // Rows pushed before the channel is known to be in step: they wait for a
     // catch-up that started after the join was acknowledged, since a row

@@ -114,8 +114,26 @@ QString CloudError::description() const {
             return CloudConfig::certificateRefused();
         case Kind::json:
             return T("Beklenmeyen yanıt");
+        case Kind::keyRefused:
+        case Kind::sessionRefused:
+            return CloudTroubles::detail(trouble());
     }
     return T("Beklenmeyen yanıt");
+}
+
+CloudTrouble CloudError::trouble() const {
+    switch (kind_) {
+        case Kind::transport:
+            return CloudTrouble::unreachable;
+        case Kind::certificate:
+            return CloudTrouble::certificate;
+        case Kind::keyRefused:
+            return CloudTrouble::key;
+        case Kind::sessionRefused:
+            return CloudTrouble::session;
+        default:
+            return CloudTrouble::none;
+    }
 }
 
 bool CloudError::refusedForGood() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cloud/CloudTrouble.h"
 #include "cloud/GameLine.h"
 #include "cloud/Stroke.h"
 
@@ -70,7 +71,16 @@ void log(const QString& line);
 // platform or the JSON reader reported, and a refused sign-in's body.
 class CloudError {
   public:
-    enum class Kind { server, authRejected, transport, certificate, json, address };
+    enum class Kind {
+        server,
+        authRejected,
+        transport,
+        certificate,
+        json,
+        address,
+        keyRefused,      // the backend refused the publishable key
+        sessionRefused,  // the backend forgot the session of a paired client
+    };
 
     static CloudError server(QString message) { return {Kind::server, std::move(message)}; }
     // A server error that came with an HTTP status.
@@ -87,6 +97,12 @@ class CloudError {
     static CloudError certificate(QString text) { return {Kind::certificate, std::move(text)}; }
     static CloudError json(QString text) { return {Kind::json, std::move(text)}; }
     static CloudError address(QString text) { return {Kind::address, std::move(text)}; }
+    static CloudError keyRefused(QString text) { return {Kind::keyRefused, std::move(text)}; }
+    // No new account is made in its place while a pair is known: the user
+    // is told, and leaving the pair is theirs to choose.
+    static CloudError sessionRefused(QString refusal) {
+        return {Kind::sessionRefused, std::move(refusal)};
+    }
 
     Kind kind() const { return kind_; }
     // The message, refusal or platform text as it was raised.
@@ -94,6 +110,9 @@ class CloudError {
     // What a window shows: a server message passed through T, otherwise one
     // of the program's translated texts; never the platform's text.
     QString description() const;
+    // What it says of the connection to the backend; none for a refusal of
+    // one request.
+    CloudTrouble trouble() const;
     // The HTTP status of a backend answer that carried the error; 0 otherwise.
     int status() const { return status_; }
     // The backend refused the request itself, so sending it again cannot

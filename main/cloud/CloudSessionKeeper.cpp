@@ -52,6 +52,20 @@ CloudError transportFailure(const Response& response) {
                                 : CloudError::transport(response.transportError);
 }
 
+// The backend's refusal of the publishable key, ours or the hosted stack's
+// words for it.
+bool keyRefused(const Response& response) {
+    if (response.status != 401) return false;
+    const QByteArray body = response.body.toLower();
+    return body.contains("invalid_api_key") || body.contains("invalid api key");
+}
+
+CloudTrouble troubleOf(const Response& response) {
+    if (keyRefused(response)) return CloudTrouble::key;
+    if (response.http || response.transportError.isEmpty()) return CloudTrouble::none;
+    return transportFailure(response).trouble();
+}
+
 std::optional<QJsonValue> parseBare(const QByteArray& body, QString* error) {
     // QJsonDocument cannot read a bare top-level value, so wrap it.
     QJsonParseError parseError;
@@ -143,9 +157,10 @@ Task<CloudResult<QByteArray>> CloudSessionKeeper::request(CloudRequest r) {
     co_await ReplyFinished(reply, this);
     const Response response = readReply(reply);
     const bool answered = response.http || response.transportError.isEmpty();
-    if (onReach) onReach(answered);
+    if (onReach) onReach(troubleOf(response));
 
     if (!answered) co_return transportFailure(response);
+    if (keyRefused(response)) co_return CloudError::keyRefused(T("Anahtar reddedildi"));
     // Sent in a session, always (ensure() above): one cleared while the
     // request was out (the account deleted, the pair forgotten) took the
     // request with it, and sending it again would sign up a new account only
@@ -241,10 +256,16 @@ Task<CloudResult<void>> CloudSessionKeeper::renew() {
         std::any_of(gone.begin(), gone.end(), [&](const QString& m) { return lower.contains(m); });
     if (!accountGone) co_return CloudError::server(T("Giriş yapılamadı"));
 
-    const bool wasPaired = believedPaired && believedPaired();
+    // A new account would leave the pair behind for good, while the server
+    // may yet be set right (a restore without its signing secret, another
+    // data folder). The session is kept and tried again; the user is told,
+    // and leaving the pair lets a new account be made.
+    if (believedPaired && believedPaired()) {
+        if (onReach) onReach(CloudTrouble::session);
+        co_return CloudError::sessionRefused(refusal);
+    }
     const auto fresh = co_await signUp();
     if (!fresh) co_return fresh.error();
-    if (wasPaired) Settings::set(profile_.key("accountReset"), true);
     adopt(*fresh);
     co_return {};
 }
@@ -268,9 +289,12 @@ Task<CloudResult<CloudSession>> CloudSessionKeeper::authenticate(QString path, Q
     co_await ReplyFinished(reply, this);
     const Response response = readReply(reply);
     const bool answered = response.http || response.transportError.isEmpty();
-    if (onReach) onReach(answered);
+    // A refused renewal is told by renew(), which knows what it means.
+    if (onReach && (!answered || response.status == 200 || keyRefused(response)))
+        onReach(troubleOf(response));
 
     if (!answered) co_return transportFailure(response);
+    if (keyRefused(response)) co_return CloudError::keyRefused(T("Anahtar reddedildi"));
     const int status = response.status;
     if (status == 400 || status == 401 || status == 403 || status == 404) {
         QStringDecoder utf8(QStringDecoder::Utf8);

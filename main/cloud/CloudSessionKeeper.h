@@ -20,7 +20,7 @@ class QNetworkAccessManager;
 
 // The anonymous session of one profile and every request signed with it:
 // the stored session, one shared renewal at a time, and a new sign-up when
-// the backend has forgotten the account.
+// the backend has forgotten the account of a client without a pair.
 class CloudSessionKeeper : public QObject {
     Q_OBJECT
   public:
@@ -47,8 +47,10 @@ class CloudSessionKeeper : public QObject {
     std::function<bool()> believedPaired;
     // Every adopted session, once saved.
     std::function<void(const CloudSession&)> onAdopted;
-    // After every exchange with the backend: whether it answered at all.
-    std::function<void(bool answered)> onReach;
+    // After every exchange with the backend that tells how the connection
+    // stands: none once it answered, else what kept it from answering. A
+    // refused renewal is told only once it is known for what it is.
+    std::function<void(CloudTrouble trouble)> onReach;
 
   private:
     Task<CloudResult<void>> renew();

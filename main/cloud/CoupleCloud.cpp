@@ -4,6 +4,7 @@
 #include "platform/EventKind.h"
 #include "platform/Json.h"
 #include "platform/Lang.h"
+#include "platform/Log.h"
 #include "platform/NotificationHub.h"
 #include "platform/Services.h"
 #include "platform/Settings.h"
@@ -77,7 +78,7 @@ CoupleCloud::CoupleCloud(CloudBackend backend, CloudProfile profile, QObject* pa
     keeper_.onAdopted = [this](const CloudSession& session) {
         channel_.renewToken(session.accessToken);
     };
-    keeper_.onReach = [this](bool answered) { setReachable(answered); };
+    keeper_.onReach = [this](CloudTrouble trouble) { setTrouble(trouble); };
     channel_.couple = [this] { return coupleID_; };
     channel_.onRow = [this](const QJsonObject& row) { handle(row); };
     channel_.onJoined = [this] { catchUp(); };
@@ -293,7 +294,10 @@ bool CoupleCloud::canSend() const {
 
 SendOutcome CoupleCloud::sendOutcome() const {
     if (!canSend()) return SendOutcome::notPaired();
-    return isPaired() && reachable_ ? SendOutcome::queued() : SendOutcome::waiting();
+    if (isPaired() && reachable()) return SendOutcome::queued();
+    return trouble_ == CloudTrouble::none || trouble_ == CloudTrouble::unreachable
+               ? SendOutcome::waiting()
+               : SendOutcome::waiting(CloudTroubles::waiting(trouble_));
 }
 
 SendOutcome CoupleCloud::send(const QString& kind, const CloudPayload& payload,
@@ -312,12 +316,15 @@ SendOutcome CoupleCloud::send(const QString& kind, const CloudPayload& payload,
 
 Task<void> CoupleCloud::flush() {
     co_await queue_.flush();
-    if (!queue_.entries().isEmpty() && (!reachable_ || status_.value == Status::Case::offline))
+    if (!queue_.entries().isEmpty() && (!reachable() || status_.value == Status::Case::offline))
         retrySoon();
 }
 
 void CoupleCloud::retrySoon() {
-    if (retry_.isActive() || !canSend()) return;
+    // What the user or the server's owner must set right is tried again by
+    // the fallback timer, not every few seconds.
+    const bool passing = trouble_ == CloudTrouble::none || trouble_ == CloudTrouble::unreachable;
+    if (retry_.isActive() || !canSend() || !passing) return;
     retry_.startOnce(kRetrySeconds, [this] {
         // Still offline since launch: only a refresh finds the pair again.
         if (status_.value == Status::Case::offline) {
@@ -328,14 +335,18 @@ void CoupleCloud::retrySoon() {
     });
 }
 
-void CoupleCloud::setReachable(bool answered) {
-    if (answered == reachable_) return;
-    reachable_ = answered;
+void CoupleCloud::setTrouble(CloudTrouble trouble) {
+    if (trouble == trouble_) return;
+    const bool wasReachable = reachable();
+    trouble_ = trouble;
+    // Said once per change, for whoever looks after the installation.
+    if (trouble != CloudTrouble::none) logLine("cloud: " + CloudTroubles::detail(trouble));
     emit reachableChanged();
-    if (!answered) {
+    if (!reachable()) {
         if (!queue_.entries().isEmpty()) retrySoon();
         return;
     }
+    if (wasReachable) return;
     retry_.stop();
     // Back after an outage: the channel need not wait out a back-off grown
     // meanwhile, and what waits goes now. Queued, since this runs inside the

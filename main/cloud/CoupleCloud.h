@@ -69,7 +69,9 @@ class CoupleCloud : public QObject {
     bool live() const { return channel_.live(); }
     // The backend answered the last exchange with it; false from a failed
     // connection until it answers again.
-    bool reachable() const { return reachable_; }
+    bool reachable() const { return trouble_ == CloudTrouble::none; }
+    // What kept the last exchange from working, until one works again.
+    CloudTrouble trouble() const { return trouble_; }
     // Live, and caught up since the join: pushed rows are handled as they come.
     bool inStep() const { return channel_.inStep(); }
 
@@ -191,6 +193,7 @@ class CoupleCloud : public QObject {
     void partnerNameChanged();
     void inviteExpiresChanged();
     void liveChanged();
+    // Also when only the kind of trouble changed.
     void reachableChanged();
 
   private:
@@ -205,7 +208,7 @@ class CoupleCloud : public QObject {
     void setPairedKnown(bool known);
     Task<void> skipHistory();
     Task<void> reconnect();
-    void setReachable(bool answered);
+    void setTrouble(CloudTrouble trouble);
     // Entries wait and the backend is out of reach: try again soon rather
     // than after the channel's back-off or the fallback timer.
     void retrySoon();
@@ -222,7 +225,7 @@ class CoupleCloud : public QObject {
     std::optional<QString> coupleID_{};
     Timer fallback_;
     Timer retry_;
-    bool reachable_ = true;
+    CloudTrouble trouble_ = CloudTrouble::none;
     const QString lastKey_;
     // The creator flag as read for one pair, kept across launches.
     std::optional<QString> creatorOf_{};

@@ -7,7 +7,7 @@ QString SendOutcome::toast(const QString& delivered, const QString& kept) const 
         case Case::queued:
             return delivered;
         case Case::waiting:
-            return waitingText();
+            return reason.isEmpty() ? waitingText() : reason;
         case Case::notPaired:
             return kept;
         case Case::refused:

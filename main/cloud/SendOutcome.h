@@ -16,6 +16,8 @@ struct SendOutcome {
 
     static SendOutcome queued() { return {Case::queued}; }
     static SendOutcome waiting() { return {Case::waiting}; }
+    // Queued, while something else than the network keeps it: `reason` says what.
+    static SendOutcome waiting(QString reason) { return {Case::waiting, std::move(reason)}; }
     static SendOutcome notPaired() { return {Case::notPaired}; }
     static SendOutcome refused(QString reason) { return {Case::refused, std::move(reason)}; }
 
@@ -24,8 +26,8 @@ struct SendOutcome {
     // The partner will get it, now or once the backend answers again.
     bool reachesPartner() const { return value == Case::queued || value == Case::waiting; }
     // The toast after a send: `delivered` when it is on its way, the waiting
-    // text while offline, `kept` when it stays on this computer for want of a
-    // pair, else the reason.
+    // text (or what it waits for) while it waits, `kept` when it stays on
+    // this computer for want of a pair, else the reason.
     QString toast(const QString& delivered, const QString& kept) const;
     // The same for a moment that leaves nothing behind here: without a pair
     // it is refused.

@@ -20,9 +20,19 @@ QString pairedLine(const CoupleCloud& cloud) {
     return T("%@ ile bağlısın", cloud.partnerName().value_or(T("Sevgilin")));
 }
 
+// What keeps the client from its server comes first: a live channel still
+// brings the partner's moments when, say, the session is refused.
 QString liveCaption(const CoupleCloud& cloud) {
-    if (cloud.live()) return T("Anlık");
-    return cloud.reachable() ? T("Bağlanıyor…") : T("Sunucuya ulaşılamadı");
+    if (!cloud.reachable()) return CloudTroubles::caption(cloud.trouble());
+    return cloud.live() ? T("Anlık") : T("Bağlanıyor…");
+}
+
+// What the user or the server's owner must set right: said in full, since
+// it does not pass on its own.
+QString troubleDetail(const CoupleCloud& cloud) {
+    const CloudTrouble trouble = cloud.trouble();
+    if (trouble == CloudTrouble::none || trouble == CloudTrouble::unreachable) return {};
+    return CloudTroubles::detail(trouble);
 }
 
 }  // namespace
@@ -31,8 +41,9 @@ QStringList ConnectionSection::texts(const CoupleCloud& cloud, bool confirmLeave
     const CoupleCloud::Status& status = cloud.status();
     switch (status.value) {
         case Case::paired: {
-            QStringList out{pairedLine(cloud), liveCaption(cloud),
-                            confirmLeave ? T("Emin misin? Çiftten ayrıl") : T("Çiftten ayrıl")};
+            QStringList out{pairedLine(cloud), liveCaption(cloud)};
+            if (const QString detail = troubleDetail(cloud); !detail.isEmpty()) out << detail;
+            out << (confirmLeave ? T("Emin misin? Çiftten ayrıl") : T("Çiftten ayrıl"));
             if (confirmLeave) out << T("Ayrılırsan eşleşme ikiniz için de biter.");
             return out;
         }
@@ -42,8 +53,10 @@ QStringList ConnectionSection::texts(const CoupleCloud& cloud, bool confirmLeave
         case Case::unpaired:
             return {T("Henüz eşleşmedin. Gönderdiklerin şimdilik sadece bu bilgisayarda kalıyor."),
                     T("Sevgilinle eşleş")};
-        case Case::offline:
-            return {T("Sunucuya ulaşılamadı. İnternet gelince kendiliğinden bağlanır.")};
+        case Case::offline: {
+            const QString detail = troubleDetail(cloud);
+            return {detail.isEmpty() ? CloudTroubles::detail(CloudTrouble::unreachable) : detail};
+        }
     }
     return {};
 }
@@ -79,9 +92,13 @@ void ConnectionSection::build(QVBoxLayout* column, CoupleCloud& cloud, const Hom
             row->addWidget(HomeKit::label(t[0], 13, QFont::DemiBold, ink), 1);
             row->addWidget(HomeKit::label(t[1], 11, QFont::Normal, muted));
             column->addLayout(row);
+            // The detail, when there is one, comes between the row and the button.
+            const qsizetype button = t.size() - (confirmLeave ? 2 : 1);
+            if (button == 3) column->addWidget(wrapped(t[2], 11, QFont::Normal, ink));
             bool* armed = &confirmLeave;
             QPointer<CoupleCloud> client(&cloud);
-            auto* leave = new TextButton(t[2], 12, QFont::Normal, confirmLeave ? accent : muted);
+            auto* leave =
+                new TextButton(t[button], 12, QFont::Normal, confirmLeave ? accent : muted);
             leave->setObjectName("leaveButton");
             QObject::connect(leave, &QAbstractButton::clicked, leave, [armed, client, rebuild] {
                 if (!*armed) {
@@ -93,7 +110,7 @@ void ConnectionSection::build(QVBoxLayout* column, CoupleCloud& cloud, const Hom
                 if (rebuild) rebuild();
             });
             column->addWidget(leave);
-            if (confirmLeave) column->addWidget(wrapped(t[3], 11, QFont::Normal, muted));
+            if (confirmLeave) column->addWidget(wrapped(t.last(), 11, QFont::Normal, muted));
             break;
         }
         case Case::waiting:

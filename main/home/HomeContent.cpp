@@ -168,7 +168,7 @@ void HomeContent::build(QVBoxLayout* column) {
     // Out of reach of the backend, what is sent from here waits: say so
     // where the user sends.
     const SendOutcome sending = CoupleCloud::shared().sendOutcome();
-    const QString line = sending.value == SendOutcome::Case::waiting ? SendOutcome::waitingText()
+    const QString line = sending.value == SendOutcome::Case::waiting ? sending.toast(QString())
                          : model_.quietLabel()
                              ? T("%@. Gelenler köşede bekler.", *model_.quietLabel())
                              : T("Ona bir şey gönder.");

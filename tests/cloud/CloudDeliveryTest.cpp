@@ -144,7 +144,7 @@ TEST_F(CloudDelivery, WhatWaitedGoesSoonAfterTheBackendAnswersAgainNotAfterTheBa
     a->proxy->down();
     a->proxy->cutRealtime();
     ASSERT_TRUE(until([&] { return !a->cloud->live(); }));
-    advanceUntil([] { return false; }, 40, 0.5);
+    advanceUntil([] { return false; }, 400, 2);
     EXPECT_GE(a->cloud->reconnectDelay(), 32);
     EXPECT_FALSE(a->cloud->reachable());
     EXPECT_EQ(a->cloud->send("missYou"), SendOutcome::waiting());
@@ -158,7 +158,7 @@ TEST_F(CloudDelivery, WhatWaitedGoesSoonAfterTheBackendAnswersAgainNotAfterTheBa
     // The channel does not wait out its back-off either.
     ASSERT_TRUE(advanceUntil([&] { return a->cloud->live(); }, 2, 0.25));
     EXPECT_TRUE(a->cloud->reachable());
-    EXPECT_EQ(a->cloud->reconnectDelay(), 2);
+    EXPECT_EQ(a->cloud->reconnectDelay(), 0.5);
     EXPECT_TRUE(until([&] { return a->cloud->pendingCount() == 0; }));
     EXPECT_EQ(b->kinds().count("missYou"), 1);
 }

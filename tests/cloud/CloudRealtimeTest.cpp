@@ -138,7 +138,9 @@ TEST_F(CloudRealtime, TheJoinHeartbeatAndNewTokensShareOneCounter) {
     EXPECT_EQ(server.connections(), 1);
 }
 
-TEST_F(CloudRealtime, DropsBackOffFromTwoToSixtyUntilAJoinIsAcknowledged) {
+// Every wait lies between half and all of its length: a wait of 2 s at most
+// through the first five minutes of an outage, then growing to a minute.
+TEST_F(CloudRealtime, DropsBackOffWithJitterBrieflyThenToSixtyUntilAJoinIsAcknowledged) {
     // Each way the server or the network can end the channel counts.
     const std::function<void()> drops[] = {
         [&] { server.current().close(); },
@@ -152,10 +154,10 @@ TEST_F(CloudRealtime, DropsBackOffFromTwoToSixtyUntilAJoinIsAcknowledged) {
     };
     const auto reconnectsAfter = [&](double seconds) {
         const int before = server.connections();
-        RunLoop::advance(seconds - 0.01);
+        RunLoop::advance(seconds / 2 - 0.01);
         settle();
         if (server.connections() != before) return false;
-        RunLoop::advance(0.01);
+        RunLoop::advance(seconds / 2 + 0.01);
         // The server counts a connection at its handshake, before the client's
         // join can have arrived; dropping earlier would cut the join off.
         return until([&] {
@@ -170,29 +172,33 @@ TEST_F(CloudRealtime, DropsBackOffFromTwoToSixtyUntilAJoinIsAcknowledged) {
     const auto dropped = [&](int before) { return until([&] { return closed > before; }); };
 
     int drop = 0;
-    for (double delay : {2, 4, 8, 16, 32, 60, 60}) {
+    const auto dropAndReconnect = [&](double delay) {
         SCOPED_TRACE(delay);
         const int before = closed;
         drops[drop++ % 4]();
         ASSERT_TRUE(dropped(before));
         ASSERT_TRUE(reconnectsAfter(delay));
-    }
+    };
+    for (double delay : {0.5, 1.0, 2.0, 2.0, 2.0}) dropAndReconnect(delay);
+    // Five minutes into the outage (the last socket open, never joined).
+    RunLoop::advance(300);
+    for (double delay : {2, 4, 8, 16, 32, 60, 60}) dropAndReconnect(delay);
 
-    // An acknowledged join brings the wait back to 2 s.
-    ASSERT_TRUE(until([&] { return server.framesOf("phx_join").size() == 8; }));
+    // An acknowledged join ends the outage.
+    ASSERT_TRUE(until([&] { return server.framesOf("phx_join").size() == 13; }));
     server.send(reply(topic(), "ok"));
     ASSERT_TRUE(until([&] { return cloud->live(); }));
-    EXPECT_EQ(cloud->reconnectDelay(), 2);
+    EXPECT_EQ(cloud->reconnectDelay(), 0.5);
     int before = closed;
     server.current().close();
     ASSERT_TRUE(dropped(before));
-    ASSERT_TRUE(reconnectsAfter(2));
+    ASSERT_TRUE(reconnectsAfter(0.5));
 
     // A reconnection whose wait ends after the pair ended opens nothing.
     before = closed;
     server.current().close();
     ASSERT_TRUE(dropped(before));
-    EXPECT_EQ(cloud->reconnectDelay(), 8);
+    EXPECT_EQ(cloud->reconnectDelay(), 2);
     const Task<void> leaving = cloud->leave();
     while (!leaving.done()) {
         RunLoop::advance(0.1);
@@ -221,7 +227,7 @@ TEST_F(CloudRealtime, RepliesAndRowsAreReadForThisPairOnly) {
     EXPECT_TRUE(printed.startsWith("realtime join error: {")) << printed.toStdString();
     EXPECT_TRUE(printed.contains("\"status\":\"error\"")) << printed.toStdString();
     EXPECT_FALSE(cloud->live());
-    EXPECT_EQ(cloud->reconnectDelay(), 2);  // not dropped either
+    EXPECT_EQ(cloud->reconnectDelay(), 0.5);  // not dropped either
 
     server.send(reply(topic(), "ok"));
     ASSERT_TRUE(until([&] { return cloud->inStep(); }));

@@ -47,7 +47,7 @@ TEST_F(CloudRenewal, RequestsStartedTogetherShareOneRefreshAndAllCarryItsToken) 
     EXPECT_EQ(cloud->ref(), refBefore + 1);
 }
 
-TEST_F(CloudRenewal, RefusedRefreshAdoptsANewerSessionOrSignsUpAgain) {
+TEST_F(CloudRenewal, RefusedRefreshAdoptsANewerSessionOrSignsUpAgainOnlyWithoutAPair) {
     const QString refused = T("Giriş yapılamadı");
     enum class Spent { used, unknown, empty };
     enum class File { same, newerValid, newerDue };
@@ -62,15 +62,15 @@ TEST_F(CloudRenewal, RefusedRefreshAdoptsANewerSessionOrSignsUpAgain) {
         std::optional<CloudError> error;
         bool accountReset;
     } rows[] = {
-        {"already used while paired",
+        {"already used while paired: no new account",
          Spent::used,
          File::same,
          true,
          nullptr,
-         {"/auth/v1/token", "/auth/v1/signup"},
-         false,
-         std::nullopt,
-         true},
+         {"/auth/v1/token"},
+         true,
+         CloudError::sessionRefused({}),
+         false},
         {"already used while not paired",
          Spent::used,
          File::same,
@@ -173,8 +173,12 @@ TEST_F(CloudRenewal, RefusedRefreshAdoptsANewerSessionOrSignsUpAgain) {
         EXPECT_EQ(authCalls(), row.calls);
         EXPECT_EQ(outcome.ok(), !row.error);
         if (row.error) {
-            EXPECT_EQ(outcome.error(), *row.error);
+            EXPECT_EQ(outcome.error().kind(), row.error->kind());
+            if (row.error->kind() == CloudError::Kind::server) {
+                EXPECT_EQ(outcome.error(), *row.error);
+            }
         }
+        EXPECT_EQ(client->trouble(), row.error ? row.error->trouble() : CloudTrouble::none);
         ASSERT_TRUE(client->session());
         EXPECT_EQ(client->session()->userID == user.userID, row.sameUser);
         if (row.error) {

@@ -288,3 +288,26 @@ TEST_F(CloudRequests, SignInAnswersOutsideTheContractFail) {
 }
 
 }  // namespace
+
+// A key the server does not take is named as such, at sign-up and on a
+// request with a stored session, and it makes no account in either case.
+TEST_F(CloudRequests, AKeyTheServerRefusesIsNamedAndMakesNoAccount) {
+    QTemporaryDir folder;
+    const CloudBackend wrong{proxy->address(), "zinvo_not_this_servers_key", {}};
+    for (const bool stored : {false, true}) {
+        SCOPED_TRACE(stored);
+        const CloudProfile profile{QStringLiteral("wrongkey%1.").arg(stored), folder.path()};
+        const CloudSession session = storedSession();
+        if (stored) SessionStore::save(session, profile.file("session"));
+        CoupleCloud client(wrong, profile);
+        client.loadSession();
+        proxy->clear();
+        const auto answer = await(client.request({.path = "/rest/v1/members?select=user_id"}));
+        ASSERT_FALSE(answer.ok());
+        EXPECT_EQ(answer.error().kind(), CloudError::Kind::keyRefused);
+        EXPECT_EQ(answer.error().description(), CloudTroubles::detail(CloudTrouble::key));
+        EXPECT_EQ(client.trouble(), CloudTrouble::key);
+        EXPECT_EQ(proxy->seen().size(), 1) << "nothing is tried again with a key that is refused";
+        EXPECT_EQ(client.session(), stored ? std::optional(session) : std::nullopt);
+    }
+}

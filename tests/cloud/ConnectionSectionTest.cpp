@@ -6,6 +6,7 @@
 #include "home/ConnectionSection.h"
 #include "home/TextButton.h"
 #include "platform/RunLoop.h"
+#include "platform/Settings.h"
 
 #include <QVBoxLayout>
 #include <QWidget>
@@ -95,4 +96,69 @@ TEST_F(ConnectionSectionTest, OnlyTheSecondClickLeavesThePair) {
     EXPECT_FALSE(confirmLeave);
     ASSERT_TRUE(advanceUntil([&] { return a->cloud->status() == Status::unpaired(); }, 5));
     EXPECT_EQ(ConnectionSection::texts(*a->cloud, false).last(), "Sevgilinle eşleş");
+}
+
+// Once paired, each thing that keeps the client from its server is named
+// for what it is, in the section and in what a send says, and the names go
+// once the server answers again.
+TEST_F(ConnectionSectionTest, NamesWhatKeepsAPairedClientFromItsServer) {
+    pair();
+    using Answer = std::function<std::optional<Canned>(const Seen&)>;
+    const Answer keyRefused = [](const Seen&) -> std::optional<Canned> {
+        return Canned{401, R"({"message":"Invalid API key","code":"invalid_api_key"})"};
+    };
+    // The access token is refused, and so is the renewal: the server no
+    // longer knows the session.
+    const Answer sessionForgotten = [](const Seen& s) -> std::optional<Canned> {
+        if (s.path() == "/auth/v1/token")
+            return Canned{
+                400,
+                R"({"error_code":"refresh_token_not_found","message":"Invalid refresh token: not_found"})"};
+        return Canned{401, R"({"message":"The account of this token no longer exists"})"};
+    };
+    const struct {
+        const char* name;
+        Answer answer;  // none: the server is away
+        CloudTrouble trouble;
+        QString caption;
+        QString toast;
+    } rows[] = {
+        {"server away", nullptr, CloudTrouble::unreachable, "Sunucuya ulaşılamadı",
+         SendOutcome::waitingText()},
+        {"key refused", keyRefused, CloudTrouble::key, "Anahtar reddedildi",
+         "Sunucu bu programın anahtarını kabul etmedi; gönderdiklerin bekliyor ⏳"},
+        {"session forgotten", sessionForgotten, CloudTrouble::session, "Oturum tanınmadı",
+         "Sunucu bu bilgisayarın oturumunu tanımadı; gönderdiklerin bekliyor ⏳"},
+    };
+    const QString userId = a->cloud->myID().value();
+    const CloudRequest members{.path = "/rest/v1/members?select=user_id"};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.answer)
+            a->proxy->answer = row.answer;
+        else
+            a->proxy->down();
+        await(a->cloud->request(members));
+        ASSERT_EQ(a->cloud->trouble(), row.trouble);
+        const QStringList texts = ConnectionSection::texts(*a->cloud, false);
+        ASSERT_GE(texts.size(), 3);
+        EXPECT_EQ(texts[1], row.caption);
+        if (row.trouble == CloudTrouble::unreachable) {
+            EXPECT_EQ(texts.size(), 3) << "it passes on its own: no more is said";
+        } else {
+            EXPECT_EQ(texts[2], CloudTroubles::detail(row.trouble));
+        }
+        EXPECT_EQ(a->cloud->send("heart", CloudPayload{.text = row.name}).toast("sent"), row.toast);
+        settle();  // the send's own attempt is answered
+        EXPECT_TRUE(a->cloud->isPaired());
+
+        a->proxy->answer = nullptr;
+        if (!row.answer) ASSERT_TRUE(a->proxy->up());
+        ASSERT_TRUE(await(a->cloud->request(members)).ok());
+        EXPECT_EQ(a->cloud->trouble(), CloudTrouble::none);
+        EXPECT_EQ(ConnectionSection::texts(*a->cloud, false).size(), 3);
+        ASSERT_TRUE(advanceUntil([&] { return b->texts("heart").contains(row.name); }, 10, 0.25));
+    }
+    EXPECT_EQ(a->cloud->myID(), userId) << "no new account was made";
+    EXPECT_FALSE(Settings::boolean(a->profile.key("accountReset")));
 }
