@@ -10,12 +10,15 @@ set -euo pipefail
 deb=$1 readme=$2 work=$3
 fail() { echo "FAIL: $*"; exit 1; }
 
-# The command of the README's code block whose first line starts with $1,
-# with its continuation lines.
-readme_command() {
-  awk -v start="$1" '
-    !found && index($0, start) { found = 1 }
-    found { sub(/^ +/, ""); if (!sub(/\\$/, "")) { print; exit } printf "%s", $0 }
+# The first command of the README's code blocks whose first line holds $1
+# (and which holds $2, when given), with its continuation lines.
+readme_command() {  # start [word]
+  awk -v start="$1" -v holds="${2:-}" '
+    !found && index($0, start) { found = 1; command = "" }
+    found {
+      sub(/^ +/, ""); more = sub(/\\$/, ""); command = command $0
+      if (!more) { if (holds == "" || index(command, holds)) { print command; exit } found = 0 }
+    }
   ' "$readme"
 }
 
@@ -68,7 +71,25 @@ copy=$(echo "$backup" | sed -n 's/.*--backup \([^ ]*\).*/\1/p')
 [ "$(owner "$copy")" = "zinvo-backend:zinvo-backend 600" ] || fail "the backup: $(owner "$copy")"
 
 # runuser waits for the server it started: the server is its child.
-child=$(tr -d ' ' <"/proc/$server/task/$server/children")
-kill -TERM "$child"
-wait "$server" || { cat "$work/server.log"; fail "the server did not stop cleanly"; }
-echo "installed without systemd: started, backed up and stopped"
+stop_server() {
+  local child
+  child=$(tr -d ' ' <"/proc/$server/task/$server/children")
+  kill -TERM "$child"
+  wait "$server" || { cat "$work/server.log"; fail "the server did not stop cleanly"; }
+}
+stop_server
+
+# The restore, the server stopped, then the server again on the restored copy.
+restore=$(readme_command "sudo -u zinvo-backend zinvo-backend --data /var/lib/zinvo-backend" --restore)
+[ -n "$restore" ] || fail "the README shows no restore command"
+in_root "$restore" >"$work/restore.log" 2>&1 ||
+  { cat "$work/restore.log"; fail "the README's restore command: $restore"; }
+[ "$(owner /var/lib/zinvo-backend/backend.sqlite)" = "zinvo-backend:zinvo-backend 600" ] ||
+  fail "the restored database: $(owner /var/lib/zinvo-backend/backend.sqlite)"
+chroot "$root" /bin/sh -c "exec $start" >"$work/server.log" 2>&1 &
+server=$!
+for _ in $(seq 1 100); do grep -q "listening on" "$work/server.log" && break; sleep 0.1; done
+grep -qx "zinvo-backend listening on http://127.0.0.1:8741" "$work/server.log" ||
+  { cat "$work/server.log"; fail "the server did not start on the restored copy"; }
+stop_server
+echo "installed without systemd: started, backed up, restored and stopped"
