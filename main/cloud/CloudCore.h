@@ -12,6 +12,7 @@
 #include <QSslConfiguration>
 #include <QString>
 #include <QUrl>
+#include <QUuid>
 
 #include <optional>
 #include <utility>
@@ -167,6 +168,9 @@ struct CloudEvent {
     QString kind;
     CloudPayload payload{};
     std::optional<QString> photoPath{};
+    // The sender's queue entry, the same however often the row is read: what
+    // a store keeps of the event can take it as its id.
+    std::optional<QUuid> entry{};
 
     bool operator==(const CloudEvent&) const = default;
 };
