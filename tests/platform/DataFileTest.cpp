@@ -148,6 +148,9 @@ TEST(DataFile, EachWriteKeepsThePreviousFileAndADamagedOneIsReadFromIt) {
     EXPECT_FALSE(told->fromPrevious);
     EXPECT_TRUE(told->keptAs);
     // Removing the file takes its copy too.
+    ASSERT_TRUE(DataFile::write(path, "1"));
+    ASSERT_TRUE(DataFile::write(path, "2"));
+    ASSERT_TRUE(QFile::exists(previous));
     EXPECT_TRUE(DataFile::remove(path));
     EXPECT_FALSE(QFile::exists(previous));
     clear(path);
