@@ -27,6 +27,7 @@
 #include <QJsonObject>
 #include <QPointer>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -63,13 +64,17 @@ void storeHeldBack(const QList<CloudEvent>& events) {
         DataFile::remove(heldBackFile());
         return;
     }
-    QJsonArray array;
-    for (const CloudEvent& e : events) {
-        QJsonObject o{{"id", e.id}, {"kind", e.kind}, {"payload", e.payload.toJson()}};
-        if (e.photoPath) o["photoPath"] = *e.photoPath;
-        array.append(o);
-    }
-    DataFile::writeSoon(heldBackFile(), Json::serialize(array));
+    // Serialised on the writer thread: a burst of held events costs the main
+    // loop a copy of the list each, not a new encoding.
+    DataFile::writeSoonBy(heldBackFile(), [path = heldBackFile(), events] {
+        QJsonArray array;
+        for (const CloudEvent& e : events) {
+            QJsonObject o{{"id", e.id}, {"kind", e.kind}, {"payload", e.payload.toJson()}};
+            if (e.photoPath) o["photoPath"] = *e.photoPath;
+            array.append(o);
+        }
+        return DataFile::write(path, Json::serialize(array));
+    });
 }
 
 QList<CloudEvent> loadHeldBack() {
@@ -115,10 +120,7 @@ Arrivals::Arrivals(SceneDirector& director, QObject* parent)
     registerCharacterKinds(receivers_, &GameStore::announce, &GameStore::partnerName);
 }
 
-Arrivals::~Arrivals() {
-    // Held-back events not yet written go to disk before the program is gone.
-    if (deferredStoreDue_) storeDeferredNow();
-}
+Arrivals::~Arrivals() = default;
 
 void Arrivals::start() {
     // What waited when the program last quit goes first, at the first tick.
@@ -166,8 +168,16 @@ void Arrivals::receive(const CloudEvent& event) {
     // A playful event never overtakes those still waiting from a hold that
     // has just ended: it joins them and they are replayed together, in order.
     if (EventKinds::heldBack(event.kind) && (!deferred_.isEmpty() || arrivalsHeldLately())) {
+        // Read again after a crash that lost the record of its reading, it
+        // is already here.
+        const bool held =
+            event.id != 0 && std::any_of(deferred_.begin(), deferred_.end(),
+                                         [&](const CloudEvent& e) { return e.id == event.id; });
+        if (held) return;
         deferred_.append(event);
-        storeDeferredSoon();
+        // Handed to the writer before the turn ends, and so before the record
+        // that it was seen: a crash between them cannot lose it.
+        storeDeferredNow();
         return;
     }
     // A kind that comes in runs is taken in at once; only what plays it waits.
@@ -196,17 +206,7 @@ bool Arrivals::arrivalsHeldLately() {
     return Quiet::isActive() || shieldActiveLately();
 }
 
-void Arrivals::storeDeferredSoon() {
-    if (deferredStoreDue_) return;
-    deferredStoreDue_ = true;
-    QPointer<Arrivals> self(this);
-    wait(0, [self] {
-        if (self && self->deferredStoreDue_) self->storeDeferredNow();
-    });
-}
-
 void Arrivals::storeDeferredNow() {
-    deferredStoreDue_ = false;
     storeHeldBack(deferred_);
 }
 

@@ -66,7 +66,6 @@ class Arrivals : public QObject {
     ArrivalGate arrivalGate_;
     // The events held back while the user is snoozed or busy.
     QList<CloudEvent> deferred_;
-    bool deferredStoreDue_ = false;
     std::optional<double> shieldAskedAt_;
     bool shieldAnswer_ = false;
     Timer housekeepingTimer_;
@@ -77,7 +76,6 @@ class Arrivals : public QObject {
     bool arrivalsHeldLately();
     // A run of events the gate gathered (of a kind that comes in runs).
     void playRun(const QList<CloudEvent>& run);
-    // Writes the held-back events once per turn of the run loop, however many came.
-    void storeDeferredSoon();
+    // Hands the held-back events to the data writer.
     void storeDeferredNow();
 };

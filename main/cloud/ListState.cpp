@@ -8,9 +8,8 @@
 QJsonArray ListState::toJson() const {
     QJsonArray array = ListItem::toJson(items);
     QList<QUuid> ids = removed.keys();
-    std::sort(ids.begin(), ids.end(), [](const QUuid& a, const QUuid& b) {
-        return a.toString() < b.toString();
-    });
+    std::sort(ids.begin(), ids.end(),
+              [](const QUuid& a, const QUuid& b) { return a.toString() < b.toString(); });
     for (const QUuid& id : ids) {
         array.append(QJsonObject{{"id", Json::uuidText(id)},
                                  {"removed", Json::fromDate(removed.value(id))}});

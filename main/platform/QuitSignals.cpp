@@ -36,14 +36,13 @@ void install(std::function<void()> quit) {
         }
     }
     auto* notifier = new QSocketNotifier(pipeEnds[0], QSocketNotifier::Read);
-    QObject::connect(notifier, &QSocketNotifier::activated, notifier,
-                     [quit = std::move(quit)] {
-                         char buffer[16];
-                         while (::read(pipeEnds[0], buffer, sizeof buffer) > 0) {
-                         }
-                         logLine("QUIT on signal");
-                         if (quit) quit();
-                     });
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [quit = std::move(quit)] {
+        char buffer[16];
+        while (::read(pipeEnds[0], buffer, sizeof buffer) > 0) {
+        }
+        logLine("QUIT on signal");
+        if (quit) quit();
+    });
     struct sigaction action {};
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);

@@ -47,7 +47,7 @@ TEST(ListState, AnEntryLeavesOnlyByARemovalWhicheverSideMerges) {
     struct Row {
         const char* name;
         Side mine, theirs;
-        QString expected;      // newest first
+        QString expected;  // newest first
         bool preferMine = false;
     } rows[] = {
         {"adds on both sides at once", {"ca", ""}, {"ba", ""}, "cba"},
@@ -68,10 +68,11 @@ TEST(ListState, AnEntryLeavesOnlyByARemovalWhicheverSideMerges) {
         const ListState merged = ListState::merge(mine, theirs, row.preferMine);
         EXPECT_EQ(names(merged), row.expected);
         // Every removal either side knew of is kept, so the next merge keeps it out.
-        EXPECT_EQ(merged.removed.size(), (state({"", row.mine.removed + row.theirs.removed}))
-                                             .removed.size());
+        EXPECT_EQ(merged.removed.size(),
+                  (state({"", row.mine.removed + row.theirs.removed})).removed.size());
         // Both computers end with the same list, whichever merges first.
-        EXPECT_TRUE(ListState::sameContent(merged, ListState::merge(theirs, mine, !row.preferMine)));
+        EXPECT_TRUE(
+            ListState::sameContent(merged, ListState::merge(theirs, mine, !row.preferMine)));
     }
 }
 

@@ -53,7 +53,8 @@ TEST(QuitSignals, ATermSignalEndsTheRunThroughTheLoopWithWhatItChangedOnDisk) {
         env.insert(kChildCatches, row.catches ? "1" : "0");
         child.setProcessEnvironment(env);
         child.start(QCoreApplication::applicationFilePath(),
-                    {"--gtest_filter=QuitSignals.ATermSignalEndsTheRunThroughTheLoopWithWhatItChangedOnDisk"});
+                    {"--gtest_filter=QuitSignals."
+                     "ATermSignalEndsTheRunThroughTheLoopWithWhatItChangedOnDisk"});
         ASSERT_TRUE(child.waitForFinished(60000));
         EXPECT_EQ(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, row.catches)
             << child.readAllStandardOutput().toStdString();
