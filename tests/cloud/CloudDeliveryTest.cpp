@@ -360,8 +360,8 @@ TEST_F(CloudDelivery, OnAFullDiskALetterIsNotSaidToGoAndGoesOnceThereIsRoomAgain
     a->proxy->answer = nullptr;
     await(a->cloud->flush());
     ASSERT_TRUE(until([&] { return b->texts("note").contains("disk dolu"); }));
+    EXPECT_TRUE(until([&] { return a->cloud->pendingCount() == 0; }));
     EXPECT_EQ(b->texts("note").count("disk dolu"), 1);
-    EXPECT_EQ(a->cloud->pendingCount(), 0);
 }
 
 TEST_F(CloudDelivery, OnlyAttachmentsInThePairsOwnFolderAreTaken) {
