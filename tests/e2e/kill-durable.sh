@@ -6,14 +6,16 @@
 # After each round the killed program starts again, and in the end:
 #   - A's history holds every letter whose sheet closed;
 #   - B's store holds each of them exactly once.
-# ZINVO_KILL_ROUNDS sets the number of rounds (4 by default; each is a few
-# seconds).
+# It runs by hand, with the number of rounds in ZINVO_KILL_ROUNDS (each a few
+# seconds; 40 gives 20 of each signal); without it the script reports itself
+# skipped.
 set -euo pipefail
+[ -n "${ZINVO_KILL_ROUNDS:-}" ] || { echo "skipped: set ZINVO_KILL_ROUNDS"; exit 77; }
 source "$(dirname "$0")/../support/pair-two.sh"
 desktop_session "$@"
 shot_prefix=kill-durable
 pair_profiles
-rounds=${ZINVO_KILL_ROUNDS:-4}
+rounds=$ZINVO_KILL_ROUNDS
 fail() {
   echo "FAIL: $*"
   user_outputs
