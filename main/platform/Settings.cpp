@@ -270,7 +270,7 @@ void set(const QString& key, const QDateTime& value) {
 }
 
 bool sync() {
-    s().writeNow();
+    if (s().due) s().writeNow();
     return DataFile::flush();
 }
 
