@@ -107,7 +107,8 @@ void writeDue();
 struct Store {
     QString path;
     Values values;
-    bool due = false;
+    bool due = false;     // changed since the last snapshot
+    bool posted = false;  // the end of this turn will take one
 
     // What changed after the last turn (services going at the end of the
     // run) is written before the settings go; the writer outlives them.
@@ -126,10 +127,13 @@ struct Store {
     }
 
     // The snapshot is taken once, when the turn that changed something ends.
+    // Before the application exists (the migration at launch) only a sync
+    // writes; the first change after it posts again.
     void changed() {
-        if (due) return;
         due = true;
+        if (posted) return;
         if (QCoreApplication* app = QCoreApplication::instance()) {
+            posted = true;
             QMetaObject::invokeMethod(app, &writeDue, Qt::QueuedConnection);
         }
     }
@@ -159,6 +163,7 @@ Store& s() {
 }
 
 void writeDue() {
+    s().posted = false;
     if (s().due) s().writeNow();
 }
 
