@@ -7,6 +7,7 @@
 #include "platform/EmojiFont.h"
 #include "platform/PaintThreads.h"
 #include "platform/QtTranslations.h"
+#include "platform/QuitSignals.h"
 #include "platform/Storage.h"
 
 #include <QApplication>
@@ -37,6 +38,8 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName("Zinvo");
     // A tray application: closing its last window does not end it.
     QApplication::setQuitOnLastWindowClosed(false);
+    // A logout's SIGTERM ends the run like the menu's Quit does.
+    QuitSignals::install([] { QApplication::quit(); });
     QtTranslations::install();
     EmojiFont::preferColourForProgram();
     LayerWiring::connect();
@@ -51,5 +54,8 @@ int main(int argc, char** argv) {
     Composition composition;
     AppDelegate delegate(QApplication::arguments());
     QTimer::singleShot(0, &delegate, [&delegate] { delegate.applicationDidFinishLaunching(); });
-    return app.exec();
+    const int code = app.exec();
+    // Whatever the last turns changed is on the disk before the services go.
+    QuitSignals::flushAll();
+    return code;
 }

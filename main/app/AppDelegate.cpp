@@ -8,6 +8,7 @@
 #include "app/LoginItem.h"
 #include "app/PairingPanel.h"
 #include "app/Shield.h"
+#include "app/StorageNotices.h"
 #include "app/Tips.h"
 #include "app/Updater.h"
 #include "characters/AvatarPanel.h"
@@ -86,6 +87,8 @@ void AppDelegate::applicationDidFinishLaunching() {
     // Stores announce and show new stamps through the stage.
     GameStore::announcer() = Announcer::show;
     StampBook::shared().onEarned = StampMoment::show;
+    // A full disk or a damaged file is said, not hidden.
+    StorageNotices::connect(Announcer::show);
 
     // A drawn character from two sheet files, installed as the partner's.
     if (auto files = args_.values("--character-test", 2)) {

@@ -27,6 +27,7 @@
 #include <QJsonObject>
 #include <QPointer>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -63,15 +64,19 @@ void storeHeldBack(const QList<CloudEvent>& events, const QSet<qint64>& floods) 
         DataFile::remove(heldBackFile());
         return;
     }
-    QJsonArray array;
-    for (const CloudEvent& e : events) {
-        QJsonObject o{{"id", e.id}, {"kind", e.kind}, {"payload", e.payload.toJson()}};
-        if (e.photoPath) o["photoPath"] = *e.photoPath;
-        if (e.sentAt) o["sentAt"] = e.sentAt->toString(Qt::ISODateWithMs);
-        if (floods.contains(e.id)) o["flood"] = true;
-        array.append(o);
-    }
-    DataFile::writeSoon(heldBackFile(), Json::serialize(array));
+    // Serialised on the writer thread: a burst of held events costs the main
+    // loop a copy of the list each, not a new encoding.
+    DataFile::writeSoonBy(heldBackFile(), [path = heldBackFile(), events, floods] {
+        QJsonArray array;
+        for (const CloudEvent& e : events) {
+            QJsonObject o{{"id", e.id}, {"kind", e.kind}, {"payload", e.payload.toJson()}};
+            if (e.photoPath) o["photoPath"] = *e.photoPath;
+            if (e.sentAt) o["sentAt"] = e.sentAt->toString(Qt::ISODateWithMs);
+            if (floods.contains(e.id)) o["flood"] = true;
+            array.append(o);
+        }
+        return DataFile::write(path, Json::serialize(array));
+    });
 }
 
 struct HeldBack {
@@ -129,10 +134,7 @@ Arrivals::Arrivals(SceneDirector& director, QObject* parent)
     registerCharacterKinds(receivers_, &GameStore::announce, &GameStore::partnerName);
 }
 
-Arrivals::~Arrivals() {
-    // Held-back events not yet written go to disk before the program is gone.
-    if (deferredStoreDue_) storeDeferredNow();
-}
+Arrivals::~Arrivals() = default;
 
 void Arrivals::start() {
     // What waited when the program last quit goes first, at the first tick.
@@ -186,11 +188,19 @@ void Arrivals::receive(const CloudEvent& event) {
         // replayed now, and it follows.
         if (!held) replayHeldBack();
         if (held) {
+            // Read again after a crash that lost the record of its reading, it
+            // is already here.
+            const bool here =
+                event.id != 0 && std::any_of(deferred_.begin(), deferred_.end(),
+                                             [&](const CloudEvent& e) { return e.id == event.id; });
+            if (here) return;
             if (arrivalGate_.judge(event) == ArrivalGate::Verdict::flood) {
                 deferredFloods_.insert(event.id);
             }
             deferred_.append(event);
-            storeDeferredSoon();
+            // Handed to the writer before the turn ends, and so before the record
+            // that it was seen: a crash between them cannot lose it.
+            storeDeferredNow();
             return;
         }
     }
@@ -220,17 +230,7 @@ bool Arrivals::arrivalsHeldLately() {
     return Quiet::isActive() || shieldActiveLately();
 }
 
-void Arrivals::storeDeferredSoon() {
-    if (deferredStoreDue_) return;
-    deferredStoreDue_ = true;
-    QPointer<Arrivals> self(this);
-    wait(0, [self] {
-        if (self && self->deferredStoreDue_) self->storeDeferredNow();
-    });
-}
-
 void Arrivals::storeDeferredNow() {
-    deferredStoreDue_ = false;
     storeHeldBack(deferred_, deferredFloods_);
 }
 

@@ -70,7 +70,6 @@ class Arrivals : public QObject {
     QList<CloudEvent> deferred_;
     // Those of them the gate found a flood as they arrived, by event id.
     QSet<qint64> deferredFloods_;
-    bool deferredStoreDue_ = false;
     std::optional<double> shieldAskedAt_;
     bool shieldAnswer_ = false;
     Timer housekeepingTimer_;
@@ -85,7 +84,6 @@ class Arrivals : public QObject {
     void keep(const CloudEvent& event);
     // The held-back events, in their order, with the verdicts they were given.
     void replayHeldBack();
-    // Writes the held-back events once per turn of the run loop, however many came.
-    void storeDeferredSoon();
+    // Hands the held-back events to the data writer.
     void storeDeferredNow();
 };

@@ -87,10 +87,8 @@ class LiveStores final : public SharedStores {
     }
     QList<Goal> goals() const override { return GoalStore::shared().goals(); }
     void applyGoals(const QList<Goal>& goals) override { GoalStore::shared().applyRemote(goals); }
-    QList<ListItem> list() const override { return SharedList::shared().items(); }
-    void applyList(const QList<ListItem>& items) override {
-        SharedList::shared().applyRemote(items);
-    }
+    ListState list() const override { return SharedList::shared().state(); }
+    void applyList(const ListState& state) override { SharedList::shared().applyRemote(state); }
     CountdownState countdown() const override { return CountdownStore::shared().state(); }
     bool applyCountdown(const CountdownState& state) override {
         return CountdownStore::shared().applyRemote(state);

@@ -22,14 +22,12 @@ void run() {
     const QString oldFile = oldDomainFile();
     if (!QFileInfo(oldFile).isFile()) return;
     const QSettings old(oldFile, QSettings::IniFormat);
-    // Settings in one process share their data per file, so this sees and
-    // writes exactly what Settings does, values kept as they were stored.
-    QSettings current(Settings::filePath(), QSettings::IniFormat);
+    // Values kept as they were stored.
     for (const QString& key : old.allKeys()) {
-        if (!current.contains(key)) current.setValue(key, old.value(key));
+        if (!Settings::contains(key)) Settings::setRaw(key, old.value(key));
     }
-    current.remove("devMode");
-    current.sync();
+    Settings::remove("devMode");
+    Settings::sync();
 }
 
 }  // namespace DefaultsMigration

@@ -4,6 +4,7 @@
 #include "app/DefaultsMigration.h"
 #include "cloud/CoupleCloud.h"
 #include "games/GameStore.h"
+#include "platform/DataFile.h"
 #include "platform/Lang.h"
 #include "platform/Settings.h"
 #include "platform/Storage.h"
@@ -11,7 +12,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QSettings>
 
 namespace {
 
@@ -74,12 +74,10 @@ void wipeLocal() {
     // Every profile's files live in the one folder; a failure stops nothing.
     QDir(Storage::folder()).removeRecursively();
 
-    // Settings share their data per file within the process, so clearing
-    // here also empties what Settings holds.
-    QSettings current(Settings::filePath(), QSettings::IniFormat);
-    current.clear();
-    current.sync();
-    QFile::remove(Settings::filePath());
+    // The file goes with its previous copy; what Settings holds is emptied.
+    Settings::clear();
+    Settings::sync();
+    DataFile::remove(Settings::filePath());
 
     // The prototype's settings would otherwise be migrated back at the next
     // launch; if they cannot go, the marker keeps the migration from running.

@@ -13,6 +13,7 @@
 #include <QSslConfiguration>
 #include <QString>
 #include <QUrl>
+#include <QUuid>
 
 #include <optional>
 #include <utility>
@@ -188,6 +189,9 @@ struct CloudEvent {
     std::optional<QString> photoPath{};
     // When the server wrote the row: the sender's pace, whenever it arrives here.
     std::optional<QDateTime> sentAt{};
+    // The sender's queue entry, the same however often the row is read: what
+    // a store keeps of the event can take it as its id.
+    std::optional<QUuid> entry{};
 
     bool operator==(const CloudEvent&) const = default;
 };

@@ -8,6 +8,8 @@
 #include <QHash>
 #include <QJsonArray>
 
+#include <algorithm>
+
 namespace {
 
 constexpr double kQueueLifetimeSeconds = 604800;  // seven days
@@ -60,20 +62,52 @@ QString CloudSendQueue::path() const {
     return profile_.file("send-queue");
 }
 
+namespace {
+
+// The entries a file holds that read; `whole` tells whether all of them did.
+QList<CloudSendQueue::Pending> readEntries(const QByteArray& text, bool* whole) {
+    QList<CloudSendQueue::Pending> entries;
+    const auto value = Json::parse(text);
+    *whole = value && value->isArray();
+    if (!*whole) return entries;
+    for (const QJsonValue& v : value->toArray()) {
+        if (auto entry = CloudSendQueue::Pending::fromJson(v)) {
+            entries.append(*entry);
+        } else {
+            *whole = false;
+        }
+    }
+    return entries;
+}
+
+}  // namespace
+
 void CloudSendQueue::load() {
-    const auto text = DataFile::read(path());
-    if (!text) return;
-    const auto value = Json::parse(*text);
-    // An entry that does not read is skipped; the others still go out.
-    bool damaged = !value || !value->isArray();
-    QList<Pending> loaded;
-    if (!damaged) {
-        for (const QJsonValue& v : value->toArray()) {
-            if (auto entry = Pending::fromJson(v)) {
-                loaded.append(*entry);
-            } else {
-                damaged = true;
+    const auto found = DataFile::read(path());
+    if (!found) return;
+    bool whole = true;
+    QList<Pending> loaded = readEntries(*found, &whole);
+    if (!whole) {
+        // The damaged file is kept aside; what it still holds goes out, and
+        // so does what only the previous copy holds. Those were perhaps
+        // delivered meanwhile: each is checked before it is sent again.
+        const auto previous = DataFile::readRecovering(path(), [](const QByteArray& text) {
+            bool readable = true;
+            readEntries(text, &readable);
+            return readable;
+        });
+        if (previous) {
+            bool readable = true;
+            for (Pending entry : readEntries(*previous, &readable)) {
+                const bool known = std::any_of(loaded.begin(), loaded.end(),
+                                               [&](const Pending& p) { return p.id == entry.id; });
+                if (known) continue;
+                entry.attempted = true;
+                loaded.append(entry);
             }
+            std::stable_sort(loaded.begin(), loaded.end(), [](const Pending& a, const Pending& b) {
+                return a.created < b.created;
+            });
         }
     }
     const QDateTime oldest = RunLoop::now().addMSecs(-qint64(kQueueLifetimeSeconds * 1000));
@@ -81,12 +115,10 @@ void CloudSendQueue::load() {
     for (const Pending& entry : loaded) {
         if (entry.created > oldest) entries_.append(entry);
     }
-    if (!damaged) return;
-    // The file as found is kept; the readable entries are written anew.
-    if (DataFile::keepAside(path()) && !entries_.isEmpty()) save();
+    if (!whole) save();
 }
 
-void CloudSendQueue::save() {
+bool CloudSendQueue::save() {
     // Every change rewrites the whole file; entries keep their encoded form,
     // so a long queue costs a copy per entry rather than a new encoding.
     QHash<QUuid, std::pair<bool, QByteArray>> encoded;
@@ -103,7 +135,9 @@ void CloudSendQueue::save() {
     text += ']';
     encoded_ = std::move(encoded);
     // Photos and recordings wait in here: owner-only like the session.
-    DataFile::write(path(), text);
+    unsaved_ = !DataFile::write(path(), text);
+    if (unsaved_) CloudTest::log("CLOUD queue not saved");
+    return !unsaved_;
 }
 
 void CloudSendQueue::remove(const QUuid& id) {
@@ -114,6 +148,9 @@ void CloudSendQueue::remove(const QUuid& id) {
 }
 
 Task<void> CloudSendQueue::flush() {
+    // Written again before anything goes: an entry the disk refused earlier
+    // is on it before the partner can have it.
+    if (unsaved_ && !flushing_) save();
     if (!cloud_.isPaired() || flushing_ || entries_.isEmpty() || !cloud_.coupleID() ||
         !cloud_.session())
         co_return;
@@ -204,9 +241,9 @@ Task<CloudResult<void>> CloudSendQueue::deliver(Pending entry, QString couple, Q
     co_return {};
 }
 
-void CloudSendQueue::append(Pending entry) {
+bool CloudSendQueue::append(Pending entry) {
     entries_.append(std::move(entry));
-    save();
+    return save();
 }
 
 void CloudSendQueue::clear() {

@@ -53,11 +53,17 @@ class CloudSendQueue {
     CloudSendQueue(CoupleCloud& cloud, CloudProfile profile);
 
     const QList<Pending>& entries() const { return entries_; }
-    // Reads the file, leaving out entries a week old.
+    // Reads the file, leaving out entries a week old. A damaged file is kept
+    // aside; its readable entries and those of the previous copy are kept.
     void load();
-    void save();
-    void append(Pending entry);
+    // Writes the queue; false when the disk refused it (the entries stay
+    // here, and the next change or delivery run writes them again).
+    bool save();
+    // Queues the entry; false when it could not be written.
+    bool append(Pending entry);
     void clear();
+    // The last write of the queue failed.
+    bool unsaved() const { return unsaved_; }
     // Delivers the entries while the pair is complete; one run at a time.
     Task<void> flush();
 
@@ -75,4 +81,5 @@ class CloudSendQueue {
     // Each entry's JSON as last written, with its attempted mark.
     QHash<QUuid, std::pair<bool, QByteArray>> encoded_{};
     bool flushing_ = false;
+    bool unsaved_ = false;
 };

@@ -85,11 +85,11 @@ std::optional<QByteArray> CloudSync::encode(const QString& key) const {
         return Json::serialize(Goal::toJson(goals));
     }
     if (key == "list") {
-        QList<ListItem> items = stores_.list();
+        ListState state = stores_.list();
         if (!*creator) {
-            for (ListItem& item : items) item = item.swapped();
+            for (ListItem& item : state.items) item = item.swapped();
         }
-        return Json::serialize(ListItem::toJson(items));
+        return Json::serialize(state.toJson());
     }
     if (key == "countdown") return Json::serialize(stores_.countdown().toJson());
     return std::nullopt;
@@ -161,19 +161,18 @@ void CloudSync::apply(const QString& key, const QByteArray& value, const QDateTi
         stores_.applyGoals(*pulled + kept);
         if (!kept.isEmpty()) markDirty("goals");
     } else if (key == "list") {
-        auto pulled = ListItem::listFromJson(*parsed);
+        auto pulled = ListState::fromJson(*parsed);
         if (!pulled) return;
-        QSet<QUuid> ids;
-        for (ListItem& item : *pulled) {
-            if (!creator) item = item.swapped();
-            ids.insert(item.id);
+        if (!creator) {
+            for (ListItem& item : pulled->items) item = item.swapped();
         }
-        QList<ListItem> kept;
-        for (const ListItem& item : stores_.list()) {
-            if (!ids.contains(item.id) && item.added > updatedAt) kept << item;
-        }
-        stores_.applyList(kept + *pulled);
-        if (!kept.isEmpty()) markDirty("list");
+        // Only a removal deletes: an entry the row lacks may be one the other
+        // side never had, or lost in a crash. A tick not yet uploaded stands.
+        const ListState merged =
+            ListState::merge(stores_.list(), *pulled, dirty().contains("list"));
+        stores_.applyList(merged);
+        // What the row lacks (an entry, a removal, a newer tick) goes up.
+        if (!ListState::sameContent(merged, *pulled)) markDirty("list");
     } else if (key == "countdown") {
         const auto state = CountdownState::fromJson(*parsed);
         if (!state) return;

@@ -294,6 +294,7 @@ bool CoupleCloud::canSend() const {
 
 SendOutcome CoupleCloud::sendOutcome() const {
     if (!canSend()) return SendOutcome::notPaired();
+    if (queue_.unsaved()) return SendOutcome::unsaved();
     if (isPaired() && reachable()) return SendOutcome::queued();
     return trouble_ == CloudTrouble::none || trouble_ == CloudTrouble::unreachable
                ? SendOutcome::waiting()
@@ -302,14 +303,19 @@ SendOutcome CoupleCloud::sendOutcome() const {
 
 SendOutcome CoupleCloud::send(const QString& kind, const CloudPayload& payload,
                               std::optional<QByteArray> photo, std::optional<QByteArray> audio) {
-    const SendOutcome outcome = sendOutcome();
+    SendOutcome outcome = sendOutcome();
     if (!outcome.reachesPartner()) return outcome;
-    queue_.append(Pending{.id = Json::newUuid(),
-                          .kind = kind,
-                          .payload = payload,
-                          .photo = std::move(photo),
-                          .audio = std::move(audio),
-                          .created = RunLoop::now()});
+    const bool saved = queue_.append(Pending{.id = Json::newUuid(),
+                                             .kind = kind,
+                                             .payload = payload,
+                                             .photo = std::move(photo),
+                                             .audio = std::move(audio),
+                                             .created = RunLoop::now()});
+    // Kept in memory and tried again, but not said to be on its way.
+    if (!saved) {
+        outcome = SendOutcome::unsaved();
+        retrySoon();
+    }
     flush();
     return outcome;
 }
@@ -508,6 +514,7 @@ void CoupleCloud::handle(const QJsonObject& row) {
     }
     const QJsonValue path = row.value("photo_path");
     if (path.isString() && ownAttachment(path.toString())) event.photoPath = path.toString();
+    if (entry.isString()) event.entry = Json::uuid(entry);
     if (onEvent) onEvent(event);
 }
 

@@ -10,6 +10,8 @@ QString SendOutcome::toast(const QString& delivered, const QString& kept) const 
             return reason.isEmpty() ? waitingText() : reason;
         case Case::notPaired:
             return kept;
+        case Case::unsaved:
+            return unsavedText();
         case Case::refused:
             return reason;
     }
@@ -22,6 +24,12 @@ QString SendOutcome::toast(const QString& delivered) const {
 
 QString SendOutcome::waitingText() {
     return T("Bağlantı yok; gönderdiklerin bağlanınca ona gider ⏳");
+}
+
+QString SendOutcome::unsavedText() {
+    return T(
+        "Kaydedilemedi (disk dolu olabilir); program açık kaldıkça gönderilmeye "
+        "çalışılacak ⚠️");
 }
 
 QString SendOutcome::keptText() {

@@ -1,11 +1,13 @@
 #include "cloud/SharedList.h"
 
 #include "cloud/StampBook.h"
+#include "platform/DataFile.h"
 #include "platform/Json.h"
 #include "platform/NotificationHub.h"
 #include "platform/RunLoop.h"
 #include "platform/Services.h"
 #include "platform/Settings.h"
+#include "platform/Storage.h"
 
 std::function<void()>& SharedList::tickedHook() {
     static std::function<void()> hook;
@@ -16,15 +18,39 @@ SharedList& SharedList::shared() {
     return Services::get<SharedList>();
 }
 
+namespace {
+
+// Removals are remembered this long: a computer that syncs less often than
+// that could bring a removed entry back.
+constexpr qint64 kRemovalMemoryDays = 365;
+
+std::optional<ListState> parse(const QByteArray& text) {
+    const auto json = Json::parse(text);
+    return json ? ListState::fromJson(*json) : std::nullopt;
+}
+
+}  // namespace
+
 SharedList::SharedList(QString key) : key_(std::move(key)) {
-    auto stored = Json::parse(Settings::bytes(key_));
-    if (!stored) return;
-    if (auto items = ListItem::listFromJson(*stored)) items_ = *items;
+    const auto text = DataFile::readRecovering(
+        filePath(), [](const QByteArray& data) { return parse(data).has_value(); });
+    if (text) {
+        if (auto state = parse(*text)) state_ = *state;
+        return;
+    }
+    // Older builds kept the list in the settings, rewritten whole per entry.
+    if (!Settings::contains(key_)) return;
+    if (auto state = parse(Settings::bytes(key_))) state_ = *state;
+    if (DataFile::write(filePath(), Json::serialize(state_.toJson()))) Settings::remove(key_);
+}
+
+QString SharedList::fileFor(const QString& key) {
+    return Storage::folder() + "/" + key + ".json";
 }
 
 QList<ListItem> SharedList::open() const {
     QList<ListItem> result;
-    for (const ListItem& item : items_) {
+    for (const ListItem& item : state_.items) {
         if (!item.done) result.append(item);
     }
     return result;
@@ -32,7 +58,7 @@ QList<ListItem> SharedList::open() const {
 
 ListItem SharedList::add(const QString& text, bool byPartner) {
     ListItem item{.text = text, .byPartner = byPartner, .added = RunLoop::now()};
-    items_.prepend(item);
+    state_.items.prepend(item);
     save(true);
     // The partner simulator's entries stay on this computer's list.
     if (!byPartner && onOwnEntry) onOwnEntry(item);
@@ -42,7 +68,7 @@ ListItem SharedList::add(const QString& text, bool byPartner) {
 void SharedList::setDone(const QUuid& id, bool done) {
     // The tick, its counter and any stamp it earns are one change.
     NotificationHub::Batch batch;
-    for (ListItem& item : items_) {
+    for (ListItem& item : state_.items) {
         if (item.id != id) continue;
         if (item.done == done) return;
         item.done = done;
@@ -56,32 +82,45 @@ void SharedList::setDone(const QUuid& id, bool done) {
 }
 
 void SharedList::remove(const QUuid& id) {
-    items_.removeIf([&](const ListItem& item) { return item.id == id; });
+    // The removal is kept: the partner's copy goes only because of it.
+    state_.items.removeIf([&](const ListItem& item) {
+        if (item.id == id) state_.removed.insert(id, RunLoop::now());
+        return item.id == id;
+    });
     save(true);
 }
 
 void SharedList::clearDone() {
-    items_.removeIf([](const ListItem& item) { return item.done; });
+    state_.items.removeIf([&](const ListItem& item) {
+        if (item.done) state_.removed.insert(item.id, RunLoop::now());
+        return item.done;
+    });
     save(true);
 }
 
 ListItem SharedList::insertRemote(const QUuid& id, const QString& text) {
-    for (const ListItem& item : items_) {
+    for (const ListItem& item : state_.items) {
         if (item.id == id) return item;
     }
     ListItem item{.id = id, .text = text, .byPartner = true, .added = RunLoop::now()};
-    items_.prepend(item);
+    // An entry already removed here stays removed when its event comes late.
+    if (state_.removed.contains(id)) return item;
+    state_.items.prepend(item);
     save(false);
     return item;
 }
 
-void SharedList::applyRemote(const QList<ListItem>& items) {
-    items_ = items;
+void SharedList::applyRemote(const ListState& state) {
+    state_ = state;
     save(false);
 }
 
 void SharedList::save(bool sync) {
-    Settings::set(key_, Json::serialize(ListItem::toJson(items_)));
+    state_.forgetRemovalsBefore(RunLoop::now().addDays(-kRemovalMemoryDays));
+    // The snapshot is serialised on the writer thread, not on the main loop.
+    DataFile::writeSoonBy(filePath(), [path = filePath(), state = state_] {
+        return DataFile::write(path, Json::serialize(state.toJson()));
+    });
     NotificationHub::shared().postDataChanged();
     if (sync && onLocalChange) onLocalChange();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cloud/ListItem.h"
+#include "cloud/ListState.h"
 
 #include <QList>
 #include <QString>
@@ -8,14 +9,17 @@
 
 #include <functional>
 
-// The pair's common shopping and to-do list, newest entry on top. Every save
+// The pair's common shopping and to-do list, newest entry on top, kept in a
+// data file of its own ("<key>.json"), with the ids of removed entries so
+// that a merge with the partner's list knows what was deleted. Every save
 // posts vendrixDataChanged; views reload on it.
 class SharedList {
   public:
     // The program's list: its changes go to the shared-state sync as "list"
     // and the user's new entries to the partner as "list" events.
     static SharedList& shared();
-    // Loads the list stored under `key`; unreadable data gives an empty list.
+    // Loads the list stored as `key`; a list the settings still hold under
+    // that key moves into the file. Unreadable data gives an empty list.
     explicit SharedList(QString key);
 
     // After every local change is stored, for the upload of "list".
@@ -26,7 +30,8 @@ class SharedList {
     // app sets it.
     static std::function<void()>& tickedHook();
 
-    const QList<ListItem>& items() const { return items_; }
+    const QList<ListItem>& items() const { return state_.items; }
+    const ListState& state() const { return state_; }
     // The entries not yet done, in list order.
     QList<ListItem> open() const;
 
@@ -42,14 +47,17 @@ class SharedList {
     // Inserts the partner's entry under that id unless it is already there;
     // the entry the list now holds for that id.
     ListItem insertRemote(const QUuid& id, const QString& text);
-    // Replaces the list with one that came through the shared state, without
+    // Replaces the list with one merged with the shared state, without
     // synchronising it back.
-    void applyRemote(const QList<ListItem>& items);
+    void applyRemote(const ListState& state);
+    // The file the list is kept in, and the one of the list stored as `key`.
+    QString filePath() const { return fileFor(key_); }
+    static QString fileFor(const QString& key);
 
   private:
     // Stores, posts vendrixDataChanged and, after a local change, hands it on.
     void save(bool sync);
 
     QString key_;
-    QList<ListItem> items_;
+    ListState state_;
 };

@@ -2,7 +2,7 @@
 
 #include "cloud/CountdownState.h"
 #include "cloud/Goal.h"
-#include "cloud/ListItem.h"
+#include "cloud/ListState.h"
 
 #include <QJsonValue>
 #include <QList>
@@ -26,8 +26,8 @@ class SharedStores {
     virtual std::optional<bool> applyGames(const QJsonValue& value, bool asCreator) = 0;
     virtual QList<Goal> goals() const = 0;
     virtual void applyGoals(const QList<Goal>& goals) = 0;
-    virtual QList<ListItem> list() const = 0;
-    virtual void applyList(const QList<ListItem>& items) = 0;
+    virtual ListState list() const = 0;
+    virtual void applyList(const ListState& state) = 0;
     virtual CountdownState countdown() const = 0;
     // True when a changed countdown is now set.
     virtual bool applyCountdown(const CountdownState& state) = 0;

@@ -12,11 +12,15 @@ namespace {
 void storeNote(const CloudEvent& event) {
     const CloudPayload& p = event.payload;
     // Stored at once; the store's clock delivers it under the delivery rules.
-    ReminderStore::shared().add(Reminder{.kind = Reminder::Kind::partner,
-                                         .text = p.text.value_or(QString()),
-                                         .strokes = p.strokes,
-                                         .canvas = p.canvas,
-                                         .due = RunLoop::now()});
+    // Kept under the sender's entry id: read again after a crash that lost
+    // the record of it being seen, it is not stored twice.
+    Reminder note{.kind = Reminder::Kind::partner,
+                  .text = p.text.value_or(QString()),
+                  .strokes = p.strokes,
+                  .canvas = p.canvas,
+                  .due = RunLoop::now()};
+    if (event.entry) note.id = *event.entry;
+    ReminderStore::shared().add(note);
 }
 
 }  // namespace

@@ -19,5 +19,7 @@ QString NotePaperSend::send(const QString& text, const QList<Stroke>& strokes, Q
     Outbox::shared().add(OutItem::Kind::note,
                          text.isEmpty() ? std::nullopt : std::optional<QString>(text), strokes,
                          canvas);
+    // A queue the disk refused is not said to have sent it.
+    if (cloud_.sendOutcome().value == SendOutcome::Case::unsaved) return SendOutcome::unsavedText();
     return toast;
 }

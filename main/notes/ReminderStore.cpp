@@ -28,30 +28,22 @@ void ReminderStore::useTestStore() {
 }
 
 void ReminderStore::start() {
-    if (auto text = DataFile::read(filePath())) {
-        std::optional<QList<Reminder>> loaded;
-        if (auto json = Json::parse(*text)) loaded = Reminder::listFromJson(*json);
-        if (loaded) {
-            items_ = *loaded;
-        } else {
-            keepDamagedFile();
+    auto readable = [](const QByteArray& text) {
+        const auto json = Json::parse(text);
+        return json && Reminder::listFromJson(*json).has_value();
+    };
+    // A damaged file is kept aside and its previous copy read instead.
+    if (auto text = DataFile::readRecovering(filePath(), readable)) {
+        if (auto json = Json::parse(*text)) {
+            if (auto loaded = Reminder::listFromJson(*json)) items_ = *loaded;
         }
     }
     scheduleCheck(kStartDelay);
 }
 
-void ReminderStore::keepDamagedFile() {
-    // The next save would replace the file with an empty list and every letter
-    // in it would be gone; keep it where someone can still recover it.
-    const QString name = QFileInfo(filePath()).fileName();
-    if (auto kept = DataFile::keepAside(filePath())) {
-        logLine("REMINDERS unreadable " + name + " kept as " + QFileInfo(*kept).fileName());
-    } else {
-        logLine("REMINDERS unreadable " + name + " could not be moved aside");
-    }
-}
-
 void ReminderStore::add(const Reminder& reminder) {
+    // An arrival read twice (the record of the first reading lost) is one item.
+    if (this->reminder(reminder.id)) return;
     items_.append(reminder);
     save();
     // One check for a burst of items (the partner's notes arriving one by
@@ -119,8 +111,12 @@ QList<Reminder> ReminderStore::letters() const {
 
 void ReminderStore::save() {
     if (savesHeld_ > 0) return;  // the check saves once its hooks are done
-    // Written whole through a temporary file, so a crash never leaves half a list.
-    DataFile::writeSoon(filePath(), Json::serialize(Reminder::toJson(items_)));
+    // Written whole through a temporary file, so a crash never leaves half a
+    // list; the list holds every letter ever received, so it is serialised
+    // from a snapshot on the writer thread rather than on the main loop.
+    DataFile::writeSoonBy(filePath(), [path = filePath(), items = items_] {
+        return DataFile::write(path, Json::serialize(Reminder::toJson(items)));
+    });
     NotificationHub::shared().postDataChanged();
 }
 

@@ -67,8 +67,6 @@ class ReminderStore {
     static constexpr qint64 kPurgeAfterSeconds = 7 * 24 * 3600;
 
     void save();
-    // Moves an unreadable file aside under a new name before a save replaces it.
-    void keepDamagedFile();
     void scheduleCheck(double seconds);
     Reminder nextInstance(const Reminder& r, const QDateTime& now);
 

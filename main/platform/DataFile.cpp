@@ -3,6 +3,7 @@
 #include "platform/Log.h"
 #include "platform/RunLoop.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +12,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -43,8 +45,17 @@ bool isFolder(const QByteArray& path) {
     return ::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// How long a failed write waits before it is tried again (a full disk, a
+// folder made read-only): long enough not to spin, short enough that a freed
+// disk soon holds everything again.
+constexpr double kRetrySeconds = 5;
+
+void reportOnMain(const QString& path, bool failed);
+
 class Writer {
   public:
+    using Job = std::function<bool()>;
+
     ~Writer() {
         {
             std::lock_guard lock(mutex_);
@@ -54,17 +65,38 @@ class Writer {
         if (thread_.joinable()) thread_.join();
     }
 
-    void queue(const QString& path, QByteArray data) {
+    void queue(const QString& path, Job job) {
         std::lock_guard lock(mutex_);
-        if (!pending_.contains(path)) order_.push_back(path);
-        pending_.insert(path, std::move(data));
+        // The newest data goes after whatever was handed over before it: a
+        // record that something was seen never lands before the thing itself.
+        if (pending_.contains(path)) std::erase(order_, path);
+        order_.push_back(path);
+        pending_.insert(path, std::move(job));
         if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
         wake_.notify_all();
     }
 
-    void flush() {
+    bool flush() {
         std::unique_lock lock(mutex_);
         done_.wait(lock, [this] { return order_.empty() && !busy_; });
+        return failed_.isEmpty();
+    }
+
+    void retryFailed() {
+        QList<std::pair<QString, Job>> again;
+        {
+            std::lock_guard lock(mutex_);
+            for (const QString& path : failedOrder_) {
+                if (!pending_.contains(path) && failed_.contains(path))
+                    again.append({path, failed_.value(path)});
+            }
+        }
+        for (auto& [path, job] : again) queue(path, std::move(job));
+    }
+
+    QStringList failing() {
+        std::lock_guard lock(mutex_);
+        return failedOrder_;
     }
 
   private:
@@ -75,12 +107,21 @@ class Writer {
             if (order_.empty()) return;  // asked to stop, and nothing is left
             const QString path = order_.front();
             order_.pop_front();
-            const QByteArray data = pending_.take(path);
+            Job job = pending_.take(path);
             busy_ = true;
             lock.unlock();
-            write(path, data);
+            const bool ok = job();
             lock.lock();
             busy_ = false;
+            if (!ok && !pending_.contains(path)) {
+                // Kept until it is written: the change still lives in memory.
+                if (!failed_.contains(path)) failedOrder_.append(path);
+                failed_.insert(path, std::move(job));
+                reportOnMain(path, true);
+            } else if (ok && failed_.remove(path) > 0) {
+                failedOrder_.removeAll(path);
+                if (failed_.isEmpty()) reportOnMain(path, false);
+            }
             done_.notify_all();
         }
     }
@@ -88,7 +129,9 @@ class Writer {
     std::mutex mutex_;
     std::condition_variable wake_, done_;
     std::deque<QString> order_;
-    QHash<QString, QByteArray> pending_;
+    QHash<QString, Job> pending_;
+    QHash<QString, Job> failed_;
+    QStringList failedOrder_;
     bool busy_ = false;
     bool stopping_ = false;
     std::thread thread_;
@@ -99,14 +142,59 @@ Writer& writer() {
     return instance;
 }
 
-}  // namespace
-
-void writeSoon(const QString& path, QByteArray data) {
-    writer().queue(path, std::move(data));
+// On the main thread: tells app once when writes start failing and once when
+// they are all on the disk again, and keeps retrying in between.
+void reportOnMain(const QString& path, bool failed) {
+    auto report = [path, failed] {
+        static bool told = false;
+        static bool retryDue = false;
+        if (failed) {
+            logLine("DATA write failed " + QFileInfo(path).fileName());
+            if (!retryDue) {
+                retryDue = true;
+                RunLoop::wait(kRetrySeconds, [] {
+                    retryDue = false;
+                    writer().retryFailed();
+                });
+            }
+        } else {
+            logLine("DATA writes on disk again");
+        }
+        if (told == failed) return;
+        told = failed;
+        if (failures()) failures()(path, failed);
+    };
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app) {
+        QMetaObject::invokeMethod(app, report, Qt::QueuedConnection);
+    }
 }
 
-void flush() {
-    writer().flush();
+}  // namespace
+
+std::function<void(const QString&, bool)>& failures() {
+    static std::function<void(const QString&, bool)> hook;
+    return hook;
+}
+
+void writeSoon(const QString& path, QByteArray data) {
+    writer().queue(path, [path, data = std::move(data)] { return write(path, data); });
+}
+
+void writeSoonBy(const QString& path, std::function<bool()> job) {
+    writer().queue(path, std::move(job));
+}
+
+bool flush() {
+    return writer().flush();
+}
+
+void retryFailed() {
+    writer().retryFailed();
+}
+
+QStringList failing() {
+    return writer().failing();
 }
 
 bool makeFolder(const QString& path) {
@@ -135,8 +223,38 @@ bool write(const QString& path, const QByteArray& data) {
     bool ok = ::fchmod(fd, kFileMode) == 0 && writeAll(fd, data) && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     // Readers see the old file or the new one, never half of it.
+    // Without a previous copy (a file system without hard links) the write still goes.
+    if (ok) keepPrevious(path);
     ok = ok && ::rename(temp.constData(), target.constData()) == 0;
-    if (!ok) ::unlink(temp.constData());
+    if (!ok) {
+        ::unlink(temp.constData());
+        return false;
+    }
+    return syncFolder(info.absolutePath());
+}
+
+QString previousPath(const QString& path) {
+    const QFileInfo info(path);
+    const QString suffix = info.suffix().isEmpty() ? QString() : "." + info.suffix();
+    return info.dir().filePath(info.completeBaseName() + ".previous" + suffix);
+}
+
+bool keepPrevious(const QString& path) {
+    const QByteArray target = QFile::encodeName(path);
+    const QByteArray previous = QFile::encodeName(previousPath(path));
+    struct stat st {};
+    if (::lstat(target.constData(), &st) != 0 || !S_ISREG(st.st_mode)) return true;
+    // A link, not a copy: the old file stays whole under the second name,
+    // and the rename that follows only takes the first name away from it.
+    if (::unlink(previous.constData()) != 0 && errno != ENOENT) return false;
+    return ::link(target.constData(), previous.constData()) == 0;
+}
+
+bool syncFolder(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
     return ok;
 }
 
@@ -177,6 +295,63 @@ std::optional<QByteArray> read(const QString& path) {
     return data;
 }
 
+namespace {
+
+struct DamageReports {
+    std::function<void(const Recovery&)> hook;
+    QList<Recovery> waiting;
+};
+
+DamageReports& damageReports() {
+    static DamageReports reports;
+    return reports;
+}
+
+}  // namespace
+
+void setDamageHook(std::function<void(const Recovery&)> hook) {
+    DamageReports& reports = damageReports();
+    reports.hook = std::move(hook);
+    if (!reports.hook) return;
+    for (const Recovery& recovery : std::exchange(reports.waiting, {})) reports.hook(recovery);
+}
+
+void reportDamage(const Recovery& recovery) {
+    logLine("DATA damaged " + QFileInfo(recovery.path).fileName() +
+            (recovery.fromPrevious ? " read from its previous copy" : " not recovered") +
+            (recovery.keptAs ? " kept as " + QFileInfo(*recovery.keptAs).fileName() : QString()));
+    DamageReports& reports = damageReports();
+    if (reports.hook) {
+        reports.hook(recovery);
+    } else {
+        reports.waiting.append(recovery);
+    }
+}
+
+std::optional<QByteArray> readRecovering(const QString& path,
+                                         const std::function<bool(const QByteArray&)>& readable) {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (::lstat(name.constData(), &st) != 0) return read(path);  // nothing there yet
+    // Anything but a regular file is moved aside by the read itself.
+    auto data = read(path);
+    if (data && readable(*data)) return data;
+    Recovery recovery{.path = path};
+    if (::lstat(name.constData(), &st) == 0) recovery.keptAs = keepAside(path);
+    const QString previous = previousPath(path);
+    auto copy = read(previous);
+    if (copy && !readable(*copy)) copy.reset();
+    // The copy goes back under the name, and stays the previous copy too.
+    if (copy && ::lstat(name.constData(), &st) != 0) {
+        recovery.fromPrevious =
+            ::link(QFile::encodeName(previous).constData(), name.constData()) == 0 ||
+            write(path, *copy);
+    }
+    reportDamage(recovery);
+    if (recovery.fromPrevious) return copy;
+    return std::nullopt;
+}
+
 std::optional<QString> keepAside(const QString& path) {
     flush();
     const QFileInfo info(path);
@@ -200,6 +375,8 @@ std::optional<QString> keepAside(const QString& path) {
 bool remove(const QString& path) {
     flush();  // a write still on its way must not bring the file back
     const QByteArray name = QFile::encodeName(path);
+    // What is deleted goes with its previous copy.
+    ::unlink(QFile::encodeName(previousPath(path)).constData());
     if (::unlink(name.constData()) == 0 || errno == ENOENT) return true;
     // A folder in the file's place is not ours to delete.
     return isFolder(name) && keepAside(path).has_value();

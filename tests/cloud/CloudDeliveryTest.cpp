@@ -13,6 +13,7 @@
 #include <QJsonArray>
 #include <QRegularExpression>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 using namespace cloudtest;
@@ -317,6 +318,52 @@ TEST_F(CloudDelivery, TheFirstFailureStopsTheRunAndRefusalsForGoodAreDropped) {
     EXPECT_EQ(b->texts("heart"), expected);
 }
 
+TEST_F(CloudDelivery, OnAFullDiskALetterIsNotSaidToGoAndGoesOnceThereIsRoomAgain) {
+    // A's files on a small file system of their own, filled to the last byte.
+    const QString folder = a->profile.folder;
+    ASSERT_TRUE(QDir().mkpath(folder));
+    if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, "size=256k") != 0)
+        GTEST_SKIP() << "mounting a small file system needs root";
+    struct Unmount {
+        QByteArray at;
+        ~Unmount() { ::umount2(at.constData(), MNT_DETACH); }
+    } unmount{QFile::encodeName(folder)};
+    ASSERT_NO_FATAL_FAILURE(pair());
+    // The backend out of reach as well: the letter can only wait in the queue.
+    a->proxy->answer = [](const Seen& seen) -> std::optional<Canned> {
+        if (seen.path() != "/rest/v1/events" || seen.method != "POST") return std::nullopt;
+        return Canned{503, R"({"message":"busy"})"};
+    };
+    const QString filler = folder + "/filler";
+    {
+        QFile file(filler);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        const QByteArray block(4096, 'x');
+        while (file.write(block) == block.size() && file.flush()) {
+        }
+    }
+
+    EXPECT_EQ(a->cloud->send("note", CloudPayload{.text = "disk dolu"}), SendOutcome::unsaved());
+    settle();
+    EXPECT_EQ(a->cloud->pendingCount(), 1) << "kept in memory";
+    EXPECT_FALSE(b->texts("note").contains("disk dolu"));
+
+    // Room again: the next run writes the queue before anything else, so a
+    // restart now still has the letter.
+    QFile::remove(filler);
+    await(a->cloud->flush());
+    a->quit();
+    a->launch();
+    ASSERT_EQ(a->cloud->pendingCount(), 1);
+    EXPECT_EQ(a->cloud->queue()[0].payload.text, "disk dolu");
+
+    a->proxy->answer = nullptr;
+    await(a->cloud->flush());
+    ASSERT_TRUE(until([&] { return b->texts("note").contains("disk dolu"); }));
+    EXPECT_TRUE(until([&] { return a->cloud->pendingCount() == 0; }));
+    EXPECT_EQ(b->texts("note").count("disk dolu"), 1);
+}
+
 TEST_F(CloudDelivery, OnlyAttachmentsInThePairsOwnFolderAreTaken) {
     ASSERT_NO_FATAL_FAILURE(pair());
     b->takeAttachments = false;
@@ -465,6 +512,47 @@ TEST_F(CloudQueue, ADamagedFileIsKeptAsideAndItsReadableEntriesStay) {
         EXPECT_EQ(again->pendingCount(), row.kinds.size());
         EXPECT_EQ(QDir(dir.path()).entryList({profile.prefix + "send-queue.damaged-*"}).size(), 1);
     }
+}
+
+TEST_F(CloudQueue, ADamagedFileGivesBackWhatItsPreviousCopyHeldCheckedBeforeItGoes) {
+    setPairedKnown(true);
+    {
+        auto cloud = client();
+        cloud->send("heart");
+        cloud->send("note");  // the copy kept holds the heart alone
+    }
+    writeQueue(R"([{"id":"cut)");
+    auto cloud = client();
+    cloud->loadQueue();
+    ASSERT_EQ(cloud->pendingCount(), 1);
+    EXPECT_EQ(cloud->queue()[0].kind, "heart");
+    // It may have gone out after the copy was made: the row is looked for first.
+    EXPECT_TRUE(cloud->queue()[0].attempted);
+    EXPECT_EQ(QDir(dir.path()).entryList({profile.prefix + "send-queue.damaged-*"}).size(), 1);
+}
+
+TEST_F(CloudQueue, ASendTheDiskRefusesIsNotSaidToGoAndIsWrittenOnceItCan) {
+    setPairedKnown(true);
+    // A file where the profile's folder should be: the queue cannot be written.
+    const QString blocker = dir.filePath("blocked");
+    {
+        QFile file(blocker);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    profile = CloudProfile{profile.prefix, blocker};
+    auto cloud = client();
+    EXPECT_EQ(cloud->send("note", CloudPayload{.text = "mektup"}), SendOutcome::unsaved());
+    EXPECT_EQ(cloud->pendingCount(), 1) << "kept in memory";
+    EXPECT_EQ(cloud->sendOutcome(), SendOutcome::unsaved()) << "the next send is told so too";
+    EXPECT_NE(SendOutcome::unsaved().toast("Notun ona gitti 💌", "kept"), "Notun ona gitti 💌");
+
+    QFile::remove(blocker);
+    await(cloud->flush());
+    EXPECT_EQ(cloud->sendOutcome(), SendOutcome::waiting());
+    auto again = client();
+    again->loadQueue();
+    ASSERT_EQ(again->pendingCount(), 1);
+    EXPECT_EQ(again->queue()[0].payload.text, "mektup");
 }
 
 TEST_F(CloudQueue, TheFileHoldsAttachmentsAndKeepsAWeek) {

@@ -173,6 +173,7 @@ struct FakeStores : SharedStores {
     GamesState gamesState;
     QList<Goal> goalList;
     QList<ListItem> items;
+    QHash<QUuid, QDateTime> removedItems;
     CountdownState countdownState;
     QStringList announced;
 
@@ -198,9 +199,13 @@ struct FakeStores : SharedStores {
     void applyGoals(const QList<Goal>& goals) override {
         plans ? plans->applyGoals(goals) : void(goalList = goals);
     }
-    QList<ListItem> list() const override { return plans ? plans->list() : items; }
-    void applyList(const QList<ListItem>& list) override {
-        plans ? plans->applyList(list) : void(items = list);
+    ListState list() const override {
+        return plans ? plans->list() : ListState{items, removedItems};
+    }
+    void applyList(const ListState& list) override {
+        if (plans) return plans->applyList(list);
+        items = list.items;
+        removedItems = list.removed;
     }
     CountdownState countdown() const override {
         return plans ? plans->countdown() : countdownState;

@@ -193,8 +193,9 @@ TEST_F(CloudSyncing, APulledRowWinsOverLocalCopiesMadeBeforeItWasWritten) {
 
     ASSERT_TRUE(await(a->sync->pull("goals")));
     ASSERT_TRUE(await(a->sync->pull("list")));
-    EXPECT_EQ(a->stores.goalList, (QList<Goal>{shared.swapped(), after}));     // pulled, then kept
-    EXPECT_EQ(a->stores.items, (QList<ListItem>{newEntry, bread.swapped()}));  // kept, then pulled
+    EXPECT_EQ(a->stores.goalList, (QList<Goal>{shared.swapped(), after}));  // pulled, then kept
+    // A list entry leaves only by a removal, however old: newest first.
+    EXPECT_EQ(a->stores.items, (QList<ListItem>{newEntry, bread.swapped(), oldEntry}));
     // What only this side had goes back up.
     ASSERT_TRUE(until([&] { return uploads(*a).size() == 2; }));
     EXPECT_TRUE(until([&] { return a->sync->dirty().isEmpty(); }));
@@ -212,3 +213,29 @@ TEST_F(CloudSyncing, APulledRowWinsOverLocalCopiesMadeBeforeItWasWritten) {
 }
 
 }  // namespace
+
+TEST_F(CloudSyncing, AnEntryOneSideLostStaysOnTheOtherAndARemovalTravels) {
+    ASSERT_NO_FATAL_FAILURE(pair());
+    const ListItem milk{.text = "süt", .added = RunLoop::now()};
+    // The joiner added it and lost it in a crash; the creator had it by its event.
+    a->stores.items = {milk.swapped()};
+    b->sync->push("list");
+    RunLoop::advance(1);
+    ASSERT_TRUE(until([&] { return b->sync->dirty().isEmpty(); }));
+    ASSERT_TRUE(await(a->sync->pull("list")));
+    EXPECT_EQ(a->stores.items, QList<ListItem>{milk.swapped()});
+    // What the row lacked goes back up, and the joiner has it again.
+    ASSERT_TRUE(until([&] { return a->sync->dirty().isEmpty(); }));
+    ASSERT_TRUE(await(b->sync->pull("list")));
+    EXPECT_EQ(b->stores.items, QList<ListItem>{milk});
+
+    // Only a removal takes it from the other side.
+    b->stores.items.clear();
+    b->stores.removedItems.insert(milk.id, RunLoop::now());
+    b->sync->push("list");
+    RunLoop::advance(1);
+    ASSERT_TRUE(until([&] { return b->sync->dirty().isEmpty(); }));
+    ASSERT_TRUE(await(a->sync->pull("list")));
+    EXPECT_TRUE(a->stores.items.isEmpty());
+    EXPECT_TRUE(a->stores.removedItems.contains(milk.id));
+}

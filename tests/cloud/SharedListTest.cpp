@@ -1,12 +1,16 @@
 #include "cloud/SharedList.h"
 #include "cloud/StampBook.h"
+#include "platform/DataFile.h"
 #include "platform/Json.h"
 #include "platform/NotificationHub.h"
 #include "platform/RunLoop.h"
 #include "platform/Settings.h"
 #include "platform/SoundPlayer.h"
+#include "platform/Storage.h"
 #include "support/TestEnv.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QSignalSpy>
 
@@ -21,6 +25,7 @@ class SharedListFixture : public ::testing::Test {
   protected:
     void SetUp() override {
         Settings::remove(kKey);
+        DataFile::remove(path());
         SoundPlayer::setFactoryForTesting(
             [this](const QString& name) -> std::shared_ptr<SoundPlay> {
                 sounds << name;
@@ -29,6 +34,7 @@ class SharedListFixture : public ::testing::Test {
     }
     void TearDown() override {
         Settings::remove(kKey);
+        DataFile::remove(path());
         SoundPlayer::setFactoryForTesting(std::nullopt);
     }
 
@@ -38,7 +44,15 @@ class SharedListFixture : public ::testing::Test {
         list->onOwnEntry = [this](const ListItem& item) { sent << item; };
         return list;
     }
-    QJsonArray stored() const { return Json::parse(Settings::bytes(kKey))->toArray(); }
+    static QString path() { return Storage::folder() + "/" + kKey + ".json"; }
+    // The entries on the disk, without the removals kept beside them.
+    QJsonArray stored() const {
+        QJsonArray entries;
+        for (const QJsonValue& v : Json::parse(DataFile::read(path()).value_or(""))->toArray()) {
+            if (!v.toObject().contains("removed")) entries.append(v);
+        }
+        return entries;
+    }
 
     VirtualTime vt;
     int pushes = 0;
@@ -133,7 +147,7 @@ TEST_F(SharedListFixture, OperationsStoreNotifyAndPushAsTheyShould) {
         {"the pair changed", [](SharedList& l, auto&, auto&) { l.applyRemote({}); }, {}, 1, 0, 0},
     };
     for (const Row& row : rows) {
-        Settings::remove(kKey);
+        DataFile::remove(path());
         auto list = open();
         const ListItem bread = list->add("ekmek", false);
         const ListItem milk = list->add("süt", false);
@@ -168,7 +182,37 @@ TEST_F(SharedListFixture, OpenEntriesAndAnUnreadableStoreStartEmpty) {
     QJsonObject entry = damaged[0].toObject();
     entry.remove("added");
     damaged[0] = entry;
-    Settings::set(kKey, Json::serialize(damaged));
+    DataFile::remove(path());  // no previous copy to fall back on
+    ASSERT_TRUE(DataFile::write(path(), Json::serialize(damaged)));
     EXPECT_TRUE(SharedList(kKey).items().isEmpty());
-    EXPECT_EQ(stored().size(), 2);  // untouched until the next save
+    const QStringList kept =
+        QDir(Storage::folder()).entryList({QString(kKey) + ".damaged-*"}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1) << "the damaged file is kept aside";
+    QFile::remove(Storage::folder() + "/" + kept.first());
+}
+
+TEST_F(SharedListFixture, AListTheSettingsHeldMovesIntoItsOwnFile) {
+    const ListItem milk{.text = "süt", .added = RunLoop::now()};
+    Settings::set(kKey, Json::serialize(ListItem::toJson({milk})));
+    EXPECT_EQ(SharedList(kKey).items(), QList<ListItem>{milk});
+    EXPECT_FALSE(Settings::contains(kKey));
+    EXPECT_EQ(SharedList(kKey).items(), QList<ListItem>{milk}) << "read from the file now";
+}
+
+TEST_F(SharedListFixture, ADamagedFileIsReadFromItsPreviousCopy) {
+    auto list = open();
+    const ListItem milk = list->add("süt", false);
+    DataFile::flush();
+    list->add("ekmek", false);
+    DataFile::flush();
+    {
+        QFile file(path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(R"([{"id":)");
+    }
+    EXPECT_EQ(SharedList(kKey).items(), QList<ListItem>{milk});
+    const QStringList kept =
+        QDir(Storage::folder()).entryList({QString(kKey) + ".damaged-*"}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    QFile::remove(Storage::folder() + "/" + kept.first());
 }

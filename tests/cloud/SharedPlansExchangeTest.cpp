@@ -40,8 +40,8 @@ struct Plans : SharedStores {
     std::optional<bool> applyGames(const QJsonValue&, bool) override { return false; }
     QList<Goal> goals() const override { return savings.goals(); }
     void applyGoals(const QList<Goal>& g) override { savings.applyRemote(g); }
-    QList<ListItem> list() const override { return shoppingList.items(); }
-    void applyList(const QList<ListItem>& items) override { shoppingList.applyRemote(items); }
+    ListState list() const override { return shoppingList.state(); }
+    void applyList(const ListState& state) override { shoppingList.applyRemote(state); }
     CountdownState countdown() const override { return meeting.state(); }
     bool applyCountdown(const CountdownState& state) override { return meeting.applyRemote(state); }
     std::optional<QString> countdownLabel() const override { return meeting.label(); }

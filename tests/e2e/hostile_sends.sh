@@ -101,7 +101,7 @@ done
 echo "--- list entries make one card"
 cards=$(jq '[.[] | select(.kind == "list")] | length' "$data/reminders.json")
 [ "$cards" = 1 ] || fail "$cards list cards"
-entries=$(setting b sharedList | grep -o 'Madde [0-9]*' | sort -u | wc -l)
+entries=$(grep -o 'Madde [0-9]*' "$data/sharedList.json" | sort -u | wc -l)
 [ "$entries" = 200 ] || fail "$entries list entries stored"
 
 echo "--- B's settings stay small and its files private"

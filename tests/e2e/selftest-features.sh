@@ -27,8 +27,10 @@ water = by[("mine", "Su iç")]
 assert water["repeatEvery"] == 7200 and not water["delivered"], water
 assert any(r["kind"] == "morning" for r in rs), "morning card"
 PY
-expect_setting test.sharedList 'S.*t bitti.*byPartner|byPartner.*S.*t bitti'
+grep -qE 'S.*t bitti.*byPartner|byPartner.*S.*t bitti' "$home/data/VendrixPrototype/test.sharedList.json" ||
+  fail "the test list lacks the partner's entry"
 expect_setting test.sharedDrawer 'Moda Caddesi No: 42'
 expect_no_setting sharedList
+[ ! -e "$home/data/VendrixPrototype/sharedList.json" ] || fail "the user's list was touched"
 expect_no_setting sharedDrawer
 echo ok

@@ -17,6 +17,7 @@
 #include "keepsakes/TrashConfirm.h"
 #include "notes/NoteCardView.h"
 #include "notes/ReminderStore.h"
+#include "platform/DataFile.h"
 #include "platform/Json.h"
 #include "platform/NotificationHub.h"
 #include "platform/RunLoop.h"
@@ -42,9 +43,10 @@ namespace {
 class Box : public ::testing::Test {
   protected:
     void SetUp() override {
-        for (const char* key : {"sharedList", "sharedDrawer", "stampBook"}) {
+        for (const char* key : {"sharedDrawer", "stampBook"}) {
             Settings::remove(Storage::key(key));
         }
+        DataFile::remove(SharedList::fileFor(Storage::key("sharedList")));
         ReminderStore::shared().useTestStore();
     }
     void TearDown() override { BoxPanel::close(); }

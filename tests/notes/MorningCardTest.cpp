@@ -4,6 +4,7 @@
 #include "cloud/SharedList.h"
 #include "notes/ReminderStore.h"
 #include "platform/CalendarSource.h"
+#include "platform/DataFile.h"
 #include "platform/IdleTime.h"
 #include "platform/RunLoop.h"
 #include "platform/Settings.h"
@@ -24,13 +25,14 @@ const QString kDate = "2 Mart Pazartesi";
 class Morning : public ::testing::Test {
   protected:
     void SetUp() override {
-        Settings::remove(Storage::key("sharedList"));  // entries of earlier tests
+        DataFile::remove(
+            SharedList::fileFor(Storage::key("sharedList")));  // entries of earlier tests
         saved = MorningCard::todayEvents();
         MorningCard::todayEvents() = [this] { return events; };
     }
     void TearDown() override {
         MorningCard::todayEvents() = saved;
-        Settings::remove(Storage::key("sharedList"));
+        DataFile::remove(SharedList::fileFor(Storage::key("sharedList")));
     }
 
     void addNote(const QString& text, QDateTime due, Reminder::Kind kind = Reminder::Kind::mine,

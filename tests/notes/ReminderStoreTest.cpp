@@ -408,6 +408,42 @@ TEST(ReminderStore, ADamagedFileSurvivesUnderAnotherNameBeforeAnythingIsSaved) {
     EXPECT_EQ(folder.entryList({"reminders.damaged-*.json"}).size(), 1);
 }
 
+TEST(ReminderStore, ADamagedFileIsReadFromItsPreviousCopy) {
+    VirtualTime vt;
+    const QDir folder(Storage::folder());
+    for (const QString& name : folder.entryList({"reminders*"}))
+        QFile::remove(folder.filePath(name));
+    {
+        ReminderStore store;
+        store.start();
+        store.add(Reminder{.kind = Reminder::Kind::partner, .text = "Eski", .due = RunLoop::now()});
+        DataFile::flush();
+        store.add(Reminder{.kind = Reminder::Kind::partner, .text = "Yeni", .due = RunLoop::now()});
+        DataFile::flush();
+        QFile file(store.filePath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(R"([{"id":"6F1C2A0E-3B7D-4C55-9E21-0A1B2C3D4E5F","kind":"part)");
+    }
+    ReminderStore reread;
+    reread.start();
+    ASSERT_EQ(reread.items().size(), 1);
+    EXPECT_EQ(reread.items()[0].text, "Eski");
+    EXPECT_EQ(folder.entryList({"reminders.damaged-*.json"}).size(), 1);
+    for (const QString& name : folder.entryList({"reminders*"}))
+        QFile::remove(folder.filePath(name));
+}
+
+TEST(ReminderStore, AnArrivalReadTwiceIsStoredOnce) {
+    VirtualTime vt;
+    ReminderStore store;
+    store.useTestStore();
+    store.start();
+    const Reminder letter{.kind = Reminder::Kind::partner, .text = "Mektup", .due = RunLoop::now()};
+    store.add(letter);
+    store.add(letter);
+    EXPECT_EQ(store.items().size(), 1);
+}
+
 TEST(ReminderStore, ACheckDeliveringManyWritesTheFileOnceWhateverItsHooksChange) {
     VirtualTime vt;
     ReminderStore store;

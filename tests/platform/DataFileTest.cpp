@@ -3,11 +3,14 @@
 #include "platform/Storage.h"
 #include "support/DamagedFiles.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonObject>
 
 #include <gtest/gtest.h>
+
+#include <mutex>
 
 using namespace DamagedFiles;
 
@@ -97,4 +100,121 @@ TEST(DataFile, WritesHandedToTheWriterKeepTheNewestDataAndAreReadAsWritten) {
     DataFile::flush();
     EXPECT_FALSE(QFile::exists(a));
     EXPECT_TRUE(QDir(folder).entryList({"*.json.*"}, QDir::Files).isEmpty()) << "no temporary left";
+}
+
+TEST(DataFile, EachWriteKeepsThePreviousFileAndADamagedOneIsReadFromIt) {
+    const QString path = Storage::folder() + "/kept/state.json";
+    const QString previous = DataFile::previousPath(path);
+    EXPECT_TRUE(previous.endsWith("/kept/state.previous.json"));
+    auto readable = [](const QByteArray& data) {
+        const auto json = Json::parse(data);
+        return json && json->isObject() && json->toObject().contains("n");
+    };
+    std::optional<DataFile::Recovery> told;
+    DataFile::setDamageHook([&](const DataFile::Recovery& r) { told = r; });
+
+    for (const Case& row : kCases) {
+        SCOPED_TRACE(row.name);
+        clear(path);
+        DataFile::remove(path);
+        ASSERT_TRUE(DataFile::write(path, R"({"n":1})"));
+        ASSERT_TRUE(DataFile::write(path, R"({"n":2})"));
+        EXPECT_EQ(DataFile::read(previous), QByteArray(R"({"n":1})"));
+        plant(path, row.damage, R"({"n":2})");
+        told.reset();
+
+        const auto data = DataFile::readRecovering(path, readable);
+        if (row.keepsData) {
+            EXPECT_EQ(data, QByteArray(R"({"n":2})"));
+            EXPECT_FALSE(told);
+            continue;
+        }
+        // Whatever is in the file's place is kept; the copy is read and put back.
+        EXPECT_EQ(data, QByteArray(R"({"n":1})"));
+        EXPECT_EQ(DataFile::read(path), QByteArray(R"({"n":1})"));
+        ASSERT_TRUE(told);
+        EXPECT_TRUE(told->fromPrevious);
+        EXPECT_EQ(keptAside(path).size(), 1);
+        EXPECT_EQ(DataFile::read(outsideFile()).value_or(kOutsideText), kOutsideText);
+    }
+
+    // Without a readable copy nothing is read, and the user hears that too.
+    clear(path);
+    DataFile::remove(path);
+    ASSERT_TRUE(DataFile::write(path, "damaged"));
+    told.reset();
+    EXPECT_FALSE(DataFile::readRecovering(path, readable));
+    ASSERT_TRUE(told);
+    EXPECT_FALSE(told->fromPrevious);
+    EXPECT_TRUE(told->keptAs);
+    // Removing the file takes its copy too.
+    ASSERT_TRUE(DataFile::write(path, "1"));
+    ASSERT_TRUE(DataFile::write(path, "2"));
+    ASSERT_TRUE(QFile::exists(previous));
+    EXPECT_TRUE(DataFile::remove(path));
+    EXPECT_FALSE(QFile::exists(previous));
+    clear(path);
+    DataFile::setDamageHook(nullptr);
+}
+
+TEST(DataFile, AFailedWriteIsKeptToldAndWrittenOnceTheDiskTakesIt) {
+    // A file where the folder should be: nothing can be written below it.
+    const QString blocker = Storage::folder() + "/blocked";
+    const QString path = blocker + "/late.json";
+    QDir(blocker).removeRecursively();
+    {
+        QFile file(blocker);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    QList<bool> told;
+    DataFile::failures() = [&](const QString& failed, bool failing) {
+        EXPECT_EQ(failed, path);
+        told << failing;
+    };
+
+    DataFile::writeSoon(path, "one");
+    DataFile::writeSoon(path, "two");
+    EXPECT_FALSE(DataFile::flush());
+    EXPECT_EQ(DataFile::failing(), QStringList{path});
+    DataFile::retryFailed();  // still blocked: still failing, told once
+    EXPECT_FALSE(DataFile::flush());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(told, QList<bool>{true});
+
+    QFile::remove(blocker);
+    DataFile::retryFailed();
+    EXPECT_TRUE(DataFile::flush());
+    EXPECT_TRUE(DataFile::failing().isEmpty());
+    EXPECT_EQ(DataFile::read(path), QByteArray("two"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(told, (QList<bool>{true, false}));
+    DataFile::failures() = nullptr;
+    QDir(blocker).removeRecursively();
+}
+
+TEST(DataFile, ALaterWriteNeverReachesTheDiskBeforeAnEarlierOne) {
+    // The record that something was seen is handed over after the thing
+    // itself; replacing a waiting write must not move it ahead.
+    const QString folder = Storage::folder() + "/order";
+    const QString seen = folder + "/seen.json", thing = folder + "/thing.json";
+    QDir(folder).removeRecursively();
+    std::mutex gate;
+    gate.lock();
+    QStringList written;
+    std::mutex writtenLock;
+    auto job = [&](const QString& path, bool wait) {
+        return [&, path, wait] {
+            if (wait) std::lock_guard hold(gate);
+            std::lock_guard lock(writtenLock);
+            written << QFileInfo(path).fileName();
+            return true;
+        };
+    };
+    DataFile::writeSoonBy(folder + "/first.json", job(folder + "/first.json", true));
+    DataFile::writeSoonBy(seen, job(seen, false));    // an older record
+    DataFile::writeSoonBy(thing, job(thing, false));  // the new thing
+    DataFile::writeSoonBy(seen, job(seen, false));    // the record of it
+    gate.unlock();
+    DataFile::flush();
+    EXPECT_EQ(written, (QStringList{"first.json", "thing.json", "seen.json"}));
 }

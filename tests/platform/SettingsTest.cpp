@@ -1,9 +1,12 @@
+#include "platform/DataFile.h"
 #include "platform/Settings.h"
 #include "support/DamagedFiles.h"
 #include "support/TestEnv.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -50,4 +53,81 @@ TEST(Settings, TheProgramsOwnFileIsPrivate) {
     Settings::sync();
     EXPECT_EQ(mode(QFileInfo(path).absolutePath()), 0700);
     EXPECT_EQ(mode(path), 0600);
+}
+
+namespace {
+
+// What a fresh reader of the file finds, as the next launch would.
+QVariant onDisk(const QString& path, const QString& key) {
+    return QSettings(path, QSettings::IniFormat).value(key);
+}
+
+}  // namespace
+
+TEST(Settings, AChangeIsOnTheDiskOnceItsTurnEndsAndABurstIsOneWrite) {
+    const QString previous = Settings::filePath();
+    QTemporaryDir home;
+    const QString path = home.filePath("Zinvo/zinvo.ini");
+    Settings::useFile(path);
+    for (int i = 0; i < 50; ++i) Settings::set("count", i);
+    Settings::set("name", QString("Ayşe"));
+    Settings::set("photo", QByteArray("\x00\x01", 2));
+    // Nothing asked for a sync: the end of the turn hands it to the writer.
+    QCoreApplication::processEvents();
+    DataFile::flush();
+    EXPECT_EQ(onDisk(path, "count").toInt(), 49);
+    EXPECT_EQ(onDisk(path, "name").toString(), "Ayşe");
+    EXPECT_EQ(onDisk(path, "photo").toByteArray(), QByteArray("\x00\x01", 2));
+    EXPECT_EQ(mode(path), 0600);
+    EXPECT_FALSE(QFile::exists(DataFile::previousPath(path)))
+        << "the first write had nothing to keep: the burst was one write";
+
+    Settings::remove("name");
+    QCoreApplication::processEvents();
+    DataFile::flush();
+    EXPECT_FALSE(onDisk(path, "name").isValid());
+    EXPECT_EQ(onDisk(DataFile::previousPath(path), "name").toString(), "Ayşe");
+    EXPECT_TRUE(QDir(home.filePath("Zinvo")).entryList({"*.writing*"}).isEmpty());
+    Settings::useFile(previous);
+}
+
+TEST(Settings, ADamagedFileIsKeptAsideAndItsPreviousCopyRead) {
+    const QString previous = Settings::filePath();
+    QTemporaryDir home;
+    const QString path = home.filePath("Zinvo/zinvo.ini");
+    std::optional<DataFile::Recovery> told;
+    DataFile::setDamageHook([&](const DataFile::Recovery& r) { told = r; });
+    struct Row {
+        const char* name;
+        QByteArray damage;
+    } rows[] = {
+        {"cut in the middle of a line", "[General]\npartnerName=Ay"},
+        {"a header cut short", "[General]\npartnerName=Ali\n[Gen"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QDir(home.filePath("Zinvo")).removeRecursively();
+        Settings::useFile(path);
+        Settings::set("partnerName", QString("Ayşe"));
+        ASSERT_TRUE(Settings::sync());
+        Settings::set("stamps", 3);
+        ASSERT_TRUE(Settings::sync());
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(row.damage);
+        }
+        told.reset();
+        Settings::useFile(path);
+        EXPECT_EQ(Settings::string("partnerName"), "Ayşe");
+        EXPECT_FALSE(Settings::contains("stamps")) << "what came after the copy is lost";
+        ASSERT_TRUE(told);
+        EXPECT_TRUE(told->fromPrevious);
+        ASSERT_TRUE(told->keptAs);
+        QFile kept(*told->keptAs);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), row.damage);
+    }
+    DataFile::setDamageHook(nullptr);
+    Settings::useFile(previous);
 }

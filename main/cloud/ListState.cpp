@@ -1,0 +1,72 @@
+#include "cloud/ListState.h"
+
+#include <QJsonObject>
+#include <QSet>
+
+#include <algorithm>
+
+QJsonArray ListState::toJson() const {
+    QJsonArray array = ListItem::toJson(items);
+    QList<QUuid> ids = removed.keys();
+    std::sort(ids.begin(), ids.end(),
+              [](const QUuid& a, const QUuid& b) { return a.toString() < b.toString(); });
+    for (const QUuid& id : ids) {
+        array.append(QJsonObject{{"id", Json::uuidText(id)},
+                                 {"removed", Json::fromDate(removed.value(id))}});
+    }
+    return array;
+}
+
+std::optional<ListState> ListState::fromJson(const QJsonValue& value) {
+    if (!value.isArray()) return std::nullopt;
+    ListState state;
+    for (const QJsonValue& v : value.toArray()) {
+        const QJsonObject o = v.toObject();
+        if (v.isObject() && o.contains("removed")) {
+            const auto id = Json::uuid(o.value("id"));
+            const auto at = Json::toDate(o.value("removed"));
+            if (!id || !at) return std::nullopt;
+            state.removed.insert(*id, std::max(*at, state.removed.value(*id)));
+            continue;
+        }
+        auto item = ListItem::fromJson(v);
+        if (!item) return std::nullopt;
+        state.items.append(*item);
+    }
+    state.items.removeIf([&](const ListItem& item) { return state.removed.contains(item.id); });
+    return state;
+}
+
+ListState ListState::merge(const ListState& mine, const ListState& theirs, bool preferMine) {
+    ListState merged;
+    merged.removed = mine.removed;
+    for (auto it = theirs.removed.begin(); it != theirs.removed.end(); ++it) {
+        merged.removed.insert(it.key(), std::max(it.value(), merged.removed.value(it.key())));
+    }
+    const ListState& first = preferMine ? mine : theirs;
+    const ListState& second = preferMine ? theirs : mine;
+    QSet<QUuid> seen;
+    for (const ListState* side : {&first, &second}) {
+        for (const ListItem& item : side->items) {
+            if (merged.removed.contains(item.id) || seen.contains(item.id)) continue;
+            seen.insert(item.id);
+            merged.items.append(item);
+        }
+    }
+    std::stable_sort(merged.items.begin(), merged.items.end(),
+                     [](const ListItem& a, const ListItem& b) { return a.added > b.added; });
+    return merged;
+}
+
+bool ListState::sameContent(const ListState& a, const ListState& b) {
+    if (a.items.size() != b.items.size() || a.removed != b.removed) return false;
+    QHash<QUuid, ListItem> byID;
+    for (const ListItem& item : a.items) byID.insert(item.id, item);
+    return std::all_of(b.items.begin(), b.items.end(), [&](const ListItem& item) {
+        return byID.contains(item.id) && byID.value(item.id) == item;
+    });
+}
+
+void ListState::forgetRemovalsBefore(const QDateTime& before) {
+    removed.removeIf([&](const auto& entry) { return entry.value() < before; });
+}
