@@ -29,6 +29,7 @@
 #include "devtools/PartnerView.h"
 #include "games/GameStore.h"
 #include "games/GamesHub.h"
+#include "home/HomeModel.h"
 #include "home/HomeOwners.h"
 #include "home/HostedViews.h"
 #include "keepsakes/BoxModel.h"
@@ -203,6 +204,7 @@ std::vector<Services::Maker> Composition::makers() {
         plain<Outbox>(),
         // Loads its file when the shell starts it.
         plain<ReminderStore>(),
+        HomeModel::unseenState(),
         plain<MorningCard>(),
         plain<LetterCards>(),
         // Reads the stores when a window first shows it.
