@@ -1,11 +1,14 @@
 #include "cloud/SharedList.h"
 
 #include "cloud/StampBook.h"
+#include "cloud/TextLimits.h"
 #include "platform/Json.h"
 #include "platform/NotificationHub.h"
 #include "platform/RunLoop.h"
 #include "platform/Services.h"
 #include "platform/Settings.h"
+
+#include <algorithm>
 
 std::function<void()>& SharedList::tickedHook() {
     static std::function<void()> hook;
@@ -31,7 +34,9 @@ QList<ListItem> SharedList::open() const {
 }
 
 ListItem SharedList::add(const QString& text, bool byPartner) {
-    ListItem item{.text = text, .byPartner = byPartner, .added = RunLoop::now()};
+    ListItem item{.text = TextLimits::cut(text, TextLimits::listEntry),
+                  .byPartner = byPartner,
+                  .added = RunLoop::now()};
     items_.prepend(item);
     save(true);
     // The partner simulator's entries stay on this computer's list.
@@ -65,18 +70,26 @@ void SharedList::clearDone() {
     save(true);
 }
 
-ListItem SharedList::insertRemote(const QUuid& id, const QString& text) {
+std::optional<ListItem> SharedList::insertRemote(const QUuid& id, const QString& text) {
     for (const ListItem& item : items_) {
         if (item.id == id) return item;
     }
-    ListItem item{.id = id, .text = text, .byPartner = true, .added = RunLoop::now()};
+    if (items_.size() >= kMostItems) {
+        if (onFull) onFull();
+        return std::nullopt;
+    }
+    ListItem item{.id = id,
+                  .text = TextLimits::cut(text, TextLimits::listEntry),
+                  .byPartner = true,
+                  .added = RunLoop::now()};
     items_.prepend(item);
     save(false);
     return item;
 }
 
 void SharedList::applyRemote(const QList<ListItem>& items) {
-    items_ = items;
+    items_ = items.first(std::min<qsizetype>(items.size(), kMostItems));
+    for (ListItem& item : items_) item.text = TextLimits::cut(item.text, TextLimits::listEntry);
     save(false);
 }
 
