@@ -3,6 +3,8 @@
 #include "cloud/CoupleCloud.h"
 #include "cloud/SharedDrawer.h"
 #include "cloud/StampBook.h"
+#include "cloud/TextLimits.h"
+#include "moments/GiftTray.h"
 #include "moments/JourneyScene.h"
 #include "moments/OnMyWay.h"
 #include "moments/ReceivedClipScene.h"
@@ -10,8 +12,8 @@
 #include "moments/SurpriseScene.h"
 #include "notes/KnockedNote.h"
 #include "notes/Outbox.h"
+#include "notes/PartnerQuota.h"
 #include "notes/Portal.h"
-#include "notes/ReminderStore.h"
 #include "platform/Lang.h"
 #include "platform/Log.h"
 #include "platform/NotificationHub.h"
@@ -109,17 +111,31 @@ void registerSenders(KindSenders& senders, std::function<CoupleCloud&()> cloud) 
 }
 
 // A voice note is a partner letter with the file attached; a failed download
-// or save drops it without a word, like any lost attachment.
+// or save drops it without a word, like any lost attachment. One larger than
+// any 30 s take, or beyond the unheard ones this computer keeps, is refused
+// and the user told. The file is written on a worker thread.
 Task<void> receiveVoice(MomentKinds::Fetch fetch, QString path, double seconds) {
     const std::optional<QByteArray> data = co_await fetch(path);
     if (!data) co_return;
-    const std::optional<QString> file = VoiceFiles::save(*data);
+    if (data->size() > VoiceFiles::kMostBytes) {
+        logLine(QString("VOICE refused, %1 bytes").arg(data->size()));
+        PartnerQuota::shared().tell(T("Sevgilinin sesli notu çok büyük, saklanmadı."));
+        co_return;
+    }
+    if (!PartnerQuota::shared().roomForVoice()) {
+        PartnerQuota::shared().tell(T("Dinlenmemiş çok sesli notun var; yenisi saklanmadı."));
+        co_return;
+    }
+    const std::optional<QString> file =
+        co_await VoiceFiles::saveOffMainThread(*data, &NotificationHub::shared());
     if (!file) co_return;
-    ReminderStore::shared().add(
+    // Others may have filled the last places while this one was written.
+    const bool kept = PartnerQuota::shared().keep(
         Reminder{.kind = Reminder::Kind::partner,
                  .text = T("🎙️ Sesli not · %@", VoiceFiles::label(seconds)),
                  .due = RunLoop::now(),
                  .audioFile = *file});
+    if (!kept) VoiceFiles::remove(*file);
 }
 
 // A surprise whose photo cannot be fetched now keeps the photo's path, so
@@ -128,6 +144,10 @@ Task<void> receiveSurprise(MomentKinds::Fetch fetch, SceneDirector* director,
                            std::weak_ptr<bool> directorAlive, Surprise surprise,
                            std::optional<QString> photoPath) {
     if (photoPath) surprise.photo = co_await fetch(*photoPath);
+    if (GiftTray::shared().count() >= GiftTray::kMostParked) {
+        PartnerQuota::shared().tell(T("Açılmamış çok hediyen var; yenisi saklanmadı."));
+        co_return;
+    }
     if (photoPath && !surprise.photo) surprise.photoPath = photoPath;
     // A photo the drawer would refuse (no picture, too large, padded) is not
     // kept with the gift either: gifts wait on disk until they are opened.
@@ -169,7 +189,8 @@ void registerMomentKinds(KindReceivers& receivers, SceneDirector& director,
     }
     receivers.add(K::knock, [stage](const CloudEvent& event) {
         // The scene keeps the note: opened on a click, else sealed after 10 s.
-        const QString note = event.payload.text.value_or(QString()).trimmed();
+        const QString note =
+            TextLimits::cut(event.payload.text.value_or(QString()), TextLimits::note).trimmed();
         // A note is on disk from here until the scene hands it off.
         const KnockScene::HandOff handOff =
             note.isEmpty() ? KnockScene::HandOff(KnockedNote::handOff) : KnockedNote::kept(note);
@@ -186,7 +207,11 @@ void registerMomentKinds(KindReceivers& receivers, SceneDirector& director,
                        });
     });
     receivers.add(K::clip, [stage](const CloudEvent& event) {
-        const SharedItem item{.sent = false, .text = event.payload.text, .date = RunLoop::now()};
+        const std::optional<QString>& text = event.payload.text;
+        const SharedItem item{
+            .sent = false,
+            .text = text ? std::optional(TextLimits::cut(*text, TextLimits::note)) : std::nullopt,
+            .date = RunLoop::now()};
         SharedDrawer::shared().add(item);
         // Every clip lands in the drawer; a scene waiting already shows one of them.
         stage->enqueue(0, EventKinds::wire(K::clip),
@@ -198,9 +223,13 @@ void registerMomentKinds(KindReceivers& receivers, SceneDirector& director,
     });
     receivers.add(K::surprise, [fetch, stage](const CloudEvent& event) {
         const CloudPayload& p = event.payload;
-        receiveSurprise(fetch, stage, stage->lifetime(),
-                        Surprise{.text = p.text, .lines = p.lines, .date = RunLoop::now()},
-                        event.photoPath);
+        receiveSurprise(
+            fetch, stage, stage->lifetime(),
+            Surprise{.text = p.text ? std::optional(TextLimits::cut(*p.text, TextLimits::note))
+                                    : std::nullopt,
+                     .lines = p.lines,
+                     .date = RunLoop::now()},
+            event.photoPath);
     });
 }
 

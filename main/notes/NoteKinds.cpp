@@ -1,9 +1,10 @@
 #include "notes/NoteKinds.h"
 
 #include "cloud/CoupleCloud.h"
+#include "cloud/TextLimits.h"
 #include "games/GameStore.h"
 #include "notes/Outbox.h"
-#include "notes/ReminderStore.h"
+#include "notes/PartnerQuota.h"
 #include "platform/Lang.h"
 #include "platform/RunLoop.h"
 
@@ -11,12 +12,14 @@ namespace {
 
 void storeNote(const CloudEvent& event) {
     const CloudPayload& p = event.payload;
-    // Stored at once; the store's clock delivers it under the delivery rules.
-    ReminderStore::shared().add(Reminder{.kind = Reminder::Kind::partner,
-                                         .text = p.text.value_or(QString()),
-                                         .strokes = p.strokes,
-                                         .canvas = p.canvas,
-                                         .due = RunLoop::now()});
+    // Stored at once, unless too many wait unopened; the store's clock
+    // delivers it under the delivery rules.
+    PartnerQuota::shared().keep(
+        Reminder{.kind = Reminder::Kind::partner,
+                 .text = TextLimits::cut(p.text.value_or(QString()), TextLimits::note),
+                 .strokes = p.strokes,
+                 .canvas = p.canvas,
+                 .due = RunLoop::now()});
 }
 
 }  // namespace
