@@ -29,6 +29,7 @@
 #include "devtools/PartnerView.h"
 #include "games/GameStore.h"
 #include "games/GamesHub.h"
+#include "home/HomeModel.h"
 #include "home/HomeOwners.h"
 #include "home/HostedViews.h"
 #include "keepsakes/BoxModel.h"
@@ -55,10 +56,12 @@
 #include "notes/CardOpening.h"
 #include "notes/MorningCard.h"
 #include "notes/Outbox.h"
+#include "notes/PartnerQuota.h"
 #include "notes/PinBoard.h"
 #include "notes/ReadingCard.h"
 #include "notes/ReminderStore.h"
 #include "notes/SealedTray.h"
+#include "platform/Lang.h"
 #include "platform/LayerClock.h"
 #include "platform/NotificationHub.h"
 #include "platform/Relaunch.h"
@@ -193,6 +196,10 @@ std::vector<Services::Maker> Composition::makers() {
             list->onOwnEntry = [](const ListItem& item) {
                 KeepsakeKinds::sendListEntry(CoupleCloud::shared(), item);
             };
+            list->onFull = [] {
+                PartnerQuota::shared().tell(
+                    T("Ortak liste dolu; sevgilinin yeni maddesi eklenmedi."));
+            };
             return list;
         }),
         plain<CountdownStore>(),
@@ -201,6 +208,8 @@ std::vector<Services::Maker> Composition::makers() {
         plain<Outbox>(),
         // Loads its file when the shell starts it.
         plain<ReminderStore>(),
+        Services::maker<PartnerQuota>([] { return new PartnerQuota(ReminderStore::shared()); }),
+        HomeModel::unseenState(),
         plain<MorningCard>(),
         plain<LetterCards>(),
         // Reads the stores when a window first shows it.

@@ -1,6 +1,7 @@
 #include "cloud/SharedList.h"
 
 #include "cloud/StampBook.h"
+#include "cloud/TextLimits.h"
 #include "platform/DataFile.h"
 #include "platform/Json.h"
 #include "platform/NotificationHub.h"
@@ -8,6 +9,8 @@
 #include "platform/Services.h"
 #include "platform/Settings.h"
 #include "platform/Storage.h"
+
+#include <algorithm>
 
 std::function<void()>& SharedList::tickedHook() {
     static std::function<void()> hook;
@@ -57,7 +60,9 @@ QList<ListItem> SharedList::open() const {
 }
 
 ListItem SharedList::add(const QString& text, bool byPartner) {
-    ListItem item{.text = text, .byPartner = byPartner, .added = RunLoop::now()};
+    ListItem item{.text = TextLimits::cut(text, TextLimits::listEntry),
+                  .byPartner = byPartner,
+                  .added = RunLoop::now()};
     state_.items.prepend(item);
     save(true);
     // The partner simulator's entries stay on this computer's list.
@@ -98,13 +103,20 @@ void SharedList::clearDone() {
     save(true);
 }
 
-ListItem SharedList::insertRemote(const QUuid& id, const QString& text) {
+std::optional<ListItem> SharedList::insertRemote(const QUuid& id, const QString& text) {
     for (const ListItem& item : state_.items) {
         if (item.id == id) return item;
     }
-    ListItem item{.id = id, .text = text, .byPartner = true, .added = RunLoop::now()};
+    ListItem item{.id = id,
+                  .text = TextLimits::cut(text, TextLimits::listEntry),
+                  .byPartner = true,
+                  .added = RunLoop::now()};
     // An entry already removed here stays removed when its event comes late.
     if (state_.removed.contains(id)) return item;
+    if (state_.items.size() >= kMostItems) {
+        if (onFull) onFull();
+        return std::nullopt;
+    }
     state_.items.prepend(item);
     save(false);
     return item;
@@ -112,6 +124,8 @@ ListItem SharedList::insertRemote(const QUuid& id, const QString& text) {
 
 void SharedList::applyRemote(const ListState& state) {
     state_ = state;
+    state_.items = state_.items.first(std::min<qsizetype>(state_.items.size(), kMostItems));
+    for (ListItem& item : state_.items) item.text = TextLimits::cut(item.text, TextLimits::listEntry);
     save(false);
 }
 

@@ -8,6 +8,7 @@
 #include <QUuid>
 
 #include <functional>
+#include <optional>
 
 // The pair's common shopping and to-do list, newest entry on top, kept in a
 // data file of its own ("<key>.json"), with the ids of removed entries so
@@ -15,6 +16,9 @@
 // posts vendrixDataChanged; views reload on it.
 class SharedList {
   public:
+    // The most entries the list keeps: a partner's entry beyond is refused.
+    static constexpr int kMostItems = 2000;
+
     // The program's list: its changes go to the shared-state sync as "list"
     // and the user's new entries to the partner as "list" events.
     static SharedList& shared();
@@ -26,6 +30,8 @@ class SharedList {
     std::function<void()> onLocalChange;
     // A new entry of this user's own, to be sent to the partner at once.
     std::function<void(const ListItem&)> onOwnEntry;
+    // Told when a partner's entry was refused because the list is full.
+    std::function<void()> onFull;
     // Sounds an entry being ticked off; the sounds belong to the stage, so
     // app sets it.
     static std::function<void()>& tickedHook();
@@ -35,8 +41,9 @@ class SharedList {
     // The entries not yet done, in list order.
     QList<ListItem> open() const;
 
-    // Puts a new open entry on top, saves and synchronises it; an own entry
-    // also goes to the partner. The new entry.
+    // Puts a new open entry on top (its text cut to TextLimits::listEntry),
+    // saves and synchronises it; an own entry also goes to the partner. The
+    // new entry.
     ListItem add(const QString& text, bool byPartner);
     // Ticks an entry off or reopens it; ticking off sounds (tickedHook) and
     // counts.
@@ -44,11 +51,12 @@ class SharedList {
     void remove(const QUuid& id);
     // Deletes every ticked entry.
     void clearDone();
-    // Inserts the partner's entry under that id unless it is already there;
-    // the entry the list now holds for that id.
-    ListItem insertRemote(const QUuid& id, const QString& text);
+    // Inserts the partner's entry under that id unless it is already there,
+    // its text cut to TextLimits::listEntry; the entry the list now holds for
+    // that id. None when the list is full (kMostItems): then onFull is told.
+    std::optional<ListItem> insertRemote(const QUuid& id, const QString& text);
     // Replaces the list with one merged with the shared state, without
-    // synchronising it back.
+    // synchronising it back; its first kMostItems entries, texts cut as above.
     void applyRemote(const ListState& state);
     // The file the list is kept in, and the one of the list stored as `key`.
     QString filePath() const { return fileFor(key_); }

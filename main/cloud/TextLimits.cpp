@@ -14,15 +14,18 @@ qsizetype length(const QString& text) {
 
 QString cut(const QString& text, int longest) {
     if (length(text) <= longest) return text;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    // The finder reads the whole text it is given; a cut never reaches past
+    // two code units per character, and the few beyond settle the boundary.
+    const QString head = text.left(2 * qsizetype(longest) + 16);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, head);
     qsizetype end = 0;
     qsizetype kept = 0;
     for (qsizetype next = finder.toNextBoundary(); next != -1; next = finder.toNextBoundary()) {
-        kept += length(text.mid(end, next - end));
+        kept += length(head.mid(end, next - end));
         if (kept > longest) break;
         end = next;
     }
-    return text.left(end);
+    return head.left(end);
 }
 
 }  // namespace TextLimits

@@ -7,6 +7,7 @@
 #include "notes/DeliveryPolicy.h"
 #include "notes/PinBoard.h"
 #include "notes/ReminderStore.h"
+#include "notes/ReminderTally.h"
 #include "notes/SealedTray.h"
 #include "notes/TimeLabel.h"
 #include "platform/Lang.h"
@@ -45,15 +46,31 @@ QList<Reminder> partnerLetters() {
     return out;
 }
 
-// Letters that came after the inbox was last looked at; one already read
-// (put away) or answered on its card is not new, whenever it came.
-int newSince(const QList<Reminder>& letters, const QDateTime& seen) {
-    int n = 0;
-    for (const Reminder& r : letters) {
-        if (r.due > seen && !r.done && !r.reply) ++n;
-    }
-    return n;
+// A partner letter that came after the inbox was last looked at; one still
+// sealed counts as sealed, one already read (put away) or answered on its
+// card is not new, whenever it came.
+bool isNewSince(const Reminder& r, const QDateTime& seen) {
+    return r.delivered && r.kind == Reminder::Kind::partner && !stillSealed(r) && r.due > seen &&
+           !r.done && !r.reply;
 }
+
+// The new letters, counted against the seen date they were counted for.
+struct UnseenLetters {
+    QDateTime seen;
+    ReminderTally tally;
+
+    explicit UnseenLetters(const QDateTime& at)
+        : seen(at),
+          tally(ReminderStore::shared(), [at](const Reminder& r) { return isNewSince(r, at); }) {}
+
+    int count(const QDateTime& at) {
+        if (at != seen) {
+            seen = at;
+            tally.retest([at](const Reminder& r) { return isNewSince(r, at); });
+        }
+        return tally.count();
+    }
+};
 
 bool clipboardHasSomething() {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
@@ -196,7 +213,7 @@ void HomeModel::reload() {
     if (auto stored = Settings::optionalString(kPartnerNameKey); stored && *stored != partnerName_)
         setPartnerName(*stored);
     incoming_ = partnerLetters();
-    unseen_ = newSince(incoming_, seenDate()) + sealed_;
+    unseen_ = Services::get<UnseenLetters>().count(seenDate()) + sealed_;
     emit changed();
 }
 
@@ -221,8 +238,12 @@ void HomeModel::deleteLetter(const QUuid& id) {
 }
 
 int HomeModel::unseenCount() {
-    return newSince(partnerLetters(), seenDate()) + SealedTray::shared().count() +
+    return Services::get<UnseenLetters>().count(seenDate()) + SealedTray::shared().count() +
            int(GameStore::shared().needsYou(Side::me).size());
+}
+
+Services::Maker HomeModel::unseenState() {
+    return Services::maker<UnseenLetters>([] { return new UnseenLetters(seenDate()); });
 }
 
 QString HomeModel::greeting() {

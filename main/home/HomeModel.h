@@ -4,6 +4,7 @@
 #include "home/HomePage.h"
 #include "notes/AnimationStyle.h"
 #include "notes/Reminder.h"
+#include "platform/Services.h"
 #include "stage/PanelTheme.h"
 
 #include <QDateTime>
@@ -72,8 +73,11 @@ class HomeModel : public QObject {
     static void deleteLetter(const QUuid& id);
 
     // The edge badge's count: new partner letters, sealed letters and games
-    // waiting for the user. Reads every source afresh; changes nothing.
+    // waiting for the user. The letters are counted as the store changes, so
+    // asking after each arrival walks none of them; changes nothing.
     static int unseenCount();
+    // The count of new letters behind unseenCount.
+    static Services::Maker unseenState();
     // The greeting for the hour of now.
     static QString greeting();
     // Today or yesterday with the clock, else day, month and clock.

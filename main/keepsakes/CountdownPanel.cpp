@@ -2,6 +2,7 @@
 
 #include "keepsakes/CountdownStore.h"
 #include "keepsakes/KeepsakeLook.h"
+#include "platform/Json.h"
 #include "platform/Lang.h"
 #include "platform/RunLoop.h"
 #include "platform/Services.h"
@@ -53,6 +54,8 @@ QWidget* editor(PanelKit::Window* window) {
     calendar->setFirstDayOfWeek(Lang::locale().firstDayOfWeek());
     calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     calendar->setMinimumDate(RunLoop::now().toLocalTime().date());
+    // A later day would not be kept, here or on the partner's computer.
+    calendar->setMaximumDate(Json::toDate(Countdown::kFarthestSeconds).date().addDays(-1));
     calendar->setSelectedDate(date->toLocalTime().date());
     calendar->setFont(PanelKit::font(12));
     const bool dark = window->dark();

@@ -14,7 +14,7 @@
 class CountdownStore : public QObject {
     Q_OBJECT
   public:
-    static constexpr int kMaxTitle = 40;
+    static constexpr int kMaxTitle = Countdown::kMaxTitle;
 
     static CountdownStore& shared();
     // Loads the state stored under Storage::key("countdown").

@@ -20,6 +20,9 @@ class GiftTray {
   public:
     static constexpr double kSlotWidth = 70;
     static constexpr double kSlotHeight = 72;
+    // The most gifts kept unopened: each may hold a photo of megabytes, so a
+    // partner's flood of surprises beyond is refused.
+    static constexpr int kMostParked = 20;
 
     static GiftTray& shared();
     ~GiftTray();

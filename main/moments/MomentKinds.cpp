@@ -3,6 +3,7 @@
 #include "cloud/CoupleCloud.h"
 #include "cloud/SharedDrawer.h"
 #include "cloud/StampBook.h"
+#include "cloud/TextLimits.h"
 #include "moments/GiftTray.h"
 #include "moments/JourneyBar.h"
 #include "moments/JourneyScene.h"
@@ -12,8 +13,8 @@
 #include "moments/SurpriseScene.h"
 #include "notes/KnockedNote.h"
 #include "notes/Outbox.h"
+#include "notes/PartnerQuota.h"
 #include "notes/Portal.h"
-#include "notes/ReminderStore.h"
 #include "platform/Lang.h"
 #include "platform/Log.h"
 #include "platform/NotificationHub.h"
@@ -111,17 +112,31 @@ void registerSenders(KindSenders& senders, std::function<CoupleCloud&()> cloud) 
 }
 
 // A voice note is a partner letter with the file attached; a failed download
-// or save drops it without a word, like any lost attachment.
+// or save drops it without a word, like any lost attachment. One larger than
+// any 30 s take, or beyond the unheard ones this computer keeps, is refused
+// and the user told. The file is written on a worker thread.
 Task<void> receiveVoice(MomentKinds::Fetch fetch, QString path, double seconds) {
     const std::optional<QByteArray> data = co_await fetch(path);
     if (!data) co_return;
-    const std::optional<QString> file = VoiceFiles::save(*data);
+    if (data->size() > VoiceFiles::kMostBytes) {
+        logLine(QString("VOICE refused, %1 bytes").arg(data->size()));
+        PartnerQuota::shared().tell(T("Sevgilinin sesli notu çok büyük, saklanmadı."));
+        co_return;
+    }
+    if (!PartnerQuota::shared().roomForVoice()) {
+        PartnerQuota::shared().tell(T("Dinlenmemiş çok sesli notun var; yenisi saklanmadı."));
+        co_return;
+    }
+    const std::optional<QString> file =
+        co_await VoiceFiles::saveOffMainThread(*data, &NotificationHub::shared());
     if (!file) co_return;
-    ReminderStore::shared().add(
+    // Others may have filled the last places while this one was written.
+    const bool kept = PartnerQuota::shared().keep(
         Reminder{.kind = Reminder::Kind::partner,
                  .text = T("🎙️ Sesli not · %@", VoiceFiles::label(seconds)),
                  .due = RunLoop::now(),
                  .audioFile = *file});
+    if (!kept) VoiceFiles::remove(*file);
 }
 
 // A surprise whose photo cannot be fetched now keeps the photo's path, so
@@ -131,6 +146,10 @@ Task<void> receiveSurprise(MomentKinds::Fetch fetch, SceneDirector* director,
                            std::weak_ptr<bool> directorAlive, Surprise surprise,
                            std::optional<QString> photoPath) {
     if (photoPath) surprise.photo = co_await fetch(*photoPath);
+    if (GiftTray::shared().count() >= GiftTray::kMostParked) {
+        PartnerQuota::shared().tell(T("Açılmamış çok hediyen var; yenisi saklanmadı."));
+        co_return;
+    }
     if (photoPath && !surprise.photo) surprise.photoPath = photoPath;
     // A photo the drawer would refuse (no picture, too large, padded) is not
     // kept with the gift either: gifts wait on disk until they are opened.
@@ -164,9 +183,18 @@ SceneDirector::Arrival arrival(const CloudEvent& event, std::function<void()> ke
     return {.keep = std::move(keep), .age = double(sentAt(event).msecsTo(RunLoop::now())) / 1000};
 }
 
+// The partner's text, bounded before anything keeps or lays it out.
+std::optional<QString> receivedText(const CloudEvent& event) {
+    const std::optional<QString>& text = event.payload.text;
+    return text ? std::optional(TextLimits::cut(*text, TextLimits::note)) : std::nullopt;
+}
+
 Surprise receivedSurprise(const CloudEvent& event) {
-    return Surprise{
-        .text = event.payload.text, .lines = event.payload.lines, .date = sentAt(event)};
+    return Surprise{.text = receivedText(event), .lines = event.payload.lines, .date = sentAt(event)};
+}
+
+SharedItem receivedClip(const CloudEvent& event) {
+    return SharedItem{.sent = false, .text = receivedText(event), .date = RunLoop::now()};
 }
 
 // A trip that comes too late or too fast for its scene: the bar shows it,
@@ -215,7 +243,9 @@ void registerMomentKinds(KindReceivers& receivers, SceneDirector& director,
             .play =
                 [stage](const CloudEvent& event) {
                     // The scene keeps the note: opened on a click, else sealed after 10 s.
-                    const QString note = event.payload.text.value_or(QString()).trimmed();
+                    const QString note =
+                        TextLimits::cut(event.payload.text.value_or(QString()), TextLimits::note)
+                            .trimmed();
                     if (note.isEmpty()) {
                         stage->enqueue(
                             0, EventKinds::wire(K::knock),
@@ -241,8 +271,10 @@ void registerMomentKinds(KindReceivers& receivers, SceneDirector& director,
                 },
             .keep =
                 [](const CloudEvent& event) {
-                    sealKnockedNote(event.payload.text.value_or(QString()).trimmed(),
-                                    sentAt(event));
+                    sealKnockedNote(
+                        TextLimits::cut(event.payload.text.value_or(QString()), TextLimits::note)
+                            .trimmed(),
+                        sentAt(event));
                 }});
     receivers.add(
         K::onMyWay,
@@ -269,8 +301,7 @@ void registerMomentKinds(KindReceivers& receivers, SceneDirector& director,
         KindReceivers::Receiver{
             .play =
                 [stage](const CloudEvent& event) {
-                    const SharedItem item{
-                        .sent = false, .text = event.payload.text, .date = RunLoop::now()};
+                    const SharedItem item = receivedClip(event);
                     SharedDrawer::shared().add(item);
                     // Every clip lands in the drawer and gets its card.
                     stage->enqueue(
@@ -280,8 +311,7 @@ void registerMomentKinds(KindReceivers& receivers, SceneDirector& director,
                 },
             .keep =
                 [](const CloudEvent& event) {
-                    SharedDrawer::shared().add(SharedItem{
-                        .sent = false, .text = event.payload.text, .date = RunLoop::now()});
+                    SharedDrawer::shared().add(receivedClip(event));
                 }});
     receivers.add(K::voice, [fetch](const CloudEvent& event) {
         if (!event.photoPath) return;

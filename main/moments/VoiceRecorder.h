@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/RunLoop.h"
+#include "platform/VoiceFormat.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -16,7 +17,7 @@ class AudioRecorder;
 class VoiceRecorder : public QObject {
     Q_OBJECT
   public:
-    static constexpr double limit = 30;
+    static constexpr double limit = VoiceFormat::kLongestSeconds;
     // A take shorter than this is no take.
     static constexpr double kShortest = 1;
     static constexpr double kSampleSeconds = 0.1;

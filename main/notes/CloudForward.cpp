@@ -1,5 +1,6 @@
 #include "notes/CloudForward.h"
 
+#include "cloud/TextLimits.h"
 #include "platform/EventKind.h"
 
 namespace CloudForward {
@@ -28,6 +29,8 @@ std::optional<std::pair<QString, CloudPayload>> event(const OutItem& item) {
             payload.text = item.text;
             break;
     }
+    // The partner keeps no longer text of a letter, a clip or a knock.
+    if (payload.text) payload.text = TextLimits::cut(*payload.text, TextLimits::note);
     return std::pair{row->wire, payload};
 }
 

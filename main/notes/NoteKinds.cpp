@@ -1,9 +1,10 @@
 #include "notes/NoteKinds.h"
 
 #include "cloud/CoupleCloud.h"
+#include "cloud/TextLimits.h"
 #include "games/GameStore.h"
 #include "notes/Outbox.h"
-#include "notes/ReminderStore.h"
+#include "notes/PartnerQuota.h"
 #include "platform/Lang.h"
 #include "platform/RunLoop.h"
 
@@ -11,16 +12,17 @@ namespace {
 
 void storeNote(const CloudEvent& event) {
     const CloudPayload& p = event.payload;
-    // Stored at once; the store's clock delivers it under the delivery rules.
-    // Kept under the sender's entry id: read again after a crash that lost
-    // the record of it being seen, it is not stored twice.
+    // Stored at once, unless too many wait unopened; the store's clock
+    // delivers it under the delivery rules. Kept under the sender's entry id:
+    // read again after a crash that lost the record of it being seen, it is
+    // not stored twice.
     Reminder note{.kind = Reminder::Kind::partner,
-                  .text = p.text.value_or(QString()),
+                  .text = TextLimits::cut(p.text.value_or(QString()), TextLimits::note),
                   .strokes = p.strokes,
                   .canvas = p.canvas,
                   .due = RunLoop::now()};
     if (event.entry) note.id = *event.entry;
-    ReminderStore::shared().add(note);
+    PartnerQuota::shared().keep(note);
 }
 
 }  // namespace

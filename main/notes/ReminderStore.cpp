@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <climits>
 #include <optional>
+#include <utility>
 
 ReminderStore& ReminderStore::shared() {
     return Services::get<ReminderStore>();
@@ -35,7 +36,10 @@ void ReminderStore::start() {
     // A damaged file is kept aside and its previous copy read instead.
     if (auto text = DataFile::readRecovering(filePath(), readable)) {
         if (auto json = Json::parse(*text)) {
-            if (auto loaded = Reminder::listFromJson(*json)) items_ = *loaded;
+            if (auto loaded = Reminder::listFromJson(*json)) {
+                items_ = *loaded;
+                changed(nullptr, nullptr);
+            }
         }
     }
     scheduleCheck(kStartDelay);
@@ -45,6 +49,7 @@ void ReminderStore::add(const Reminder& reminder) {
     // An arrival read twice (the record of the first reading lost) is one item.
     if (this->reminder(reminder.id)) return;
     items_.append(reminder);
+    changed(nullptr, &items_.last());
     save();
     // One check for a burst of items (the partner's notes arriving one by
     // one): each check writes the file again.
@@ -61,7 +66,13 @@ void ReminderStore::add(const Reminder& reminder) {
 void ReminderStore::update(const QUuid& id, const std::function<void(Reminder&)>& edit) {
     for (Reminder& r : items_) {
         if (r.id == id) {
-            edit(r);
+            if (watchers_.empty()) {
+                edit(r);
+            } else {
+                const Reminder before = r;
+                edit(r);
+                changed(&before, &r);
+            }
             save();
             return;
         }
@@ -69,7 +80,7 @@ void ReminderStore::update(const QUuid& id, const std::function<void(Reminder&)>
 }
 
 void ReminderStore::remove(const QUuid& id) {
-    items_.removeIf([&](const Reminder& r) { return r.id == id; });
+    removeWhere([&](const Reminder& r) { return r.id == id; });
     save();
 }
 
@@ -109,6 +120,19 @@ QList<Reminder> ReminderStore::letters() const {
     return result;
 }
 
+void ReminderStore::changed(const Reminder* before, const Reminder* after) const {
+    for (const Watcher& watcher : watchers_) watcher(before, after);
+}
+
+qsizetype ReminderStore::removeWhere(const std::function<bool(const Reminder&)>& gone) {
+    if (!watchers_.empty()) {
+        for (const Reminder& r : std::as_const(items_)) {
+            if (gone(r)) changed(&r, nullptr);
+        }
+    }
+    return items_.removeIf(gone);
+}
+
 void ReminderStore::save() {
     if (savesHeld_ > 0) return;  // the check saves once its hooks are done
     // Written whole through a temporary file, so a crash never leaves half a
@@ -134,7 +158,9 @@ Reminder ReminderStore::nextInstance(const Reminder& r, const QDateTime& now) {
     for (Reminder& other : items_) {
         if (other.id != r.id && other.seriesID.value_or(other.id) == series && other.delivered &&
             !other.done) {
+            const Reminder before = other;
             other.done = true;
+            changed(&before, &other);
             closed.append(other.id);
         }
     }
@@ -161,6 +187,7 @@ Reminder ReminderStore::nextInstance(const Reminder& r, const QDateTime& now) {
         next.due = local.toUTC();
     }
     items_.append(next);
+    changed(nullptr, &items_.last());
     return next;
 }
 
@@ -178,7 +205,9 @@ void ReminderStore::check() {
     for (Reminder& r : items_) {
         if (r.delivered || r.done || r.due > now) continue;
         if (r.kind != Reminder::Kind::partner && held()) continue;
+        const Reminder before = r;
         r.delivered = true;
+        changed(&before, &r);
         due.append(r);
     }
 
@@ -194,7 +223,9 @@ void ReminderStore::check() {
     QList<QUuid> expired;
     for (Reminder& r : items_) {
         if (r.delivered && !r.done && r.expires && *r.expires <= now) {
+            const Reminder before = r;
             r.done = true;
+            changed(&before, &r);
             expired.append(r.id);
         }
     }
@@ -204,7 +235,7 @@ void ReminderStore::check() {
 
     // Finished notices leave a week after their due time; letters stay for good.
     const QDateTime purgeBefore = now.addSecs(-kPurgeAfterSeconds);
-    const qsizetype purged = items_.removeIf(
+    const qsizetype purged = removeWhere(
         [&](const Reminder& r) { return r.done && !r.isLetter() && r.due < purgeBefore; });
 
     // Written only when this check changed something: the list holds every

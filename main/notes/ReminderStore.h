@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 // Every reminder of the installation, kept in one JSON file, and the delivery
 // clock that hands due items to the shell's hooks.
@@ -30,6 +31,12 @@ class ReminderStore {
     // Called at the end of every check, also one that changed nothing and
     // so wrote nothing: the delivery clock seen from outside.
     std::function<void()> checked;
+
+    // Told of every change to one item: what it was and what it is now (none
+    // when it was added, or removed); both none when the list was loaded
+    // anew. A count kept from these never walks the list per change.
+    using Watcher = std::function<void(const Reminder* before, const Reminder* after)>;
+    void watch(Watcher watcher) { watchers_.push_back(std::move(watcher)); }
 
     // Self-test runs keep their reminders in "reminders-test.json", started empty.
     void useTestStore();
@@ -67,10 +74,14 @@ class ReminderStore {
     static constexpr qint64 kPurgeAfterSeconds = 7 * 24 * 3600;
 
     void save();
+    void changed(const Reminder* before, const Reminder* after) const;
+    // Removes the items `gone` picks, telling the watchers of each; how many.
+    qsizetype removeWhere(const std::function<bool(const Reminder&)>& gone);
     void scheduleCheck(double seconds);
     Reminder nextInstance(const Reminder& r, const QDateTime& now);
 
     QList<Reminder> items_;
+    std::vector<Watcher> watchers_;
     // While the delivery hooks run, saves wait for the check's own.
     int savesHeld_ = 0;
     // Whether the check after an add is on its way.

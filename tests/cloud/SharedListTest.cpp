@@ -1,5 +1,6 @@
 #include "cloud/SharedList.h"
 #include "cloud/StampBook.h"
+#include "cloud/TextLimits.h"
 #include "platform/DataFile.h"
 #include "platform/Json.h"
 #include "platform/NotificationHub.h"
@@ -131,14 +132,14 @@ TEST_F(SharedListFixture, OperationsStoreNotifyAndPushAsTheyShould) {
          2,
          0},
         {"a remote entry already there",
-         [](SharedList& l, auto& o, auto&) { EXPECT_EQ(l.insertRemote(o, "x").text, "süt"); },
+         [](SharedList& l, auto& o, auto&) { EXPECT_EQ(l.insertRemote(o, "x")->text, "süt"); },
          {"süt", "ekmek"},
          0,
          0,
          0},
         {"a remote entry, new",
          [](SharedList& l, auto&, auto&) {
-             EXPECT_TRUE(l.insertRemote(QUuid::createUuid(), "çay").byPartner);
+             EXPECT_TRUE(l.insertRemote(QUuid::createUuid(), "çay")->byPartner);
          },
          {"çay", "süt", "ekmek"},
          1,
@@ -215,4 +216,31 @@ TEST_F(SharedListFixture, ADamagedFileIsReadFromItsPreviousCopy) {
         QDir(Storage::folder()).entryList({QString(kKey) + ".damaged-*"}, QDir::Files);
     ASSERT_EQ(kept.size(), 1);
     QFile::remove(Storage::folder() + "/" + kept.first());
+}
+
+TEST_F(SharedListFixture, APartnerFillsTheListOnlyUpToItsBounds) {
+    auto list = open();
+    int full = 0;
+    list->onFull = [&] { ++full; };
+    const QString huge(100'000, QChar('x'));
+
+    // Texts are cut as they come, by the partner, by this user or through the sync.
+    EXPECT_EQ(list->insertRemote(QUuid::createUuid(), huge)->text.size(), TextLimits::listEntry);
+    EXPECT_EQ(list->add(huge, false).text.size(), TextLimits::listEntry);
+    EXPECT_EQ(sent.last().text.size(), TextLimits::listEntry) << "the partner gets the same";
+
+    // Beyond kMostItems a partner's new entry is refused and told; one already
+    // there is still answered.
+    QList<ListItem> many;
+    for (int i = 0; i < SharedList::kMostItems + 5; ++i)
+        many << ListItem{.text = huge, .byPartner = true, .added = RunLoop::now()};
+    list->applyRemote(many);
+    EXPECT_EQ(list->items().size(), SharedList::kMostItems);
+    EXPECT_EQ(list->items().last().text.size(), TextLimits::listEntry);
+    const auto savedBefore = stored().size();
+    EXPECT_FALSE(list->insertRemote(QUuid::createUuid(), "çay"));
+    EXPECT_EQ(full, 1);
+    EXPECT_EQ(list->insertRemote(many.first().id, "x")->id, many.first().id);
+    EXPECT_EQ(full, 1);
+    EXPECT_EQ(stored().size(), savedBefore);
 }

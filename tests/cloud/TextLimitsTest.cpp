@@ -42,6 +42,10 @@ TEST(TextLimits, CutsInCharactersNeverInsideOne) {
         {"a joined emoji goes whole", "a" + family, 5, "a", 6},
         {"a lone surrogate counts as one", QString(QChar(0xD83C)) + "ab", 3,
          QString(QChar(0xD83C)) + "ab", 3},
+        // A partner's text of any length is cut the same way.
+        {"a long text", "abcd" + accent + QString(100'000, 'x'), 5, "abcd", 100'006},
+        {"many emoji", gift.repeated(10'000), 5, gift.repeated(5), 10'000},
+        {"endless accents on one letter", "a" + QString(50, QChar(0x301)) + "b", 5, "", 52},
     };
     for (const auto& row : rows) {
         EXPECT_EQ(TextLimits::length(row.text), row.length) << row.name;

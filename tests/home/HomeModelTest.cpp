@@ -217,3 +217,44 @@ TEST_F(HomeModelTest, HeadshotIsTheTopSquareOfThePeekPose) {
     ASSERT_FALSE(shot.isNull());
     EXPECT_EQ(shot.width(), shot.height());
 }
+
+// The badge's letters are counted from the store's changes; after each kind
+// of change the count is what walking every letter gives.
+TEST_F(HomeModelTest, UnseenCountFollowsEveryChangeAsACountOfEveryLetterWould) {
+    Clock clock;
+    ReminderStore& store = ReminderStore::shared();
+    const auto recount = [&] {
+        const QDateTime seen = Settings::date(Storage::key("incomingSeenAt"))
+                                   .value_or(QDateTime::fromSecsSinceEpoch(0, Qt::UTC));
+        int n = 0;
+        for (const Reminder& r : store.letters()) {
+            n += r.kind == Reminder::Kind::partner && !r.sealed.value_or(false) && r.due > seen &&
+                 !r.done && !r.reply;
+        }
+        return n + SealedTray::shared().count();
+    };
+    Settings::set(Storage::key("incomingSeenAt"), local(2, 9));
+    const Reminder early = letter(local(2, 8)), late = letter(local(2, 10));
+    Reminder waiting = letter(local(2, 12));
+    waiting.delivered = false;
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } steps[] = {
+        {"letters before and after the inbox was seen",
+         [&] { store.add(early), store.add(late), store.add(letter(local(2, 11))); }},
+        {"one not yet delivered", [&] { store.add(waiting); }},
+        {"delivered", [&] { store.check(); }},
+        {"sealed", [&] { SealedTray::shared().add(late); }},
+        {"read", [&] { store.markDone(waiting.id); }},
+        {"answered", [&] { store.update(early.id, [](Reminder& r) { r.reply = "Olur"; }); }},
+        {"deleted", [&] { HomeModel::deleteLetter(late.id); }},
+        {"the inbox seen earlier",
+         [&] { Settings::set(Storage::key("incomingSeenAt"), local(1, 0)); }},
+        {"the inbox seen now", [&] { HomeModel().markSeen(); }},
+    };
+    for (const auto& step : steps) {
+        step.change();
+        EXPECT_EQ(HomeModel::unseenCount(), recount()) << step.name;
+    }
+}

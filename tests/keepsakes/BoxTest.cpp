@@ -93,7 +93,7 @@ TEST(BoxTabs, RawValuesAreTheTurkishTitles) {
 
 TEST_F(Box, EveryModelFollowsChangesMadeElsewhere) {
     BoxModel first, second;
-    const ListItem milk = SharedList::shared().insertRemote(QUuid::createUuid(), "süt");
+    const ListItem milk = *SharedList::shared().insertRemote(QUuid::createUuid(), "süt");
     SharedDrawer::shared().add(SharedItem{.sent = true, .text = "link", .date = RunLoop::now()});
     const Reminder note = letter(Reminder::Kind::partner, "merhaba");
     StampBook::shared().award("first_letter");

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <limits>
 
 namespace {
 
@@ -174,4 +175,46 @@ TEST(CountdownStore, APartnersTitleIsCutToTheLengthOfOneTypedHere) {
     Settings::set(Storage::key("countdown"), Json::serialize(inDays(3, huge).toJson()));
     EXPECT_EQ(CountdownStore().countdown()->title, cut);
     CountdownStore().clear();
+}
+
+// A partner's record is bounded as it is read: no calendar or layout ever
+// sees a date centuries away or an endless title.
+TEST(CountdownStore, APartnersHostileCountdownIsBoundedBeforeAnyCalendarWork) {
+    VirtualTime vt;
+    const double now = Json::fromDate(RunLoop::now());
+    const QString combining = "e" + QString(100'000, QChar(0x301));
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* name;
+        QJsonValue date;
+        QString title;
+        bool read;  // false: the record is refused whole
+        QString kept;
+    } rows[] = {
+        {"a date 1e15 s on", 1e15, "Tatil", false, {}},
+        {"a date 1e15 s back", -1e15, "Tatil", false, {}},
+        {"a date past any integer", 1e300, "Tatil", false, {}},
+        {"an infinite date", inf, "Tatil", false, {}},
+        {"a date that is text", "2026-03-09", "Tatil", false, {}},
+        {"the farthest date kept", Countdown::kFarthestSeconds, "Tatil", true, "Tatil"},
+        {"a week on with a 100 kB title", now + 7 * 86400, QString(100'000, 'x'), true,
+         QString(CountdownStore::kMaxTitle, 'x')},
+        {"a title of one letter and endless accents", now + 7 * 86400, combining, true, ""},
+    };
+    for (const auto& row : rows) {
+        const QJsonObject json{
+            {"countdown", QJsonObject{{"date", row.date}, {"title", row.title}}}};
+        const auto state = CountdownState::fromJson(json);
+        ASSERT_EQ(state.has_value(), row.read) << row.name;
+        if (!row.read) continue;
+        CountdownStore store;
+        store.applyRemote(*state);
+        ASSERT_TRUE(store.countdown()) << row.name;
+        EXPECT_EQ(store.countdown()->title, row.kept) << row.name;
+        const auto days = store.daysLeft();
+        ASSERT_TRUE(days) << row.name;
+        EXPECT_LE(*days, 200 * 366) << row.name;
+        EXPECT_TRUE(store.label()->contains(QString::number(*days))) << row.name;
+        store.clear();
+    }
 }

@@ -1,5 +1,7 @@
 #include "platform/sound/QtAudioRecorder.h"
 
+#include "platform/VoiceFormat.h"
+
 #include <QAudioDevice>
 #include <QAudioInput>
 #include <QMediaCaptureSession>
@@ -51,9 +53,9 @@ bool QtAudioRecorder::begin() {
     session_->setAudioInput(input_.get());
     session_->setRecorder(recorder_.get());
     recorder_->setMediaFormat(takeFormat());
-    recorder_->setAudioSampleRate(22050);
+    recorder_->setAudioSampleRate(VoiceFormat::kSampleRate);
     recorder_->setAudioChannelCount(1);
-    recorder_->setAudioBitRate(32000);
+    recorder_->setAudioBitRate(VoiceFormat::kBitRate);
     recorder_->setEncodingMode(QMediaRecorder::ConstantBitRateEncoding);
     recorder_->setOutputLocation(QUrl::fromLocalFile(path_));
 
