@@ -86,7 +86,9 @@ TEST(SceneSend, AMomentGoesOncePerCoolDownAndOnlyWhenThereIsAPairToReach) {
             const KindSenders::Result result = senders.send(row.kind, request);
             EXPECT_EQ(result.sent, state.sent);
             EXPECT_EQ(result.outcome, state.outcome);
-            if (state.told) EXPECT_EQ(toastText(), *state.told);
+            if (state.told) {
+                EXPECT_EQ(toastText(), *state.told);
+            }
             EXPECT_EQ(closed, state.sent ? 1 : 0);
             EXPECT_EQ(StampBook::shared().counter("hearts") - hearts, state.sent ? row.hearts : 0);
             ASSERT_EQ(Outbox::shared().items().size(), state.sent ? 1 : 0);

@@ -207,7 +207,8 @@ TEST_F(ReadingActionsTest, EachActionLeavesTheStoreHistoryStampsAndWordsItShould
             QList<std::pair<Kind, QString>> history;
             for (const OutItem& item : Outbox::shared().items())
                 history.append({item.kind, item.text.value_or(QString())});
-            EXPECT_EQ(history, refused ? QList<std::pair<Kind, QString>>{} : row.history);
+            const QList<std::pair<Kind, QString>> none;
+            EXPECT_EQ(history, refused ? none : row.history);
             // What reaches the partner: once, and only while there is a pair.
             QStringList queued;
             for (const auto& pending : cloud->queue()) queued << pending.kind;
