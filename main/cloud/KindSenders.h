@@ -29,11 +29,12 @@ class KindSenders {
     // What became of it.
     struct Result {
         // It went: the cool-down is spent, it flew and the history holds it.
-        // Else (cooling down, when the send gate has warned, or a kind no
-        // feature sends) nothing happened.
+        // Else (no pair, when the user was told to pair first; cooling down,
+        // when the send gate has warned; or a kind no feature sends) nothing
+        // happened.
         bool sent = false;
-        // When it went: what the cloud client made of it (on its way,
-        // waiting for the backend, or kept here for want of a pair).
+        // What the cloud client made of it: on its way or waiting for the
+        // backend when it went, not paired when it was refused for that.
         SendOutcome outcome{};
     };
     using Sender = std::function<Result(const Request&)>;

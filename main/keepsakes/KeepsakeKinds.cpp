@@ -7,16 +7,11 @@
 #include "platform/Json.h"
 #include "platform/RunLoop.h"
 
+#include <QHash>
 #include <QSet>
-#include <QStringList>
 #include <QUuid>
 
-#include <algorithm>
-
 namespace {
-
-// A card for several list entries names the first few and counts the rest.
-constexpr qsizetype kListCardLines = 5;
 
 // The shared-state keys a "sync" may name; any other text is not ours to fetch.
 const QSet<QString>& syncKeys() {
@@ -24,8 +19,8 @@ const QSet<QString>& syncKeys() {
     return keys;
 }
 
-// A list entry is stored at once; only its card waits for the rest of its
-// run, which finds it by the id it was stored under.
+// A list entry is stored at once; its notice waits for the rest of its run,
+// which finds it by the id it was stored under.
 std::optional<CloudEvent> storeListEntry(const CloudEvent& event) {
     if (!event.payload.text) return std::nullopt;
     CloudEvent entry = event;
@@ -36,38 +31,39 @@ std::optional<CloudEvent> storeListEntry(const CloudEvent& event) {
     return entry;
 }
 
-// One card for each run of the partner's list entries.
-void showListCard(const QList<CloudEvent>& run) {
-    // The entries as the list holds them now: each once, none already removed.
-    QList<ListItem> entries;
+// Each entry of a run gets a notice of its own that names its list item, so
+// "Aldım" on any of them ticks exactly that entry; the hourly delivery limit
+// bounds how many of them show at once.
+void fileListReminders(const QList<CloudEvent>& run) {
+    QList<QUuid> order;
+    QSet<QUuid> wanted;
     for (const CloudEvent& event : run) {
         const QUuid id = QUuid::fromString(event.payload.ref.value_or(QString()));
-        for (const ListItem& item : SharedList::shared().items()) {
-            if (item.id == id && !entries.contains(item)) entries.append(item);
-        }
+        if (id.isNull() || wanted.contains(id)) continue;
+        wanted.insert(id);
+        order.append(id);
     }
-    if (entries.isEmpty()) return;
-    Reminder card{.kind = Reminder::Kind::list, .due = RunLoop::now()};
-    if (entries.size() == 1) {
-        card.text = entries.first().text;
-        card.listItemID = entries.first().id;
-    } else {
-        QStringList lines;
-        for (const ListItem& item :
-             entries.first(std::min<qsizetype>(entries.size(), kListCardLines)))
-            lines << item.text;
-        if (entries.size() > kListCardLines)
-            lines << "+" + QString::number(entries.size() - kListCardLines);
-        card.text = lines.join('\n');
+    // The entries as the list holds them now: one pass, none already removed.
+    QHash<QUuid, ListItem> held;
+    for (const ListItem& item : SharedList::shared().items()) {
+        if (wanted.contains(item.id) && !held.contains(item.id)) held.insert(item.id, item);
     }
-    ReminderStore::shared().add(card);
+    ReminderStore& store = ReminderStore::shared();
+    for (const QUuid& id : order) {
+        const auto item = held.constFind(id);
+        if (item == held.constEnd()) continue;
+        store.add(Reminder{.kind = Reminder::Kind::list,
+                           .text = item->text,
+                           .due = RunLoop::now(),
+                           .listItemID = item->id});
+    }
 }
 
 }  // namespace
 
 void registerKeepsakeKinds(KindReceivers& receivers) {
     receivers.add(EventKind::list,
-                  KindReceivers::Receiver{.arrive = storeListEntry, .playRun = showListCard});
+                  KindReceivers::Receiver{.arrive = storeListEntry, .playRun = fileListReminders});
     receivers.add(EventKind::sync, [](const CloudEvent& event) {
         const CloudPayload& p = event.payload;
         if (!p.text || !syncKeys().contains(*p.text)) return;

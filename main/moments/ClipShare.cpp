@@ -1,8 +1,8 @@
 #include "moments/ClipShare.h"
 
+#include "cloud/CoupleCloud.h"
 #include "cloud/SharedDrawer.h"
 #include "cloud/StampBook.h"
-#include "notes/CloudForward.h"
 #include "notes/Outbox.h"
 #include "notes/Portal.h"
 #include "platform/Lang.h"
@@ -96,9 +96,15 @@ void ClipShare::sendCurrentClipboard() {
         Toast::show(T("Panonda gönderilecek bir şey yok"), QPointF(p.x(), p.y() + 20), screen);
         return;
     }
+    // Without a pair the clip could reach nobody: nothing is kept as sent.
+    const SendOutcome outcome = CoupleCloud::shared().sendOutcome();
+    if (!outcome.reachesPartner()) {
+        Toast::show(outcome.toast(QString()), QPointF(p.x(), p.y() + 20), screen);
+        return;
+    }
     SharedDrawer::shared().add(*item);
     Outbox::shared().add(OutItem::Kind::clip, sentText(*item));
     StampBook::shared().count("shares");
     Portal::send(image(*item, 54), p, Screens::qtScreen(screen),
-                 CloudForward::toast(CoupleCloud::shared(), T("Panondaki ona gitti ✈️")));
+                 outcome.toast(T("Panondaki ona gitti ✈️")));
 }

@@ -26,6 +26,7 @@
 #include "stage/Hearts.h"
 #include "stage/KnockScene.h"
 #include "stage/SendGate.h"
+#include "stage/Toast.h"
 
 #include <QList>
 
@@ -89,15 +90,25 @@ OutItem::Kind recorded(EventKind kind) {
     return *OutItem::fromRaw(*EventKinds::info(kind).history);
 }
 
+// Without a pair a moment has nowhere to go: nothing flies, is kept or cools
+// down, and the user is told to pair first, where the press was.
+bool refusedUnpaired(const CoupleCloud& cloud, QPointF at) {
+    if (cloud.sendOutcome().reachesPartner()) return false;
+    Toast::show(SendOutcome::pairFirstText(), at, Geo::primary());
+    return true;
+}
+
 void registerSenders(KindSenders& senders, std::function<CoupleCloud&()> cloud) {
     using Result = KindSenders::Result;
     for (const SceneSend& send : sceneSends()) {
         senders.add(send.kind, [send, cloud](const KindSenders::Request& request) {
+            if (refusedUnpaired(cloud(), request.from))
+                return Result{false, SendOutcome::notPaired()};
             if (!SendGate::allow(EventKinds::coolDownKey(send.kind))) return Result{};
             if (request.close) request.close();
             // Said as the send finds the client, before the history hands it on.
             const SendOutcome outcome = cloud().sendOutcome();
-            fly(send, request.from, outcome.toast(send.delivered(), SendOutcome::keptText()));
+            fly(send, request.from, outcome.toast(send.delivered()));
             Outbox::shared().add(recorded(send.kind),
                                  send.note ? std::optional<QString>(request.text) : std::nullopt);
             if (send.stamp) StampBook::shared().count(send.stamp);
@@ -105,6 +116,9 @@ void registerSenders(KindSenders& senders, std::function<CoupleCloud&()> cloud) 
         });
     }
     senders.add(EventKind::onMyWay, [cloud](const KindSenders::Request& request) {
+        // Refused by the journey itself, before the cool-down is spent.
+        if (!cloud().sendOutcome().reachesPartner())
+            return Result{false, OnMyWay::send(cloud(), request.minutes, request.text)};
         if (!SendGate::allow(EventKinds::coolDownKey(EventKind::onMyWay))) return Result{};
         if (request.close) request.close();
         return Result{true, OnMyWay::send(cloud(), request.minutes, request.text)};

@@ -8,7 +8,10 @@
 #include "notes/TimeLabel.h"
 #include "platform/Lang.h"
 #include "platform/RunLoop.h"
+#include "platform/Screens.h"
+#include "stage/Geo.h"
 #include "stage/HandoffSession.h"
+#include "stage/Toast.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -22,16 +25,20 @@ SendOutcome OnMyWay::send(double minutes, const QString& note) {
 
 SendOutcome OnMyWay::send(CoupleCloud& cloud, double minutes, const QString& note) {
     QScreen* screen = QGuiApplication::primaryScreen();
+    const QPointF center = screen ? QRectF(screen->geometry()).center() : QPointF();
+    const SendOutcome outcome = cloud.sendOutcome();
+    // Without a pair nobody would ever hear of it: nothing flies or is kept.
+    if (!outcome.reachesPartner()) {
+        Toast::show(SendOutcome::pairFirstText(), Screens::fromQt(center), Geo::primary());
+        return outcome;
+    }
     const double bounded =
         std::isfinite(minutes) ? std::clamp(minutes, 0.0, JourneyScene::kLongestMinutes) : 0;
     const QDateTime eta = RunLoop::now().addMSecs(qint64(std::llround(bounded * 60 * 1000)));
     const QString suffix = note.isEmpty() ? QString() : " · " + note;
-    const QPointF center = screen ? QRectF(screen->geometry()).center() : QPointF();
-    const SendOutcome outcome = cloud.sendOutcome();
     Portal::send(
         HandoffSession::card("house.fill", 54), center, screen,
-        outcome.toast(T("Ona haber verildi: %@'de evdesin 🏠", TimeLabel::clock(eta)) + suffix,
-                      SendOutcome::keptText()));
+        outcome.toast(T("Ona haber verildi: %@'de evdesin 🏠", TimeLabel::clock(eta)) + suffix));
     StampBook::shared().award("on_my_way");
     Outbox::shared().add(OutItem::Kind::onMyWay, note, std::nullopt, std::nullopt, minutes);
     return outcome;

@@ -161,8 +161,8 @@ void OnMyWayPanel::send() {
     const double minutes = o.minutes;
     const QString text = note();
     QPointer<PanelFrame> panel = o.panel;
-    OnMyWay::send(minutes, text);
-    if (panel) panel->close();
+    // Refused for want of a pair, the panel stays with its note.
+    if (OnMyWay::send(minutes, text).reachesPartner() && panel) panel->close();
 }
 
 void OnMyWayPanel::cancel() {

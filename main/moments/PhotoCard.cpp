@@ -9,6 +9,7 @@
 #include "stage/Hearts.h"
 #include "stage/Palette.h"
 #include "stage/StageWindow.h"
+#include "stage/Toast.h"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>
@@ -215,12 +216,17 @@ void PhotoCard::close() {
 void PhotoCard::love() {
     // One like per card, however often the pill is clicked before it goes.
     if (loved_) return;
-    loved_ = true;
     const Screen s = Geo::primary();
     const QPointF centre = frame().center();
     const SendOutcome outcome = NoteKinds::sendLiked(caption_.value_or(T("📷 Fotoğraf")));
+    if (!outcome.reachesPartner()) {
+        // Nothing went: no hearts fly and the photo stays to be liked later.
+        Toast::show(outcome.toast(QString()), centre, s);
+        return;
+    }
+    loved_ = true;
     Portal::send(Hearts::layer(40, s.backingScale), centre, Screens::qtScreen(s),
-                 outcome.toast(T("Sevdiğini ona bildirdin ❤️"), SendOutcome::keptText()));
+                 outcome.toast(T("Sevdiğini ona bildirdin ❤️")));
     close();
 }
 

@@ -44,7 +44,7 @@ SendOutcome sendLiked(const QString& text) {
 SendOutcome sendLiked(CoupleCloud& cloud, const QString& text) {
     // Told as the send finds the client, before the history hands it on.
     const SendOutcome outcome = cloud.sendOutcome();
-    Outbox::shared().add(OutItem::Kind::liked, text);
+    if (outcome.reachesPartner()) Outbox::shared().add(OutItem::Kind::liked, text);
     return outcome;
 }
 

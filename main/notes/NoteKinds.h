@@ -15,7 +15,8 @@ namespace NoteKinds {
 
 // Tells the partner that `text` of theirs was liked: records "liked" in the
 // history, which sends it through the shared cloud client, or `cloud`; what
-// the client made of it as the send found it.
+// the client made of it as the send found it. Without a pair nothing is
+// recorded and the answer says so.
 SendOutcome sendLiked(const QString& text);
 SendOutcome sendLiked(CoupleCloud& cloud, const QString& text);
 

@@ -1,6 +1,5 @@
 #include "notes/NotePaperPanel.h"
 
-#include "cloud/SharedDrawer.h"
 #include "notes/NoteCardView.h"
 #include "notes/NotePaperSend.h"
 #include "notes/PaperView.h"
@@ -11,6 +10,7 @@
 #include "platform/Screens.h"
 #include "stage/Geo.h"
 #include "stage/HandoffSession.h"
+#include "stage/Toast.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -86,15 +86,17 @@ void NotePaperPanel::closeLetter() {
 }
 
 void NotePaperPanel::send(const QString& text, const QList<Stroke>& strokes, QSizeF canvas) {
-    const QPointF centre = Screens::fromQt(QRectF(frameGeometry())).center();
-    SharedDrawer::shared().add(
-        SharedItem{.sent = true,
-                   .text = text.isEmpty() ? T("🖋️ El yazısı not") : text,
-                   .date = RunLoop::now()});
+    const QRectF frame = Screens::fromQt(QRectF(frameGeometry()));
+    const NotePaperSend::Result result = NotePaperSend().send(text, strokes, canvas);
+    if (!result.sent) {
+        // The sheet stays with its words; the toast sits over its top edge.
+        Toast::show(result.toast, QPointF(frame.center().x(), frame.bottom() - kShadow),
+                    Geo::primary());
+        return;
+    }
     closeLetter();
-    const QString toast = NotePaperSend().send(text, strokes, canvas);
-    Portal::send(HandoffSession::card("envelope.fill", 54), centre,
-                 Screens::qtScreen(Geo::primary()), toast);
+    Portal::send(HandoffSession::card("envelope.fill", 54), frame.center(),
+                 Screens::qtScreen(Geo::primary()), result.toast);
 }
 
 void NotePaperPanel::debugSnapshot(const QString& path) {

@@ -1,7 +1,7 @@
 #include "notes/ReadingActions.h"
 
+#include "cloud/CoupleCloud.h"
 #include "cloud/StampBook.h"
-#include "notes/CloudForward.h"
 #include "notes/NoteKinds.h"
 #include "notes/Outbox.h"
 #include "notes/ReminderStore.h"
@@ -35,21 +35,25 @@ void ReadingActions::opened() {
 
 std::optional<QString> ReadingActions::like() {
     if (liked_) return std::nullopt;
+    const SendOutcome outcome = NoteKinds::sendLiked(cloud_, reminder_.text);
+    // Refused for want of a pair: nothing went, so the card may be liked later.
+    if (!outcome.reachesPartner()) return outcome.toast(QString());
     liked_ = true;
-    const QString told = NoteKinds::sendLiked(cloud_, reminder_.text)
-                             .toast(T("Sevdiğini ona bildirdin ❤️"), SendOutcome::keptText());
     StampBook::shared().count("hearts");
-    return told;
+    return outcome.toast(T("Sevdiğini ona bildirdin ❤️"));
 }
 
 std::optional<ReadingActions::Reply> ReadingActions::reply(const QString& raw) {
     const QString text = raw.trimmed();
     if (text.isEmpty()) return std::nullopt;
+    // Without a pair the reply could reach nobody: it is neither kept on the
+    // note nor recorded, and the writer keeps it.
+    const SendOutcome outcome = cloud_.sendOutcome();
+    if (!outcome.reachesPartner()) return Reply{text, outcome.toast(QString()), false};
     ReminderStore::shared().update(reminder_.id, [text](Reminder& r) { r.reply = text; });
-    const QString told = CloudForward::toast(cloud_, T("Cevabın ona gitti 💌"));
     Outbox::shared().add(OutItem::Kind::reply, text);
     StampBook::shared().award("first_reply", reminder_.id);
-    return Reply{text, told};
+    return Reply{text, outcome.toast(T("Cevabın ona gitti 💌")), true};
 }
 
 void ReadingActions::putAway() {

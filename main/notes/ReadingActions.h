@@ -37,13 +37,17 @@ class ReadingActions {
     void opened();
     // The first like records "liked" in the history, which sends it, and
     // counts a heart; the toast saying what became of it. Later likes of the
-    // same card do nothing and answer none.
+    // same card do nothing and answer none. Without a pair nothing is
+    // recorded or counted, the card stays unliked and the toast says to pair
+    // first.
     std::optional<QString> like();
     bool liked() const { return liked_; }
 
     struct Reply {
         QString text;   // as kept and sent: trimmed
         QString toast;  // what became of it when it was sent
+        // Refused for want of a pair: nothing was kept, recorded or earned.
+        bool sent = true;
     };
     // Keeps the reply on the note, records it in the history and earns the
     // first-reply stamp; none for a blank one, which changes nothing. The

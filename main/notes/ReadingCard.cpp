@@ -476,6 +476,11 @@ void ReadingCard::acknowledge() {
     if (!told) return;
     const QPointF local = pills_.isEmpty() ? cardCenter_ : pills_.last().rect.center();
     const QPointF from = local + window_->frame().topLeft();
+    if (!actions_.liked()) {
+        // Nothing went: no hearts fly and the card stays.
+        Toast::show(*told, from, screen_);
+        return;
+    }
     Portal::send(Hearts::layer(40, screen_.backingScale, Hearts::red()), from,
                  Screens::qtScreen(screen_), *told);
     const std::weak_ptr<ReadingCard> weak = weak_from_this();
@@ -613,6 +618,11 @@ void ReadingCard::sendReply(const QString& raw) {
     const std::optional<ReadingActions::Reply> sent = actions_.reply(raw);
     if (!sent) {
         cancelReply();
+        return;
+    }
+    if (!sent->sent) {
+        // Nothing went: the reply stays in its field for a later try.
+        Toast::show(sent->toast, window_->frame().topLeft() + cardCenter_, screen_);
         return;
     }
     const QSizeF slip = slip_->bounds().size();

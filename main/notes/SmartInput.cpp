@@ -145,23 +145,25 @@ QString SmartInput::preview(const QString& text, Intent intent) {
     return line;
 }
 
-void SmartInput::perform(const QString& text, Intent intent, QPointF from) {
+bool SmartInput::perform(const QString& text, Intent intent, QPointF from) {
     const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty()) return;
+    if (trimmed.isEmpty()) return false;
     const Screen primary = Geo::primary();
     const QDateTime now = RunLoop::now();
 
     switch (intent) {
         case Intent::partner: {
+            // Without any pair the note could never reach anyone: it is not
+            // kept as sent. While the backend is out of reach it waits.
+            const SendOutcome outcome = CoupleCloud::shared().sendOutcome();
+            if (!outcome.reachesPartner()) {
+                Toast::show(SendOutcome::pairFirstText(), from, primary);
+                return false;
+            }
             SharedDrawer::shared().add(SharedItem{.sent = true, .text = trimmed, .date = now});
             Outbox::shared().add(OutItem::Kind::note, trimmed);
-            // Without any pair the note stays in the history here, and while
-            // the backend is out of reach it waits: saying it went would be
-            // untrue.
             Portal::send(HandoffSession::card("envelope.fill", 54), from,
-                         Screens::qtScreen(primary),
-                         CloudForward::toast(CoupleCloud::shared(), QString("Notun ona gitti 💌"),
-                                             T("Eşleşene kadar notun bu bilgisayarda kalır")));
+                         Screens::qtScreen(primary), outcome.toast("Notun ona gitti 💌"));
             break;
         }
         case Intent::remind: {
@@ -188,7 +190,7 @@ void SmartInput::perform(const QString& text, Intent intent, QPointF from) {
                 entry = trimSpacesAndTabs(entry.mid(qsizetype(qstrlen(prefix))));
             }
             // A marker alone is no entry: nothing is added or sent.
-            if (entry.isEmpty()) return;
+            if (entry.isEmpty()) return true;
             SharedList::shared().add(entry, false);
             Sfx::play("Pop", 0.3f);
             Toast::show(CloudForward::toast(CoupleCloud::shared(),
@@ -205,4 +207,5 @@ void SmartInput::perform(const QString& text, Intent intent, QPointF from) {
             break;
         }
     }
+    return true;
 }

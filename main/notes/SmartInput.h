@@ -15,6 +15,8 @@ class SmartInput {
     // One line telling what sending the text under the intent will do.
     static QString preview(const QString& text, Intent intent);
     // Carries the text out under the intent; animations and toasts start at
-    // `from` (global coordinates) on the primary screen. A blank text does nothing.
-    static void perform(const QString& text, Intent intent, QPointF from);
+    // `from` (global coordinates) on the primary screen. A blank text does
+    // nothing. False when the text was not taken: a partner note without a
+    // pair to send it to is refused, and the toast says so.
+    static bool perform(const QString& text, Intent intent, QPointF from);
 };

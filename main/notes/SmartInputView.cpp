@@ -114,12 +114,12 @@ void SmartInputView::send() {
     const QString typed = text();
     if (typed.trimmed().isEmpty()) return;
     const QPointF from = origin_ ? origin_() : QPointF();
-    const Intent intent = effectiveIntent();
+    // A refused text stays in the field, and the bar open, for another try.
+    if (!SmartInput::perform(typed, effectiveIntent(), from)) return;
     field_->clear();
     picked_.reset();
     refresh();
     if (onDone_) onDone_();
-    SmartInput::perform(typed, intent, from);
 }
 
 void SmartInputView::showEvent(QShowEvent* event) {

@@ -8,11 +8,13 @@
 #include "notes/DeliveryPolicy.h"
 #include "notes/NoteDeliveryScene.h"
 #include "notes/PinBoard.h"
+#include "notes/ReadingActions.h"
 #include "notes/ReminderStore.h"
 #include "notes/SealedTray.h"
 #include "platform/Camera.h"
 #include "platform/DataFile.h"
 #include "platform/FrontWindow.h"
+#include "platform/Json.h"
 #include "platform/Microphone.h"
 #include "platform/NotificationHub.h"
 #include "platform/PowerProfile.h"
@@ -20,6 +22,7 @@
 #include "platform/Storage.h"
 #include "support/TestEnv.h"
 
+#include <QHash>
 #include <QSaveFile>
 #include <QSet>
 #include <QSignalSpy>
@@ -325,6 +328,56 @@ TEST(Arrivals, EventsReachTheirStoresAndNothingElse) {
     }
     EXPECT_EQ(int(store.items().size()), before + 4);
     EXPECT_TRUE(a.delegate.arrivals().deferred().isEmpty());
+}
+
+TEST(Arrivals, EachListEntryOfARunGetsANoticeThatTicksOnlyItsOwnEntry) {
+    VirtualTime vt;
+    LaunchedDelegate a;
+    a.launch();
+    RunLoop::advance(1);
+    SharedList& list = SharedList::shared();
+    const QStringList texts{"Süt", "Ekmek", "Yumurta"};
+    QHash<QString, QUuid> ids;
+    for (const QString& text : texts) ids[text] = Json::newUuid();
+    const QUuid gone = Json::newUuid();
+
+    // One run: the three entries, Ekmek sent twice, and one the user removed
+    // before the run closed.
+    auto send = [&](const QString& text, const QUuid& id) {
+        a.delegate.arrivals().receive(a.event("list", {.text = text, .ref = Json::uuidText(id)}));
+        RunLoop::advance(0.3);
+    };
+    for (const QString& text : texts) send(text, ids[text]);
+    send("Ekmek", ids["Ekmek"]);
+    send("Peynir", gone);
+    list.remove(gone);
+    RunLoop::advance(ArrivalGate::kRunPause);
+
+    QList<Reminder> notices;
+    for (const Reminder& r : ReminderStore::shared().items()) {
+        if (r.kind == Reminder::Kind::list) notices << r;
+    }
+    ASSERT_EQ(notices.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(notices[i].text, texts[i]);
+        EXPECT_EQ(notices[i].listItemID, ids[texts[i]]) << texts[i].toStdString();
+    }
+
+    // "Aldım" on the middle one ticks Ekmek and leaves the others open.
+    ReadingActions(notices[1]).check();
+    auto done = [&](const QString& text) {
+        for (const ListItem& item : list.items()) {
+            if (item.id == ids[text]) return item.done;
+        }
+        ADD_FAILURE() << text.toStdString() << " left the list";
+        return false;
+    };
+    EXPECT_TRUE(done("Ekmek"));
+    EXPECT_FALSE(done("Süt"));
+    EXPECT_FALSE(done("Yumurta"));
+    ReadingActions(notices[2]).check();
+    EXPECT_TRUE(done("Yumurta"));
+    EXPECT_FALSE(done("Süt"));
 }
 
 TEST(Arrivals, OpenNotesAndSealedLettersComeBackAtLaunch) {

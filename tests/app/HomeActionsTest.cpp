@@ -31,7 +31,7 @@ TEST(HomeActionsEffects, EachSceneMomentIsGatedFlownToastedAndRecorded) {
         {"notch", &HomeActions::notch, "notch", OutItem::Kind::notch},
     };
     // The client has no status from the backend here: without a pair known
-    // from before the moments stay in the history, with one they wait.
+    // from before the moments are refused, with one they wait.
     const auto states = sendStates();
     const QString pairedKnown = CloudProfile::current().key(CoupleCloud::kPairedKnownKey);
     for (const auto& state : states) {
@@ -43,6 +43,12 @@ TEST(HomeActionsEffects, EachSceneMomentIsGatedFlownToastedAndRecorded) {
             (actions.*(r.action))();
             RunLoop::advance(Portal::kFlightSeconds + 0.05);
             EXPECT_EQ(toastText(), state.toast) << r.name;
+            if (!state.pairedKnown) {
+                EXPECT_EQ(int(Outbox::shared().items().size()), before) << r.name;
+                EXPECT_TRUE(SendGate::allow(r.key)) << r.name << " spent its cool-down";
+                RunLoop::advance(Portal::kSeconds + 2.5);
+                continue;
+            }
             ASSERT_EQ(int(Outbox::shared().items().size()), before + 1) << r.name;
             EXPECT_EQ(Outbox::shared().items().first().kind, r.kind) << r.name;
             EXPECT_FALSE(Outbox::shared().items().first().text) << r.name;

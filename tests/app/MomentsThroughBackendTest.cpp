@@ -54,7 +54,7 @@ TEST(MomentsThroughBackend, OnMyWayPlaysTheJourneyAndAVoiceNoteArrivesOnce) {
 
     // A says "on my way, 25 minutes": the history hands it to A's client.
     Outbox::shared().forward = [&](const OutItem& item) { CloudForward::forward(cloudA, item); };
-    OnMyWay::send(25, "");
+    OnMyWay::send(cloudA, 25, "");
     ASSERT_TRUE(waitUntil([&] { return handed.size() == 1; }));
     EXPECT_EQ(handed[0].kind, "onMyWay");
     EXPECT_EQ(handed[0].payload.minutes, 25);

@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 #include "app/HomePanel.h"
 #include "app/Quiet.h"
+#include "cloud/CoupleCloud.h"
 #include "home/HomeModel.h"
 #include "home/HomeView.h"
 #include "keepsakes/StampMoment.h"
@@ -8,6 +9,7 @@
 #include "platform/NotificationHub.h"
 #include "platform/RunLoop.h"
 #include "platform/Screens.h"
+#include "platform/Settings.h"
 #include "stage/Palette.h"
 #include "stage/SendGate.h"
 #include "stage/Toast.h"
@@ -112,6 +114,9 @@ TEST(HomeActions, AGatedSendIsRecordedOnceWithinItsCooldown) {
     LaptopDesktop d;
     AppDelegate delegate({"zinvo"});
     const HomeActions actions = delegate.shell().makeHomeActions();
+    // A pair known from before: the moments go, waiting for the backend.
+    const QString pairedKnown = CloudProfile::current().key(CoupleCloud::kPairedKnownKey);
+    Settings::set(pairedKnown, true);
     const int before = int(Outbox::shared().items().size());
     actions.heart();
     actions.heart();
@@ -123,6 +128,7 @@ TEST(HomeActions, AGatedSendIsRecordedOnceWithinItsCooldown) {
 
     actions.peek();
     EXPECT_EQ(Outbox::shared().items().first().kind, OutItem::Kind::peek);
+    Settings::remove(pairedKnown);
 }
 
 TEST(HomeActions, ToggleQuietSnoozesThenWakesWithAToastEachTime) {

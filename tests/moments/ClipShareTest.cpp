@@ -1,11 +1,15 @@
+#include "cloud/CoupleCloud.h"
 #include "cloud/SharedDrawer.h"
 #include "moments/ClipShare.h"
 #include "notes/Outbox.h"
+#include "platform/Lang.h"
 #include "platform/RunLoop.h"
+#include "platform/Settings.h"
 #include "stage/Toast.h"
 #include "support/FakeDesktop.h"
 #include "support/ImageFixtures.h"
 #include "support/TestEnv.h"
+#include "support/ToastText.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -101,15 +105,24 @@ TEST(ClipShare, ReadsTheFirstFileThenAPictureWithoutTextThenTheTrimmedText) {
     }
 }
 
-TEST(ClipShare, EveryPressSendsOnlyTextAndAnEmptyClipboardOnlyToasts) {
+TEST(ClipShare, EveryPressSendsOnlyTextAndAnEmptyClipboardOrNoPairOnlyToasts) {
     VirtualTime vt;
     FakeDesktop desk({laptop()});
+    const QString pairedKnown = CloudProfile::current().key(CoupleCloud::kPairedKnownKey);
     QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->setText("https://example.org");
+    Settings::set(pairedKnown, false);
+    ClipShare::sendCurrentClipboard();
+    EXPECT_TRUE(SharedDrawer::shared().items().isEmpty());
+    EXPECT_TRUE(Outbox::shared().items().isEmpty());
+    EXPECT_EQ(toastText(), T("Önce sevgilinle eşleş"));
+
+    Settings::set(pairedKnown, true);
     clipboard->setText("   ");
     ClipShare::sendCurrentClipboard();
     EXPECT_TRUE(SharedDrawer::shared().items().isEmpty());
     EXPECT_TRUE(Outbox::shared().items().isEmpty());
-    ASSERT_NE(Toast::current(), nullptr);
+    EXPECT_EQ(toastText(), T("Panonda gönderilecek bir şey yok"));
 
     clipboard->setText("https://example.org");
     ClipShare::sendCurrentClipboard();
@@ -127,4 +140,5 @@ TEST(ClipShare, EveryPressSendsOnlyTextAndAnEmptyClipboardOnlyToasts) {
         << "a picture is only announced";
     EXPECT_EQ(imageSize(SharedDrawer::shared().items().first().image), QSize(360, 180));
     RunLoop::advance(3);
+    Settings::remove(pairedKnown);
 }

@@ -140,7 +140,7 @@ TEST_F(MomentOutcome, WhileOfflineAVoiceNoteIsQueuedAndSaidToWait) {
     EXPECT_EQ(toastText(), T("Bağlantı yok; gönderdiklerin bağlanınca ona gider ⏳"));
 }
 
-TEST_F(MomentOutcome, LikingAPhotoSendsOneLikedEventHoweverOftenItIsClicked) {
+TEST_F(MomentOutcome, LikingAPhotoSendsOneLikedEventHoweverOftenItIsClickedAndNoneUnpaired) {
     for (const SendState& r : sendStates()) {
         SCOPED_TRACE(r.name);
         setPairedKnown(r.pairedKnown);
@@ -159,10 +159,18 @@ TEST_F(MomentOutcome, LikingAPhotoSendsOneLikedEventHoweverOftenItIsClicked) {
             QApplication::sendEvent(card, &press);
         }
         RunLoop::advance(Portal::kFlightSeconds + 0.05);
+        EXPECT_EQ(toastText(), r.toast);
+        if (!r.pairedKnown) {
+            // Nothing went: the photo stays to be liked once there is a pair.
+            EXPECT_EQ(liked(), 0);
+            EXPECT_EQ(PhotoCard::visible(), card.data());
+            RunLoop::advance(PhotoCard::kSeconds + 1);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            continue;
+        }
         EXPECT_EQ(liked(), 1);
         ASSERT_FALSE(forwarded.isEmpty());
         EXPECT_EQ(forwarded.last().text, "Deniz");
-        EXPECT_EQ(toastText(), r.toast);
         RunLoop::advance(PhotoCard::kSeconds + 1);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

@@ -1,10 +1,14 @@
+#include "cloud/CoupleCloud.h"
 #include "moments/OnMyWayPanel.h"
 #include "moments/PanelFrame.h"
 #include "notes/Outbox.h"
 #include "notes/TimeLabel.h"
+#include "platform/Lang.h"
 #include "platform/RunLoop.h"
+#include "platform/Settings.h"
 #include "stage/Toast.h"
 #include "support/TestEnv.h"
+#include "support/ToastText.h"
 
 #include <QTest>
 
@@ -12,6 +16,8 @@
 
 TEST(OnMyWayPanel, SendsTheChosenMinutesAndTheTrimmedNote) {
     VirtualTime time;
+    const QString pairedKnown = CloudProfile::current().key(CoupleCloud::kPairedKnownKey);
+    Settings::set(pairedKnown, true);
     struct Row {
         const char* name;
         std::optional<double> choice;
@@ -40,6 +46,26 @@ TEST(OnMyWayPanel, SendsTheChosenMinutesAndTheTrimmedNote) {
         EXPECT_EQ(forwarded[0].text, r.text) << r.name;
         Outbox::shared().forward = nullptr;
     }
+    Settings::remove(pairedKnown);
+}
+
+TEST(OnMyWayPanel, WithoutAPairNothingGoesAndThePanelKeepsItsNote) {
+    VirtualTime time;
+    Settings::set(CloudProfile::current().key(CoupleCloud::kPairedKnownKey), false);
+    QList<OutItem> forwarded;
+    Outbox::shared().forward = [&](const OutItem& item) { forwarded << item; };
+    OnMyWayPanel::show();
+    PanelFrame* panel = OnMyWayPanel::current();
+    OnMyWayPanel::setNote("markete uğruyorum");
+    OnMyWayPanel::send();
+    EXPECT_EQ(OnMyWayPanel::current(), panel);
+    EXPECT_EQ(OnMyWayPanel::note(), "markete uğruyorum");
+    EXPECT_TRUE(forwarded.isEmpty());
+    EXPECT_EQ(toastText(), T("Önce sevgilinle eşleş"));
+    OnMyWayPanel::cancel();
+    Outbox::shared().forward = nullptr;
+    Settings::remove(CloudProfile::current().key(CoupleCloud::kPairedKnownKey));
+    RunLoop::advance(3);
 }
 
 TEST(OnMyWayPanel, ShowingItAgainKeepsTheChoiceAndTheInfoLineFollowsIt) {
@@ -68,6 +94,8 @@ TEST(OnMyWayPanel, ShowingItAgainKeepsTheChoiceAndTheInfoLineFollowsIt) {
 
 TEST(OnMyWayPanel, ReturnSendsAndEscapeCancelsFromAnyControl) {
     VirtualTime time;
+    const QString pairedKnown = CloudProfile::current().key(CoupleCloud::kPairedKnownKey);
+    Settings::set(pairedKnown, true);
     for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
         QList<OutItem> forwarded;
         Outbox::shared().forward = [&](const OutItem& item) { forwarded << item; };
@@ -86,4 +114,5 @@ TEST(OnMyWayPanel, ReturnSendsAndEscapeCancelsFromAnyControl) {
         }
         Outbox::shared().forward = nullptr;
     }
+    Settings::remove(pairedKnown);
 }

@@ -7,9 +7,11 @@
 #include "moments/MomentKinds.h"
 #include "notes/Outbox.h"
 #include "platform/EventKind.h"
+#include "platform/Lang.h"
 #include "stage/SendGate.h"
 #include "support/SendClients.h"
 #include "support/TestEnv.h"
+#include "support/ToastText.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +51,7 @@ TEST(SceneSend, TheMomentsRegisterASenderForEachSceneKindAndTheJourney) {
     EXPECT_TRUE(Outbox::shared().items().isEmpty());
 }
 
-TEST(SceneSend, AMomentGoesOncePerCoolDownAndIsKeptInTheHistoryWhetherPairedOrNot) {
+TEST(SceneSend, AMomentGoesOncePerCoolDownAndOnlyWhenThereIsAPairToReach) {
     VirtualTime time;
     SendClients clients;
     const struct {
@@ -58,11 +60,12 @@ TEST(SceneSend, AMomentGoesOncePerCoolDownAndIsKeptInTheHistoryWhetherPairedOrNo
         bool coolingDown;  // one of the same kind went a moment ago
         bool sent;
         SendOutcome outcome;
+        std::optional<QString> told;  // at once, where the press was
     } states[] = {
-        // Without a pair it stays in the history here, as the toast says.
-        {"unpaired", false, false, true, SendOutcome::notPaired()},
-        {"offline", true, false, true, SendOutcome::waiting()},
-        {"cooling down", true, true, false, SendOutcome{}},
+        // Without a pair nothing flies, is kept or cools down.
+        {"unpaired", false, false, false, SendOutcome::notPaired(), T("Önce sevgilinle eşleş")},
+        {"offline", true, false, true, SendOutcome::waiting(), std::nullopt},
+        {"cooling down", true, true, false, SendOutcome{}, std::nullopt},
     };
     for (const auto& state : states) {
         KindSenders senders;
@@ -83,6 +86,9 @@ TEST(SceneSend, AMomentGoesOncePerCoolDownAndIsKeptInTheHistoryWhetherPairedOrNo
             const KindSenders::Result result = senders.send(row.kind, request);
             EXPECT_EQ(result.sent, state.sent);
             EXPECT_EQ(result.outcome, state.outcome);
+            if (state.told) {
+                EXPECT_EQ(toastText(), *state.told);
+            }
             EXPECT_EQ(closed, state.sent ? 1 : 0);
             EXPECT_EQ(StampBook::shared().counter("hearts") - hearts, state.sent ? row.hearts : 0);
             ASSERT_EQ(Outbox::shared().items().size(), state.sent ? 1 : 0);
@@ -93,6 +99,8 @@ TEST(SceneSend, AMomentGoesOncePerCoolDownAndIsKeptInTheHistoryWhetherPairedOrNo
                 EXPECT_EQ(kept.minutes, row.minutes);
                 // The cool-down is spent.
                 EXPECT_FALSE(SendGate::allow(key));
+            } else if (!state.coolingDown) {
+                EXPECT_TRUE(SendGate::allow(key)) << "the cool-down was not spent";
             }
             RunLoop::advance(5);  // the flight lands and its toast goes
         }

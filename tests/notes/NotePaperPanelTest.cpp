@@ -23,6 +23,8 @@ namespace {
 class Sheet : public ::testing::Test {
   protected:
     void SetUp() override {
+        // A pair known from before: letters go (they wait for the backend).
+        Settings::set(Storage::key("pairedKnown"), true);
         Outbox::shared().forward = [this](const OutItem& item) { sent.append(item); };
         NotePaperPanel::show();
         panel = NotePaperPanel::current();
@@ -33,6 +35,7 @@ class Sheet : public ::testing::Test {
         if (NotePaperPanel::current()) paper->onCancel();
         RunLoop::advance(5);
         Outbox::shared().forward = nullptr;
+        Settings::remove(Storage::key("pairedKnown"));
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
@@ -123,29 +126,26 @@ TEST_F(Sheet, ReturnStartsANewLineAndEscapeCancels) {
     EXPECT_TRUE(sent.isEmpty());
 }
 
-TEST_F(Sheet, ToastNeverClaimsADeliveryThatHasNotHappened) {
-    // Without a status from the backend the client is offline: a pair known
-    // from before makes the letter wait.
-    const struct {
-        bool pairedKnown;
-        QString toast;
-    } rows[] = {
-        {false, "Eşleşene kadar notun bu bilgisayarda kalır"},
-        {true, "Bağlantı yok; gönderdiklerin bağlanınca ona gider ⏳"},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.pairedKnown);
-        Settings::set(Storage::key("pairedKnown"), row.pairedKnown);
-        if (!NotePaperPanel::current()) NotePaperPanel::show();
-        paper = NotePaperPanel::current()->paper();
-        paper->textView()->setPlainText("merhaba");
-        paper->submit();
-        RunLoop::advance(1);
-        ASSERT_TRUE(Toast::current());
-        EXPECT_EQ(findText(*Toast::current()->root()), row.toast);
-        EXPECT_EQ(Outbox::shared().items().first().text, "merhaba");
-        RunLoop::advance(3);
-    }
-    Settings::remove(Storage::key("pairedKnown"));
-    EXPECT_EQ(sent.size(), 2);
+TEST_F(Sheet, WithoutAPairTheLetterStaysOnThePaperAndTheToastSaysToPairFirst) {
+    Settings::set(Storage::key("pairedKnown"), false);
+    const qsizetype history = Outbox::shared().items().size();
+    const qsizetype drawer = SharedDrawer::shared().items().size();
+    paper->textView()->setPlainText("merhaba");
+    paper->submit();
+    RunLoop::advance(0.1);
+    EXPECT_EQ(NotePaperPanel::current(), panel);
+    EXPECT_EQ(paper->textView()->toPlainText(), "merhaba");
+    EXPECT_EQ(toastText(), "Önce sevgilinle eşleş");
+    EXPECT_TRUE(sent.isEmpty());
+    EXPECT_EQ(Outbox::shared().items().size(), history);
+    EXPECT_EQ(SharedDrawer::shared().items().size(), drawer);
+
+    // Once a pair is known the same paper goes, and the toast says it waits.
+    Settings::set(Storage::key("pairedKnown"), true);
+    paper->submit();
+    RunLoop::advance(1);
+    EXPECT_EQ(NotePaperPanel::current(), nullptr);
+    EXPECT_EQ(toastText(), "Bağlantı yok; gönderdiklerin bağlanınca ona gider ⏳");
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].text, "merhaba");
 }

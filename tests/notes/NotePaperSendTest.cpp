@@ -1,5 +1,6 @@
 // What the letter paper's controller keeps, sends and says, without a window.
 #include "cloud/CoupleCloud.h"
+#include "cloud/SharedDrawer.h"
 #include "notes/CloudForward.h"
 #include "notes/NotePaperSend.h"
 #include "notes/Outbox.h"
@@ -35,15 +36,15 @@ class NotePaperSendTest : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(NotePaperSendTest, TheLetterIsKeptAndSentAndTheToastSaysWhereItIs) {
+TEST_F(NotePaperSendTest, TheLetterGoesOnlyWhereItCanReachThePartnerAndTheToastSaysSo) {
     const struct {
         const char* name;
         bool pairedKnown;
+        bool sent;  // recorded in the drawer and the history, and queued
         QString toast;
-        bool queued;
     } states[] = {
-        {"unpaired", false, T("Eşleşene kadar notun bu bilgisayarda kalır"), false},
-        {"offline", true, SendOutcome::waitingText(), true},
+        {"unpaired", false, false, T("Önce sevgilinle eşleş")},
+        {"offline", true, true, SendOutcome::waitingText()},
     };
     const struct {
         const char* name;
@@ -58,23 +59,30 @@ TEST_F(NotePaperSendTest, TheLetterIsKeptAndSentAndTheToastSaysWhereItIs) {
         for (const auto& letter : letters) {
             SCOPED_TRACE(std::string(state.name) + ", " + letter.name);
             Outbox::shared().clear();
+            const qsizetype drawer = SharedDrawer::shared().items().size();
             cloud = &clients.offline(state.pairedKnown);
 
-            EXPECT_EQ(NotePaperSend(*cloud).send(letter.text, letter.strokes, kCanvas),
-                      state.toast);
+            const NotePaperSend::Result result =
+                NotePaperSend(*cloud).send(letter.text, letter.strokes, kCanvas);
+            EXPECT_EQ(result.sent, state.sent);
+            EXPECT_EQ(result.toast, state.toast);
+            ASSERT_EQ(Outbox::shared().items().size(), state.sent ? 1 : 0);
+            ASSERT_EQ(SharedDrawer::shared().items().size(), drawer + (state.sent ? 1 : 0));
+            ASSERT_EQ(cloud->pendingCount(), state.sent ? 1 : 0);
+            if (!state.sent) continue;
+
             const std::optional<QString> text =
                 letter.text.isEmpty() ? std::nullopt : std::optional<QString>(letter.text);
             const std::optional<QList<Stroke>> strokes =
                 letter.strokes.isEmpty() ? std::nullopt
                                          : std::optional<QList<Stroke>>(letter.strokes);
-            ASSERT_EQ(Outbox::shared().items().size(), 1) << "kept in the history in any case";
             const OutItem& kept = Outbox::shared().items()[0];
             EXPECT_EQ(kept.kind, OutItem::Kind::note);
             EXPECT_EQ(kept.text, text);
             EXPECT_EQ(kept.strokes, strokes);
             EXPECT_EQ(kept.canvas, kCanvas);
-            ASSERT_EQ(cloud->pendingCount(), state.queued ? 1 : 0);
-            if (!state.queued) continue;
+            EXPECT_EQ(SharedDrawer::shared().items().first().text,
+                      letter.text.isEmpty() ? T("🖋️ El yazısı not") : letter.text);
             const CoupleCloud::Pending& entry = cloud->queue()[0];
             EXPECT_EQ(entry.kind, "note");
             EXPECT_EQ(entry.payload,
@@ -89,7 +97,9 @@ TEST_F(NotePaperSendTest, APairedClientDeliversTheLetterAndSaysItWent) {
     ASSERT_TRUE(server.start());
     cloud = clients.paired(server);
     ASSERT_NE(cloud, nullptr);
-    EXPECT_EQ(NotePaperSend(*cloud).send("Seni özledim", {}, kCanvas), T("Notun ona gitti 💌"));
+    const NotePaperSend::Result result = NotePaperSend(*cloud).send("Seni özledim", {}, kCanvas);
+    EXPECT_TRUE(result.sent);
+    EXPECT_EQ(result.toast, T("Notun ona gitti 💌"));
     EXPECT_EQ(Outbox::shared().items().size(), 1);
     EXPECT_TRUE(waitUntil([&] { return clients.partnerEvents() == QStringList{"note"}; }));
 }

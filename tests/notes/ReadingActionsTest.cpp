@@ -48,8 +48,8 @@ class ReadingActionsTest : public ::testing::Test {
         Sfx::quietRule() = quiet;
     }
 
-    // Without a backend, a pair known from before makes sends wait; none
-    // keeps them in the history only.
+    // Without a backend, a pair known from before makes sends wait; without
+    // one they are refused.
     // A new client each time, so that no queue is left from the one before.
     void setPairedKnown(bool known) {
         Outbox::shared().forward = nullptr;
@@ -105,9 +105,11 @@ TEST_F(ReadingActionsTest, EachActionLeavesTheStoreHistoryStampsAndWordsItShould
          Reminder::Kind::partner,
          [](ReadingActions& a) {
              const auto first = a.like();
-             EXPECT_EQ(a.like(), std::nullopt);
-             EXPECT_EQ(a.like(), std::nullopt);
-             EXPECT_TRUE(a.liked());
+             // Once it went, later likes say nothing; a refused one is
+             // refused again.
+             const auto again = a.liked() ? std::nullopt : first;
+             EXPECT_EQ(a.like(), again);
+             EXPECT_EQ(a.like(), again);
              return first;
          },
          sent,
@@ -196,12 +198,17 @@ TEST_F(ReadingActionsTest, EachActionLeavesTheStoreHistoryStampsAndWordsItShould
             ReadingActions actions(r, *cloud);
 
             EXPECT_EQ(row.act(actions), row.said == sent ? state.toast : row.said);
+            // Without a pair, what would have gone to the partner leaves
+            // nothing behind: no reply on the note, no history, no stamps.
+            const bool refused = row.said == sent && !state.pairedKnown;
+            EXPECT_EQ(actions.liked(), row.hearts > 0 && !refused);
             EXPECT_EQ(stored(r).done, row.done);
-            EXPECT_EQ(stored(r).reply, row.reply);
+            EXPECT_EQ(stored(r).reply, refused ? std::nullopt : row.reply);
             QList<std::pair<Kind, QString>> history;
             for (const OutItem& item : Outbox::shared().items())
                 history.append({item.kind, item.text.value_or(QString())});
-            EXPECT_EQ(history, row.history);
+            const QList<std::pair<Kind, QString>> none;
+            EXPECT_EQ(history, refused ? none : row.history);
             // What reaches the partner: once, and only while there is a pair.
             QStringList queued;
             for (const auto& pending : cloud->queue()) queued << pending.kind;
@@ -209,8 +216,8 @@ TEST_F(ReadingActionsTest, EachActionLeavesTheStoreHistoryStampsAndWordsItShould
             if (state.pairedKnown)
                 for (const auto& item : row.history) expected << OutItem::rawValue(item.first);
             EXPECT_EQ(queued, expected);
-            EXPECT_EQ(StampBook::shared().counter("hearts"), row.hearts);
-            EXPECT_EQ(StampBook::shared().has("first_reply"), row.firstReply);
+            EXPECT_EQ(StampBook::shared().counter("hearts"), refused ? 0 : row.hearts);
+            EXPECT_EQ(StampBook::shared().has("first_reply"), row.firstReply && !refused);
             EXPECT_EQ(ticked, row.ticked ? QList<QUuid>{*r.listItemID} : QList<QUuid>{});
         }
     }

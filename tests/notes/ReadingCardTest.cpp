@@ -217,20 +217,24 @@ TEST(ReadingCard, LikingTwiceQuicklySendsOneLikedAndCountsOneHeart) {
     EXPECT_TRUE(r.stored().done);
 }
 
-TEST(ReadingCard, TheLikeAndReplyToastsSayWhetherTheyWentWaitOrStayHere) {
+TEST(ReadingCard, TheLikeAndReplyToastsSayWhetherTheyWentWaitOrWereRefused) {
     // The client has no status from the backend here: a pair known from
-    // before makes sends wait, none keeps them in the history only.
+    // before makes sends wait; without one they are refused and the card
+    // stays, the reply still in its field.
     const auto states = sendStates();
     const QString pairedKnown = CloudProfile::current().key(CoupleCloud::kPairedKnownKey);
     for (const auto& state : states) {
         SCOPED_TRACE(state.name);
         Settings::set(pairedKnown, state.pairedKnown);
+        const bool goes = state.pairedKnown;
         {
             Reading r(note(Reminder::Kind::partner, "Seni seviyorum"));
             RunLoop::advance(2);
             r.clickPill(T("Sevdim"));
             RunLoop::advance(Portal::kFlightSeconds + 0.05);
             EXPECT_EQ(toastText(), state.toast) << "like";
+            EXPECT_EQ(r.finishes, goes ? 1 : 0) << "like";
+            EXPECT_EQ(r.sent(OutItem::Kind::liked), goes ? 1 : 0);
         }
         {
             Reading r(note(Reminder::Kind::partner, "Bu akşam?"));
@@ -238,8 +242,18 @@ TEST(ReadingCard, TheLikeAndReplyToastsSayWhetherTheyWentWaitOrStayHere) {
             r.click(r.card->cardCenter());
             r.card->replyPanel()->setText("Olur");
             r.key(Qt::Key_Return);
+            if (!goes) {
+                RunLoop::advance(0.1);
+                EXPECT_EQ(toastText(), state.toast) << "reply";
+                ASSERT_TRUE(r.card->replyPanel());
+                EXPECT_EQ(r.card->replyPanel()->text(), "Olur");
+                EXPECT_EQ(r.finishes, 0);
+                EXPECT_EQ(r.stored().reply, std::nullopt);
+                continue;
+            }
             RunLoop::advance(0.82 + Portal::kFlightSeconds + 0.05);
             EXPECT_EQ(toastText(), state.toast) << "reply";
+            EXPECT_EQ(r.stored().reply, "Olur");
         }
     }
     Settings::remove(pairedKnown);

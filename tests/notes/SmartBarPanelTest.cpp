@@ -4,6 +4,8 @@
 #include "notes/ReminderStore.h"
 #include "notes/SmartInputView.h"
 #include "platform/RunLoop.h"
+#include "platform/Settings.h"
+#include "platform/Storage.h"
 #include "support/TestEnv.h"
 #include "support/WidgetInput.h"
 
@@ -87,6 +89,27 @@ TEST(SmartBar, ReturnSendsUnderThePickedIntentAndClosesTheBar) {
     EXPECT_TRUE(SmartBarPanel::current());
     RunLoop::advance(0.1);
     EXPECT_EQ(SmartBarPanel::current(), nullptr);
+    RunLoop::advance(3);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST(SmartBar, ANoteThePartnerCannotGetStaysInTheOpenBar) {
+    VirtualTime clock;
+    Settings::set(Storage::key("pairedKnown"), false);
+    SmartBarPanel::show();
+    SmartBarPanel* panel = SmartBarPanel::current();
+    ASSERT_TRUE(panel);
+    SmartInputView* view = panel->view();
+    view->setText("Seni seviyorum");
+    view->pick(Intent::partner);
+    key(view->field(), Qt::Key_Return);
+    EXPECT_EQ(SmartBarPanel::current(), panel);
+    EXPECT_EQ(view->text(), "Seni seviyorum");
+    EXPECT_EQ(view->picked(), Intent::partner);
+
+    key(view->field(), Qt::Key_Escape);
+    EXPECT_EQ(SmartBarPanel::current(), nullptr);
+    Settings::remove(Storage::key("pairedKnown"));
     RunLoop::advance(3);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

@@ -141,12 +141,16 @@ TEST_F(SmartInputPerform, PartnerNoteGoesToTheDrawerTheHistoryAndThePartner) {
     EXPECT_EQ(toastText(), "Bağlantı yok; gönderdiklerin bağlanınca ona gider ⏳");
 }
 
-TEST_F(SmartInputPerform, WithoutAnyPairTheToastSaysTheNoteStaysHere) {
+TEST_F(SmartInputPerform, WithoutAnyPairAPartnerNoteIsRefusedAndNothingIsKeptAsSent) {
     Settings::set(Storage::key("pairedKnown"), false);
-    SmartInput::perform("Seni seviyorum", Intent::partner, from);
+    const qsizetype history = Outbox::shared().items().size();
+    const qsizetype drawer = SharedDrawer::shared().items().size();
+    EXPECT_FALSE(SmartInput::perform("Seni seviyorum", Intent::partner, from));
     RunLoop::advance(1);
-    EXPECT_EQ(toastText(), "Eşleşene kadar notun bu bilgisayarda kalır");
-    EXPECT_EQ(Outbox::shared().items().first().text, "Seni seviyorum");
+    EXPECT_EQ(toastText(), "Önce sevgilinle eşleş");
+    EXPECT_EQ(Outbox::shared().items().size(), history);
+    EXPECT_EQ(SharedDrawer::shared().items().size(), drawer);
+    EXPECT_TRUE(sent.isEmpty());
 }
 
 TEST_F(SmartInputPerform, ReminderTakesTheParsedTimeOrAnHourFromNow) {
