@@ -2,6 +2,7 @@
 
 #include "notes/Handwriting.h"
 #include "notes/NoteKinds.h"
+#include "notes/OutItem.h"
 #include "notes/Portal.h"
 #include "platform/Lang.h"
 #include "platform/RunLoop.h"
@@ -218,7 +219,8 @@ void PhotoCard::love() {
     loved_ = true;
     const Screen s = Geo::primary();
     const QPointF centre = frame().center();
-    const SendOutcome outcome = NoteKinds::sendLiked(caption_.value_or(T("📷 Fotoğraf")));
+    const SendOutcome outcome =
+        NoteKinds::sendLiked(caption_.value_or(T("📷 Fotoğraf")), QString(OutItem::kLikedPhoto));
     Portal::send(Hearts::layer(40, s.backingScale), centre, Screens::qtScreen(s),
                  outcome.toast(T("Sevdiğini ona bildirdin ❤️"), SendOutcome::keptText()));
     close();
