@@ -27,12 +27,13 @@ int main(int argc, char** argv) {
     // The overlays rely on X11 input shapes and stacking: run as an X11 client.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
 
-    DefaultsMigration::run();
-    // The probes print and end before a display is needed.
+    // The probes print and end before a display is needed, and leave no
+    // files behind: the settings migration waits until the program runs.
     QStringList arguments;
     for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
     const LaunchArguments launch(arguments);
     if (LaunchProbes::run(launch)) return 0;
+    DefaultsMigration::run();
 
     QApplication app(argc, argv);
     QApplication::setApplicationName("Zinvo");

@@ -11,6 +11,7 @@
 #include "cloud/StampBook.h"
 #include "devtools/Debug.h"
 #include "games/GameStore.h"
+#include "games/TurnHint.h"
 #include "keepsakes/LettersTab.h"
 #include "keepsakes/StampsTab.h"
 #include "moments/GiftTray.h"
@@ -56,6 +57,7 @@ void connect() {
         ReminderStore::shared().update(letter, [&](Reminder& r) { r.stamp = stamp; });
     };
     ComposerPanel::developerMode() = &DevMode::on;
+    TurnHint::developerMode() = &DevMode::on;
     MorningCard::todayEvents() = [] {
         QList<MorningCard::Event> events;
         for (const auto& e : CalendarWatcher::shared().todayEvents())

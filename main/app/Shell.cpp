@@ -34,11 +34,13 @@
 #include "stage/SceneKind.h"
 #include "stage/Sfx.h"
 #include "stage/Sprites.h"
+#include "stage/Toast.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QSystemTrayIcon>
 
@@ -95,9 +97,16 @@ Shell::Shell(LaunchArguments arguments, SceneDirector& director, Arrivals& arriv
     : QObject(parent), args_(std::move(arguments)), director_(director), arrivals_(arrivals) {
     // Each feature registers the kinds it sends from the home panel.
     registerMomentSenders(senders_);
+    // A toast about a send from the home window stands beside it, not on it.
+    QPointer<Shell> weak(this);
+    Toast::keepClear() = [weak]() -> std::optional<QRectF> {
+        if (!weak || !weak->homePanel_ || !weak->homePanel_->isVisible()) return std::nullopt;
+        return weak->homePanel_->frame();
+    };
 }
 
 Shell::~Shell() {
+    Toast::keepClear() = nullptr;
     delete developerMenu_;
 }
 

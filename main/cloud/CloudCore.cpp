@@ -168,6 +168,7 @@ QJsonObject CloudPayload::toJson() const {
     if (lines) o["lines"] = GameLine::toJson(*lines);
     if (ref) o["ref"] = *ref;
     if (seconds) o["seconds"] = *seconds;
+    if (of) o["of"] = *of;
     return o;
 }
 
@@ -189,7 +190,8 @@ std::optional<CloudPayload> CloudPayload::fromJson(const QJsonValue& value) {
                     readOptional(o, "minutes", p.minutes, number) &&
                     readOptional(o, "lines", p.lines, GameLine::listFromJson) &&
                     readOptional(o, "ref", p.ref, text) &&
-                    readOptional(o, "seconds", p.seconds, number);
+                    readOptional(o, "seconds", p.seconds, number) &&
+                    readOptional(o, "of", p.of, text);
     if (!ok) return std::nullopt;
     return p;
 }

@@ -172,6 +172,9 @@ struct CloudPayload {
     std::optional<QList<GameLine>> lines{};
     std::optional<QString> ref{};
     std::optional<double> seconds{};
+    // What a "liked" was given to ("photo"); an older installation sends
+    // none, and what it can like is a note.
+    std::optional<QString> of{};
 
     bool operator==(const CloudPayload&) const = default;
 

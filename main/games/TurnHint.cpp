@@ -11,6 +11,11 @@ TurnHint::TurnHint(Side side, QWidget* parent)
     setVisible(false);
 }
 
+std::function<bool()>& TurnHint::developerMode() {
+    static std::function<bool()> hook;
+    return hook;
+}
+
 void TurnHint::setTheirTurn(bool theirTurn) {
     setVisible(shows(side_, theirTurn));
 }

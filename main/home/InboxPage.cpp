@@ -203,7 +203,7 @@ QWidget* InboxPage::freshList(int letters) {
     };
     if (model_.sealed() > 0) {
         tile("envelope.badge", TN("%@ mühürlü zarf", model_.sealed(), model_.sealed()),
-             T("Sen meşgulken geldi, açmak için tıkla"), actions_.openSealed);
+             TN("Sen meşgulken geldi, açmak için tıkla", model_.sealed()), actions_.openSealed);
     }
     if (model_.pinned() > 0) {
         tile("pin", T("Bekleyen notlarım"),

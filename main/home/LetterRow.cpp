@@ -47,7 +47,8 @@ LetterRow::LetterRow(Reminder letter, QImage avatar, std::function<void()> actio
 }
 
 QString LetterRow::line() const {
-    return letter_.text.isEmpty() ? T("✍️ Sana bir çizim yaptı") : letter_.text;
+    const QString text = letter_.shownText();
+    return text.isEmpty() ? T("✍️ Sana bir çizim yaptı") : text;
 }
 
 bool LetterRow::confirming() const {

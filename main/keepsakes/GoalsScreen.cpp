@@ -14,8 +14,11 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace KeepsakeLook;
@@ -330,11 +333,41 @@ GoalsScreen::GoalsScreen(Side side, QWidget* parent) : QWidget(parent), side_(si
 void GoalsScreen::select(const std::optional<QUuid>& id) {
     selected_ = id;
     rebuild();
+    if (id) revealTop();
 }
 
 void GoalsScreen::setCreating(bool creating) {
     creating_ = creating;
     rebuild();
+    if (creating) revealTop();
+}
+
+void GoalsScreen::revealTop() {
+    // Queued behind the layout requests the new body posted.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+                auto* area = qobject_cast<QScrollArea*>(w);
+                if (!area || !area->widget()) continue;
+                QList<QWidget*> chain;
+                for (QWidget* c = this; c && c != area->widget(); c = c->parentWidget()) chain << c;
+                chain << area->widget();
+                for (QWidget* c : chain)
+                    if (c->layout()) c->layout()->activate();
+                const QPoint top = mapTo(area->widget(), QPoint(0, 0));
+                const int viewport = area->viewport()->height();
+                // Its top in view, and as much of it below as the view holds.
+                QScrollBar* bar = area->verticalScrollBar();
+                const int bottom = top.y() + std::min(height(), viewport);
+                if (top.y() < bar->value())
+                    bar->setValue(top.y());
+                else if (bottom > bar->value() + viewport)
+                    bar->setValue(bottom - viewport);
+                return;
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 bool GoalsScreen::canCreate(const QString& title, const QString& target) {

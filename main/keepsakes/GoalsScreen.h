@@ -33,6 +33,9 @@ class GoalsScreen : public QWidget {
 
   private:
     void rebuild();
+    // Scrolls the page around this screen to its top once it is laid out: a
+    // form or a goal opened from low on the page would start below the fold.
+    void revealTop();
 
     enum class Shown { list, form, detail };
 

@@ -10,6 +10,8 @@
 #include "stage/StageWindow.h"
 #include "stage/Toast.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr double kSize = 96;
@@ -20,6 +22,19 @@ LayerTransform turned(double scale, double rotation) {
 }
 
 }  // namespace
+
+QPointF StampMoment::landing(const Screen& screen) {
+    // Beside the letter being read, level with its top, on the side with room:
+    // on the letter it would cover the words.
+    const QSizeF card = NoteCardView::size();
+    const QPointF reading = Geo::readingPoint(screen, card);
+    const double width = screen.frame.width();
+    const double aside = card.width() / 2 + 16 + kSize / 2;
+    const bool right = reading.x() + aside + kSize / 2 <= width;
+    const double x =
+        std::clamp(reading.x() + (right ? aside : -aside), kSize / 2, width - kSize / 2);
+    return QPointF(x, reading.y() + card.height() / 2 - kSize * 0.6);
+}
 
 std::optional<QPointF>& StampMoment::menuBarAnchor() {
     return Geo::menuBarAnchor();
@@ -32,8 +47,7 @@ void StampMoment::show(const Stamp& stamp) {
     window->show();
 
     LayerPtr art = StampArt::layer(stamp, kSize, true, screen.backingScale);
-    const QPointF centre = Geo::readingPoint(screen, NoteCardView::size()) +
-                           QPointF(0, NoteCardView::size().height() / 2 - 60);
+    const QPointF centre = landing(screen);
     art->setPosition(centre);
     art->setTransform(turned(2.4, -0.35));
     art->setOpacity(0);

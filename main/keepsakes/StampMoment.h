@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cloud/Stamp.h"
+#include "platform/Screens.h"
 
 #include <QPointF>
 
@@ -17,6 +18,9 @@ class StampMoment {
 
     // Where a new stamp flies to: the stage's status-item anchor.
     static std::optional<QPointF>& menuBarAnchor();
+
+    // Where the stamp lands: its centre in the screen's frame.
+    static QPointF landing(const Screen& screen);
 
     static void show(const Stamp& stamp);
 };

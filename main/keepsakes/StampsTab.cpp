@@ -38,9 +38,10 @@ class StampPicture : public QWidget {
     bool earned_;
 };
 
-// The day in the system's abbreviated style: short month name, no weekday or time.
+// The day in the program language's abbreviated style: short month name, no
+// weekday or time. The system's locale would name the month in another language.
 QString abbreviatedDate(const QDate& date) {
-    const QLocale locale = QLocale::system();
+    const QLocale locale = Lang::locale();
     QString format = locale.dateFormat(QLocale::LongFormat);
     static const QRegularExpression weekday(QStringLiteral("d{3,4}[,،]?\\s*"));
     format.remove(weekday);

@@ -149,7 +149,8 @@ Task<void> receiveVoice(MomentKinds::Fetch fetch, QString path, double seconds) 
         Reminder{.kind = Reminder::Kind::partner,
                  .text = T("🎙️ Sesli not · %@", VoiceFiles::label(seconds)),
                  .due = RunLoop::now(),
-                 .audioFile = *file});
+                 .audioFile = *file,
+                 .audioSeconds = seconds});
     if (!kept) VoiceFiles::remove(*file);
 }
 

@@ -2,6 +2,7 @@
 
 #include "notes/Handwriting.h"
 #include "notes/NoteKinds.h"
+#include "notes/OutItem.h"
 #include "notes/Portal.h"
 #include "platform/Lang.h"
 #include "platform/RunLoop.h"
@@ -218,7 +219,8 @@ void PhotoCard::love() {
     if (loved_) return;
     const Screen s = Geo::primary();
     const QPointF centre = frame().center();
-    const SendOutcome outcome = NoteKinds::sendLiked(caption_.value_or(T("📷 Fotoğraf")));
+    const SendOutcome outcome =
+        NoteKinds::sendLiked(caption_.value_or(T("📷 Fotoğraf")), QString(OutItem::kLikedPhoto));
     if (!outcome.reachesPartner()) {
         // Nothing went: no hearts fly and the photo stays to be liked later.
         Toast::show(outcome.toast(QString()), centre, s);

@@ -8,6 +8,7 @@
 #include "stage/Palette.h"
 
 #include <QBoxLayout>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -18,6 +19,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
+#include <QStandardPaths>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -239,8 +241,11 @@ QString SurpriseComposer::photoFilter() {
 SurpriseComposer::SurpriseComposer(QString sendTitle, OnSend onSend, QWidget* parent)
     : QWidget(parent), sendTitle_(std::move(sendTitle)), onSend_(std::move(onSend)) {
     askForPhoto = [this]() -> std::optional<QString> {
-        const QString path = QFileDialog::getOpenFileName(this, T("Kutudan çıkacak fotoğrafı seç"),
-                                                          QString(), photoFilter());
+        // Where photos are kept, else the home folder; never the working folder.
+        const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+        const QString path = QFileDialog::getOpenFileName(
+            this, T("Kutudan çıkacak fotoğrafı seç"),
+            QDir(pictures).exists() ? pictures : QDir::homePath(), photoFilter());
         if (path.isEmpty()) return std::nullopt;
         return path;
     };

@@ -25,6 +25,10 @@ std::optional<std::pair<QString, CloudPayload>> event(const OutItem& item) {
             payload.strokes = item.strokes;
             payload.canvas = item.canvas;
             break;
+        case Kind::liked:
+            payload.text = item.text;
+            payload.of = item.of;
+            break;
         default:
             payload.text = item.text;
             break;

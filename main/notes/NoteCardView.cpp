@@ -322,7 +322,8 @@ void NoteCardView::buildLetter(const Reminder& reminder, double scaleFactor) {
           white(0.45), scaleFactor, Qt::AlignRight);
 
     const bool hasInk = reminder.strokes && !reminder.strokes->isEmpty();
-    const bool hasText = !reminder.text.trimmed().isEmpty();
+    const QString text = reminder.shownText();
+    const bool hasText = !text.trimmed().isEmpty();
     const QSizeF canvas = reminder.canvas.value_or(QSizeF());
     if (hasInk && hasText && canvas.width() >= 1 && canvas.height() >= 1) {
         // Words beside a drawing: the writer's sheet scaled into the body,
@@ -334,21 +335,19 @@ void NoteCardView::buildLetter(const Reminder& reminder, double scaleFactor) {
         const QRectF sheet(kLetterBody.center().x() - placed.width() / 2,
                            kLetterBody.y() + kLetterBody.height() - placed.height(), placed.width(),
                            placed.height());
-        addText(reminder.text, sheet.adjusted(2 * k, 0, -2 * k, -6 * k), scaleFactor, 30 * k,
-                38 * k);
+        addText(text, sheet.adjusted(2 * k, 0, -2 * k, -6 * k), scaleFactor, 30 * k, 38 * k);
         addInk(*reminder.strokes, sheet, k);
     } else if (hasInk && hasText) {
         // No sheet size known: the words above, the drawing below.
         const double half = kLetterBody.height() / 2;
-        addText(reminder.text,
-                QRectF(kLetterBody.x(), kLetterBody.y() + half, kLetterBody.width(), half),
+        addText(text, QRectF(kLetterBody.x(), kLetterBody.y() + half, kLetterBody.width(), half),
                 scaleFactor);
         addInk(*reminder.strokes,
                QRectF(kLetterBody.x(), kLetterBody.y(), kLetterBody.width(), half - 4), 0);
     } else if (hasInk) {
         addInk(*reminder.strokes);
     } else {
-        addText(reminder.text, kLetterBody, scaleFactor);
+        addText(text, kLetterBody, scaleFactor);
     }
 
     if (reminder.kind != Reminder::Kind::partner) return;
@@ -411,18 +410,31 @@ void NoteCardView::addText(const QString& text, const QRectF& box, double scaleF
         const double height =
             layoutAt(text, QSizeF(box.width(), kUnbounded), textSize, lineHeight).height;
         fit = layoutAt(text, QSizeF(box.width(), height), textSize, lineHeight);
+        // The body ends under the last line that fits whole: the tops of the
+        // next one would show as specks along its bottom edge.
+        double lowest = box.height(), below = 0;
+        for (const TextLine& line : fit.lines) {
+            const double bottom = line.baseline - line.descent + box.height() - height;
+            if (bottom >= -0.01)
+                lowest = std::min(lowest, std::max(bottom, 0.0));
+            else
+                below = std::max(below, bottom + line.ascent + line.descent + 2);
+        }
+        // Lines overlap by their frames' margin: the next one stays wholly out.
+        const QRectF shown =
+            box.adjusted(0, std::clamp(std::max(lowest, below), 0.0, box.height()), 0, 0);
         LayerPtr body = plain();
-        body->setFrame(box);
+        body->setFrame(shown);
         body->setMasksToBounds(true);
         layer_->addSublayer(body);
         scrolled_ = plain();
-        scrolled_->setFrame(QRectF(0, box.height() - height, box.width(), height));
+        scrolled_->setFrame(QRectF(0, shown.height() - height, box.width(), height));
         body->addSublayer(scrolled_);
         parent = scrolled_;
         area = QRectF(0, 0, box.width(), height);
-        scrollBox_ = box;
+        scrollBox_ = shown;
         scrolledHeight_ = height;
-        scrollRange_ = height - box.height();
+        scrollRange_ = height - shown.height();
         // Under the middle of the box, clear of a partner letter's seal.
         more_ = label(QRectF(box.center().x() - 10, box.y() - 15, 20, 15), "▾", 13, QFont::Bold,
                       ink(), scaleFactor, Qt::AlignHCenter);
@@ -444,7 +456,7 @@ void NoteCardView::addText(const QString& text, const QRectF& box, double scaleF
         parent->addSublayer(l);
         // Only the lines in view are written on; those further down show as
         // they scroll in, so a long letter is not minutes of writing.
-        if (scrolled_ && frame.y() + (box.height() - scrolledHeight_) < -0.01) continue;
+        if (scrolled_ && frame.y() + (scrollBox_.height() - scrolledHeight_) < -0.01) continue;
 
         LayerPtr mask = plain();
         mask->setBackgroundColor(Qt::black);

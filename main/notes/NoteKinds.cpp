@@ -30,21 +30,33 @@ void storeNote(const CloudEvent& event) {
 void registerNoteKinds(KindReceivers& receivers) {
     receivers.add(EventKind::note, storeNote);
     receivers.add(EventKind::reply, storeNote);
-    receivers.add(EventKind::liked, [](const CloudEvent&) {
-        GameStore::announce(T("❤️ %@ notunu sevdi", GameStore::partnerName()));
+    receivers.add(EventKind::liked, [](const CloudEvent& event) {
+        const QString name = GameStore::partnerName();
+        const std::optional<QString>& of = event.payload.of;
+        // No "of" comes from an installation that can like only notes; one we
+        // do not know is still something of ours.
+        if (!of)
+            GameStore::announce(T("❤️ %@ notunu sevdi", name));
+        else if (*of == OutItem::kLikedPhoto)
+            GameStore::announce(T("❤️ %@ fotoğrafını sevdi", name));
+        else
+            GameStore::announce(T("❤️ %@ paylaştığını sevdi", name));
     });
 }
 
 namespace NoteKinds {
 
-SendOutcome sendLiked(const QString& text) {
-    return sendLiked(CoupleCloud::shared(), text);
+SendOutcome sendLiked(const QString& text, std::optional<QString> of) {
+    return sendLiked(CoupleCloud::shared(), text, std::move(of));
 }
 
-SendOutcome sendLiked(CoupleCloud& cloud, const QString& text) {
+SendOutcome sendLiked(CoupleCloud& cloud, const QString& text, std::optional<QString> of) {
     // Told as the send finds the client, before the history hands it on.
     const SendOutcome outcome = cloud.sendOutcome();
-    if (outcome.reachesPartner()) Outbox::shared().add(OutItem::Kind::liked, text);
+    if (outcome.reachesPartner()) {
+        Outbox::shared().add(
+            OutItem{.kind = OutItem::Kind::liked, .text = text, .of = std::move(of)});
+    }
     return outcome;
 }
 

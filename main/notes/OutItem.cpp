@@ -28,7 +28,8 @@ QString OutItem::title() const {
         case Kind::reply:
             return T("✍️ Notuna cevap yazdın");
         case Kind::liked:
-            return T("❤️ Notunu sevdin");
+            return of == kLikedPhoto ? T("❤️ Fotoğrafını sevdin")
+                                     : T("❤️ Notunu sevdin");
         case Kind::missYou:
             return T("🥺 Özledim dedin");
         case Kind::goodnight:
@@ -116,6 +117,7 @@ QJsonObject OutItem::toJson() const {
     if (canvas) o["canvas"] = QJsonArray{canvas->width(), canvas->height()};
     if (minutes) o["minutes"] = *minutes;
     if (reaction) o["reaction"] = *reaction;
+    if (of) o["of"] = *of;
     return o;
 }
 
@@ -153,6 +155,11 @@ std::optional<OutItem> OutItem::fromJson(const QJsonValue& value) {
     if (!isAbsent(v)) {
         if (!v.isString()) return std::nullopt;
         item.reaction = v.toString();
+    }
+    v = o.value("of");
+    if (!isAbsent(v)) {
+        if (!v.isString()) return std::nullopt;
+        item.of = v.toString();
     }
     return item;
 }

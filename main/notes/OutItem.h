@@ -38,6 +38,8 @@ struct OutItem {
     std::optional<QSizeF> canvas{};
     std::optional<double> minutes{};
     std::optional<QString> reaction{};
+    // A liked item: what was liked (kLikedPhoto); none for a note.
+    std::optional<QString> of{};
 
     bool operator==(const OutItem&) const = default;
 
@@ -45,6 +47,8 @@ struct OutItem {
     QString title() const;
     // Whether the partner can react to it: note, onMyWay, clip, reply, knock, surprise.
     bool canReact() const;
+
+    static constexpr const char* kLikedPhoto = "photo";
 
     static const QList<Kind>& allKinds();
     static QString rawValue(Kind kind);

@@ -24,17 +24,19 @@ Outbox::Outbox() : key_(Storage::key("outbox")) {
 void Outbox::add(OutItem::Kind kind, std::optional<QString> text,
                  std::optional<QList<Stroke>> strokes, std::optional<QSizeF> canvas,
                  std::optional<double> minutes) {
-    if (text) {
-        text = text->trimmed();
-        if (text->isEmpty()) text.reset();
+    add(OutItem{
+        .kind = kind, .text = text, .strokes = strokes, .canvas = canvas, .minutes = minutes});
+}
+
+void Outbox::add(OutItem item) {
+    if (item.text) {
+        item.text = item.text->trimmed();
+        if (item.text->isEmpty()) item.text.reset();
     }
-    if (strokes && strokes->isEmpty()) strokes.reset();
-    items_.prepend(OutItem{.date = RunLoop::now(),
-                           .kind = kind,
-                           .text = text,
-                           .strokes = strokes,
-                           .canvas = canvas,
-                           .minutes = minutes});
+    if (item.strokes && item.strokes->isEmpty()) item.strokes.reset();
+    item.id = Json::newUuid();
+    item.date = RunLoop::now();
+    items_.prepend(std::move(item));
     while (items_.size() > kMaxItems) items_.removeLast();
     save();
     // Saved first: a send the cloud client drops still leaves the item here.

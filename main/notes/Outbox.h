@@ -33,6 +33,8 @@ class Outbox : public QObject {
              std::optional<QList<Stroke>> strokes = std::nullopt,
              std::optional<QSizeF> canvas = std::nullopt,
              std::optional<double> minutes = std::nullopt);
+    // The same for an item made by the caller; its id and date are set here.
+    void add(OutItem item);
     // Records an item that reached the partner some other way (a voice note
     // travels with its audio), so that it is not sent a second time.
     void record(OutItem::Kind kind, std::optional<QString> text);

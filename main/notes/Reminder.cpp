@@ -1,6 +1,10 @@
 #include "notes/Reminder.h"
 
+#include "platform/Lang.h"
+#include "platform/VoiceFiles.h"
+
 #include <QJsonArray>
+#include <QRegularExpression>
 
 namespace {
 
@@ -90,6 +94,21 @@ QString Reminder::rawValue(Kind kind) {
     return {};
 }
 
+QString Reminder::shownText() const {
+    if (!audioFile) return text;
+    std::optional<double> seconds = audioSeconds;
+    if (!seconds) {
+        // Stored before lengths were kept: the label in the language of its
+        // day, "🎙️ <voice note> · m:ss".
+        static const QRegularExpression stored(
+            QStringLiteral("^🎙️.* · (\\d+):(\\d\\d)\\x{2069}?$"));
+        const QRegularExpressionMatch m = stored.match(text);
+        if (!m.hasMatch()) return text;
+        seconds = m.captured(1).toDouble() * 60 + m.captured(2).toDouble();
+    }
+    return T("🎙️ Sesli not · %@", VoiceFiles::label(*seconds));
+}
+
 std::optional<Reminder::Kind> Reminder::fromRaw(const QString& raw) {
     for (Kind k : {Kind::mine, Kind::partner, Kind::calendar, Kind::list, Kind::morning}) {
         if (rawValue(k) == raw) return k;
@@ -115,6 +134,7 @@ QJsonObject Reminder::toJson() const {
     if (reply) o["reply"] = *reply;
     if (listItemID) o["listItemID"] = Json::uuidText(*listItemID);
     if (audioFile) o["audioFile"] = *audioFile;
+    if (audioSeconds) o["audioSeconds"] = *audioSeconds;
     return o;
 }
 
@@ -150,6 +170,7 @@ std::optional<Reminder> Reminder::fromJson(const QJsonValue& value) {
         .reply = read.text("reply"),
         .listItemID = read.uuid("listItemID"),
         .audioFile = read.text("audioFile"),
+        .audioSeconds = read.number("audioSeconds"),
         .readSeconds = {.due = o.value("due").toDouble(), .expires = read.number("expires")},
     };
     if (!read.ok) return std::nullopt;

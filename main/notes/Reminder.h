@@ -34,7 +34,8 @@ struct Reminder {
     std::optional<QString> stamp{};
     std::optional<QString> reply{};
     std::optional<QUuid> listItemID{};
-    std::optional<QString> audioFile{};  // "<UUID>.m4a" in the voice folder
+    std::optional<QString> audioFile{};    // "<UUID>.m4a" in the voice folder
+    std::optional<double> audioSeconds{};  // its length, for the label
     // The stored seconds of `due` and `expires` as read. QDateTime keeps only
     // milliseconds; a date saved unchanged is written back as it was read.
     // Not part of the value: two reminders with equal dates are equal.
@@ -50,6 +51,10 @@ struct Reminder {
     // An interval of zero or less is no interval: it would fire at every check.
     bool hasInterval() const { return repeatEvery.value_or(0) > 0; }
     bool repeats() const { return hasInterval() || repeatDaily.value_or(false); }
+    // The text as shown: a voice note's label in the language of the moment,
+    // from its length (for one stored without it, the length its stored label
+    // ends with), else `text`.
+    QString shownText() const;
 
     static QString rawValue(Kind kind);
     static std::optional<Kind> fromRaw(const QString& raw);

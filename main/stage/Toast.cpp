@@ -28,8 +28,27 @@ QRectF frameFor(const QString& text, QPointF above, const Screen& screen) {
     double x = std::max(above.x() - w / 2, f.x() + 8);
     x = std::min(x, f.x() + f.width() - w - 8);
     const double visibleTop = screen.visibleFrame.y() + screen.visibleFrame.height();
-    const double y = std::min(above.y(), visibleTop - h);
+    double y = std::min(above.y(), visibleTop - h);
+    const std::optional<QRectF> clear = keepClear() ? keepClear()() : std::nullopt;
+    if (clear && QRectF(x, y, w, h).intersects(*clear)) {
+        // Beside it at the same height, on the nearer side that has room;
+        // else just below it.
+        const double left = clear->x() - w - 8, right = clear->right() + 8;
+        const bool leftFits = left >= f.x() + 8, rightFits = right + w <= f.right() - 8;
+        const bool preferLeft = above.x() < clear->center().x();
+        if (leftFits && (preferLeft || !rightFits))
+            x = left;
+        else if (rightFits)
+            x = right;
+        else
+            y = std::max(clear->y() - h - 8, f.y() + 8);
+    }
     return QRectF(x, y, w, h);
+}
+
+std::function<std::optional<QRectF>()>& keepClear() {
+    static std::function<std::optional<QRectF>()> hook;
+    return hook;
 }
 
 void show(const QString& text, QPointF above, const Screen& screen) {

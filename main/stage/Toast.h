@@ -6,7 +6,9 @@
 #include <QPointF>
 #include <QString>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 // The one short caption that floats above a point for 2 s; a new toast
 // replaces the old one at once.
@@ -24,8 +26,12 @@ void show(const QString& text, QPointF above, const Screen& on);
 // `text` above the status item when its place is known, else low in the
 // middle of the primary screen.
 void showNearMenuBar(const QString& text);
-// The toast's frame for a text, clamped into the screen.
+// The toast's frame for a text, clamped into the screen, and moved beside
+// (else below) what `keepClear` names when it would cover it.
 QRectF frameFor(const QString& text, QPointF above, const Screen& on);
+// A window toasts do not cover while it is open (the home window), in global
+// coordinates; the shell sets it.
+std::function<std::optional<QRectF>()>& keepClear();
 // The toast now shown, or null.
 StageWindow* current();
 

@@ -40,4 +40,7 @@ case $out in
   "Usage: zinvo"*--quit-after*--scene*) ;;
   *) echo "--help printed:"; echo "$out"; exit 1 ;;
 esac
+# A run that only prints leaves nothing behind: no settings file, no folders.
+left=$(find "$home" -mindepth 1)
+[ -z "$left" ] || { echo "the probes left files behind:"; echo "$left"; exit 1; }
 echo "probe lines as expected"

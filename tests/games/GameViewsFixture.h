@@ -2,6 +2,7 @@
 
 #include "games/GameLabel.h"
 #include "games/GameStore.h"
+#include "games/TurnHint.h"
 #include "platform/Settings.h"
 #include "stage/PanelBackground.h"
 #include "stage/PanelTheme.h"
@@ -29,9 +30,12 @@ class GameViewsFixture : public ::testing::Test {
         Settings::remove(kKey);
         Settings::remove("partnerName");
         GameStore::announcer() = nullptr;
+        // The screens as developer mode shows them, the test panel's hint included.
+        TurnHint::developerMode() = [] { return true; };
         store = std::make_unique<GameStore>(kKey);
     }
     void TearDown() override {
+        TurnHint::developerMode() = nullptr;
         window.reset();
         store.reset();
         Settings::remove("partnerName");

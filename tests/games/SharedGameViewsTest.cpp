@@ -38,18 +38,25 @@ TEST_F(SharedGameViews, TheScoreLineShowsTheViewersScoreFirstInTheirColour) {
     EXPECT_EQ(GameColors::of(partner).light, QColor::fromRgbF(0.42f, 0.47f, 0.86f));
 }
 
-TEST_F(SharedGameViews, TheTurnHintShowsOnlyToTheLocalUserWhileThePartnerIsToMove) {
+// The hint names the test panel's hot key, which only developer mode has.
+TEST_F(SharedGameViews, TheTurnHintShowsOnlyToTheLocalDeveloperWhileThePartnerIsToMove) {
     struct Row {
         Side side;
-        bool theirTurn, shown;
-    } rows[] = {
-        {me, true, true}, {me, false, false}, {partner, true, false}, {partner, false, false}};
+        bool theirTurn, developer, shown;
+    } rows[] = {{me, true, true, true},       {me, false, true, false},
+                {partner, true, true, false}, {partner, false, true, false},
+                {me, true, false, false},     {partner, true, false, false}};
     for (const Row& row : rows) {
+        TurnHint::developerMode() = [&row] { return row.developer; };
         auto* hint = show(new TurnHint(row.side));
         hint->setTheirTurn(row.theirTurn);
         EXPECT_EQ(hint->isVisible(), row.shown);
         EXPECT_EQ(hint->symbol(), "info.circle");
     }
+    TurnHint::developerMode() = nullptr;
+    auto* unwired = show(new TurnHint(me));
+    unwired->setTheirTurn(true);
+    EXPECT_FALSE(unwired->isVisible()) << "no developer switch installed";
 }
 
 TEST_F(SharedGameViews, AHighlightedCardIsOutlinedThickerInTheAccent) {

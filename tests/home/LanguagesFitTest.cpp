@@ -1,21 +1,37 @@
+#include "cloud/StampBook.h"
 #include "devtools/PartnerView.h"
+#include "games/GameStore.h"
+#include "games/TurnHint.h"
+#include "games/XOXView.h"
 #include "home/HomeFixture.h"
 #include "home/HomeModel.h"
 #include "home/HomeOwners.h"
 #include "home/HomePage.h"
 #include "home/HomeView.h"
+#include "home/InboxPage.h"
+#include "home/LetterRow.h"
 #include "home/PageView.h"
+#include "home/TileButton.h"
 #include "keepsakes/BoxModel.h"
 #include "keepsakes/BoxSelection.h"
 #include "keepsakes/BoxView.h"
+#include "notes/ReminderStore.h"
+#include "notes/SealedTray.h"
 #include "platform/Lang.h"
+#include "platform/QtTranslations.h"
+#include "platform/RunLoop.h"
 #include "platform/Settings.h"
 #include "stage/Fit.h"
+#include "stage/PanelBackground.h"
 #include "stage/PanelTheme.h"
+#include "support/TestEnv.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QFileDialog>
 #include <QLabel>
 #include <QScrollArea>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -77,6 +93,8 @@ QStringList windowMisfits(QWidget* window) {
 // language.
 TEST_F(LanguagesFit, TheStampsAndThePartnerPanelFitEveryLanguage) {
     const QString shots = qEnvironmentVariable("ZINVO_SHOTS_DIR");
+    // An earned stamp shows the day it was earned, in the program's language.
+    StampBook::shared().award("first_letter");
     for (const Lang::Language& language : Lang::supported()) {
         Settings::set("appLanguage", language.code);
         BoxModel model;
@@ -99,6 +117,81 @@ TEST_F(LanguagesFit, TheStampsAndThePartnerPanelFitEveryLanguage) {
                     QString("%1/%2-%3.png")
                         .arg(shots, window->metaObject()->className(), language.code));
         }
+    }
+}
+
+// The sealed envelopes' tile in the inbox: its subtitle agrees with the
+// envelopes' number and noun in every language ("2 buste sigillate" arrived
+// as "Sono arrivate", "1 busta" as "È arrivata"), and the page fits.
+TEST_F(LanguagesFit, TheSealedTilesSubtitleAgreesWithItsCountInEveryLanguage) {
+    VirtualTime vt;
+    ReminderStore::shared().useTestStore();
+    struct Row {
+        const char* code;
+        const char* one;  // how the subtitle starts for one envelope
+        const char* two;  // and for two
+    } rows[] = {
+        {"tr", "Sen meşgulken geldi,", "Sen meşgulken geldi,"},
+        {"en", "Arrived while", "Arrived while"},
+        {"de", "Kam, während", "Kamen, während"},
+        {"es", "Llegó mientras", "Llegaron mientras"},
+        {"fr", "Arrivée pendant", "Arrivées pendant"},
+        {"it", "È arrivata mentre", "Sono arrivate mentre"},
+        {"ja", "忙しい間に届きました", "忙しい間に届きました"},
+        {"ko", "바쁠 때 도착했어요", "바쁠 때 도착했어요"},
+        {"zh-Hant", "在你忙的時候送達", "在你忙的時候送達"},
+    };
+    ASSERT_EQ(std::size(rows), size_t(Lang::supported().size())) << "a row for every language";
+    const QString shots = qEnvironmentVariable("ZINVO_SHOTS_DIR");
+    // A voice note stored with its label in Turkish, before lengths were kept.
+    const Reminder voice{.kind = Reminder::Kind::partner,
+                         .text = "🎙️ Sesli not · 0:02",
+                         .due = RunLoop::now().addSecs(-600),
+                         .delivered = true,
+                         .audioFile = "A.m4a"};
+    ReminderStore::shared().add(voice);
+    QList<QUuid> sealed{voice.id};
+    for (const int count : {1, 2}) {
+        const Reminder letter{.kind = Reminder::Kind::partner,
+                              .text = "Mühürlü",
+                              .due = RunLoop::now().addSecs(-60 * count),
+                              .delivered = true};
+        ReminderStore::shared().add(letter);
+        SealedTray::shared().add(letter);
+        sealed << letter.id;
+        for (const Row& row : rows) {
+            Settings::set("appLanguage", row.code);
+            HomeModel model;
+            model.reload();
+            model.setPage(HomePage::inbox);
+            HomeView view(model, HomeActions{});
+            view.resize(HomeView::kWidth, HomeView::kHeight);
+            view.show();
+            settle();
+            PageView* page = view.currentPage();
+            ASSERT_TRUE(page && page->column());
+            const QList<TileButton*> tiles = page->column()->findChildren<TileButton*>();
+            ASSERT_FALSE(tiles.isEmpty()) << row.code;
+            const TileButton* tile = tiles.first();
+            const QString what = QString("%1, %2 envelope(s)").arg(row.code).arg(count);
+            EXPECT_TRUE(tile->title().contains(QString::number(count))) << what.toStdString();
+            EXPECT_TRUE(
+                tile->subtitle().startsWith(QString::fromUtf8(count == 1 ? row.one : row.two)))
+                << what.toStdString() << ": " << tile->subtitle().toStdString();
+            QStringList lines;
+            for (LetterRow* r : page->column()->findChildren<LetterRow*>()) lines << r->line();
+            EXPECT_EQ(lines.filter("🎙️"), QStringList{T("🎙️ Sesli not · %@", "0:02")})
+                << what.toStdString();
+            const QStringList found = windowMisfits(&view);
+            EXPECT_TRUE(found.isEmpty())
+                << what.toStdString() << ": " << found.join(" | ").toStdString();
+            if (!shots.isEmpty())
+                view.grab().save(QString("%1/sealed-%2-%3.png").arg(shots, row.code).arg(count));
+        }
+    }
+    for (const QUuid& id : sealed) {
+        SealedTray::shared().remove(id);
+        ReminderStore::shared().remove(id);
     }
 }
 
@@ -147,4 +240,60 @@ TEST_F(LanguagesFit, TheHomeWindowFitsEveryLanguage) {
             }
         }
     }
+}
+
+// Waiting for the partner's move, a game says whose turn it is in every
+// language; the test panel's hot key is named only in developer mode.
+TEST_F(LanguagesFit, AGameWaitingForThePartnerSaysWhoseTurnItIs) {
+    const QString shots = qEnvironmentVariable("ZINVO_SHOTS_DIR");
+    Settings::set("partnerName", "Bora");
+    for (const Lang::Language& language : Lang::supported()) {
+        Settings::set("appLanguage", language.code);
+        GameStore store("languagesFitGames");
+        PanelBackground window(false);
+        auto* box = new QVBoxLayout(&window);
+        auto* view = new XOXView(Side::me, store);
+        box->addWidget(view);
+        window.resize(543, 620);
+        window.show();
+        view->cell(4)->click();
+        settle();
+        EXPECT_EQ(view->status()->text(), T("%@ oynuyor", "Bora")) << language.code.toStdString();
+        EXPECT_FALSE(view->hint()->isVisibleTo(&window)) << "outside developer mode";
+        const QStringList found = windowMisfits(&window);
+        EXPECT_TRUE(found.isEmpty())
+            << language.code.toStdString() << ": " << found.join(" | ").toStdString();
+        if (!shots.isEmpty())
+            window.grab().save(QString("%1/game-%2.png").arg(shots, language.code));
+        Settings::remove("languagesFitGames");
+    }
+    Settings::remove("partnerName");
+}
+
+// Qt's own file dialog speaks the program's language, the kinds of its
+// entries included, which Qt's catalogues leave out for most languages.
+TEST_F(LanguagesFit, TheFileDialogSpeaksTheProgramsLanguage) {
+    const QString shots = qEnvironmentVariable("ZINVO_SHOTS_DIR");
+    const struct {
+        const char* code;
+        const char* folder;
+    } rows[] = {{"tr", "Klasör"}, {"de", "Ordner"}, {"fr", "Dossier"}, {"ja", "フォルダ"}};
+    for (const auto& row : rows) {
+        Settings::set("appLanguage", row.code);
+        ASSERT_FALSE(QtTranslations::install().isEmpty()) << row.code;
+        EXPECT_EQ(QCoreApplication::translate("QAbstractFileIconProvider", "Folder",
+                                              "All other platforms"),
+                  QString::fromUtf8(row.folder))
+            << row.code;
+        if (shots.isEmpty()) continue;
+        QFileDialog dialog(nullptr, T("Kutudan çıkacak fotoğrafı seç"), QDir::homePath());
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setViewMode(QFileDialog::Detail);
+        dialog.resize(760, 480);
+        dialog.show();
+        for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+        dialog.grab().save(QString("%1/file-dialog-%2.png").arg(shots, row.code));
+    }
+    Settings::remove("appLanguage");
+    QtTranslations::install();
 }

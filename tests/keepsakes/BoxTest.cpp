@@ -449,6 +449,24 @@ TEST_F(Box, TheStampBookCountsEarnedStampsAndShowsHintsForTheOthers) {
     EXPECT_TRUE(shown().contains(Stamp::find("night_owl")->hint));
 }
 
+// The day a stamp was earned is written in the program's language, whatever
+// the system's is.
+TEST_F(Box, AStampsDayIsWrittenInTheProgramsLanguage) {
+    StampBook::shared().award("first_letter");
+    const int month = RunLoop::now().toLocalTime().date().month();
+    for (const char* code : {"de", "fr", "ja", "tr"}) {
+        Settings::set("appLanguage", code);
+        BoxModel model;
+        StampsTab tab(model);
+        settle();
+        const QString name = QLocale(code).monthName(month, QLocale::ShortFormat);
+        QStringList shown;
+        for (auto* t : live<KeepsakeLook::Text>(&tab)) shown << t->text();
+        EXPECT_EQ(shown.filter(name).size(), 1) << code << ": " << shown.join(" | ").toStdString();
+    }
+    Settings::remove("appLanguage");
+}
+
 TEST_F(Box, TickingARowTicksTheEntry) {
     BoxModel model;
     ListTab tab(model);

@@ -12,8 +12,11 @@
 #include <QAbstractButton>
 #include <QCalendarWidget>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextCharFormat>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -134,6 +137,37 @@ TEST_F(PlanScreens, AGoalIsCreatedFilledAndDeletedFromTheScreen) {
     EXPECT_TRUE(GoalStore::shared().goals().isEmpty());
     EXPECT_FALSE(screen.selected());
     EXPECT_TRUE(named(&screen, "goalList"));
+}
+
+// Low on a scrolling page (under the games), the form opens in view.
+TEST_F(PlanScreens, TheNewGoalFormOpensInViewOnAScrollingPage) {
+    QScrollArea area;
+    area.setWidgetResizable(true);
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    auto* above = new QWidget;
+    above->setFixedHeight(900);
+    column->addWidget(above);
+    auto* screen = new GoalsScreen(Side::me);
+    column->addWidget(screen);
+    area.setWidget(content);
+    area.resize(560, 400);
+    area.show();
+    QCoreApplication::processEvents();
+    auto* add = named<QAbstractButton>(screen, "newGoal");
+    area.ensureWidgetVisible(add);
+    QScrollBar* bar = area.verticalScrollBar();
+    const int before = bar->value();
+    add->click();
+    settle();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(screen->creating());
+    const int viewport = area.viewport()->height();
+    const int top = screen->mapTo(content, QPoint(0, 0)).y();
+    EXPECT_GT(bar->value(), before);
+    EXPECT_GE(top, bar->value()) << "the form's top in view";
+    EXPECT_LE(top + std::min(screen->height(), viewport), bar->value() + viewport)
+        << "as much of the form as the view holds";
 }
 
 TEST_F(PlanScreens, TheHistoryShowsEightEntriesNamedForTheScreensSide) {

@@ -1,6 +1,7 @@
 #include "cloud/Stamp.h"
 #include "keepsakes/StampArt.h"
 #include "keepsakes/StampMoment.h"
+#include "notes/NoteCardView.h"
 #include "platform/RunLoop.h"
 #include "stage/Geo.h"
 #include "stage/StageWindow.h"
@@ -45,6 +46,23 @@ TEST(StampMoment, FliesToTheMenuBarAnchorOrTheTopRightCorner) {
         EXPECT_EQ(art->position(), expected);
         RunLoop::advance(StampMoment::kGone - StampMoment::kFlies);
         EXPECT_EQ(StageWindow::live().size(), before);
+    }
+    StampMoment::menuBarAnchor().reset();
+}
+
+// The letter being read sits at the reading point; a new stamp lands beside
+// it, whole on the screen, wherever the menu bar's heart puts the letter.
+TEST(StampMoment, LandsBesideTheLetterBeingReadNotOnItsWords) {
+    const Screen screen = Geo::primary();
+    const QSizeF card = NoteCardView::size();
+    for (const double anchorX : {40.0, screen.frame.width() / 2, screen.frame.width() - 40}) {
+        StampMoment::menuBarAnchor() = QPointF(screen.frame.x() + anchorX, 880);
+        const QPointF reading = Geo::readingPoint(screen, card);
+        const QRectF letter(reading - QPointF(card.width() / 2, card.height() / 2), card);
+        const QPointF at = StampMoment::landing(screen);
+        const QRectF stamp(at - QPointF(48, 57.6), QSizeF(96, 115.2));
+        EXPECT_FALSE(stamp.intersects(letter)) << anchorX;
+        EXPECT_TRUE(QRectF(QPointF(), screen.frame.size()).contains(stamp)) << anchorX;
     }
     StampMoment::menuBarAnchor().reset();
 }

@@ -19,6 +19,8 @@ TEST(CloudForward, SentItemsTravelAsTheirOwnKindWithTheirFields) {
          CloudPayload{.text = "not", .strokes = ink, .canvas = QSizeF(320, 240)}},
         {OutItem{.kind = OutItem::Kind::liked, .text = "♥", .minutes = 3, .reaction = "😍"},
          CloudPayload{.text = "♥"}},
+        {OutItem{.kind = OutItem::Kind::liked, .text = "📷", .of = OutItem::kLikedPhoto},
+         CloudPayload{.text = "📷", .of = OutItem::kLikedPhoto}},
         {OutItem{.kind = OutItem::Kind::missYou}, CloudPayload{}},
     };
     for (const auto& row : rows) {

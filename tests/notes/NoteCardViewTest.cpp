@@ -211,6 +211,18 @@ TEST(NoteCardView, ALetterLongerThanTheCardIsKeptWholeAndScrolls) {
     };
     EXPECT_TRUE(inView(lines.first()));
     EXPECT_FALSE(inView(lines.last()));
+    // The clipping body shows whole lines: none straddles its bottom edge,
+    // where the tops of an unwritten line would show as specks.
+    const Layer* clip = nullptr;
+    for (const auto& sub : card.layer()->sublayers())
+        if (sub->masksToBounds()) clip = sub.get();
+    ASSERT_TRUE(clip);
+    for (const Layer* line : lines) {
+        const QRectF r = placed(line);
+        const double shown = r.intersected(clip->frame()).height();
+        EXPECT_TRUE(shown == 0 || shown >= r.height() - 3)
+            << line->string().toStdString() << " shows " << shown << " of " << r.height();
+    }
     card.scrollTo(1e6);  // past the end: to the end
     EXPECT_EQ(card.scrollOffset(), card.scrollRange());
     EXPECT_FALSE(inView(lines.first()));

@@ -149,6 +149,7 @@ TEST(OutItem, TitlesAndReactableKinds) {
         {{.kind = Kind::clip}, "✈️ Panondakini paylaştın", true},
         {{.kind = Kind::reply}, "✍️ Notuna cevap yazdın", true},
         {{.kind = Kind::liked}, "❤️ Notunu sevdin", false},
+        {{.kind = Kind::liked, .of = OutItem::kLikedPhoto}, "❤️ Fotoğrafını sevdin", false},
         {{.kind = Kind::missYou}, "🥺 Özledim dedin", false},
         {{.kind = Kind::goodnight}, "🌙 İyi geceler dedin", false},
         {{.kind = Kind::knock}, "✊ Camına vurdun", true},
@@ -161,4 +162,17 @@ TEST(OutItem, TitlesAndReactableKinds) {
         EXPECT_EQ(row.item.title(), row.title);
         EXPECT_EQ(row.item.canReact(), row.canReact) << row.title.toStdString();
     }
+}
+
+// What a like was given to is kept with the item; an item stored before it
+// was kept reads as a like of a note.
+TEST(OutItem, WhatALikeWasGivenToIsStored) {
+    const OutItem photo{.kind = Kind::liked, .text = "📷", .of = OutItem::kLikedPhoto};
+    EXPECT_EQ(OutItem::fromJson(photo.toJson()), photo);
+    QJsonObject older = photo.toJson();
+    older.remove("of");
+    const std::optional<OutItem> read = OutItem::fromJson(older);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->of, std::nullopt);
+    EXPECT_EQ(read->title(), "❤️ Notunu sevdin");
 }

@@ -1,5 +1,6 @@
 #include "notes/Reminder.h"
 #include "platform/Json.h"
+#include "platform/Settings.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -128,4 +129,45 @@ TEST(Reminder, DatesAreWrittenBackAsReadUntilTheyChange) {
     r->due = r->due.addSecs(60);
     EXPECT_EQ(r->toJson()["due"].toDouble(), 786000060.123);
     EXPECT_EQ(r->toJson()["expires"].toDouble(), 786003600.000001);
+}
+
+// A voice note's label is written in the language shown, from the length it
+// keeps; one stored before lengths were kept gives its length from the label
+// it was stored with, in whatever language that was.
+TEST(Reminder, AVoiceNotesLabelIsWrittenInTheLanguageShown) {
+    struct Row {
+        const char* name;
+        Reminder letter;
+        const char* language;
+        QString shown;
+    } rows[] = {
+        {"kept length",
+         {.text = "🎙️ Sesli not · 0:02", .audioFile = "A.m4a", .audioSeconds = 2.4},
+         "de",
+         "🎙️ Sprachnachricht · 0:02"},
+        {"stored in Turkish, shown in Japanese",
+         {.text = "🎙️ Sesli not · 0:02", .audioFile = "A.m4a"},
+         "ja",
+         "🎙️ ボイスメモ · 0:02"},
+        {"stored in German, shown in Turkish",
+         {.text = "🎙️ Sprachnachricht · 1:05", .audioFile = "A.m4a"},
+         "tr",
+         "🎙️ Sesli not · 1:05"},
+        {"an unknown label is left as stored",
+         {.text = "🎙️ merhaba", .audioFile = "A.m4a"},
+         "de",
+         "🎙️ merhaba"},
+        {"a written letter is its text",
+         {.text = "🎙️ Sesli not · 0:02"},
+         "de",
+         "🎙️ Sesli not · 0:02"},
+    };
+    for (const Row& row : rows) {
+        Settings::set("appLanguage", row.language);
+        EXPECT_EQ(row.letter.shownText(), row.shown) << row.name;
+    }
+    Settings::remove("appLanguage");
+
+    const Reminder voice{.text = "x", .audioFile = "A.m4a", .audioSeconds = 7.4};
+    EXPECT_EQ(Reminder::fromJson(voice.toJson()), voice);
 }

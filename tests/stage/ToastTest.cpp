@@ -46,6 +46,33 @@ TEST(Toast, FrameIsClampedIntoTheScreen) {
     EXPECT_DOUBLE_EQ(wide.right(), 52);
 }
 
+// With the home window open, a toast that would cover it (its sidebar on
+// the left) stands beside it at the same height, else below it.
+TEST(Toast, StandsBesideTheWindowItKeepsClearOf) {
+    const Screen screen = laptop();
+    const QString text = "Bağlantı yok; gönderdiklerin bağlanınca ona gider ⏳";
+    const QSizeF m = Effects::measure(text);
+    const double w = std::ceil(m.width()) + 40, h = std::ceil(m.height()) + 44;
+    const QPointF above(720, 759);
+    struct Row {
+        const char* name;
+        QRectF window;
+        QPointF origin;
+    } rows[] = {
+        {"right of the point: to its left", {640, 400, 760, 476}, {640 - 8 - w, 759}},
+        {"left of the point: to its right", {40, 400, 760, 476}, {808, 759}},
+        {"no room beside it: below", {20, 400, 1400, 476}, {720 - w / 2, 400 - 8 - h}},
+        {"clear of it: where asked", {20, 100, 300, 200}, {720 - w / 2, 759}},
+    };
+    for (const Row& r : rows) {
+        Toast::keepClear() = [&r] { return std::optional<QRectF>(r.window); };
+        const QRectF frame = Toast::frameFor(text, above, screen);
+        EXPECT_EQ(frame, QRectF(r.origin, QSizeF(w, h))) << r.name;
+        EXPECT_FALSE(frame.intersects(r.window)) << r.name;
+    }
+    Toast::keepClear() = nullptr;
+}
+
 TEST(Toast, ANewToastReplacesTheOldOneAndKeepsItsFullTwoSeconds) {
     VirtualTime vt;
     FakeDesktop desktop({laptop()});
