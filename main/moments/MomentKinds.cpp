@@ -218,7 +218,7 @@ void keepJourney(double minutes, const QString& note) {
     const JourneyScene trip(minutes, note);
     JourneyBar::shared().start(trip.eta());
     if (note.isEmpty()) return;
-    ReminderStore::shared().add(Reminder{
+    PartnerQuota::shared().keep(Reminder{
         .kind = Reminder::Kind::partner, .text = trip.announcement(), .due = RunLoop::now()});
 }
 
