@@ -168,6 +168,7 @@ std::vector<Services::Maker> Composition::makers() {
         plain<Toast::Current>(),
         plain<SendGate::Memory>(),
         plain<Geo::MenuBarAnchor>(),
+        plain<Geo::KeepClear>(),
         plain<Snapshots::Folder>(),
         plain<Debug::Snapshots>(),
 

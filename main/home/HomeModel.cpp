@@ -46,11 +46,13 @@ QList<Reminder> partnerLetters() {
 }
 
 // Letters that came after the inbox was last looked at; one already read
-// (put away) or answered on its card is not new, whenever it came.
+// (put away) or answered on its card is not new, whenever it came. One whose
+// card left by itself unread counts until it is read, however often the
+// inbox was looked at.
 int newSince(const QList<Reminder>& letters, const QDateTime& seen) {
     int n = 0;
     for (const Reminder& r : letters) {
-        if (r.due > seen && !r.done && !r.reply) ++n;
+        if ((r.due > seen && !r.done && !r.reply) || r.unread.value_or(false)) ++n;
     }
     return n;
 }
@@ -202,7 +204,7 @@ void HomeModel::reload() {
 
 void HomeModel::markSeen() {
     Settings::set(seenKey(), RunLoop::now());
-    unseen_ = sealed_;
+    unseen_ = newSince(incoming_, seenDate()) + sealed_;
     emit changed();
 }
 

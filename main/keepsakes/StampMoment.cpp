@@ -2,6 +2,7 @@
 
 #include "keepsakes/StampArt.h"
 #include "notes/NoteCardView.h"
+#include "notes/ReadingCard.h"
 #include "platform/Lang.h"
 #include "platform/RunLoop.h"
 #include "stage/Anim.h"
@@ -32,8 +33,8 @@ void StampMoment::show(const Stamp& stamp) {
     window->show();
 
     LayerPtr art = StampArt::layer(stamp, kSize, true, screen.backingScale);
-    const QPointF centre = Geo::readingPoint(screen, NoteCardView::size()) +
-                           QPointF(0, NoteCardView::size().height() / 2 - 60);
+    const QPointF centre =
+        ReadingCard::readingPoint(screen) + QPointF(0, NoteCardView::size().height() / 2 - 60);
     art->setPosition(centre);
     art->setTransform(turned(2.4, -0.35));
     art->setOpacity(0);

@@ -115,6 +115,7 @@ QJsonObject Reminder::toJson() const {
     if (reply) o["reply"] = *reply;
     if (listItemID) o["listItemID"] = Json::uuidText(*listItemID);
     if (audioFile) o["audioFile"] = *audioFile;
+    if (unread) o["unread"] = *unread;
     return o;
 }
 
@@ -150,6 +151,7 @@ std::optional<Reminder> Reminder::fromJson(const QJsonValue& value) {
         .reply = read.text("reply"),
         .listItemID = read.uuid("listItemID"),
         .audioFile = read.text("audioFile"),
+        .unread = read.flag("unread"),
         .readSeconds = {.due = o.value("due").toDouble(), .expires = read.number("expires")},
     };
     if (!read.ok) return std::nullopt;
