@@ -169,6 +169,7 @@ std::vector<Services::Maker> Composition::makers() {
         plain<Toast::Current>(),
         plain<SendGate::Memory>(),
         plain<Geo::MenuBarAnchor>(),
+        plain<Geo::KeepClear>(),
         plain<Snapshots::Folder>(),
         plain<Debug::Snapshots>(),
 

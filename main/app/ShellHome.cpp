@@ -79,6 +79,11 @@ void Shell::wireHomePanelAndBadge() {
     EdgeBadge::shared().onMenu = [weak](QPointF at) {
         if (weak) weak->showStatusMenu(at);
     };
+    // Cards come beside the open home window, where it rests, not over its fields.
+    Geo::keepClear() = [weak]() -> std::optional<QRectF> {
+        if (!weak || !weak->homePanel_ || !weak->homePanel_->isOpen()) return std::nullopt;
+        return QRectF(weak->homePanel_->openOrigin(), weak->homePanel_->frame().size());
+    };
 }
 
 QPointF Shell::popoverCenter() {

@@ -48,10 +48,11 @@ QList<Reminder> partnerLetters() {
 
 // A partner letter that came after the inbox was last looked at; one still
 // sealed counts as sealed, one already read (put away) or answered on its
-// card is not new, whenever it came.
+// card is not new, whenever it came. One whose card left by itself unread
+// counts until it is read, however often the inbox was looked at.
 bool isNewSince(const Reminder& r, const QDateTime& seen) {
-    return r.delivered && r.kind == Reminder::Kind::partner && !stillSealed(r) && r.due > seen &&
-           !r.done && !r.reply;
+    return r.delivered && r.kind == Reminder::Kind::partner && !stillSealed(r) &&
+           ((r.due > seen && !r.done && !r.reply) || r.unread.value_or(false));
 }
 
 // The new letters, counted against the seen date they were counted for.
@@ -219,7 +220,7 @@ void HomeModel::reload() {
 
 void HomeModel::markSeen() {
     Settings::set(seenKey(), RunLoop::now());
-    unseen_ = sealed_;
+    unseen_ = newSince(incoming_, seenDate()) + sealed_;
     emit changed();
 }
 

@@ -2,18 +2,13 @@
 
 #include "notes/Reminder.h"
 
-// Plays a kept letter once more on an overlay above everything: the card
-// springs in tilted, its reply shows on a paper strip below it, the
-// handwriting is written again, and after a pause it all fades away. Each
-// call has its own window; clicks pass through.
+// Opens a kept letter again, from the inbox or the keepsake box: its reading
+// card springs in beside the home window, writes the handwriting anew and
+// shows an earlier answer under it; the text scrolls, and the card stays
+// until the user closes it. A second opening of the same letter replaces it.
 class KeepsakeReplay {
   public:
-    static constexpr double kWriteDelay = 0.3;
-    // Seconds the card stays after its handwriting is written.
-    static constexpr double kHold = 2.5;
-    static constexpr double kReplyHold = 1;
-    static constexpr double kFade = 0.35;
-    static constexpr double kCloseAfterFade = 0.4;
+    static constexpr double kSpring = 0.3;
 
     static void show(const Reminder& letter);
 };

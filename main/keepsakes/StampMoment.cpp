@@ -2,6 +2,7 @@
 
 #include "keepsakes/StampArt.h"
 #include "notes/NoteCardView.h"
+#include "notes/ReadingCard.h"
 #include "platform/Lang.h"
 #include "platform/RunLoop.h"
 #include "stage/Anim.h"
@@ -27,7 +28,7 @@ QPointF StampMoment::landing(const Screen& screen) {
     // Beside the letter being read, level with its top, on the side with room:
     // on the letter it would cover the words.
     const QSizeF card = NoteCardView::size();
-    const QPointF reading = Geo::readingPoint(screen, card);
+    const QPointF reading = ReadingCard::readingPoint(screen);
     const double width = screen.frame.width();
     const double aside = card.width() / 2 + 16 + kSize / 2;
     const bool right = reading.x() + aside + kSize / 2 <= width;

@@ -19,7 +19,7 @@ void CardOpening::present(const Reminder& reminder, QPointF from, bool announce)
     auto overlay = StageWindow::make(screen.frame, WindowLevel::aboveMenuBar, false);
     overlay->show();
     if (announce) emit NotificationHub::shared().vendrixArrived();
-    const QPointF target = Geo::readingPoint(screen, NoteCardView::size());
+    const QPointF target = ReadingCard::readingPoint(screen);
 
     auto card = std::make_shared<NoteCardView>(reminder, screen.backingScale);
     card->layer()->setPosition(from - screen.frame.topLeft());
@@ -31,18 +31,22 @@ void CardOpening::present(const Reminder& reminder, QPointF from, bool announce)
             kFlightSeconds, Timing::EaseOut);
 
     wait(kOpensAfter, [reminder, target, screen, overlay, card] {
-        const QUuid id = reminder.id;
-        auto owner = std::make_shared<const ReadingCard*>(nullptr);
-        // Only its own entry: a later opening of the same note may have taken the id.
-        auto reading =
-            ReadingCard::make(reminder, target + screen.frame.topLeft(), screen, [id, owner] {
-                auto& cards = live();
-                auto it = cards.find(id);
-                if (it != cards.end() && it->get() == *owner) cards.erase(it);
-            });
-        *owner = reading.get();
-        live().insert(id, reading);
-        reading->start();
+        keep(reminder, target + screen.frame.topLeft(), screen)->start();
         wait(0.2, [overlay, card] { overlay->dismiss(); });
     });
+}
+
+std::shared_ptr<ReadingCard> CardOpening::keep(const Reminder& reminder, QPointF centre,
+                                               const Screen& screen) {
+    const QUuid id = reminder.id;
+    auto owner = std::make_shared<const ReadingCard*>(nullptr);
+    // Only its own entry: a later opening of the same note may have taken the id.
+    auto reading = ReadingCard::make(reminder, centre, screen, [id, owner] {
+        auto& cards = live();
+        auto it = cards.find(id);
+        if (it != cards.end() && it->get() == *owner) cards.erase(it);
+    });
+    *owner = reading.get();
+    live().insert(id, reading);
+    return reading;
 }

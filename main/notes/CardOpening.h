@@ -25,6 +25,11 @@ class CardOpening {
     // `from` is a global point; `announce` posts vendrixArrived first.
     static void present(const Reminder& reminder, QPointF from, bool announce);
 
+    // A reading card centred on the global point `centre`, kept in live()
+    // until it finishes; the caller starts it.
+    static std::shared_ptr<ReadingCard> keep(const Reminder& reminder, QPointF centre,
+                                             const Screen& screen);
+
     // The reading cards opened here, kept until they finish; a second
     // opening of the same note replaces the first.
     static QHash<QUuid, std::shared_ptr<ReadingCard>>& live();

@@ -456,7 +456,10 @@ void NoteCardView::addText(const QString& text, const QRectF& box, double scaleF
         parent->addSublayer(l);
         // Only the lines in view are written on; those further down show as
         // they scroll in, so a long letter is not minutes of writing.
-        if (scrolled_ && frame.y() + (scrollBox_.height() - scrolledHeight_) < -0.01) continue;
+        if (scrolled_ && frame.y() + (scrollBox_.height() - scrolledHeight_) < -0.01) {
+            ++linesBelow_;
+            continue;
+        }
 
         LayerPtr mask = plain();
         mask->setBackgroundColor(Qt::black);

@@ -57,6 +57,8 @@ class NoteCardView {
     double scrollOffset() const { return scrollOffset_; }
     // Shows the text from `offset` points below its start, within the range.
     void scrollTo(double offset);
+    // Lines of text below the box, which show only as they scroll in.
+    int linesBelow() const { return linesBelow_; }
 
     // Schedules the handwriting reveal from now and returns its length in
     // seconds (0 with nothing to write). Without it everything shows at once.
@@ -92,4 +94,5 @@ class NoteCardView {
     double scrolledHeight_ = 0;
     double scrollRange_ = 0;
     double scrollOffset_ = 0;
+    int linesBelow_ = 0;
 };

@@ -17,7 +17,7 @@ NoteDeliveryScene::~NoteDeliveryScene() = default;
 void NoteDeliveryScene::play(std::function<void()> done) {
     const Screen screen = Geo::primary();
     overlay_ = StageWindow::make(screen.frame, WindowLevel::status, false);
-    const QPointF target = Geo::readingPoint(screen, NoteCardView::size());
+    const QPointF target = ReadingCard::readingPoint(screen);
     emit NotificationHub::shared().vendrixArrived();
     style_ = DeliveryPolicy::style(reminder_);
     if (*style_ == DeliveryPolicy::Style::quick)

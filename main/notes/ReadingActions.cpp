@@ -12,6 +12,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 ReadingActions::Links& ReadingActions::links() {
     static Links l;
     return l;
@@ -57,7 +59,27 @@ std::optional<ReadingActions::Reply> ReadingActions::reply(const QString& raw) {
 }
 
 void ReadingActions::putAway() {
-    ReminderStore::shared().markDone(reminder_.id);
+    ReminderStore::shared().update(reminder_.id, [](Reminder& r) {
+        r.done = true;
+        r.unread.reset();
+    });
+}
+
+void ReadingActions::leftAlone(bool seenWhole) {
+    const bool unread = reminder_.kind == Reminder::Kind::partner && !seenWhole;
+    ReminderStore::shared().update(reminder_.id, [unread](Reminder& r) {
+        r.done = true;
+        if (unread)
+            r.unread = true;
+        else
+            r.unread.reset();
+    });
+}
+
+void ReadingActions::pinnedByHand() {
+    const auto stored = ReminderStore::shared().reminder(reminder_.id);
+    if (stored && stored->unread)
+        ReminderStore::shared().update(reminder_.id, [](Reminder& r) { r.unread.reset(); });
 }
 
 QString ReadingActions::throwAway() {
@@ -80,6 +102,15 @@ ReadingActions::Exit ReadingActions::whenLeftAlone() const {
             break;
     }
     return Exit::putAway;
+}
+
+double ReadingActions::leavesAfter(double writing, int linesBelow) const {
+    // Only the lines in the box are written; those below are read as they
+    // scroll in, each at a reader's pace.
+    const double below = std::min(std::max(linesBelow, 0) * kLineBelowSeconds, kLongestStay);
+    double after = writing + (reminder_.kind == Reminder::Kind::list ? 6 : 12) + below;
+    if (reminder_.audioFile) after = std::max(after, kVoiceMinimum);
+    return after;
 }
 
 std::optional<QString> ReadingActions::voicePath() const {

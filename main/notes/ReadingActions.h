@@ -27,6 +27,13 @@ class ReadingActions {
     // How a card left alone leaves.
     enum class Exit { pin, putAway };
 
+    // A card with a voice note stays at least this long.
+    static constexpr double kVoiceMinimum = 40;
+    // Each line below the card's box holds a card left alone this much
+    // longer, up to the longest stay: a long letter can be read whole.
+    static constexpr double kLineBelowSeconds = 3;
+    static constexpr double kLongestStay = 300;
+
     // Sends through the shared cloud client.
     explicit ReadingActions(const Reminder& reminder);
     ReadingActions(const Reminder& reminder, CoupleCloud& cloud);
@@ -54,13 +61,22 @@ class ReadingActions {
     // note is put away separately, once the reply has flown.
     std::optional<Reply> reply(const QString& raw);
 
-    // The note is finished with: put away, crumpled or answered.
+    // The note is finished with: put away, crumpled or answered. A letter
+    // that had been left unread is read now.
     void putAway();
+    // The card left by itself: put away all the same, but a partner letter
+    // not seen whole stays unread, for the badges and the inbox.
+    void leftAlone(bool seenWhole);
+    // Pinned by hand: read, and kept open on the pin board.
+    void pinnedByHand();
     // Thrown off the card: put away; the text said where it went.
     QString throwAway();
     // "Aldım" on a shopping item: ticks its list entry.
     void check();
     Exit whenLeftAlone() const;
+    // Seconds without a touch after which the card leaves by itself, from
+    // the time its handwriting takes and the lines it cannot show at once.
+    double leavesAfter(double writing, int linesBelow) const;
 
     // The voice file of a voice note: only a plain file name in the voice
     // folder counts.

@@ -70,7 +70,8 @@ QList<PillSpec> pillSpecs(const Reminder& r) {
             QList<PillSpec> list;
             if (r.audioFile) list.append({"Dinle", "play.fill", A::listen});
             list.append({"Sevdim", "state_loved", A::ack});
-            list.append({"Cevapla", "state_reply", A::reply});
+            // A letter keeps one answer: once given, it shows under the card.
+            if (!r.reply) list.append({"Cevapla", "state_reply", A::reply});
             return list;
         }
         case Reminder::Kind::calendar:
@@ -107,6 +108,10 @@ std::shared_ptr<ReplyFieldPanel> makePanel(const QRectF& frame) {
 
 }  // namespace
 
+QPointF ReadingCard::readingPoint(const Screen& screen) {
+    return Geo::readingPoint(screen, NoteCardView::size(), reach());
+}
+
 std::shared_ptr<ReadingCard> ReadingCard::current() {
     return currentCard().lock();
 }
@@ -126,7 +131,7 @@ ReadingCard::ReadingCard(const Reminder& reminder, QPointF center, const Screen&
       screen_(screen),
       card_(reminder, screen.backingScale),
       tilt_(PinBoard::tilt(reminder.id)),
-      cardCenter_(kWidth / 2, 404 - NoteCardView::size().height() / 2),
+      cardCenter_(kWidth / 2, kCardTop - NoteCardView::size().height() / 2),
       onFinish_(std::move(onFinish)),
       lastTouch_(RunLoop::uptime()) {
     window_ = StageWindow::make(
@@ -138,7 +143,9 @@ ReadingCard::ReadingCard(const Reminder& reminder, QPointF center, const Screen&
 ReadingCard::~ReadingCard() = default;
 
 double ReadingCard::rowY() const {
-    return cardCenter_.y() - NoteCardView::size().height() / 2 - 34;
+    // Under the strip of an earlier answer when there is one.
+    const double below = reminder().reply ? 26 + kAnsweredStripHeight / 2 + 29 : 34;
+    return cardCenter_.y() - NoteCardView::size().height() / 2 - below;
 }
 
 void ReadingCard::build() {
@@ -174,6 +181,7 @@ void ReadingCard::build() {
     hint_->addSublayer(hintText);
     content_->addSublayer(hint_);
 
+    if (reminder().reply) showAnswer();
     buildPills();
 
     if (actions_.voicePath()) {
@@ -202,6 +210,23 @@ void ReadingCard::build() {
     view.onScroll = [weak](QPointF, double points) {
         if (auto self = weak.lock()) self->scroll(points);
     };
+}
+
+// The strip under the card, as the answer was written; its top hides
+// behind the card.
+void ReadingCard::showAnswer() {
+    const QSizeF cardSize = NoteCardView::size();
+    slip_->setBounds(QRectF(0, 0, cardSize.width() - 28, kAnsweredStripHeight));
+    slip_->setPosition(QPointF(cardCenter_.x(), cardCenter_.y() - cardSize.height() / 2 - 26));
+    LayerPtr text = plain(LayerKind::Text);
+    text->setString("↳ " + *reminder().reply);
+    text->setFont(Handwriting::font(24));
+    text->setFontSize(24);
+    text->setForegroundColor(NoteCardView::ink());
+    text->setWrapped(true);
+    text->setContentsScale(screen_.backingScale);
+    text->setFrame(slip_->bounds().adjusted(12, 8, -12, -8));
+    slip_->addSublayer(text);
 }
 
 void ReadingCard::buildPills() {
@@ -287,14 +312,21 @@ void ReadingCard::setHint(const QString& text, double y) {
     label->setFrame(QRectF(0, 3, width, 15));
 }
 
+void ReadingCard::keepUntilClosed() {
+    keptUntilClosed_ = true;
+}
+
+bool ReadingCard::seenWhole() const {
+    return touched_ && (card_.scrollRange() <= 0 || sawEnd_);
+}
+
 void ReadingCard::start() {
     currentCard() = weak_from_this();
     window_->show();
     actions_.opened();
 
     const double w = card_.writeOn();
-    autoPinAfter_ = w + (reminder().kind == Reminder::Kind::list ? 6 : 12);
-    if (reminder().audioFile) autoPinAfter_ = std::max(autoPinAfter_, kVoiceMinimum);
+    autoPinAfter_ = actions_.leavesAfter(w, card_.linesBelow());
     lastTouch_ = RunLoop::uptime();
 
     pillsLayer_->setOpacity(0);
@@ -314,14 +346,14 @@ void ReadingCard::start() {
 }
 
 void ReadingCard::idleTick() {
-    if (finished_ || leaving_ || replying_ || dragging_) return;
+    if (finished_ || leaving_ || replying_ || dragging_ || keptUntilClosed_) return;
     if (RunLoop::uptime() - lastTouch_ <= autoPinAfter_) return;
     switch (actions_.whenLeftAlone()) {
         case ReadingActions::Exit::putAway:
-            dismissToBox();
+            dismissToBox(false);
             break;
         case ReadingActions::Exit::pin:
-            flyToPin();
+            flyToPin(false);
             break;
     }
 }
@@ -342,15 +374,23 @@ bool ReadingCard::hitTest(QPointF p) const {
 void ReadingCard::mouseDown(QPointF global) {
     if (finished_) return;
     lastTouch_ = RunLoop::uptime();
-    drag_ = Drag{global, window_->frame().topLeft()};
+    touched_ = true;
+    drag_ = Drag{global, window_->frame().topLeft(), card_.scrollOffset()};
     dragging_ = false;
+    scrolling_ = false;
     samples_ = {{global.x(), RunLoop::uptime()}};
 }
 
 void ReadingCard::scroll(double points) {
     if (finished_ || leaving_ || card_.scrollRange() <= 0) return;
+    scrollText(card_.scrollOffset() + points);
+}
+
+void ReadingCard::scrollText(double offset) {
     lastTouch_ = RunLoop::uptime();
-    card_.scrollTo(card_.scrollOffset() + points);
+    touched_ = true;
+    card_.scrollTo(offset);
+    if (card_.scrollOffset() >= card_.scrollRange() - 0.5) sawEnd_ = true;
 }
 
 double ReadingCard::speed() const {
@@ -366,6 +406,15 @@ void ReadingCard::mouseDragged(QPointF global) {
     if (!dragging_) {
         if (QLineF(global, drag_->mouse).length() <= kDragThreshold) return;
         dragging_ = true;
+        // Up or down over a letter too long for the card moves its text
+        // with the pointer; sideways still flings the card.
+        const QPointF moved = global - drag_->mouse;
+        scrolling_ = card_.scrollRange() > 0 && std::abs(moved.y()) > std::abs(moved.x());
+    }
+    if (scrolling_) {
+        // y up: pulling the text up brings the lines below into view.
+        scrollText(drag_->scrollOffset + (global.y() - drag_->mouse.y()));
+        return;
     }
     const double now = RunLoop::uptime();
     samples_.append({global.x(), now});
@@ -389,8 +438,10 @@ void ReadingCard::mouseUp(QPointF global) {
     lastTouch_ = RunLoop::uptime();
     const Drag drag = *drag_;
     const bool dragged = dragging_;
+    const bool scrolled = std::exchange(scrolling_, false);
     drag_.reset();
     dragging_ = false;
+    if (scrolled) return;
 
     if (dragged) {
         // A card held still before the release is not flung.
@@ -419,7 +470,7 @@ void ReadingCard::mouseUp(QPointF global) {
             }
         }
     }
-    if (reminder().kind == Reminder::Kind::partner && !replying_) startReply();
+    if (reminder().kind == Reminder::Kind::partner && !replying_ && !reminder().reply) startReply();
 }
 
 void ReadingCard::springBack(QPointF origin) {
@@ -504,9 +555,10 @@ std::pair<std::shared_ptr<StageWindow>, std::shared_ptr<NoteCardView>> ReadingCa
     return {overlay, copy};
 }
 
-void ReadingCard::flyToPin() {
+void ReadingCard::flyToPin(bool byHand) {
     if (finished_ || leaving_) return;
     leaving_ = true;
+    if (byHand) actions_.pinnedByHand();
     auto [overlay, copy] = flightCopy();
     const QPointF target = PinBoard::shared().nextSlot().center() - screen_.frame.topLeft();
     move(*copy->layer(), target, 0.5, Timing::EaseInEaseOut);
@@ -522,7 +574,7 @@ void ReadingCard::flyToPin() {
     });
 }
 
-void ReadingCard::dismissToBox() {
+void ReadingCard::dismissToBox(bool byHand) {
     if (finished_ || leaving_) return;
     leaving_ = true;
     auto [overlay, copy] = flightCopy();
@@ -531,7 +583,10 @@ void ReadingCard::dismissToBox() {
                                                 : QPointF(f.width() - 60, f.height() - 12);
     move(*copy->layer(), target, 0.5, Timing::EaseIn);
     animate(*copy->layer(), "transform", LayerTransform::scale(0.05), 0.5, Timing::EaseIn);
-    actions_.putAway();
+    if (byHand)
+        actions_.putAway();
+    else
+        actions_.leftAlone(seenWhole());
     finish();
     wait(0.55, [overlay, copy] { overlay->dismiss(); });
 }
@@ -579,7 +634,7 @@ void ReadingCard::finish() {
 // ---- The reply mode ----
 
 void ReadingCard::startReply() {
-    if (replying_ || finished_) return;
+    if (replying_ || finished_ || reminder().reply) return;
     replying_ = true;
     lastTouch_ = RunLoop::uptime();
     animate(*pillsLayer_, "opacity", 0.0, 0.15);

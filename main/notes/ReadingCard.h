@@ -47,12 +47,15 @@ class ReadingCard : public std::enable_shared_from_this<ReadingCard> {
     };
 
     static constexpr double kWidth = 460, kHeight = 430;
+    // The card's top edge, from the window's bottom.
+    static constexpr double kCardTop = 404;
     static constexpr double kDragThreshold = 4;
     static constexpr double kFlingSpeed = 800;  // pt/s
     static constexpr double kFlingDistance = 180;
     static constexpr double kSpeedWindow = 0.12;  // s
     static constexpr double kVoiceDelay = 0.6;
-    static constexpr double kVoiceMinimum = 40;
+    // The strip under the card showing an earlier answer.
+    static constexpr double kAnsweredStripHeight = 80;
 
     // `center` is the global point the card's centre appears on. Nothing
     // shows until start().
@@ -62,9 +65,19 @@ class ReadingCard : public std::enable_shared_from_this<ReadingCard> {
     ReadingCard(const ReadingCard&) = delete;
     ReadingCard& operator=(const ReadingCard&) = delete;
 
+    // The window about the card's centre (y up): what must fit on the screen.
+    static QRectF reach() {
+        return QRectF(-kWidth / 2, NoteCardView::size().height() / 2 - kCardTop, kWidth, kHeight);
+    }
+    // Where a card is read on `screen`, in its local coordinates: the whole
+    // window inside the screen and beside the home window when it is open.
+    static QPointF readingPoint(const Screen& screen);
+
     // The card most recently started, while someone keeps it.
     static std::shared_ptr<ReadingCard> current();
 
+    // Before start(): the card never leaves by itself, only by the user's hand.
+    void keepUntilClosed();
     void start();
 
     // The reply mode.
@@ -99,6 +112,9 @@ class ReadingCard : public std::enable_shared_from_this<ReadingCard> {
     bool replying() const { return replying_; }
     ReplyFieldPanel* replyPanel() const { return replyPanel_.get(); }
     double autoPinAfter() const { return autoPinAfter_; }
+    bool keptUntilClosed() const { return keptUntilClosed_; }
+    // The user touched the card and has had every line in view.
+    bool seenWhole() const;
 
   private:
     ReadingCard(const Reminder& reminder, QPointF center, const Screen& screen,
@@ -108,8 +124,8 @@ class ReadingCard : public std::enable_shared_from_this<ReadingCard> {
     void setHint(const QString& text, double y);
     void perform(Action action);
     void acknowledge();
-    void flyToPin();
-    void dismissToBox();
+    void flyToPin(bool byHand = true);
+    void dismissToBox(bool byHand = true);
     void throwAway();
     void crumple();
     void idleTick();
@@ -119,6 +135,8 @@ class ReadingCard : public std::enable_shared_from_this<ReadingCard> {
     std::pair<std::shared_ptr<StageWindow>, std::shared_ptr<NoteCardView>> flightCopy();
     void springBack(QPointF origin);
     void leaveReply();
+    void showAnswer();
+    void scrollText(double offset);
 
     ReadingActions actions_;
     Screen screen_;
@@ -142,12 +160,18 @@ class ReadingCard : public std::enable_shared_from_this<ReadingCard> {
     Timer frameTween_;
     double lastTouch_;
     double autoPinAfter_ = 14;
+    bool keptUntilClosed_ = false;
+    bool touched_ = false;
+    bool sawEnd_ = false;
     struct Drag {
         QPointF mouse;
         QPointF origin;
+        double scrollOffset;
     };
     std::optional<Drag> drag_;
     bool dragging_ = false;
+    // The drag moves the letter's text, not the card.
+    bool scrolling_ = false;
     struct Sample {
         double x;
         double t;

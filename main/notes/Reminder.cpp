@@ -135,6 +135,7 @@ QJsonObject Reminder::toJson() const {
     if (listItemID) o["listItemID"] = Json::uuidText(*listItemID);
     if (audioFile) o["audioFile"] = *audioFile;
     if (audioSeconds) o["audioSeconds"] = *audioSeconds;
+    if (unread) o["unread"] = *unread;
     return o;
 }
 
@@ -171,6 +172,7 @@ std::optional<Reminder> Reminder::fromJson(const QJsonValue& value) {
         .listItemID = read.uuid("listItemID"),
         .audioFile = read.text("audioFile"),
         .audioSeconds = read.number("audioSeconds"),
+        .unread = read.flag("unread"),
         .readSeconds = {.due = o.value("due").toDouble(), .expires = read.number("expires")},
     };
     if (!read.ok) return std::nullopt;

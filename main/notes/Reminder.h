@@ -36,6 +36,9 @@ struct Reminder {
     std::optional<QUuid> listItemID{};
     std::optional<QString> audioFile{};    // "<UUID>.m4a" in the voice folder
     std::optional<double> audioSeconds{};  // its length, for the label
+    // A partner letter whose card left by itself before it was read: the
+    // badges count it until its card is closed by hand.
+    std::optional<bool> unread{};
     // The stored seconds of `due` and `expires` as read. QDateTime keeps only
     // milliseconds; a date saved unchanged is written back as it was read.
     // Not part of the value: two reminders with equal dates are equal.

@@ -165,7 +165,7 @@ void SealedTray::open(const QUuid& id) {
     const Screen screen = Geo::primary();
     auto overlay = StageWindow::make(screen.frame, WindowLevel::status, false);
     overlay->show();
-    const QPointF target = Geo::readingPoint(screen, NoteCardView::size());
+    const QPointF target = ReadingCard::readingPoint(screen);
     std::weak_ptr<SealedTray*> weak = self_;
     const Reminder letter = *stored;
     // The compositor misses the first partial repaints of a window it has

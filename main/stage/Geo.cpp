@@ -3,6 +3,8 @@
 #include "platform/Services.h"
 #include "platform/WindowList.h"
 
+#include <QLineF>
+
 #include <algorithm>
 
 namespace {
@@ -14,6 +16,24 @@ double top(const QRectF& r) {
 double bottom(const QRectF& r) {
     return r.y();
 }
+
+// Moves `centre` the least that keeps `reach` (about it) inside `visible`;
+// where the screen is too small, the right and top edges win.
+QPointF inside(QPointF centre, const QRectF& reach, const QRectF& visible) {
+    double x = std::max(centre.x(), visible.left() - reach.left());
+    x = std::min(x, visible.right() - reach.right());
+    double y = std::max(centre.y(), bottom(visible) - bottom(reach));
+    y = std::min(y, top(visible) - top(reach));
+    return QPointF(x, y);
+}
+
+double overlap(const QRectF& a, const QRectF& b) {
+    const QRectF common = a.intersected(b);
+    return common.isEmpty() ? 0 : common.width() * common.height();
+}
+
+// Space left between a card and the window it keeps clear of.
+constexpr double kClearGap = 12;
 
 }  // namespace
 
@@ -78,14 +98,43 @@ QPointF heartAnchor(const Screen& s) {
     return QPointF(x, h > 0 ? top(s.frame) - h / 2 : top(s.frame) - 12);
 }
 
-QPointF readingPoint(const Screen& s, QSizeF card) {
+std::function<std::optional<QRectF>()>& keepClear() {
+    return Services::get<KeepClear>().frame;
+}
+
+QPointF readingPoint(const Screen& s, QSizeF card, std::optional<QRectF> reach) {
     const QSizeF half = card / 2;
+    const QRectF r = reach.value_or(
+        QRectF(-half.width() - 24, -half.height(), card.width() + 48, card.height()));
     const QRectF& v = s.visibleFrame;
-    double x = heartAnchor(s).x();
-    x = std::max(x, v.x() + half.width() + 24);
-    x = std::min(x, v.x() + v.width() - half.width() - 24);
-    const double y = top(v) - 28 - half.height();
-    return QPointF(x - s.frame.x(), y - bottom(s.frame));
+    QPointF c = inside(QPointF(heartAnchor(s).x(), top(v) - 28 - half.height()), r, v);
+
+    const std::optional<QRectF> clear = keepClear() ? keepClear()() : std::nullopt;
+    if (clear && r.translated(c).intersects(*clear)) {
+        // Beside it, under it or above it: the place that covers least of
+        // it, the nearest of those that cover none.
+        const QRectF h = clear->adjusted(-kClearGap, -kClearGap, kClearGap, kClearGap);
+        const QPointF tries[] = {
+            {h.left() - r.right(), c.y()},
+            {h.right() - r.left(), c.y()},
+            {c.x(), bottom(h) - top(r)},
+            {c.x(), top(h) - bottom(r)},
+        };
+        QPointF best = c;
+        double bestCover = overlap(r.translated(c), h), bestDistance = 0;
+        for (const QPointF& t : tries) {
+            const QPointF p = inside(t, r, v);
+            const double cover = overlap(r.translated(p), h);
+            const double distance = QLineF(p, c).length();
+            if (cover < bestCover - 0.5 || (cover <= bestCover + 0.5 && distance < bestDistance)) {
+                best = p;
+                bestCover = cover;
+                bestDistance = distance;
+            }
+        }
+        c = best;
+    }
+    return QPointF(c.x() - s.frame.x(), c.y() - bottom(s.frame));
 }
 
 std::optional<QRectF> frontWindowFrame() {

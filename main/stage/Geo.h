@@ -6,6 +6,7 @@
 #include <QRectF>
 #include <QSizeF>
 
+#include <functional>
 #include <optional>
 
 // Screen geometry every scene, toast, card and badge places itself by, in
@@ -19,6 +20,13 @@ std::optional<QPointF>& menuBarAnchor();
 struct MenuBarAnchor {
     std::optional<QPointF> point;
 };
+
+// The frame of a window that cards must not cover (the home window while it
+// is open), in global coordinates; set by the shell. A service of the program.
+struct KeepClear {
+    std::function<std::optional<QRectF>()> frame;
+};
+std::function<std::optional<QRectF>()>& keepClear();
 
 // The first screen; a 1440 x 900 stand-in when the system reports none.
 Screen primary();
@@ -35,8 +43,12 @@ double bottomEdge(const Screen& screen);
 // The status item's heart: the recorded menu-bar anchor, else a point in the
 // menu bar 200 pt left of the visible right edge.
 QPointF heartAnchor(const Screen& screen);
-// Where a note card of the given size is read, in the screen's local coordinates.
-QPointF readingPoint(const Screen& screen, QSizeF card);
+// Where a note card of the given size is read, in the screen's local
+// coordinates: its top 28 pt under the visible top, under the heart. `reach`
+// is what shows with the card, about its centre (y up; by default the card
+// and 24 pt on either side): it stays inside the visible frame and, where
+// the screen has room, beside the window to keep clear rather than over it.
+QPointF readingPoint(const Screen& screen, QSizeF card, std::optional<QRectF> reach = std::nullopt);
 // The frame of another application's front window, or none.
 std::optional<QRectF> frontWindowFrame();
 

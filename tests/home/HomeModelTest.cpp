@@ -6,6 +6,7 @@
 #include "home/HomeFixture.h"
 #include "home/HomeModel.h"
 #include "notes/DeliveryPolicy.h"
+#include "notes/ReadingActions.h"
 #include "notes/ReminderStore.h"
 #include "notes/SealedTray.h"
 #include "platform/RunLoop.h"
@@ -85,6 +86,28 @@ TEST_F(HomeModelTest, LettersReadOrAnsweredOnTheirCardAreNotNew) {
     EXPECT_EQ(HomeModel::unseenCount(), 1);
     HomeModel model;
     EXPECT_EQ(model.unseen(), 1);
+}
+
+TEST_F(HomeModelTest, ALetterWhoseCardLeftByItselfCountsUntilItIsRead) {
+    Clock clock;
+    Settings::set(Storage::key("incomingSeenAt"), local(2, 9));
+    const Reminder arrived = letter(local(2, 10));
+    ReminderStore::shared().add(arrived);
+    ReadingActions(arrived).leftAlone(false);
+    EXPECT_EQ(HomeModel::unseenCount(), 1) << "the edge badge";
+    HomeModel model;
+    EXPECT_EQ(model.unseen(), 1) << "the inbox";
+
+    // Looking at the inbox, or a day later, does not read it.
+    model.markSeen();
+    EXPECT_EQ(model.unseen(), 1);
+    RunLoop::advance(24 * 3600);
+    EXPECT_EQ(HomeModel::unseenCount(), 1);
+
+    // Opened from the inbox and closed.
+    ReadingActions(arrived).putAway();
+    EXPECT_EQ(HomeModel::unseenCount(), 0);
+    EXPECT_EQ(model.unseen(), 0);
 }
 
 TEST_F(HomeModelTest, WithoutASeenDateOrWithAnUnreadableOneEveryLetterIsNew) {

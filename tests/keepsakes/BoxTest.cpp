@@ -15,6 +15,7 @@
 #include "keepsakes/ListTab.h"
 #include "keepsakes/StampsTab.h"
 #include "keepsakes/TrashConfirm.h"
+#include "notes/CardOpening.h"
 #include "notes/NoteCardView.h"
 #include "notes/ReminderStore.h"
 #include "platform/DataFile.h"
@@ -406,29 +407,35 @@ TEST_F(Box, OneBoxSwitchesTabsWhereItStands) {
     EXPECT_TRUE(qobject_cast<StampsTab*>(BoxPanel::view()->content()));
 }
 
-TEST_F(Box, AReplayHoldsTheCardAfterItsWritingThenFadesAndCloses) {
-    const Reminder plain{
-        .kind = Reminder::Kind::partner, .text = "seni seviyorum", .due = RunLoop::now()};
-    Reminder replied = plain;
-    replied.id = Json::newUuid();
-    replied.reply = "ben de";
-    // How long the card takes to write itself.
-    const double writing = NoteCardView(plain, 1).writeOn();
-    RunLoop::advance(10);
-    const int before = StageWindow::live().size();
+TEST_F(Box, AKeptLetterOpensAgainAsACardThatScrollsAndStaysUntilClosed) {
+    Reminder kept = letter(Reminder::Kind::partner, QString("Seni çok özledim. ").repeated(170));
+    // Answered since the inbox took its copy.
+    ReminderStore::shared().update(kept.id, [](Reminder& r) {
+        r.done = true;
+        r.reply = "ben de";
+    });
 
-    KeepsakeReplay::show(plain);
-    KeepsakeReplay::show(replied);  // not queued: both show at once
-    ASSERT_EQ(StageWindow::live().size(), before + 2);
-    EXPECT_EQ(StageWindow::live().back()->root()->sublayers().size(), 2u);  // card and reply strip
+    KeepsakeReplay::show(kept);
+    auto card = CardOpening::live().value(kept.id);
+    ASSERT_TRUE(card);
+    EXPECT_TRUE(card->window().isVisible());
+    EXPECT_TRUE(card->window().stageView().hitArea()(card->cardCenter())) << "it takes clicks";
+    ASSERT_EQ(card->slip()->sublayers().size(), 1u);
+    EXPECT_EQ(card->slip()->sublayers().front()->string(), "↳ ben de");
 
-    const double fade = KeepsakeReplay::kWriteDelay + writing + KeepsakeReplay::kHold;
-    RunLoop::advance(fade + KeepsakeReplay::kCloseAfterFade - 0.05);
-    EXPECT_EQ(StageWindow::live().size(), before + 2);
-    RunLoop::advance(0.1);
-    EXPECT_EQ(StageWindow::live().size(), before + 1);  // the reply keeps its card a second longer
-    RunLoop::advance(KeepsakeReplay::kReplyHold);
-    EXPECT_EQ(StageWindow::live().size(), before);
+    // Its text scrolls to the last line, and it stays for as long as it is read.
+    ASSERT_GT(card->card().scrollRange(), 0);
+    card->scroll(1e6);
+    EXPECT_EQ(card->card().scrollOffset(), card->card().scrollRange());
+    RunLoop::advance(3600);
+    EXPECT_TRUE(CardOpening::live().contains(kept.id));
+    EXPECT_TRUE(card->window().isVisible());
+
+    // Opened again, the newer card replaces it.
+    KeepsakeReplay::show(kept);
+    EXPECT_NE(CardOpening::live().value(kept.id), card);
+    CardOpening::live().clear();
+    RunLoop::advance(1);
 }
 
 TEST_F(Box, TheStampBookCountsEarnedStampsAndShowsHintsForTheOthers) {

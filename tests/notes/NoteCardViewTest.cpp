@@ -189,8 +189,10 @@ TEST(NoteCardView, ALetterLongerThanTheCardIsKeptWholeAndScrolls) {
         all += l->string();
     }
     EXPECT_EQ(all.remove(' '), QString(longText).remove(' '));
-    // Only the lines in view are written on, so the reveal stays short.
+    // Only the lines in view are written on, so the reveal stays short; the
+    // others are counted, for the time a reader needs.
     EXPECT_LE(card.lines().size(), 9);
+    EXPECT_EQ(card.lines().size() + card.linesBelow(), lines.size());
     EXPECT_LT(card.writeOn(), 12);
 
     // Where a line is on the card: its frame through every parent's.

@@ -47,7 +47,7 @@ TEST(NoteDeliveryScene, QuickDeliveryGrowsOutOfTheHeartAndWaitsForTheReader) {
     run.runUntil(0.65);
     ASSERT_NE(scene.reading(), nullptr);
     EXPECT_EQ(scene.reading()->window().frame().topLeft() + scene.reading()->cardCenter(),
-              Geo::readingPoint(laptop(), NoteCardView::size()));
+              ReadingCard::readingPoint(laptop()));
     run.runUntil(1.3);
     EXPECT_EQ(scene.overlay(), nullptr) << "the overlay goes 0.6 s after the hand-off";
 

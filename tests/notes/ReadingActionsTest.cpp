@@ -1,6 +1,7 @@
 #include "cloud/CoupleCloud.h"
 #include "cloud/StampBook.h"
 #include "notes/CloudForward.h"
+#include "notes/NoteCardView.h"
 #include "notes/Outbox.h"
 #include "notes/ReadingActions.h"
 #include "notes/ReminderStore.h"
@@ -278,5 +279,85 @@ TEST_F(ReadingActionsTest, AVoiceNotePlaysFromItsFolderOnlyAndNotByItselfInTheQu
         EXPECT_EQ(toggled.size(), row.toggled);
         EXPECT_EQ(actions.voicePath().has_value(), row.toggled == 1);
         for (const QString& path : played + toggled) EXPECT_TRUE(path.endsWith("/B.m4a"));
+    }
+}
+
+TEST_F(ReadingActionsTest, ACardLeftAloneStaysForEveryLineOfItsLetter) {
+    const QString longLetter = QString("Seni çok özledim, akşam erken gel; ").repeated(86);
+    ASSERT_GE(longLetter.size(), 3000);
+    Reminder voice{.kind = Reminder::Kind::partner, .text = "🎙️", .audioFile = "A.m4a"};
+    struct Row {
+        const char* name;
+        Reminder note;
+        double atLeast, atMost;  // beyond the handwriting's own time
+    };
+    const Row rows[] = {
+        {"a short letter: 12 s after its writing",
+         {.kind = Reminder::Kind::partner, .text = "Selam"},
+         12,
+         12},
+        {"a list entry: 6 s", {.kind = Reminder::Kind::list, .text = "Süt"}, 6, 6},
+        {"a voice note: at least 40 s", voice, 38, 40},
+        // 40 lines, 6 in view: every line below holds it 3 s more.
+        {"3,000 characters: every line counted",
+         {.kind = Reminder::Kind::partner, .text = longLetter},
+         12 + 30 * 3,
+         12 + 40 * 3},
+        {"a letter of 100,000 characters: five minutes at most",
+         {.kind = Reminder::Kind::partner, .text = QString("ab ").repeated(33000)},
+         312,
+         312},
+    };
+    for (const Row& row : rows) {
+        NoteCardView card(row.note, 1);
+        const double writing = card.writeOn();
+        const double after =
+            ReadingActions(row.note, *cloud).leavesAfter(writing, card.linesBelow());
+        EXPECT_GE(after - writing, row.atLeast - 1e-9) << row.name;
+        EXPECT_LE(after - writing, row.atMost + 1e-9) << row.name;
+    }
+}
+
+TEST_F(ReadingActionsTest, ALetterLeftUnreadStaysUnreadUntilItsCardIsClosedByHand) {
+    struct Row {
+        const char* name;
+        Reminder::Kind kind;
+        std::function<void(ReadingActions&)> act;
+        bool done;
+        std::optional<bool> unread;
+    };
+    const Row rows[] = {
+        {"left alone, never seen whole", Reminder::Kind::partner,
+         [](ReadingActions& a) { a.leftAlone(false); }, true, true},
+        {"left alone after reading to the last line", Reminder::Kind::partner,
+         [](ReadingActions& a) { a.leftAlone(true); }, true, std::nullopt},
+        {"a list notice left alone is no unread letter", Reminder::Kind::list,
+         [](ReadingActions& a) { a.leftAlone(false); }, true, std::nullopt},
+        {"left unread, then opened again and put away", Reminder::Kind::partner,
+         [](ReadingActions& a) {
+             a.leftAlone(false);
+             a.putAway();
+         },
+         true, std::nullopt},
+        {"left unread, then opened again and pinned", Reminder::Kind::partner,
+         [](ReadingActions& a) {
+             a.leftAlone(false);
+             a.pinnedByHand();
+         },
+         true, std::nullopt},
+        {"left unread, then opened again and answered", Reminder::Kind::partner,
+         [](ReadingActions& a) {
+             a.leftAlone(false);
+             a.reply("Geliyorum");
+             a.putAway();
+         },
+         true, std::nullopt},
+    };
+    for (const Row& row : rows) {
+        const Reminder r = note(row.kind);
+        ReadingActions actions(r, *cloud);
+        row.act(actions);
+        EXPECT_EQ(stored(r).done, row.done) << row.name;
+        EXPECT_EQ(stored(r).unread, row.unread) << row.name;
     }
 }

@@ -10,6 +10,7 @@
 #include "platform/RunLoop.h"
 #include "platform/Settings.h"
 #include "platform/Storage.h"
+#include "stage/Geo.h"
 #include "stage/Sfx.h"
 #include "support/FakeDesktop.h"
 #include "support/SendStates.h"
@@ -95,6 +96,14 @@ struct Reading {
             if (p.title == title) return click(p.rect.center());
         ADD_FAILURE() << "no pill " << title.toStdString();
     }
+    // Turns the wheel over the card, `notches` toward the reader.
+    void wheel(int notches) {
+        StageView& view = card->window().stageView();
+        const QPointF qtGlobal = Screens::toQt(centre());
+        QWheelEvent e(view.mapFromGlobal(qtGlobal), qtGlobal, QPoint(), QPoint(0, -120 * notches),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&view, &e);
+    }
     void key(int k) {
         QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier);
         QApplication::sendEvent(card->replyPanel()->field(), &e);
@@ -103,6 +112,11 @@ struct Reading {
 
 Reminder note(Reminder::Kind kind, QString text = "Çiçekleri sula") {
     return Reminder{.kind = kind, .text = text, .due = RunLoop::now()};
+}
+
+// About 3,000 characters: 40 lines on the card, 6 of them in view.
+QString longLetter() {
+    return QString("Seni çok özledim, akşam erken gel; ").repeated(86);
 }
 
 QStringList titles(const ReadingCard& card) {
@@ -486,5 +500,104 @@ TEST(ReadingCard, TheWheelScrollsALetterTooLongForTheCard) {
         QApplication::sendEvent(&view, &wheel);
         EXPECT_EQ(r.card->card().scrollOffset(), longLetter ? 60 : 0) << longLetter;
         EXPECT_FALSE(r.card->finished());
+    }
+}
+
+TEST(ReadingCard, ALongLetterStaysToBeReadWholeAndLeftUnreadStaysUnread) {
+    for (const bool readToTheEnd : {false, true}) {
+        SCOPED_TRACE(readToTheEnd);
+        Reading r(note(Reminder::Kind::partner, longLetter()));
+        ASSERT_GT(r.card->card().linesBelow(), 25);
+        // Not the 21 s that the lines in view alone would give.
+        const double after = r.card->autoPinAfter();
+        EXPECT_GT(after, 100);
+        RunLoop::advance(20);
+        if (readToTheEnd) {
+            while (r.card->card().scrollOffset() < r.card->card().scrollRange()) {
+                r.wheel(1);
+                RunLoop::advance(2);
+            }
+        }
+        RunLoop::advance(after - 21);
+        EXPECT_EQ(r.finishes, 0);
+        RunLoop::advance(readToTheEnd ? after : 3);
+        EXPECT_EQ(r.finishes, 1);
+        EXPECT_TRUE(r.stored().done);
+        EXPECT_EQ(r.stored().unread, readToTheEnd ? std::nullopt : std::optional<bool>(true));
+    }
+}
+
+TEST(ReadingCard, DraggingALongLetterUpOrDownScrollsItsTextAndSidewaysStillFlings) {
+    Reading r(note(Reminder::Kind::partner, longLetter()));
+    RunLoop::advance(2);
+    const QRectF before = r.card->window().frame();
+    const QPointF start = r.centre();
+    r.mouse(QEvent::MouseButtonPress, start, Qt::LeftButton);
+    for (int i = 1; i <= 8; ++i) {
+        RunLoop::advance(0.05);
+        // y up: pulling the text up shows the lines below.
+        r.mouse(QEvent::MouseMove, start + QPointF(2, 10 * i), Qt::LeftButton);
+    }
+    r.mouse(QEvent::MouseButtonRelease, start + QPointF(2, 80), Qt::NoButton);
+    RunLoop::advance(1);
+    EXPECT_DOUBLE_EQ(r.card->card().scrollOffset(), 80);
+    EXPECT_EQ(r.card->window().frame(), before) << "the card stays where it is";
+    EXPECT_FALSE(r.card->replying()) << "a drag is no click on the paper";
+    EXPECT_EQ(r.finishes, 0);
+
+    r.drag(-200, 5, 0.016);
+    RunLoop::advance(1);
+    EXPECT_EQ(r.finishes, 1);
+    EXPECT_TRUE(r.stored().done);
+}
+
+TEST(ReadingCard, ACardKeptUntilClosedNeverLeavesByItselfAndClosingReadsIt) {
+    Reminder letter = note(Reminder::Kind::partner, longLetter());
+    letter.done = true;
+    letter.unread = true;
+    Reading r(letter, false);
+    r.card->keepUntilClosed();
+    r.card->start();
+    RunLoop::advance(3600);
+    EXPECT_EQ(r.finishes, 0);
+    EXPECT_TRUE(r.card->window().isVisible());
+    EXPECT_EQ(r.stored().unread, true);
+
+    r.drag(-200, 5, 0.016);
+    RunLoop::advance(1);
+    EXPECT_EQ(r.finishes, 1);
+    EXPECT_EQ(r.stored().unread, std::nullopt);
+}
+
+TEST(ReadingCard, AnAnsweredLetterShowsItsAnswerUnderTheCardAndTakesNoSecond) {
+    Reminder answered = note(Reminder::Kind::partner, "Bu akşam?");
+    answered.reply = "Olur, sekizde";
+    Reading r(answered);
+    RunLoop::advance(2);
+    EXPECT_EQ(titles(*r.card), QStringList{"Sevdim"});
+    const Layer& slip = *r.card->slip();
+    ASSERT_EQ(slip.sublayers().size(), 1u);
+    EXPECT_EQ(slip.sublayers().front()->string(), "↳ Olur, sekizde");
+    // Below the card, its top behind it; the pill and the hint under it,
+    // all inside the window.
+    const double cardBottom = r.card->cardCenter().y() - NoteCardView::size().height() / 2;
+    EXPECT_LT(slip.frame().y(), cardBottom);
+    EXPECT_GT(slip.frame().y() + slip.frame().height(), cardBottom);
+    EXPECT_LE(r.card->pills().front().rect.bottom(), slip.frame().y());
+    EXPECT_GE(r.card->hint()->frame().y(), 0);
+
+    r.click(r.card->cardCenter());
+    EXPECT_FALSE(r.card->replying());
+    EXPECT_EQ(r.card->replyPanel(), nullptr);
+}
+
+TEST(ReadingCard, OpensWithItsWholeWindowOnTheScreen) {
+    VirtualTime vt;
+    FakeDesktop desktop{{laptop()}};
+    for (const double anchorX : {20.0, 700.0, 1240.0, 1430.0}) {
+        Geo::menuBarAnchor() = QPointF(anchorX, 888);
+        const QPointF at = ReadingCard::readingPoint(laptop());
+        auto card = ReadingCard::make(note(Reminder::Kind::partner), at, laptop(), [] {});
+        EXPECT_TRUE(laptop().visibleFrame.contains(card->window().frame())) << anchorX;
     }
 }

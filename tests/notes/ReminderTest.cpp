@@ -36,6 +36,7 @@ TEST(Reminder, EveryFieldSurvivesARoundTripWithUpperCaseIdsAndSubSecondDates) {
         .reply = "Tamam",
         .listItemID = Json::newUuid(),
         .audioFile = "A.m4a",
+        .unread = true,
     };
     const QJsonObject json = r.toJson();
     EXPECT_EQ(json["id"].toString(), json["id"].toString().toUpper());
@@ -52,7 +53,8 @@ TEST(Reminder, OnlyTheSixRequiredKeysAreNeededAndAbsentOptionalsAreNotWritten) {
     ASSERT_TRUE(r);
     EXPECT_EQ(r->kind, Reminder::Kind::partner);
     EXPECT_FALSE(r->strokes || r->canvas || r->expires || r->repeatEvery || r->repeatDaily ||
-                 r->seriesID || r->sealed || r->stamp || r->reply || r->listItemID || r->audioFile);
+                 r->seriesID || r->sealed || r->stamp || r->reply || r->listItemID ||
+                 r->audioFile || r->unread);
     EXPECT_FALSE(r->repeats());
     EXPECT_EQ(r->toJson().keys(), (QStringList{"delivered", "done", "due", "id", "kind", "text"}));
 }

@@ -103,6 +103,59 @@ TEST(Geo, ReadingPointCentresTheCardUnderTheAnchorWithinTheVisibleFrame) {
     }
 }
 
+TEST(Geo, AReadingCardOpensInsideTheScreenAndBesideTheHomeWindow) {
+    FakeDesktop desktop({laptop()});
+    // A reading card's window about the card's centre: 230 pt either side,
+    // 281 below and 149 above.
+    const QRectF reach(-230, -281, 460, 430);
+    struct Row {
+        const char* name;
+        Screen screen;
+        double anchorX;
+        std::optional<QRectF> home;
+        QPointF point;
+    } rows[] = {
+        {"no home window: under the heart, the whole window inside",
+         laptop(),
+         1240,
+         std::nullopt,
+         {1210, 725}},
+        {"home window under the heart: to its left",
+         laptop(),
+         1240,
+         QRectF(712, 250, 720, 620),
+         {470, 725}},
+        {"home window at the left: to its right",
+         laptop(),
+         300,
+         QRectF(8, 250, 720, 620),
+         {970, 725}},
+        {"a home window away from the card moves nothing",
+         laptop(),
+         1240,
+         QRectF(8, 8, 300, 200),
+         {1210, 725}},
+        {"no room beside, under or above: where it covers least",
+         makeScreen({0, 0, 1024, 768}, {0, 0, 1024, 744}),
+         900,
+         QRectF(296, 118, 720, 620),
+         {230, 593}},
+    };
+    for (const Row& r : rows) {
+        Geo::menuBarAnchor() = QPointF(r.anchorX, r.screen.frame.height() - 12);
+        Geo::keepClear() = [home = r.home] { return home; };
+        const QPointF p = Geo::readingPoint(r.screen, NoteCardView::size(), reach);
+        EXPECT_EQ(p, r.point) << r.name;
+        const QRectF window = reach.translated(p + r.screen.frame.topLeft());
+        EXPECT_TRUE(r.screen.visibleFrame.contains(window)) << r.name;
+        if (r.home && r.screen.frame.width() > 1300) {
+            EXPECT_FALSE(window.intersects(*r.home)) << r.name;
+        }
+    }
+    Geo::keepClear() = nullptr;
+    Geo::menuBarAnchor().reset();
+}
+
 TEST(Geo, ScreensAreFoundByListOrderAndPointer) {
     Screen left = makeScreen({0, 0, 1440, 900}, {0, 0, 1440, 876}, "left");
     Screen right = makeScreen({1440, 0, 1920, 1080}, {1440, 0, 1920, 1080}, "right");
