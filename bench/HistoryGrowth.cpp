@@ -6,6 +6,7 @@
 //   HistoryGrowth N            measure in a throw-away home
 //   HistoryGrowth N --fill     only write the history into $HOME's stores
 //   HistoryGrowth N --fill --unread    the same, the letters delivered but unread
+//   HistoryGrowth N --fill --entries M    N letters and only M list entries
 #include "ServiceSet.h"
 #include "app/LayerWiring.h"
 #include "cloud/SharedList.h"
@@ -34,7 +35,7 @@
 
 namespace {
 
-void fill(int n, bool unread) {
+void fill(int n, int entries, bool unread) {
     const QDateTime now = RunLoop::now();
     QList<Reminder> letters;
     QList<ListItem> list;
@@ -50,6 +51,7 @@ void fill(int n, bool unread) {
                                 .due = now.addSecs(-qint64(i + 1) * 8 * 3600),
                                 .delivered = true,
                                 .done = !unread});  // read and put away, or waiting
+        if (i >= entries) continue;
         list.append(ListItem{.id = QUuid::createUuidV5(QUuid(), QString("entry %1").arg(i)),
                              .text = QString("Şey %1").arg(i),
                              .byPartner = i % 3 == 0,
@@ -90,7 +92,12 @@ double megabytes(const char* field) {
 int main(int argc, char** argv) {
     const int n = argc > 1 ? std::atoi(argv[1]) : 1000;
     const bool onlyFill = argc > 2 && QByteArray(argv[2]) == "--fill";
-    const bool unread = argc > 3 && QByteArray(argv[3]) == "--unread";
+    bool unread = false;
+    int entries = n;
+    for (int i = 3; i < argc; ++i) {
+        if (QByteArray(argv[i]) == "--unread") unread = true;
+        if (QByteArray(argv[i]) == "--entries" && i + 1 < argc) entries = std::atoi(argv[++i]);
+    }
     std::unique_ptr<QTemporaryDir> home;
     if (!onlyFill) {
         home = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/zinvo-history-XXXXXX");
@@ -105,7 +112,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     SoundModule::use(zinvo_sound_module());
     const ServiceSet services;
-    fill(n, unread);
+    fill(n, entries, unread);
     if (onlyFill) return 0;
     LayerWiring::connect();
     ReminderStore::shared().start();

@@ -125,7 +125,8 @@ std::optional<ListItem> SharedList::insertRemote(const QUuid& id, const QString&
 void SharedList::applyRemote(const ListState& state) {
     state_ = state;
     state_.items = state_.items.first(std::min<qsizetype>(state_.items.size(), kMostItems));
-    for (ListItem& item : state_.items) item.text = TextLimits::cut(item.text, TextLimits::listEntry);
+    for (ListItem& item : state_.items)
+        item.text = TextLimits::cut(item.text, TextLimits::listEntry);
     save(false);
 }
 

@@ -220,7 +220,7 @@ void HomeModel::reload() {
 
 void HomeModel::markSeen() {
     Settings::set(seenKey(), RunLoop::now());
-    unseen_ = newSince(incoming_, seenDate()) + sealed_;
+    unseen_ = Services::get<UnseenLetters>().count(seenDate()) + sealed_;
     emit changed();
 }
 

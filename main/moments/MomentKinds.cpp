@@ -128,7 +128,7 @@ void registerSenders(KindSenders& senders, std::function<CoupleCloud&()> cloud) 
 // A voice note is a partner letter with the file attached; a failed download
 // or save drops it without a word, like any lost attachment. One larger than
 // any 30 s take, or beyond the unheard ones this computer keeps, is refused
-// and the user told. The file is written on a worker thread.
+// and the user told.
 Task<void> receiveVoice(MomentKinds::Fetch fetch, QString path, double seconds) {
     const std::optional<QByteArray> data = co_await fetch(path);
     if (!data) co_return;
@@ -141,10 +141,9 @@ Task<void> receiveVoice(MomentKinds::Fetch fetch, QString path, double seconds) 
         PartnerQuota::shared().tell(T("Dinlenmemiş çok sesli notun var; yenisi saklanmadı."));
         co_return;
     }
-    const std::optional<QString> file =
-        co_await VoiceFiles::saveOffMainThread(*data, &NotificationHub::shared());
+    // At most half a megabyte: written here, at once.
+    const std::optional<QString> file = VoiceFiles::save(*data);
     if (!file) co_return;
-    // Others may have filled the last places while this one was written.
     const bool kept = PartnerQuota::shared().keep(
         Reminder{.kind = Reminder::Kind::partner,
                  .text = T("🎙️ Sesli not · %@", VoiceFiles::label(seconds)),
@@ -205,7 +204,8 @@ std::optional<QString> receivedText(const CloudEvent& event) {
 }
 
 Surprise receivedSurprise(const CloudEvent& event) {
-    return Surprise{.text = receivedText(event), .lines = event.payload.lines, .date = sentAt(event)};
+    return Surprise{
+        .text = receivedText(event), .lines = event.payload.lines, .date = sentAt(event)};
 }
 
 SharedItem receivedClip(const CloudEvent& event) {
@@ -325,9 +325,7 @@ void registerMomentKinds(KindReceivers& receivers, SceneDirector& director,
                         arrival(event));
                 },
             .keep =
-                [](const CloudEvent& event) {
-                    SharedDrawer::shared().add(receivedClip(event));
-                }});
+                [](const CloudEvent& event) { SharedDrawer::shared().add(receivedClip(event)); }});
     receivers.add(K::voice, [fetch](const CloudEvent& event) {
         if (!event.photoPath) return;
         receiveVoice(fetch, *event.photoPath, VoiceFiles::receivedSeconds(event.payload.seconds));

@@ -118,8 +118,8 @@ struct Store {
         DataFile::flush();
     }
 
+    // Reading makes nothing: a run that only prints leaves no folder behind.
     void load() {
-        DataFile::makeFolder(QFileInfo(path).absolutePath());
         if (QFileInfo::exists(path)) keepPrivate(path);
         recoverIfDamaged(path);
         const QSettings file(path, QSettings::IniFormat);

@@ -2,7 +2,6 @@
 
 #include "platform/DataFile.h"
 #include "platform/Json.h"
-#include "platform/OffMainThread.h"
 #include "platform/Storage.h"
 
 #include <QRegularExpression>
@@ -39,16 +38,6 @@ std::optional<QString> VoiceFiles::save(const QByteArray& data) {
     const QString name = Json::uuidText(Json::newUuid()) + ".m4a";
     if (!DataFile::write(folder() + "/" + name, data)) return std::nullopt;
     return name;
-}
-
-Task<std::optional<QString>> VoiceFiles::saveOffMainThread(QByteArray data, QObject* context) {
-    // The folder and the name are made here: the storage paths belong to the main thread.
-    const QString name = Json::uuidText(Json::newUuid()) + ".m4a";
-    const QString path = folder() + "/" + name;
-    const bool written = co_await OffMainThread<bool>(
-        [path, data = std::move(data)] { return DataFile::write(path, data); }, context);
-    if (!written) co_return std::nullopt;
-    co_return name;
 }
 
 void VoiceFiles::remove(const std::optional<QString>& name) {

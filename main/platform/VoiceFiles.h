@@ -5,7 +5,6 @@
 
 #include <optional>
 
-#include "platform/Task.h"
 #include "platform/VoiceFormat.h"
 
 class QObject;
@@ -26,9 +25,6 @@ class VoiceFiles {
     static std::optional<QString> url(const QString& name);
     // Writes the data to a new file; its name, or none when the write fails.
     static std::optional<QString> save(const QByteArray& data);
-    // The same on a worker thread; the coroutine goes on on the main thread,
-    // and never once `context` is gone.
-    static Task<std::optional<QString>> saveOffMainThread(QByteArray data, QObject* context);
     // Deletes a stored voice note; a missing name or file is no error.
     static void remove(const std::optional<QString>& name);
     // "%d:%02d": whole minutes and the rounded seconds.

@@ -1,6 +1,8 @@
 #include "app/AppDelegate.h"
+#include "cloud/CoupleCloud.h"
 #include "moments/HotKeys.h"
 #include "notes/Outbox.h"
+#include "platform/Settings.h"
 #include "support/XSession.h"
 
 #include <QClipboard>
@@ -33,6 +35,9 @@ TEST(HotKeysX11, ControlAltCSendsTheClipboardWhateverTheLockKeys) {
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
     AppDelegate delegate({"zinvo"});
     delegate.shell().setupHotKeys();
+    // The clipboard goes only to a partner: a pair is known.
+    const QString pairedKnown = CloudProfile::current().key(CoupleCloud::kPairedKnownKey);
+    Settings::set(pairedKnown, true);
     ASSERT_EQ(HotKeys::shared().bindings().size(), 2) << "C and L; P only in developer mode";
 
     struct Row {
@@ -59,4 +64,5 @@ TEST(HotKeysX11, ControlAltCSendsTheClipboardWhateverTheLockKeys) {
     ASSERT_TRUE(runs("xdotool", {"key", "ctrl+shift+c"}));
     within(0.5, [] { return false; });
     EXPECT_EQ(int(Outbox::shared().items().size()), before);
+    Settings::remove(pairedKnown);
 }

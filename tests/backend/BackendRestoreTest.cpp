@@ -118,9 +118,10 @@ TEST(BackendRestore, ATokenWithoutARowIsTakenOnlyWhenNothingNewerIsKnown) {
     for (const auto& row : rows) {
         Reply reply;
         EXPECT_EQ(client.refresh(row.token, &reply).has_value(), row.taken) << row.name;
-        if (!row.taken)
+        if (!row.taken) {
             EXPECT_EQ(reply.object().value("error_code").toString(), "refresh_token_not_found")
                 << row.name;
+        }
     }
 }
 

@@ -56,11 +56,11 @@ TEST_F(CloudRestore, AfterARestoreEveryMomentArrivesOnceAndNoOneGetsANewAccount)
     ASSERT_TRUE(sent(*a, *b, "and once more"));
     advanceUntil([] { return false; }, 5, 0.25);
 
-    for (const QString& text : {"before the copy", "after the copy", "after the renewal",
-                                "after the restore", "and once more"})
-        EXPECT_EQ(b->texts("heart").count(text), 1) << text.toStdString();
-    for (const QString& text : {"answer after the copy", "answer after the restore"})
-        EXPECT_EQ(a->texts("heart").count(text), 1) << text.toStdString();
+    for (const char* text : {"before the copy", "after the copy", "after the renewal",
+                             "after the restore", "and once more"})
+        EXPECT_EQ(b->texts("heart").count(QString(text)), 1) << text;
+    for (const char* text : {"answer after the copy", "answer after the restore"})
+        EXPECT_EQ(a->texts("heart").count(QString(text)), 1) << text;
     for (Peer* peer : {a.get(), b.get()}) {
         EXPECT_TRUE(peer->cloud->isPaired()) << peer->name.toStdString();
         EXPECT_FALSE(Settings::boolean(peer->profile.key("accountReset")));

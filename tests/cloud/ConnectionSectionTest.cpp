@@ -153,7 +153,9 @@ TEST_F(ConnectionSectionTest, NamesWhatKeepsAPairedClientFromItsServer) {
         EXPECT_TRUE(a->cloud->isPaired());
 
         a->proxy->answer = nullptr;
-        if (!row.answer) ASSERT_TRUE(a->proxy->up());
+        if (!row.answer) {
+            ASSERT_TRUE(a->proxy->up());
+        }
         ASSERT_TRUE(await(a->cloud->request(members)).ok());
         EXPECT_EQ(a->cloud->trouble(), CloudTrouble::none);
         EXPECT_EQ(ConnectionSection::texts(*a->cloud, false).size(), 3);

@@ -234,7 +234,7 @@ TEST_F(SharedListFixture, APartnerFillsTheListOnlyUpToItsBounds) {
     QList<ListItem> many;
     for (int i = 0; i < SharedList::kMostItems + 5; ++i)
         many << ListItem{.text = huge, .byPartner = true, .added = RunLoop::now()};
-    list->applyRemote(many);
+    list->applyRemote(ListState{.items = many, .removed = {}});
     EXPECT_EQ(list->items().size(), SharedList::kMostItems);
     EXPECT_EQ(list->items().last().text.size(), TextLimits::listEntry);
     const auto savedBefore = stored().size();

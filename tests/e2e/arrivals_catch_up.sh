@@ -35,8 +35,8 @@ paced() {  # first round
     [ "$i" = $(($1 + 2)) ] || sleep 31
   done
 }
-# What B keeps of each kind, in the order B shows it: letters and gifts by
-# the date they carry; the drawer and the list hold the newest first.
+# What B keeps of each kind, in the order B shows it: letters, gifts and
+# list entries' notices by the date they carry; the drawer holds the newest first.
 kept() {  # word
   local data
   data=$(user_data b)
@@ -44,6 +44,8 @@ kept() {  # word
     Not) jq -r '[.[] | select(.text | test("^Not "))] | sort_by(.due) | .[].text' \
       "$data/reminders.json" 2>/dev/null ;;
     Hediye) jq -r 'sort_by(.date) | .[].text' "$data/gifts.json" 2>/dev/null ;;
+    Madde) jq -r '[.[] | select(.kind == "list")] | sort_by(.due) | .[].text' \
+      "$data/reminders.json" 2>/dev/null ;;
     *) grep -raoh "$1 [0-9]*" "$work/b" 2>/dev/null | awk '!seen[$0]++' | tac ;;
   esac | tr '\n' ' '
 }

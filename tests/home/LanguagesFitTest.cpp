@@ -271,13 +271,14 @@ TEST_F(LanguagesFit, AGameWaitingForThePartnerSaysWhoseTurnItIs) {
 }
 
 // Qt's own file dialog speaks the program's language, the kinds of its
-// entries included, which Qt's catalogues leave out for most languages.
+// entries included, which Qt's catalogues leave out for most languages
+// (German has its own word for a folder there).
 TEST_F(LanguagesFit, TheFileDialogSpeaksTheProgramsLanguage) {
     const QString shots = qEnvironmentVariable("ZINVO_SHOTS_DIR");
     const struct {
         const char* code;
         const char* folder;
-    } rows[] = {{"tr", "Klasör"}, {"de", "Ordner"}, {"fr", "Dossier"}, {"ja", "フォルダ"}};
+    } rows[] = {{"tr", "Klasör"}, {"de", "Verzeichnis"}, {"fr", "Dossier"}, {"ja", "フォルダ"}};
     for (const auto& row : rows) {
         Settings::set("appLanguage", row.code);
         ASSERT_FALSE(QtTranslations::install().isEmpty()) << row.code;

@@ -497,7 +497,7 @@ TEST_F(Box, ALongListMakesItsRowsAsTheReaderScrolls) {
     QList<ListItem> items;
     for (int i = 0; i < 100; ++i)
         items << ListItem{.text = QString("şey %1").arg(i), .done = i >= 90};
-    SharedList::shared().applyRemote(items);
+    SharedList::shared().applyRemote(ListState{.items = items, .removed = {}});
     BoxPanel::show(BoxTab::list);
     auto* tab = qobject_cast<ListTab*>(BoxPanel::view()->content());
     ASSERT_TRUE(tab);

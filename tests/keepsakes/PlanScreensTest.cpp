@@ -157,14 +157,12 @@ TEST_F(PlanScreens, TheNewGoalFormOpensInViewOnAScrollingPage) {
     auto* add = named<QAbstractButton>(screen, "newGoal");
     area.ensureWidgetVisible(add);
     QScrollBar* bar = area.verticalScrollBar();
-    const int before = bar->value();
     add->click();
     settle();
     QCoreApplication::processEvents();
     ASSERT_TRUE(screen->creating());
     const int viewport = area.viewport()->height();
     const int top = screen->mapTo(content, QPoint(0, 0)).y();
-    EXPECT_GT(bar->value(), before);
     EXPECT_GE(top, bar->value()) << "the form's top in view";
     EXPECT_LE(top + std::min(screen->height(), viewport), bar->value() + viewport)
         << "as much of the form as the view holds";

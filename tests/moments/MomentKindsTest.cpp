@@ -4,6 +4,7 @@
 #include "notes/ReminderStore.h"
 #include "platform/DataFile.h"
 #include "platform/RunLoop.h"
+#include "platform/Services.h"
 #include "platform/VoiceFiles.h"
 #include "support/LocalBackend.h"
 
@@ -54,7 +55,9 @@ TEST(MomentKinds, AVoiceNoteIsKeptOnlyWithinItsBounds) {
 
         receivers.find("voice")->play(
             CloudEvent{.kind = "voice", .payload = {.seconds = 12}, .photoPath = "C/1.m4a"});
-        if (row.kept) ASSERT_TRUE(waitUntil([&] { return store.items().size() > before; }));
+        if (row.kept) {
+            ASSERT_TRUE(waitUntil([&] { return store.items().size() > before; }));
+        }
         const QStringList files = QDir(VoiceFiles::folder()).entryList(QDir::Files);
         if (!row.kept) {
             EXPECT_EQ(store.items().size(), before) << row.name;

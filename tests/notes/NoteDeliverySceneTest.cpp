@@ -9,6 +9,7 @@
 #include "stage/SceneRun.h"
 #include "stage/Sprites.h"
 #include "support/FakeDesktop.h"
+#include "support/SendStates.h"
 #include "support/TestEnv.h"
 
 #include <QSignalSpy>
@@ -28,6 +29,7 @@ Reminder stored(Reminder::Kind kind) {
 
 TEST(NoteDeliveryScene, QuickDeliveryGrowsOutOfTheHeartAndWaitsForTheReader) {
     VirtualTime vt;
+    const KnownPair pair;  // the reply goes
     FakeDesktop desktop({laptop()});
     DeliveryPolicy::setAnimation(AnimationStyle::simple);
     QSignalSpy arrived(&NotificationHub::shared(), &NotificationHub::vendrixArrived);

@@ -54,8 +54,12 @@ TEST(NoteKinds, ALikeIsAnnouncedForWhatWasLiked) {
         QString told;
     } rows[] = {
         {"a note, from an older installation", {{"text", "Selam"}}, "❤️ Bora notunu sevdi"},
-        {"a photo", {{"text", "📷"}, {"of", OutItem::kLikedPhoto}}, "❤️ Bora fotoğrafını sevdi"},
-        {"something we do not know yet", {{"text", "x"}, {"of", "poem"}}, "❤️ Bora paylaştığını sevdi"},
+        {"a photo",
+         {{"text", "📷"}, {"of", OutItem::kLikedPhoto}},
+         "❤️ Bora fotoğrafını sevdi"},
+        {"something we do not know yet",
+         {{"text", "x"}, {"of", "poem"}},
+         "❤️ Bora paylaştığını sevdi"},
     };
     for (const Row& row : rows) {
         announced.clear();

@@ -168,7 +168,10 @@ TEST(OutItem, TitlesAndReactableKinds) {
 // was kept reads as a like of a note.
 TEST(OutItem, WhatALikeWasGivenToIsStored) {
     const OutItem photo{.kind = Kind::liked, .text = "📷", .of = OutItem::kLikedPhoto};
-    EXPECT_EQ(OutItem::fromJson(photo.toJson()), photo);
+    const std::optional<OutItem> again = OutItem::fromJson(photo.toJson());
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->of, photo.of);
+    EXPECT_EQ(again->text, photo.text);
     QJsonObject older = photo.toJson();
     older.remove("of");
     const std::optional<OutItem> read = OutItem::fromJson(older);

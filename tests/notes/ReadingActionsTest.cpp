@@ -298,11 +298,12 @@ TEST_F(ReadingActionsTest, ACardLeftAloneStaysForEveryLineOfItsLetter) {
          12},
         {"a list entry: 6 s", {.kind = Reminder::Kind::list, .text = "Süt"}, 6, 6},
         {"a voice note: at least 40 s", voice, 38, 40},
-        // 40 lines, 6 in view: every line below holds it 3 s more.
+        // 40 to 60 lines as the hand lays them out, 6 in view: every line
+        // below holds it 3 s more.
         {"3,000 characters: every line counted",
          {.kind = Reminder::Kind::partner, .text = longLetter},
          12 + 30 * 3,
-         12 + 40 * 3},
+         12 + 60 * 3},
         {"a letter of 100,000 characters: five minutes at most",
          {.kind = Reminder::Kind::partner, .text = QString("ab ").repeated(33000)},
          312,

@@ -36,8 +36,12 @@ struct Reading {
     QList<QString> played, toggled;
     QList<QUuid> ticked;
     std::function<bool()> quiet = Sfx::quietRule();
+    // Likes and replies go only with a pair: one is known unless a test says otherwise.
+    const QString pairedKnown = CloudProfile::current().key(CoupleCloud::kPairedKnownKey);
+    const bool pairAssumed = !Settings::contains(pairedKnown);
 
     explicit Reading(Reminder r, bool start = true) {
+        if (pairAssumed) Settings::set(pairedKnown, true);
         PinBoard::shared().resetForTesting();
         // The history and the stamp book are kept in the settings, which
         // outlive a test.
@@ -57,6 +61,7 @@ struct Reading {
         PinBoard::shared().resetForTesting();
         ReadingCard::links() = {};
         Sfx::quietRule() = quiet;
+        if (pairAssumed) Settings::remove(pairedKnown);
     }
 
     Reminder stored() const { return *ReminderStore::shared().reminder(card->reminder().id); }

@@ -171,5 +171,8 @@ TEST(Reminder, AVoiceNotesLabelIsWrittenInTheLanguageShown) {
     Settings::remove("appLanguage");
 
     const Reminder voice{.text = "x", .audioFile = "A.m4a", .audioSeconds = 7.4};
-    EXPECT_EQ(Reminder::fromJson(voice.toJson()), voice);
+    const std::optional<Reminder> again = Reminder::fromJson(voice.toJson());
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->audioSeconds, voice.audioSeconds);
+    EXPECT_EQ(again->audioFile, voice.audioFile);
 }

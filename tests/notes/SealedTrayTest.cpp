@@ -2,6 +2,7 @@
 #include "notes/SealedTray.h"
 #include "platform/NotificationHub.h"
 #include "support/FakeDesktop.h"
+#include "support/SendStates.h"
 #include "support/TestEnv.h"
 
 #include <QSignalSpy>
@@ -58,6 +59,7 @@ TEST(SealedTray, AddSealsTheStoredLetterOnceAndAnnouncesIt) {
 
 TEST(SealedTray, EnvelopesStandInARowAndCloseUpWhenOneIsOpened) {
     VirtualTime vt;
+    const KnownPair pair;  // the reply goes
     FakeDesktop desktop({laptop()});
     SealedTray& tray = SealedTray::shared();
     const Reminder a = letter("bir"), b = letter("iki"), c = letter("üç");

@@ -79,7 +79,9 @@ inline void plant(const QString& path, Damage damage, const QByteArray& valid) {
             outside.open(QIODevice::WriteOnly);
             outside.write(kOutsideText);
             outside.close();
-            ::symlink(QFile::encodeName(outsideFile()).constData(), name.constData());
+            if (::symlink(QFile::encodeName(outsideFile()).constData(), name.constData()) != 0) {
+                qWarning("could not make the link %s", name.constData());
+            }
             break;
         }
         case Damage::fifo:

@@ -46,8 +46,8 @@ LocalBackend::LocalBackend(QStringList extraArgs, QString dataDir)
       temp_(std::make_unique<QTemporaryDir>()),
       dataDir_(std::move(dataDir)) {
     if (dataDir_.isEmpty()) dataDir_ = temp_->filePath("data");
-    // The address comes on standard output; errors go straight to the test log.
-    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // The address comes on standard output; errors are kept for errors().
+    process_.setProcessChannelMode(QProcess::SeparateChannels);
     // A test that crashes must not leave its server holding ctest's output pipe.
     process_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "cloud/CloudProfile.h"
+#include "cloud/CoupleCloud.h"
 #include "platform/Lang.h"
+#include "platform/Settings.h"
 
 #include <QString>
 
@@ -19,3 +22,13 @@ inline std::array<SendState, 2> sendStates() {
     return {{{"unpaired", false, T("Önce sevgilinle eşleş")},
              {"offline", true, T("Bağlantı yok; gönderdiklerin bağlanınca ona gider ⏳")}}};
 }
+
+// A pair known from before, for as long as it lives: likes, replies and
+// moments go (they wait for the connection) instead of being refused.
+struct KnownPair {
+    const QString key = CloudProfile::current().key(CoupleCloud::kPairedKnownKey);
+    KnownPair() { Settings::set(key, true); }
+    ~KnownPair() { Settings::remove(key); }
+    KnownPair(const KnownPair&) = delete;
+    KnownPair& operator=(const KnownPair&) = delete;
+};
