@@ -173,7 +173,16 @@ void Arrivals::deliverNote(const Reminder& r) {
         return;
     }
     RateLimit::record();
-    director_.enqueue(0, std::nullopt, [r] { return std::make_shared<NoteDeliveryScene>(r); });
+    const auto scene = [r] { return std::make_shared<NoteDeliveryScene>(r); };
+    // A list entry's notice is the partner's moment too: behind a newer one
+    // its card does not come; the entry is on the list, and its notice is
+    // pinned with the others at the next launch. Letters always come, within
+    // the hourly limit.
+    if (r.kind == Reminder::Kind::list) {
+        director_.enqueue(0, std::nullopt, scene, SceneDirector::Arrival{});
+    } else {
+        director_.enqueue(0, std::nullopt, scene);
+    }
 }
 
 bool Arrivals::arrivalsHeld() {

@@ -7,7 +7,6 @@
 
 #include "platform/VoiceFormat.h"
 
-
 // Received voice notes, stored as "<UUID>.m4a" in the voice folder.
 class VoiceFiles {
   public:

@@ -98,9 +98,9 @@ for send in "${sends[@]}"; do
   [ "$windows" -le $((before + 8)) ] || fail "$send: B opened $windows windows"
 done
 
-echo "--- list entries make one card"
+echo "--- each list entry has its own notice, and each is stored"
 cards=$(jq '[.[] | select(.kind == "list")] | length' "$data/reminders.json")
-[ "$cards" = 1 ] || fail "$cards list cards"
+[ "$cards" = 200 ] || fail "$cards list notices"
 entries=$(grep -o 'Madde [0-9]*' "$data/sharedList.json" | sort -u | wc -l)
 [ "$entries" = 200 ] || fail "$entries list entries stored"
 
