@@ -65,7 +65,7 @@ void CloudChannel::open(const QString& accessToken) {
         if (socket_ == socket) socket->sendTextMessage(joinText);
     });
     connect(socket, &QWebSocket::textMessageReceived, this, [this, socket](const QString& text) {
-        if (socket_ == socket) process(text);
+        if (socket_ == socket) received(text);
     });
     const auto failed = [this, socket](const QString& description) {
         if (socket_ != socket) return;
@@ -102,8 +102,33 @@ void CloudChannel::renewToken(const QString& accessToken) {
                           {"ref", QString::number(ref_)}});
 }
 
+void CloudChannel::received(const QString& text) {
+    backlog_.append(text);
+    if (backlog_.size() == 1) drain();  // else a drain is on its way
+}
+
+void CloudChannel::drain() {
+    // The budget is the turn's, however many frames of it came one by one.
+    if (!turn_.isValid()) {
+        turn_.start();
+        QMetaObject::invokeMethod(
+            this, [this] { turn_.invalidate(); }, Qt::QueuedConnection);
+    }
+    while (!backlog_.isEmpty()) {
+        if (turn_.elapsed() >= kTurnBudgetMs) {
+            QMetaObject::invokeMethod(this, &CloudChannel::drain, Qt::QueuedConnection);
+            return;
+        }
+        // Kept in the backlog while it is handled, so that a frame received
+        // meanwhile queues behind it.
+        process(backlog_.first());
+        if (!backlog_.isEmpty()) backlog_.removeFirst();
+    }
+}
+
 void CloudChannel::close() {
     heartbeat_.stop();
+    backlog_.clear();
     if (socket_) {
         QWebSocket* socket = socket_;
         socket_ = nullptr;

@@ -4,6 +4,7 @@
 #include "platform/RunLoop.h"
 #include "platform/Task.h"
 
+#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
@@ -62,6 +63,13 @@ class CloudChannel : public QObject {
     void caughtUp(std::optional<int> mark);
 
   private:
+    // Frames read together arrive in one turn of the loop; a burst of long
+    // ones is handled a few per turn, in order, so that the loop keeps
+    // answering the user meanwhile.
+    static constexpr qint64 kTurnBudgetMs = 20;
+    void received(const QString& text);
+    void drain();
+
     QString topic() const;
     void sendFrame(const QJsonObject& message);
     void heartbeatTick();
@@ -71,6 +79,10 @@ class CloudChannel : public QObject {
 
     CloudBackend backend_;
     QWebSocket* socket_ = nullptr;
+    // Frames of the current socket not yet handled; the first is in hand.
+    QList<QString> backlog_;
+    // Since the turn that is handling frames began; invalid between turns.
+    QElapsedTimer turn_;
     Timer heartbeat_;
     int ref_ = 0;
     double reconnectDelay_;  // before its jitter

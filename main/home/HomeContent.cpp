@@ -142,8 +142,8 @@ QString HomeContent::signature() const {
                       CoupleCloud::partnerLeft() ? "left" : "",
                       QString::number(model_.sealed()),
                       QString::number(model_.avatar().cacheKey())};
-    if (!model_.incoming().isEmpty()) {
-        const Reminder& r = model_.incoming().first();
+    if (const auto newest = model_.newestIncoming()) {
+        const Reminder& r = *newest;
         parts << r.id.toString() << r.text << (r.reply ? "r" : "") << HomeModel::when(r.due);
     }
     return parts.join('\x1f');
@@ -236,8 +236,8 @@ void HomeContent::build(QVBoxLayout* column) {
     auto* header = new LettersHeader;
     connect(header, &QAbstractButton::clicked, this, [this] { model_.setPage(HomePage::inbox); });
     letters->addWidget(header);
-    if (!model_.incoming().isEmpty()) {
-        const Reminder r = model_.incoming().first();
+    if (const auto newest = model_.newestIncoming()) {
+        const Reminder r = *newest;
         auto open = actions_.openLetter;
         letters->addWidget(new LetterRow(r, model_.avatar(), [open, r] {
             if (open) open(r);

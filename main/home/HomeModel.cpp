@@ -23,6 +23,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -38,10 +39,14 @@ bool stillSealed(const Reminder& r) {
     return r.sealed.value_or(false);
 }
 
+bool isIncoming(const Reminder& r) {
+    return r.kind == Reminder::Kind::partner && !stillSealed(r);
+}
+
 QList<Reminder> partnerLetters() {
     QList<Reminder> out;
     for (const Reminder& r : ReminderStore::shared().letters()) {
-        if (r.kind == Reminder::Kind::partner && !stillSealed(r)) out.append(r);
+        if (isIncoming(r)) out.append(r);
     }
     return out;
 }
@@ -213,9 +218,35 @@ void HomeModel::reload() {
     if (owners.loginItem) loginItem_ = owners.loginItem();
     if (auto stored = Settings::optionalString(kPartnerNameKey); stored && *stored != partnerName_)
         setPartnerName(*stored);
-    incoming_ = partnerLetters();
+    incoming_.reset();
     unseen_ = Services::get<UnseenLetters>().count(seenDate()) + sealed_;
     emit changed();
+}
+
+const QList<Reminder>& HomeModel::incoming() const {
+    if (!incoming_) incoming_ = partnerLetters();
+    return *incoming_;
+}
+
+std::optional<Reminder> HomeModel::newestIncoming() const {
+    if (incoming_) {
+        if (incoming_->isEmpty()) return std::nullopt;
+        return incoming_->first();
+    }
+    // As letters() orders them: the latest due first, the earlier stored of
+    // two equal ones, a letter without a date last.
+    const Reminder* newest = nullptr;
+    qint64 newestDue = 0;
+    for (const Reminder& r : ReminderStore::shared().items()) {
+        if (!r.delivered || !r.isLetter() || !isIncoming(r)) continue;
+        const qint64 due = r.due.isValid() ? r.due.toMSecsSinceEpoch() : LLONG_MIN;
+        if (!newest || due > newestDue) {
+            newest = &r;
+            newestDue = due;
+        }
+    }
+    if (!newest) return std::nullopt;
+    return *newest;
 }
 
 void HomeModel::markSeen() {

@@ -38,7 +38,11 @@ class HomeModel : public QObject {
     bool hasClipboard() const { return hasClipboard_; }
     // The partner's letters already opened, newest first; a sealed one joins
     // them once it is opened (the sealed count stands for it until then).
-    const QList<Reminder>& incoming() const { return incoming_; }
+    // Listed when first asked for after a change: most changes reach a
+    // window that shows none of them.
+    const QList<Reminder>& incoming() const;
+    // The first of them, found without listing them all.
+    std::optional<Reminder> newestIncoming() const;
     int unseen() const { return unseen_; }
     const QImage& avatar() const { return avatar_; }
 
@@ -114,7 +118,7 @@ class HomeModel : public QObject {
     bool sound_ = true;
     PanelTheme theme_ = PanelTheme::light;
     bool edgeBadge_ = true;
-    QList<Reminder> incoming_;
+    mutable std::optional<QList<Reminder>> incoming_;
     int unseen_ = 0;
     QImage avatar_;
 };

@@ -38,6 +38,13 @@ void ReminderStore::start() {
         if (auto json = Json::parse(*text)) {
             if (auto loaded = Reminder::listFromJson(*json)) {
                 items_ = *loaded;
+                // What was read is written back as it stands until it changes.
+                const auto elements = Json::splitArray(*text);
+                const bool asRead = elements && elements->size() == items_.size();
+                encoded_ = ChunkedTexts();
+                dirty_.clear();
+                for (qsizetype i = 0; i < items_.size(); ++i)
+                    appendEncoded(asRead ? (*elements)[i] : QByteArray());
                 changed(nullptr, nullptr);
             }
         }
@@ -49,6 +56,7 @@ void ReminderStore::add(const Reminder& reminder) {
     // An arrival read twice (the record of the first reading lost) is one item.
     if (this->reminder(reminder.id)) return;
     items_.append(reminder);
+    appendEncoded(QByteArray());
     changed(nullptr, &items_.last());
     save();
     // One check for a burst of items (the partner's notes arriving one by
@@ -64,7 +72,8 @@ void ReminderStore::add(const Reminder& reminder) {
 }
 
 void ReminderStore::update(const QUuid& id, const std::function<void(Reminder&)>& edit) {
-    for (Reminder& r : items_) {
+    for (qsizetype i = 0; i < items_.size(); ++i) {
+        Reminder& r = items_[i];
         if (r.id == id) {
             if (watchers_.empty()) {
                 edit(r);
@@ -73,6 +82,7 @@ void ReminderStore::update(const QUuid& id, const std::function<void(Reminder&)>
                 edit(r);
                 changed(&before, &r);
             }
+            touch(i);
             save();
             return;
         }
@@ -120,26 +130,51 @@ QList<Reminder> ReminderStore::letters() const {
     return result;
 }
 
+void ReminderStore::touch(qsizetype i) {
+    encoded_.set(i, QByteArray());
+    dirty_.push_back(i);
+}
+
+void ReminderStore::appendEncoded(QByteArray text) {
+    if (text.isNull()) dirty_.push_back(encoded_.size());
+    encoded_.append(std::move(text));
+}
+
 void ReminderStore::changed(const Reminder* before, const Reminder* after) const {
     for (const Watcher& watcher : watchers_) watcher(before, after);
 }
 
 qsizetype ReminderStore::removeWhere(const std::function<bool(const Reminder&)>& gone) {
-    if (!watchers_.empty()) {
-        for (const Reminder& r : std::as_const(items_)) {
-            if (gone(r)) changed(&r, nullptr);
+    // Rare (a letter deleted, notices purged): the texts are gathered anew.
+    const ChunkedTexts before = std::move(encoded_);
+    encoded_ = ChunkedTexts();
+    dirty_.clear();
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < items_.size(); ++i) {
+        if (gone(items_[i])) {
+            changed(&items_[i], nullptr);
+            continue;
         }
+        if (kept != i) items_[kept] = std::move(items_[i]);
+        appendEncoded(before.at(i));
+        ++kept;
     }
-    return items_.removeIf(gone);
+    const qsizetype removed = items_.size() - kept;
+    items_.resize(kept);
+    return removed;
 }
 
 void ReminderStore::save() {
     if (savesHeld_ > 0) return;  // the check saves once its hooks are done
     // Written whole through a temporary file, so a crash never leaves half a
-    // list; the list holds every letter ever received, so it is serialised
-    // from a snapshot on the writer thread rather than on the main loop.
-    DataFile::writeSoonBy(filePath(), [path = filePath(), items = items_] {
-        return DataFile::write(path, Json::serialize(Reminder::toJson(items)));
+    // list. Only what changed is encoded here; the rest is joined on the
+    // writer thread from texts shared with the list, not copied.
+    for (const qsizetype i : dirty_) {
+        if (encoded_.at(i).isNull()) encoded_.set(i, Json::serialize(items_[i].toJson()));
+    }
+    dirty_.clear();
+    DataFile::writeSoonBy(filePath(), [path = filePath(), texts = encoded_] {
+        return DataFile::write(path, texts.joinedArray());
     });
     NotificationHub::shared().postDataChanged();
 }
@@ -155,11 +190,13 @@ Reminder ReminderStore::nextInstance(const Reminder& r, const QDateTime& now) {
     const QUuid series = r.seriesID.value_or(r.id);
     // A new occurrence replaces the previous one still open on screen.
     QList<QUuid> closed;
-    for (Reminder& other : items_) {
+    for (qsizetype i = 0; i < items_.size(); ++i) {
+        Reminder& other = items_[i];
         if (other.id != r.id && other.seriesID.value_or(other.id) == series && other.delivered &&
             !other.done) {
             const Reminder before = other;
             other.done = true;
+            touch(i);
             changed(&before, &other);
             closed.append(other.id);
         }
@@ -187,6 +224,7 @@ Reminder ReminderStore::nextInstance(const Reminder& r, const QDateTime& now) {
         next.due = local.toUTC();
     }
     items_.append(next);
+    appendEncoded(QByteArray());
     changed(nullptr, &items_.last());
     return next;
 }
@@ -202,11 +240,13 @@ void ReminderStore::check() {
     };
 
     QList<Reminder> due;
-    for (Reminder& r : items_) {
+    for (qsizetype i = 0; i < items_.size(); ++i) {
+        Reminder& r = items_[i];
         if (r.delivered || r.done || r.due > now) continue;
         if (r.kind != Reminder::Kind::partner && held()) continue;
         const Reminder before = r;
         r.delivered = true;
+        touch(i);
         changed(&before, &r);
         due.append(r);
     }
@@ -221,10 +261,12 @@ void ReminderStore::check() {
     --savesHeld_;
 
     QList<QUuid> expired;
-    for (Reminder& r : items_) {
+    for (qsizetype i = 0; i < items_.size(); ++i) {
+        Reminder& r = items_[i];
         if (r.delivered && !r.done && r.expires && *r.expires <= now) {
             const Reminder before = r;
             r.done = true;
+            touch(i);
             changed(&before, &r);
             expired.append(r.id);
         }

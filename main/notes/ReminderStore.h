@@ -1,6 +1,7 @@
 #pragma once
 
 #include "notes/Reminder.h"
+#include "platform/ChunkedTexts.h"
 #include "platform/RunLoop.h"
 
 #include <QList>
@@ -74,6 +75,9 @@ class ReminderStore {
     static constexpr qint64 kPurgeAfterSeconds = 7 * 24 * 3600;
 
     void save();
+    // Marks the item at `i` as changed since it was last encoded.
+    void touch(qsizetype i);
+    void appendEncoded(QByteArray text);
     void changed(const Reminder* before, const Reminder* after) const;
     // Removes the items `gone` picks, telling the watchers of each; how many.
     qsizetype removeWhere(const std::function<bool(const Reminder&)>& gone);
@@ -81,6 +85,11 @@ class ReminderStore {
     Reminder nextInstance(const Reminder& r, const QDateTime& now);
 
     QList<Reminder> items_;
+    // Each item as the file holds it, beside it; null once it changed. A save
+    // encodes only what changed (`dirty_`), and hands the writer a copy that
+    // costs a chunk, not the list: it holds every letter ever received.
+    ChunkedTexts encoded_;
+    std::vector<qsizetype> dirty_;
     std::vector<Watcher> watchers_;
     // While the delivery hooks run, saves wait for the check's own.
     int savesHeld_ = 0;

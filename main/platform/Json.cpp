@@ -12,8 +12,15 @@ const QDateTime kReferenceDate(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);
 namespace Json {
 
 std::optional<QJsonValue> parse(const QByteArray& text) {
-    // Qt 6.4 cannot parse a bare top-level value, so wrap it in an array.
+    // Qt 6.4 cannot parse a bare top-level value, so one is wrapped in an
+    // array; an object, the usual case, is read where it stands.
     QJsonParseError error;
+    const qsizetype first = text.indexOf('{');
+    if (first >= 0 && text.left(first).trimmed().isEmpty()) {
+        QJsonDocument doc = QJsonDocument::fromJson(text, &error);
+        if (error.error != QJsonParseError::NoError || !doc.isObject()) return std::nullopt;
+        return doc.object();
+    }
     QJsonDocument doc = QJsonDocument::fromJson("[" + text + "]", &error);
     if (error.error != QJsonParseError::NoError || !doc.isArray() || doc.array().size() != 1) {
         return std::nullopt;
@@ -27,6 +34,53 @@ QByteArray serialize(const QJsonValue& value, bool compact) {
     if (value.isArray()) return QJsonDocument(value.toArray()).toJson(format);
     QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
     return wrapped.mid(1, wrapped.size() - 2);
+}
+
+std::optional<QList<QByteArray>> splitArray(const QByteArray& text) {
+    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n && space(text[i])) ++i;
+    if (i == n || text[i] != '[') return std::nullopt;
+    ++i;
+    QList<QByteArray> elements;
+    qsizetype start = -1;
+    int depth = 0;
+    bool inString = false;
+    for (; i < n; ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (space(c)) continue;
+        if (start < 0) {
+            if (c == ']' && elements.isEmpty()) break;
+            start = i;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            ++depth;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        } else if (depth == 0 && (c == ',' || c == ']')) {
+            qsizetype end = i;
+            while (end > start && space(text[end - 1])) --end;
+            if (end == start) return std::nullopt;  // "[,", "[1,]"
+            elements.append(text.sliced(start, end - start));
+            start = -1;
+            if (c == ']') break;
+        }
+    }
+    if (i >= n) return std::nullopt;
+    for (++i; i < n; ++i) {
+        if (!space(text[i])) return std::nullopt;
+    }
+    return elements;
 }
 
 double fromDate(const QDateTime& date) {

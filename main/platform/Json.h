@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QJsonValue>
+#include <QList>
 #include <QString>
 #include <QUuid>
 
@@ -16,6 +17,11 @@ namespace Json {
 std::optional<QJsonValue> parse(const QByteArray& text);
 // Serialises any value, also a bare one.
 QByteArray serialize(const QJsonValue& value, bool compact = true);
+// The texts of the elements of a top-level array, as they stand in `text`,
+// so that a store can write back what it did not change without encoding it
+// again. None when `text` is not an array or is cut short; it does not check
+// the elements themselves (parse does).
+std::optional<QList<QByteArray>> splitArray(const QByteArray& text);
 
 // Dates travel as seconds since 2001-01-01 00:00:00 UTC.
 double fromDate(const QDateTime& date);

@@ -6,7 +6,9 @@
 #include "platform/Json.h"
 #include "platform/RunLoop.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
+#include <QTimer>
 #include <QWebSocket>
 #include <QWebSocketServer>
 
@@ -250,6 +252,44 @@ TEST_F(CloudRealtime, RepliesAndRowsAreReadForThisPairOnly) {
     settle();
     ASSERT_EQ(events.size(), 1);
     EXPECT_EQ(events[0], (CloudEvent{.id = next + 1, .kind = "heart"}));  // the empty payload
+}
+
+// Long rows read in one go are handled a few per turn of the loop, in order,
+// so that the loop answers the user between them.
+TEST_F(CloudRealtime, ABurstOfSlowRowsLetsTheLoopTurnBetweenThem) {
+    server.send(reply(topic(), "ok"));
+    ASSERT_TRUE(until([&] { return cloud->inStep(); }));
+
+    int turns = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++turns; });
+    ticker.start(0);
+    QList<std::pair<qint64, int>> seen;  // each row's id and the turns before it
+    cloud->onEvent = [&](const CloudEvent& e) {
+        seen.append({e.id, turns});
+        QElapsedTimer busy;
+        busy.start();
+        while (busy.elapsed() < 25) {
+        }
+    };
+    const qint64 first = cloud->lastEventID() + 1;
+    for (qint64 id = first; id < first + 4; ++id) {
+        const QJsonObject record{{"id", id},
+                                 {"couple_id", couple},
+                                 {"sender", "partner"},
+                                 {"kind", "heart"},
+                                 {"payload", QJsonObject()}};
+        server.send({{"topic", topic()},
+                     {"event", "postgres_changes"},
+                     {"payload", QJsonObject{{"data", QJsonObject{{"record", record}}}}}});
+    }
+    ASSERT_TRUE(until([&] { return seen.size() == 4; }));
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(seen[i].first, first + i);
+        if (i > 0) {
+            EXPECT_GT(seen[i].second, seen[i - 1].second) << "row " << i;
+        }
+    }
 }
 
 }  // namespace

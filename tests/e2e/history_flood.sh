@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # A partner's steady stream against a long shared history: B keeps 10,000
-# letters and 1,000 list entries when A sends 2,000 short notes in 24 s. B's
-# main loop answers every hand-over on its local socket within 100 ms
-# throughout, and what B keeps of it stays within its caps: an arrival costs
-# work in proportion to itself, not to everything stored.
+# letters and 1,000 list entries when A sends 2,000 short notes in 24 s, then
+# 150 notes and 150 list entries of 100 kB each. B's main loop answers every
+# hand-over on its local socket within 100 ms throughout, and what B keeps of
+# it all stays within its caps: an arrival costs work in proportion to itself,
+# not to everything stored.
 set -euo pipefail
 source "$(dirname "$0")/../support/desktop.sh"
 source "$(dirname "$0")/../support/watch.sh"
@@ -24,6 +25,16 @@ short_notes() {  # 2,000 in 24 s
   for i in $(seq 1 2000); do row note "{\"text\":\"Not $i\"}"; done
   echo 24 >&3
 }
+long_ones() {  # 150 notes and 150 list entries of 100 kB, in 10 s
+  local i long
+  long=$(head -c 100000 /dev/zero | tr '\0' 'a')
+  for i in $(seq 1 150); do
+    row note "{\"text\":\"Uzun $i $long\"}"
+    row list "{\"text\":\"Madde $i $long\",\"ref\":\"$(cat /proc/sys/kernel/random/uuid)\"}"
+  done
+  echo 10 >&3
+}
+
 # B's installation with its history; letters come sealed, so that none holds
 # the stage until it is read.
 user_profile b introPlayed=true introShown=true avatar.mine=cat nightQuiet=false alwaysSeal=true
@@ -40,7 +51,7 @@ sleep 1
 [ "$(largest "$work/pings")" -lt 10000 ] || fail "B does not answer on its local socket"
 before=$(du -sb "$work/b" | cut -f1)
 
-for send in short_notes; do
+for send in short_notes long_ones; do
   echo "--- $send"
   : >"$work/pings"
   "$send" 3>"$work/seconds" >"$work/rows"
@@ -56,8 +67,9 @@ echo "--- what B keeps stays within its caps"
 sleep 2
 grew=$(($(du -sb "$work/b" | cut -f1) - before))
 echo "B's files grew by $grew bytes"
-# At most 1,000 unopened notes, each file with its previous copy.
-[ "$grew" -lt 10000000 ] || fail "B's files grew by $grew bytes"
+# At most 1,000 unopened notes of at most 10,000 characters, and 500 for an
+# entry, each file with its previous copy: far below the 45 MB sent.
+[ "$grew" -lt 25000000 ] || fail "B's files grew by $grew bytes"
 kept=$(jq '[.[] | select(.kind == "partner" and (.done | not))] | length' "$data/reminders.json")
 echo "unopened notes kept: $kept"
 [ "$kept" -le 1000 ] || fail "$kept unopened notes kept"

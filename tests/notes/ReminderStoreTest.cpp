@@ -502,3 +502,49 @@ TEST(ReminderStore, ACheckThatChangesNothingWritesNothing) {
     EXPECT_EQ(notices, 1);
     EXPECT_TRUE(store.reminder(store.items().last().id)->delivered);
 }
+
+// A save encodes only what changed since the list was read: whatever path
+// changed an item (an edit, a delivery, an expiry, a removal, an addition),
+// the file read back is the list in memory, and what did not change is
+// written back as it was read.
+TEST(ReminderStore, TheFileAlwaysHoldsTheListAndWhatDidNotChangeStaysAsRead) {
+    VirtualTime vt;
+    const QString path = ReminderStore().filePath();
+    QFile::remove(path);
+    {
+        ReminderStore writer;
+        for (int i = 0; i < 600; ++i) {
+            writer.add(Reminder{.kind = Reminder::Kind::partner,
+                                .text = QString::number(i),
+                                .due = RunLoop::now().addSecs(i % 2 ? 60 : -60),
+                                .delivered = i % 2 == 0});
+        }
+        DataFile::flush();
+    }
+    // An unknown key in an untouched item survives; the items around it change.
+    auto text = DataFile::read(path);
+    ASSERT_TRUE(text);
+    text->replace(R"("text":"300")", R"("text":"300","later":1)");
+    ASSERT_TRUE(DataFile::write(path, *text));
+
+    ReminderStore store;
+    store.start();
+    ASSERT_EQ(store.items().size(), 600);
+    const QList<Reminder> items = store.items();
+    store.update(items[2].id, [](Reminder& r) { r.text = "düzeltildi"; });
+    store.markDone(items[598].id);
+    store.remove(items[4].id);
+    store.add(Reminder{.kind = Reminder::Kind::mine, .text = "yeni", .due = RunLoop::now()});
+    RunLoop::advance(61);  // the odd ones fall due
+    DataFile::flush();
+
+    ReminderStore reread;
+    reread.start();
+    EXPECT_EQ(reread.items(), store.items());
+    EXPECT_EQ(reread.items().size(), 600);
+    EXPECT_TRUE(reread.items()[1].delivered);
+    EXPECT_EQ(reread.items()[2].text, "düzeltildi");
+    const auto saved = DataFile::read(path);
+    ASSERT_TRUE(saved);
+    EXPECT_TRUE(saved->contains(R"("text":"300","later":1)"));
+}

@@ -1,3 +1,4 @@
+#include "platform/ChunkedTexts.h"
 #include "platform/Json.h"
 
 #include <QJsonObject>
@@ -31,4 +32,29 @@ TEST(Json, DatesCountFromTwoThousandOneAndIdsAreUpperCase) {
     EXPECT_FALSE(text.startsWith('{'));
     EXPECT_EQ(Json::uuid(text.toLower()), id);
     EXPECT_FALSE(Json::uuid(QJsonValue("not-an-id")));
+}
+
+TEST(Json, ArraysSplitIntoTheirElementsAsWrittenAndJoinBack) {
+    struct Case {
+        const char* text;
+        QList<QByteArray> elements;
+    };
+    const Case cases[] = {
+        {"[]", {}},
+        {" [ ] \n", {}},
+        {"[1]", {"1"}},
+        {"[{\"a\":[1,2]},\"x]\",\"q\\\"],\"]", {"{\"a\":[1,2]}", "\"x]\"", "\"q\\\"],\""}},
+        {"[\n  {\n    \"b\": {}\n  },\n  null\n]\n", {"{\n    \"b\": {}\n  }", "null"}},
+    };
+    for (const Case& c : cases) {
+        const auto split = Json::splitArray(c.text);
+        ASSERT_TRUE(split) << c.text;
+        EXPECT_EQ(*split, c.elements) << c.text;
+        // What is joined again reads as the same array.
+        ChunkedTexts texts;
+        for (const QByteArray& e : *split) texts.append(e);
+        EXPECT_EQ(Json::parse(texts.joinedArray()), Json::parse(c.text)) << c.text;
+    }
+    for (const char* bad : {"", "{}", "[", "[1,", "[1,]", "[,1]", "[1] x", "[\"a]", "[[1]"})
+        EXPECT_FALSE(Json::splitArray(bad)) << bad;
 }
