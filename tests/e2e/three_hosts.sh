@@ -120,14 +120,21 @@ scenes() { grep -c "^scene start: $1\$" "$work/b.out" || true; }  # on B
 letters() { reminders "${2:-b}" | grep -o "$1" | wc -l; }  # text [user]
 holds() { eval "$1"; }  # for wait_for: the condition is looked at anew each time
 home_panel() { window "${pid_of[a]}" '^Zinvo$' 720; }
+# A heart may follow the last one after its 8 s send gate. A's gate starts
+# over with each launch, while B judges by the server's stamps: a heart sent
+# sooner after a restart is a flood to B, and its scene rightly does not play.
+heart_sent=0
 send_heart() {
   on a
   user_restart a --home --home-page "Gönder"
-  local panel left top
+  local panel left top due
   panel=$(home_panel) || fail "A's home window did not open"
   sleep 1
+  due=$((heart_sent + 8200 - $(date +%s%3N)))  # ms
+  [ "$due" -le 0 ] || sleep "$((due / 1000)).$(printf %03d $((due % 1000)))"
   read -r left top < <(origin "$panel")
   xdotool mousemove $((left + 318)) $((top + 215)) click 1
+  heart_sent=$(date +%s%3N)
   sleep 1.5
 }
 send_letter() {  # text [user]
