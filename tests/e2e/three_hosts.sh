@@ -280,7 +280,6 @@ wait_for 150 0.1 holds '[ "$(letters "Geri yuklemeden sonra B" a)" = 1 ]' ||
   fail "A did not receive B's letter after the restore"
 on b
 user_restart b --snapshot "$work/b-shots"
-sleep 3
 send_letter "Geri yuklemeden sonra A"
 wait_for 150 0.1 holds '[ "$(letters "Geri yuklemeden sonra A")" = 1 ]' ||
   fail "B did not receive A's letter after the restore"
