@@ -11,7 +11,13 @@
 #   2. A sends a heart, a letter (B shows its card) and a photo surprise
 #      (B's character brings the box, a click opens it);
 #   3. the server stops for 20 s; A sends a heart and a letter meanwhile;
-#      once the server is back B gets each of them exactly once.
+#      once the server is back B gets each of them exactly once;
+#   4. a backup while A sends, then a letter from B, a renewal of A's
+#      session and a heart; the server restored from the backup with the
+#      README's command, both go on: hearts and letters each way arrive once,
+#      and both keep their accounts;
+#   5. the server comes back with a certificate of another authority: A, still
+#      paired, says the certificate was refused, not that the network is gone.
 # Exits 77 (skipped) where network namespaces cannot be made.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -62,10 +68,11 @@ done
 
 echo "--- the server host: TLS with a test authority"
 bash "$here/../support/test-ca.sh" "$work/ca" server "$server_ip"
+certs=$work/ca
 backend_up() {
   mkdir -p "$work/backend"
   ip netns exec "$ns_server" "$backend" --listen "$server_ip:$port" --data "$work/backend" \
-    --tls-cert "$work/ca/server.pem" --tls-key "$work/ca/server.key" >>"$work/backend.out" 2>&1 &
+    --tls-cert "$certs/server.pem" --tls-key "$certs/server.key" >>"$work/backend.out" 2>&1 &
   backend_pid=$!
   wait_for 100 0.05 grep -q "listening on $backend_address" "$work/backend.out" ||
     fail "the backend did not start on $backend_address"
@@ -110,24 +117,32 @@ for user in a b; do
     "backendCertificate=$work/ca/ca.pem"
 done
 scenes() { grep -c "^scene start: $1\$" "$work/b.out" || true; }  # on B
-letters() { reminders b | grep -o "$1" | wc -l; }
+letters() { reminders "${2:-b}" | grep -o "$1" | wc -l; }  # text [user]
 holds() { eval "$1"; }  # for wait_for: the condition is looked at anew each time
 home_panel() { window "${pid_of[a]}" '^Zinvo$' 720; }
+# A heart may follow the last one after its 8 s send gate. A's gate starts
+# over with each launch, while B judges by the server's stamps: a heart sent
+# sooner after a restart is a flood to B, and its scene rightly does not play.
+heart_sent=0
 send_heart() {
   on a
   user_restart a --home --home-page "Gönder"
-  local panel left top
+  local panel left top due
   panel=$(home_panel) || fail "A's home window did not open"
   sleep 1
+  due=$((heart_sent + 8200 - $(date +%s%3N)))  # ms
+  [ "$due" -le 0 ] || sleep "$((due / 1000)).$(printf %03d $((due % 1000)))"
   read -r left top < <(origin "$panel")
   xdotool mousemove $((left + 318)) $((top + 215)) click 1
+  heart_sent=$(date +%s%3N)
   sleep 1.5
 }
-send_letter() {  # text
-  on a
-  user_restart a --paper
+send_letter() {  # text [user]
+  local user=${2:-a}
+  on "$user"
+  user_restart "$user" --paper
   local sheet
-  sheet=$(window "${pid_of[a]}" '' 472) || fail "A's letter paper did not open"
+  sheet=$(window "${pid_of[$user]}" '' 472) || fail "$user's letter paper did not open"
   focus "$sheet"
   xdotool type --delay 25 "$1"
   xdotool key ctrl+Return
@@ -218,4 +233,83 @@ sleep 5  # nothing comes twice
 [ "$(letters 'Sunucu yokken yazdim')" = 1 ] || fail "the letter arrived $(letters 'Sunucu yokken yazdim') times"
 [ "$(letters 'Aksam erken gel')" = 1 ] || fail "the first letter came again"
 shot after-outage
+
+echo "--- 4: a backup while they send, more, then the restore"
+session_of() { jq -r ".$2" "$(user_data "$1")/session.json"; }  # user field
+declare -A account_of=()
+for user in a b; do account_of[$user]=$(session_of $user userID); done
+ip netns exec "$ns_server" "$backend" --data "$work/backend" --backup "$work/backup.sqlite" \
+  >>"$work/backup.out" 2>&1 &
+backup_pid=$!
+send_letter "Yedek alinirken yazdim"
+wait "$backup_pid" || fail "the backup failed: $(cat "$work/backup.out")"
+wait_for 150 0.1 holds '[ "$(letters "Yedek alinirken yazdim")" = 1 ]' ||
+  fail "the letter sent during the backup did not arrive"
+send_letter "Yedekten sonra B yazdi" b
+wait_for 150 0.1 holds '[ "$(letters "Yedekten sonra B yazdi" a)" = 1 ]' ||
+  fail "A did not receive B's letter after the backup"
+on b
+user_restart b --snapshot "$work/b-shots"
+renew_a() {  # A's session falls due, so its next start renews it
+  local refresh
+  refresh=$(session_of a refreshToken)
+  user_quit a
+  jq '.expiresAt = (now - 978307200 - 60)' "$(user_data a)/session.json" >"$work/due.json"
+  install -m 600 "$work/due.json" "$(user_data a)/session.json"
+  on a
+  user_start a
+  wait_for 150 0.1 holds '[ "$(session_of a refreshToken)" != "'"$refresh"'" ]' ||
+    fail "A's session was not renewed"
+}
+renew_a
+hearts=$(scenes HeartScene)
+send_heart
+wait_for 100 0.1 holds '[ "$(scenes HeartScene)" = $((hearts + 1)) ]' ||
+  fail "B did not play the heart sent after the renewal"
+
+backend_stop
+ip netns exec "$ns_server" "$backend" --data "$work/backend" --restore "$work/backup.sqlite" \
+  >>"$work/backup.out" 2>&1 || fail "the restore failed: $(cat "$work/backup.out")"
+backend_up
+renew_a  # with the token handed out after the backup
+send_heart
+wait_for 150 0.1 holds '[ "$(scenes HeartScene)" = $((hearts + 2)) ]' ||
+  fail "B did not play the heart sent after the restore"
+send_letter "Geri yuklemeden sonra B" b
+wait_for 150 0.1 holds '[ "$(letters "Geri yuklemeden sonra B" a)" = 1 ]' ||
+  fail "A did not receive B's letter after the restore"
+on b
+user_restart b --snapshot "$work/b-shots"
+send_letter "Geri yuklemeden sonra A"
+wait_for 150 0.1 holds '[ "$(letters "Geri yuklemeden sonra A")" = 1 ]' ||
+  fail "B did not receive A's letter after the restore"
+sleep 5  # nothing comes twice
+[ "$(scenes HeartScene)" = $((hearts + 2)) ] || fail "$(scenes HeartScene) hearts played on B"
+for text in "Aksam erken gel" "Sunucu yokken yazdim" "Yedek alinirken yazdim" \
+  "Geri yuklemeden sonra A"; do
+  [ "$(letters "$text")" = 1 ] || fail "B has \"$text\" $(letters "$text") times"
+done
+for text in "Yedekten sonra B yazdi" "Geri yuklemeden sonra B"; do
+  [ "$(letters "$text" a)" = 1 ] || fail "A has \"$text\" $(letters "$text" a) times"
+done
+for user in a b; do
+  [ "$(session_of $user userID)" = "${account_of[$user]}" ] || fail "$user has a new account"
+  ! setting_is $user accountReset true || fail "$user was told its account was reset"
+done
+shot after-restore
+
+echo "--- 5: a certificate the programs do not trust"
+backend_stop
+bash "$here/../support/test-ca.sh" "$work/ca-other" server "$server_ip"
+certs=$work/ca-other
+backend_up
+: >"$work/a.out"
+on a
+user_restart a --home --home-page "Ayarlar"
+wait_for 300 0.1 grep -qxF "cloud: Sunucunun sertifikası doğrulanamadı; bağlantı kurulmadı." \
+  "$work/a.out" || fail "A did not say the certificate was refused"
+! grep -q "cloud: Sunucuya ulaşılamadı" "$work/a.out" || fail "A took the refusal for no network"
+setting_is a pairedKnown true || fail "A forgot its pair"
+sleep 1
+shot certificate-refused
 echo "ok"
