@@ -20,7 +20,9 @@ QJsonArray ListState::toJson() const {
 std::optional<ListState> ListState::fromJson(const QJsonValue& value) {
     if (!value.isArray()) return std::nullopt;
     ListState state;
-    for (const QJsonValue& v : value.toArray()) {
+    const QJsonArray array = value.toArray();
+    state.items.reserve(array.size());
+    for (const QJsonValue& v : array) {
         const QJsonObject o = v.toObject();
         if (v.isObject() && o.contains("removed")) {
             const auto id = Json::uuid(o.value("id"));
@@ -31,7 +33,7 @@ std::optional<ListState> ListState::fromJson(const QJsonValue& value) {
         }
         auto item = ListItem::fromJson(v);
         if (!item) return std::nullopt;
-        state.items.append(*item);
+        state.items.append(std::move(*item));
     }
     state.items.removeIf([&](const ListItem& item) { return state.removed.contains(item.id); });
     return state;

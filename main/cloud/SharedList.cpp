@@ -35,10 +35,14 @@ std::optional<ListState> parse(const QByteArray& text) {
 }  // namespace
 
 SharedList::SharedList(QString key) : key_(std::move(key)) {
-    const auto text = DataFile::readRecovering(
-        filePath(), [](const QByteArray& data) { return parse(data).has_value(); });
+    // Read once: the text that passes the check is the one kept.
+    std::optional<ListState> read;
+    const auto text = DataFile::readRecovering(filePath(), [&read](const QByteArray& data) {
+        read = parse(data);
+        return read.has_value();
+    });
     if (text) {
-        if (auto state = parse(*text)) state_ = *state;
+        if (read) state_ = std::move(*read);
         return;
     }
     // Older builds kept the list in the settings, rewritten whole per entry.

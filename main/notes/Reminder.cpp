@@ -187,11 +187,13 @@ QJsonArray Reminder::toJson(const QList<Reminder>& reminders) {
 
 std::optional<QList<Reminder>> Reminder::listFromJson(const QJsonValue& value) {
     if (!value.isArray()) return std::nullopt;
+    const QJsonArray array = value.toArray();
     QList<Reminder> reminders;
-    for (const QJsonValue& v : value.toArray()) {
+    reminders.reserve(array.size());
+    for (const QJsonValue& v : array) {
         auto r = fromJson(v);
         if (!r) return std::nullopt;
-        reminders.append(*r);
+        reminders.append(std::move(*r));
     }
     return reminders;
 }

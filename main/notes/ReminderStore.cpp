@@ -29,25 +29,24 @@ void ReminderStore::useTestStore() {
 }
 
 void ReminderStore::start() {
-    auto readable = [](const QByteArray& text) {
+    // Read once: the text that passes the check is the one kept.
+    std::optional<QList<Reminder>> loaded;
+    auto readable = [&loaded](const QByteArray& text) {
         const auto json = Json::parse(text);
-        return json && Reminder::listFromJson(*json).has_value();
+        loaded = json ? Reminder::listFromJson(*json) : std::nullopt;
+        return loaded.has_value();
     };
     // A damaged file is kept aside and its previous copy read instead.
-    if (auto text = DataFile::readRecovering(filePath(), readable)) {
-        if (auto json = Json::parse(*text)) {
-            if (auto loaded = Reminder::listFromJson(*json)) {
-                items_ = *loaded;
-                // What was read is written back as it stands until it changes.
-                const auto elements = Json::splitArray(*text);
-                const bool asRead = elements && elements->size() == items_.size();
-                encoded_ = ChunkedTexts();
-                dirty_.clear();
-                for (qsizetype i = 0; i < items_.size(); ++i)
-                    appendEncoded(asRead ? (*elements)[i] : QByteArray());
-                changed(nullptr, nullptr);
-            }
-        }
+    if (auto text = DataFile::readRecovering(filePath(), readable); text && loaded) {
+        items_ = std::move(*loaded);
+        // What was read is written back as it stands until it changes.
+        const auto elements = Json::splitArray(*text);
+        const bool asRead = elements && elements->size() == items_.size();
+        encoded_ = ChunkedTexts();
+        dirty_.clear();
+        for (qsizetype i = 0; i < items_.size(); ++i)
+            appendEncoded(asRead ? (*elements)[i] : QByteArray());
+        changed(nullptr, nullptr);
     }
     scheduleCheck(kStartDelay);
 }

@@ -280,6 +280,7 @@ std::optional<QByteArray> read(const QString& path) {
     if ((st.st_mode & 07777) != kFileMode && st.st_uid == ::geteuid()) ::fchmod(fd, kFileMode);
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     QByteArray data;
+    data.reserve(qsizetype(st.st_size) + 1);  // a store's file runs to megabytes
     char buffer[65536];
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -332,7 +333,8 @@ std::optional<QByteArray> readRecovering(const QString& path,
                                          const std::function<bool(const QByteArray&)>& readable) {
     const QByteArray name = QFile::encodeName(path);
     struct stat st {};
-    if (::lstat(name.constData(), &st) != 0) return read(path);  // nothing there yet
+    flush();  // a write still on its way is there, and is checked like any other
+    if (::lstat(name.constData(), &st) != 0) return std::nullopt;  // nothing there yet
     // Anything but a regular file is moved aside by the read itself.
     auto data = read(path);
     if (data && readable(*data)) return data;

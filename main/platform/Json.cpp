@@ -12,15 +12,18 @@ const QDateTime kReferenceDate(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);
 namespace Json {
 
 std::optional<QJsonValue> parse(const QByteArray& text) {
-    // Qt 6.4 cannot parse a bare top-level value, so one is wrapped in an
-    // array; an object, the usual case, is read where it stands.
     QJsonParseError error;
-    const qsizetype first = text.indexOf('{');
-    if (first >= 0 && text.left(first).trimmed().isEmpty()) {
-        QJsonDocument doc = QJsonDocument::fromJson(text, &error);
-        if (error.error != QJsonParseError::NoError || !doc.isObject()) return std::nullopt;
-        return doc.object();
+    // An object or an array, the usual case, is read where it stands: the
+    // stores' files run to megabytes.
+    qsizetype first = 0;
+    while (first < text.size() && QChar::isSpace(uchar(text[first]))) ++first;
+    if (first < text.size() && (text[first] == '{' || text[first] == '[')) {
+        const QJsonDocument doc = QJsonDocument::fromJson(text, &error);
+        if (error.error != QJsonParseError::NoError) return std::nullopt;
+        if (doc.isObject()) return doc.object();
+        return doc.array();
     }
+    // Qt 6.4 cannot parse a bare top-level value, so it is wrapped in an array.
     QJsonDocument doc = QJsonDocument::fromJson("[" + text + "]", &error);
     if (error.error != QJsonParseError::NoError || !doc.isArray() || doc.array().size() != 1) {
         return std::nullopt;
