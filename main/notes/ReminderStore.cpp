@@ -145,6 +145,7 @@ void ReminderStore::changed(const Reminder* before, const Reminder* after) const
 
 qsizetype ReminderStore::removeWhere(const std::function<bool(const Reminder&)>& gone) {
     // Rare (a letter deleted, notices purged): the texts are gathered anew.
+    if (std::none_of(items_.cbegin(), items_.cend(), gone)) return 0;
     const ChunkedTexts before = std::move(encoded_);
     encoded_ = ChunkedTexts();
     dirty_.clear();
