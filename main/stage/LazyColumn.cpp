@@ -63,8 +63,8 @@ void LazyColumn::refresh(int from) {
     measure(from);
     for (auto it = made_.begin(); it != made_.end();) {
         const int row = it->first;
-        const bool stale = row >= count() || (row >= from && (!rows_.current ||
-                                                               !rows_.current(row, it->second)));
+        const bool stale =
+            row >= count() || (row >= from && (!rows_.current || !rows_.current(row, it->second)));
         if (stale)
             drop(it++);
         else

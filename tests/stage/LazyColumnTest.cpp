@@ -22,21 +22,21 @@ struct Column {
 
     explicit Column(int count, int viewHeight = 500) {
         for (int i = 0; i < count; ++i) values.push_back(i);
-        column = new LazyColumn(
-            {.count = [this] { return int(values.size()); },
-             .height = [this](int row, int width) { return height(row, width); },
-             .make =
-                 [this](int row) {
-                     ++makes;
-                     auto* w = new QWidget;
-                     w->setProperty("value", values[size_t(row)]);
-                     return w;
-                 },
-             .current =
-                 [this](int row, QWidget* w) {
-                     return w->property("value").toInt() == values[size_t(row)];
-                 }},
-            7);
+        column =
+            new LazyColumn({.count = [this] { return int(values.size()); },
+                            .height = [this](int row, int width) { return height(row, width); },
+                            .make =
+                                [this](int row) {
+                                    ++makes;
+                                    auto* w = new QWidget;
+                                    w->setProperty("value", values[size_t(row)]);
+                                    return w;
+                                },
+                            .current =
+                                [this](int row, QWidget* w) {
+                                    return w->property("value").toInt() == values[size_t(row)];
+                                }},
+                           7);
         area.setWidgetResizable(true);
         area.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         area.setWidget(column);
