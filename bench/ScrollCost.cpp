@@ -3,7 +3,10 @@
 // painted), with the CPU time and the resident memory after every 500 steps.
 // Run by hand on the stores of $HOME, filled first by HistoryGrowth:
 //   HOME=... HistoryGrowth 10000 --fill
-//   HOME=... scripts/xsession build/bench/ScrollCost inbox|letters
+//   HOME=... scripts/xsession build/bench/ScrollCost inbox|letters [FROM [STEPS]]
+// FROM (0 to 1) is where the wheel starts, STEPS how many it turns at most:
+// two runs side by side, one at the top and one near the end, compare the
+// two ends under the same load.
 #include "ServiceSet.h"
 #include "app/LayerWiring.h"
 #include "home/HomeModel.h"
@@ -20,7 +23,9 @@
 
 #include <sys/resource.h>
 
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -60,6 +65,8 @@ QScrollArea* listArea(QWidget* window) {
 
 int main(int argc, char** argv) {
     const QByteArray which = argc > 1 ? QByteArray(argv[1]) : "inbox";
+    const double from = argc > 2 ? std::atof(argv[2]) : 0;
+    const int most = argc > 3 ? std::atoi(argv[3]) : INT_MAX;
     QApplication app(argc, argv);
     const ServiceSet services;
     LayerWiring::connect();
@@ -88,15 +95,17 @@ int main(int argc, char** argv) {
     QScrollBar* bar = area->verticalScrollBar();
     QWidget* viewport = area->viewport();
     const QPointF at = QRectF(viewport->rect()).center();
-    std::printf("%s: %d px to scroll\n", which.constData(), bar->maximum());
+    bar->setValue(int(from * bar->maximum()));
+    for (int i = 0; i < 5; ++i) settle();
+    std::printf("%s: %d px to scroll from %d\n", which.constData(), bar->maximum(), bar->value());
     int steps = 0;
     double cpu = cpuSeconds();
-    while (bar->value() < bar->maximum()) {
+    while (bar->value() < bar->maximum() && steps < most) {
         QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
                           Qt::NoModifier, Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(viewport, &wheel);
         settle();
-        if (++steps % 500 == 0 || bar->value() >= bar->maximum()) {
+        if (++steps % 500 == 0 || bar->value() >= bar->maximum() || steps == most) {
             const double now = cpuSeconds();
             std::printf("steps %6d  at %8d of %8d px  CPU %.2f s  resident %.1f MB\n", steps,
                         bar->value(), bar->maximum(), now - cpu, residentMB());
