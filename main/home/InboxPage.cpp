@@ -10,6 +10,7 @@
 #include "home/TileButton.h"
 #include "platform/Lang.h"
 #include "stage/AppIcons.h"
+#include "stage/LazyColumn.h"
 #include "stage/Palette.h"
 #include "stage/PanelKit.h"
 
@@ -17,7 +18,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -106,20 +106,13 @@ void InboxPage::setTab(InboxTab tab) {
 }
 
 QString InboxPage::signature() const {
-    QStringList parts{QString::number(int(tab_)), QString::number(model_.sealed()),
-                      QString::number(model_.pinned()),
-                      QString::number(model_.avatar().cacheKey())};
-    // The rows made so far stand for the rest: a letter further down is made
-    // from the model of its day when the reader gets there.
-    const QList<Reminder>& incoming = model_.incoming();
-    const qsizetype covered = std::min<qsizetype>(incoming.size(), std::max(kBatch, madeLetters_));
-    parts << QString::number(std::min<qsizetype>(incoming.size(), madeLetters_));
-    for (qsizetype i = 0; i < covered; ++i) {
-        const Reminder& r = incoming[i];
-        parts << r.id.toString() << r.text << (r.reply ? "r" : "") << (r.strokes ? "s" : "")
-              << HomeModel::when(r.due);
-    }
-    return parts.join('\x1f');
+    // The letter rows follow the letters themselves; the page is built
+    // again only when what surrounds them changes.
+    return QStringList{QString::number(int(tab_)), QString::number(model_.sealed()),
+                       QString::number(model_.pinned()),
+                       QString::number(model_.avatar().cacheKey()),
+                       model_.incoming().isEmpty() ? "none" : "letters"}
+        .join('\x1f');
 }
 
 void InboxPage::build(QVBoxLayout* column) {
@@ -160,18 +153,8 @@ void InboxPage::build(QVBoxLayout* column) {
     const HostedViews& hosted = HostedViews::shared();
     switch (tab_) {
         case InboxTab::fresh: {
-            const int keep = std::max(kBatch, madeLetters_);
-            auto* area = scrollArea(freshList(keep), d);
-            // More rows are made as the reader nears the end of those made.
-            QScrollBar* bar = area->verticalScrollBar();
-            auto more = [this, area, bar] {
-                if (madeLetters_ >= model_.incoming().size() || !letterRows_) return;
-                if (bar->maximum() - bar->value() > area->viewport()->height()) return;
-                addLetters(kBatch);
-                markBuilt();
-            };
-            connect(bar, &QScrollBar::valueChanged, this, more);
-            connect(bar, &QScrollBar::rangeChanged, this, more);
+            auto* area = scrollArea(freshList(), d);
+            if (letterRows_) letterRows_->follow(area);
             content = area;
             break;
         }
@@ -188,7 +171,7 @@ void InboxPage::build(QVBoxLayout* column) {
     column->addWidget(content, 1);
 }
 
-QWidget* InboxPage::freshList(int letters) {
+QWidget* InboxPage::freshList() {
     auto* list = new QWidget;
     auto* column = new QVBoxLayout(list);
     column->setContentsMargins(20, 20, 20, 20);
@@ -210,15 +193,28 @@ QWidget* InboxPage::freshList(int letters) {
              TN("%@ not ekranda bekliyor", model_.pinned(), model_.pinned()), actions_.showPins);
     }
     letterRows_ = nullptr;
-    madeLetters_ = 0;
     if (model_.incoming().isEmpty()) {
         column->addWidget(new EmptyNote("💌", T("Henüz bir şey gelmedi. Geldiğinde burada durur.")));
     } else {
-        letterRows_ = new QVBoxLayout;
-        letterRows_->setContentsMargins(0, 0, 0, 0);
-        letterRows_->setSpacing(column->spacing());
-        column->addLayout(letterRows_);
-        addLetters(letters);
+        letterRows_ = new LazyColumn(
+            {.count = [this] { return int(model_.incoming().size()); },
+             .height = [](int, int) { return LetterRow::kOuterHeight; },
+             .make = [this](int row) -> QWidget* {
+                 const QList<Reminder>& incoming = model_.incoming();
+                 if (row >= incoming.size()) return nullptr;
+                 auto open = actions_.openLetter;
+                 return new LetterRow(incoming[row], model_.avatar(), [open, r = incoming[row]] {
+                     if (open) open(r);
+                 });
+             },
+             .current =
+                 [this](int row, QWidget* made) {
+                     return static_cast<LetterRow*>(made)->letter() == model_.incoming()[row];
+                 }},
+            column->spacing());
+        connect(&model_, &HomeModel::changed, letterRows_,
+                [rows = letterRows_] { rows->refresh(); });
+        column->addWidget(letterRows_);
     }
     auto openBox = actions_.openBox;
     tile("tray.and.arrow.down", T("Paylaşılanlar"), T("Ondan gelen adresler, linkler, fotoğraflar"),
@@ -227,20 +223,4 @@ QWidget* InboxPage::freshList(int letters) {
          });
     column->addStretch(1);
     return list;
-}
-
-void InboxPage::addLetters(int count) {
-    const QList<Reminder>& incoming = model_.incoming();
-    const int end = std::min<int>(incoming.size(), madeLetters_ + count);
-    QWidget* list = letterRows_->parentWidget();
-    for (int i = madeLetters_; i < end; ++i) {
-        const Reminder& r = incoming[i];
-        auto open = actions_.openLetter;
-        auto* row = new LetterRow(r, model_.avatar(), [open, r] {
-            if (open) open(r);
-        });
-        letterRows_->addWidget(row);
-        if (list && list->isVisible()) row->show();
-    }
-    madeLetters_ = end;
 }

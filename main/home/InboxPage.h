@@ -2,6 +2,7 @@
 
 #include "home/PageView.h"
 
+class LazyColumn;
 class QVBoxLayout;
 
 // The inbox's tabs, in order.
@@ -9,7 +10,9 @@ enum class InboxTab { fresh, keepsakes, stamps };
 
 // What came from the partner: the sealed and pinned tiles, the partner's
 // letters, the shared items; and behind two more tabs the keepsake box's
-// letters and stamps. Opens on the fresh tab every time it is shown.
+// letters and stamps. Opens on the fresh tab every time it is shown. Only
+// the letter rows near the view exist; the rest are made as the reader
+// scrolls, and a change to the letters remakes only the rows it touched.
 class InboxPage : public PageView {
     Q_OBJECT
   public:
@@ -18,10 +21,8 @@ class InboxPage : public PageView {
     InboxTab tab() const { return tab_; }
     void setTab(InboxTab tab);
 
-    // Letter rows are made a batch at a time: the first when the page is
-    // built, the next whenever the reader scrolls near the last made.
-    static constexpr int kBatch = 20;
-    int madeLetters() const { return madeLetters_; }
+    // The partner's letters on the fresh tab; null elsewhere and while there are none.
+    LazyColumn* letterRows() const { return letterRows_; }
 
   protected:
     QString signature() const override;
@@ -29,10 +30,8 @@ class InboxPage : public PageView {
     int padding() const override { return 0; }
 
   private:
-    QWidget* freshList(int letters);
-    void addLetters(int count);
+    QWidget* freshList();
 
     InboxTab tab_ = InboxTab::fresh;
-    QVBoxLayout* letterRows_ = nullptr;
-    int madeLetters_ = 0;
+    LazyColumn* letterRows_ = nullptr;
 };

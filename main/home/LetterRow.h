@@ -15,6 +15,8 @@ class LetterRow : public PressStyle {
     Q_OBJECT
   public:
     static constexpr int kHeight = 54;
+    // With the room for the card's shadow: the row's whole height.
+    static constexpr int kOuterHeight = kHeight + 5;
 
     LetterRow(Reminder letter, QImage avatar, std::function<void()> action,
               QWidget* parent = nullptr);
@@ -30,7 +32,7 @@ class LetterRow : public PressStyle {
     // The hover help at a point: what the reply mark there means, else none.
     QString toolTipAt(const QPoint& point) const;
 
-    QSize sizeHint() const override { return {400, kHeight + 5}; }
+    QSize sizeHint() const override { return {400, kOuterHeight}; }
 
   protected:
     bool event(QEvent* event) override;

@@ -47,10 +47,6 @@ PageView::PageView(HomeModel& model, HomeActions actions, bool scrolls, QWidget*
     refreshLater_.request();
 }
 
-void PageView::markBuilt() {
-    built_ = signature() + (dark() ? "|dark" : "|light");
-}
-
 bool PageView::dark() const {
     return PanelThemes::isDark(model_.theme());
 }
@@ -69,7 +65,8 @@ void PageView::refresh() {
     layout->setContentsMargins(pad, pad, pad, pad);
     layout->setSpacing(14);
     build(layout);
-    markBuilt();
+    // As built: building may settle what the page shows.
+    built_ = signature() + (dark() ? "|dark" : "|light");
 
     if (scroll_) {
         scroll_->setStyleSheet(scrollBarStyle(dark()));

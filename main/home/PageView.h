@@ -32,9 +32,6 @@ class PageView : public QWidget {
     virtual QString signature() const = 0;
     virtual void build(QVBoxLayout* column) = 0;
     bool dark() const;
-    // Takes what the page shows now as built: a page that grows on demand
-    // (rows made as the reader scrolls) calls it after growing.
-    void markBuilt();
     // The column's padding on every edge.
     virtual int padding() const { return 20; }
 

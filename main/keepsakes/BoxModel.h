@@ -10,8 +10,13 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
+#include <optional>
+
 // What the keepsake box shows: copies of the shared list, the drawer, the
-// kept letters and the earned stamps, reloaded whenever stored data change.
+// kept letters and the earned stamps. The letters follow each change the
+// reminder store tells of; the rest is taken again whenever stored data
+// change, and costs nothing when it did not.
 class BoxModel : public QObject {
     Q_OBJECT
   public:
@@ -29,13 +34,20 @@ class BoxModel : public QObject {
 
     const QList<ListItem>& list() const { return list_; }
     const QList<SharedItem>& drawer() const { return drawer_; }
+    // Delivered letters, newest first. Letters due at the same moment keep
+    // the order they came into the box in.
     const QList<Reminder>& letters() const { return letters_; }
     const QMap<QString, QDateTime>& earned() const { return earned_; }
+    // The first index of letters() that changed since the last lettersChanged
+    // before this one (valid while lettersChanged is told).
+    qsizetype lettersChangedFrom() const { return lettersFrom_; }
 
+    // Reads every store again.
     void reload();
 
   signals:
-    // After every reload; the part signals before it only when that part changed.
+    // After every notice of changed data; the part signals before it only
+    // when that part changed.
     void changed();
     void listChanged();
     void drawerChanged();
@@ -43,9 +55,21 @@ class BoxModel : public QObject {
     void earnedChanged();
 
   private:
+    // Takes a change to one reminder into the letters.
+    void letterChanged(const Reminder* before, const Reminder* after);
+    // Takes the stores' parts that changed; `all` reads the letters anew.
+    void update(bool all);
+    void markLetters(qsizetype from);
+
     QList<ListItem> list_;
     QList<SharedItem> drawer_;
     QList<Reminder> letters_;
     QMap<QString, QDateTime> earned_;
     bool started_ = false;
+    // The letters changed since they were last told of, from this index on;
+    // none when they did not.
+    std::optional<qsizetype> lettersDirty_;
+    qsizetype lettersFrom_ = 0;
+    // The store outlives the model's watcher: it checks this first.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

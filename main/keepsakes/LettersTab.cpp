@@ -11,6 +11,7 @@
 #include "notes/PinBoard.h"
 #include "notes/ReminderStore.h"
 #include "platform/Lang.h"
+#include "stage/LazyColumn.h"
 
 #include <QAbstractButton>
 #include <QContextMenuEvent>
@@ -19,7 +20,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -29,6 +29,8 @@ using namespace KeepsakeLook;
 namespace {
 
 constexpr double kStampTilt = 0.13962634015954636;  // 8 degrees
+// The grid: its margins, the gap between its two columns and between rows.
+constexpr int kTop = 6, kRight = 12, kBottom = 6, kColumnGap = 14, kRowGap = 16;
 
 // The letter's card fitted to the width and tilted like its pinned note,
 // with the letter's stamp over the top-right corner. The card comes from the
@@ -92,11 +94,45 @@ class CardButton : public QAbstractButton {
     QImage stamp_;
 };
 
-// A cell whose secondary click opens the letter's menu.
+// A letter's cell: its card, the reply if there is one, the footer with
+// the date and the trash button. A secondary click opens the letter's menu.
 class LetterCell : public QWidget {
   public:
-    LetterCell(const Reminder& letter, QWidget* parent) : QWidget(parent), letter_(letter) {
+    LetterCell(const Reminder& letter, QWidget* parent = nullptr)
+        : QWidget(parent), letter_(letter) {
         setAttribute(Qt::WA_TranslucentBackground);
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 6, 0, 0);  // room for the stamp above the card
+        column->setSpacing(4);
+        QImage stamp;
+        if (letter.stamp) {
+            if (auto found = Stamp::find(*letter.stamp)) stamp = StampArt::image(*found, 34, true);
+        }
+        column->addWidget(new CardButton(letter, stamp, this));
+        if (letter.reply) {
+            reply_ = new Text("↳ " + *letter.reply, 11, QFont::Normal, Palette::muted(), this);
+            reply_->setMaxLines(2);
+            column->addWidget(reply_);
+        }
+        auto* footerRow = new QHBoxLayout;
+        auto* date =
+            new Text(LettersTab::footer(letter), 11, QFont::Normal, Palette::muted(), this);
+        date->setMaxLines(1);
+        footerRow->addWidget(date, 1);
+        const QUuid id = letter.id;
+        trash_ = new TrashConfirm([id] { ReminderStore::shared().remove(id); }, this);
+        footerRow->addWidget(trash_);
+        column->addLayout(footerRow);
+        column->addStretch(1);
+    }
+
+    const Reminder& letter() const { return letter_; }
+    TrashConfirm* trash() const { return trash_; }
+    // For measuring: the cell as tall as it is with this reply.
+    void setReply(const QString& reply) {
+        if (!reply_) return;
+        reply_->setText("↳ " + reply);
+        layout()->invalidate();
     }
 
   protected:
@@ -108,17 +144,52 @@ class LetterCell : public QWidget {
 
   private:
     Reminder letter_;
+    Text* reply_ = nullptr;
+    TrashConfirm* trash_ = nullptr;
 };
+
+// One row of the grid: one or two cells side by side, each as tall as it
+// needs, at the top of the row.
+class CellPair : public QWidget {
+  public:
+    explicit CellPair(QWidget* parent = nullptr) : QWidget(parent) {
+        setAttribute(Qt::WA_TranslucentBackground);
+        grid_ = new QGridLayout(this);
+        grid_->setContentsMargins(0, 0, 0, 0);
+        grid_->setHorizontalSpacing(kColumnGap);
+        grid_->setColumnStretch(0, 1);
+        grid_->setColumnStretch(1, 1);
+    }
+    void add(LetterCell* cell) {
+        grid_->addWidget(cell, 0, int(cells_.size()), Qt::AlignTop);
+        cells_.append(cell);
+    }
+    const QList<LetterCell*>& cells() const { return cells_; }
+
+  private:
+    QGridLayout* grid_;
+    QList<LetterCell*> cells_;
+};
+
+// The two columns' widths in a row `width` wide: the first takes the odd
+// pixel, as the grid shares out equal stretches.
+std::pair<int, int> columnWidths(int width) {
+    const int both = std::max(width - kColumnGap, 0);
+    return {(both + 1) / 2, both / 2};
+}
 
 }  // namespace
 
-LettersTab::LettersTab(BoxModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+LettersTab::LettersTab(BoxModel& model, QWidget* parent)
+    : QWidget(parent), model_(model), live_(&model) {
     setAttribute(Qt::WA_TranslucentBackground);
     area_ = new QVBoxLayout(this);
     area_->setContentsMargins(0, 0, 0, 0);
-    connect(&model_, &BoxModel::lettersChanged, this, &LettersTab::rebuild);
+    connect(&model_, &BoxModel::lettersChanged, this, &LettersTab::lettersChanged);
     rebuild();
 }
+
+LettersTab::~LettersTab() = default;
 
 std::function<void(const QString&, const QString&)>& LettersTab::reportHook() {
     static std::function<void(const QString&, const QString&)> report;
@@ -146,82 +217,110 @@ QString LettersTab::footer(const Reminder& letter) {
            when(letter.due);
 }
 
+int LettersTab::madeCells() const {
+    if (!rows_) return 0;
+    int cells = 0;
+    for (int row = 0; row < rows_->count(); ++row) {
+        if (auto* pair = static_cast<CellPair*>(rows_->made(row))) cells += pair->cells().size();
+    }
+    return cells;
+}
+
 void LettersTab::rebuild() {
     clear(area_);
-    grid_ = nullptr;
     scroll_ = nullptr;
-    // A rebuild makes as many cells as were made, so a reader far down finds them.
-    const int keep = std::max(built_, kBatch);
-    built_ = 0;
+    rows_ = nullptr;
     if (model_.letters().isEmpty()) {
         area_->addWidget(new BoxEmpty(
             "nav_memories", T("Gelen ve biten mektuplar kaybolmaz, burada birikir."), this));
         return;
     }
     auto* content = new QWidget;
-    grid_ = new QGridLayout(content);
-    grid_->setContentsMargins(0, 6, 12, 6);
-    grid_->setHorizontalSpacing(14);
-    grid_->setVerticalSpacing(16);
-    grid_->setColumnStretch(0, 1);
-    grid_->setColumnStretch(1, 1);
-    QHash<QUuid, bool> asking;
-    for (const Reminder& letter : model_.letters()) {
-        if (asking_.contains(letter.id)) asking[letter.id] = asking_.value(letter.id);
-    }
-    asking_ = asking;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, kTop, kRight, kBottom);
+    column->setSpacing(0);
+    rows_ = new LazyColumn(
+        {.count = [this] { return live_ ? int((model_.letters().size() + 1) / 2) : 0; },
+         .height = [this](int row, int width) { return rowHeight(row, width); },
+         .make = [this](int row) { return makeRow(row); },
+         .current =
+             [this](int row, QWidget* made) {
+                 if (!live_) return false;
+                 const QList<Reminder>& letters = model_.letters();
+                 const QList<LetterCell*>& cells = static_cast<CellPair*>(made)->cells();
+                 const qsizetype first = 2 * qsizetype(row);
+                 const qsizetype shown = std::min<qsizetype>(2, letters.size() - first);
+                 if (cells.size() != shown) return false;
+                 for (qsizetype i = 0; i < shown; ++i) {
+                     if (!(cells[i]->letter() == letters[first + i])) return false;
+                 }
+                 return true;
+             }},
+        kRowGap);
+    column->addWidget(rows_);
+    column->addStretch(1);
     scroll_ = scroller(content, this);
     area_->addWidget(scroll_);
-    addCells(keep);
-    // More cells are made as the reader nears the end of those made.
-    QScrollBar* bar = scroll_->verticalScrollBar();
-    connect(bar, &QScrollBar::valueChanged, this, &LettersTab::fillView);
-    connect(bar, &QScrollBar::rangeChanged, this, &LettersTab::fillView);
+    rows_->follow(scroll_);
 }
 
-void LettersTab::fillView() {
-    if (!scroll_ || built_ >= model_.letters().size()) return;
-    QScrollBar* bar = scroll_->verticalScrollBar();
-    if (bar->maximum() - bar->value() <= scroll_->viewport()->height()) addCells(kBatch);
-}
-
-void LettersTab::addCells(int count) {
-    const QList<Reminder>& letters = model_.letters();
-    const int end = std::min<int>(letters.size(), built_ + count);
-    QWidget* content = grid_->parentWidget();
-    // The stretch row moves below the new cells.
-    grid_->setRowStretch((built_ + 1) / 2, 0);
-    for (int index = built_; index < end; ++index) {
-        const Reminder& letter = letters[index];
-        auto* cell = new LetterCell(letter, content);
-        auto* column = new QVBoxLayout(cell);
-        column->setContentsMargins(0, 6, 0, 0);  // room for the stamp above the card
-        column->setSpacing(4);
-        QImage stamp;
-        if (letter.stamp) {
-            if (auto found = Stamp::find(*letter.stamp)) stamp = StampArt::image(*found, 34, true);
-        }
-        column->addWidget(new CardButton(letter, stamp, cell));
-        if (letter.reply) {
-            auto* reply = new Text("↳ " + *letter.reply, 11, QFont::Normal, Palette::muted(), cell);
-            reply->setMaxLines(2);
-            column->addWidget(reply);
-        }
-        auto* footerRow = new QHBoxLayout;
-        auto* date = new Text(footer(letter), 11, QFont::Normal, Palette::muted(), cell);
-        date->setMaxLines(1);
-        footerRow->addWidget(date, 1);
-        const QUuid id = letter.id;
-        auto* trash = new TrashConfirm([id] { ReminderStore::shared().remove(id); }, cell);
-        trash->setAsking(asking_.value(id));
-        connect(trash, &TrashConfirm::askingChanged, this,
-                [this, id](bool on) { asking_[id] = on; });
-        footerRow->addWidget(trash);
-        column->addLayout(footerRow);
-        column->addStretch(1);
-        grid_->addWidget(cell, index / 2, index % 2, Qt::AlignTop);
-        if (content->isVisible()) cell->show();
+void LettersTab::lettersChanged() {
+    if (model_.letters().isEmpty() != !rows_) {
+        rebuild();
+        return;
     }
-    built_ = end;
-    grid_->setRowStretch((built_ + 1) / 2, 1);
+    if (rows_) rows_->refresh(int(model_.lettersChangedFrom() / 2));
+}
+
+int LettersTab::cellHeight(const Reminder& letter, int width) {
+    width = std::max(width, 1);
+    auto at = measured_.find(width);
+    if (at == measured_.end()) {
+        // The two columns differ by a pixel at most; a resize makes a new pair.
+        if (measured_.size() >= 4) measured_.clear();
+        LetterCell plain(Reminder{.kind = Reminder::Kind::partner, .text = " ", .delivered = true});
+        at = measured_.insert(width, {plain.heightForWidth(width), {}});
+    }
+    if (!letter.reply) return at->plain;
+    const auto known = at->replies.constFind(letter.id);
+    if (known != at->replies.cend() && known->first == *letter.reply) return known->second;
+    if (!measure_)
+        measure_ = std::make_unique<LetterCell>(Reminder{
+            .kind = Reminder::Kind::partner, .text = " ", .delivered = true, .reply = " "});
+    auto* cell = static_cast<LetterCell*>(measure_.get());
+    cell->setReply(*letter.reply);
+    const int height = cell->heightForWidth(width);
+    at->replies.insert(letter.id, {*letter.reply, height});
+    return height;
+}
+
+int LettersTab::rowHeight(int row, int width) {
+    if (!live_) return 0;
+    const QList<Reminder>& letters = model_.letters();
+    const auto [left, right] = columnWidths(width);
+    const qsizetype first = 2 * qsizetype(row);
+    int height = first < letters.size() ? cellHeight(letters[first], left) : 0;
+    if (first + 1 < letters.size())
+        height = std::max(height, cellHeight(letters[first + 1], right));
+    return height;
+}
+
+QWidget* LettersTab::makeRow(int row) {
+    if (!live_) return nullptr;
+    const QList<Reminder>& letters = model_.letters();
+    auto* pair = new CellPair;
+    for (qsizetype index = 2 * qsizetype(row);
+         index < std::min<qsizetype>(letters.size(), 2 * qsizetype(row) + 2); ++index) {
+        auto* cell = new LetterCell(letters[index], pair);
+        const QUuid id = letters[index].id;
+        cell->trash()->setAsking(asking_.value(id));
+        connect(cell->trash(), &TrashConfirm::askingChanged, this, [this, id](bool on) {
+            if (on)
+                asking_.insert(id, true);
+            else
+                asking_.remove(id);
+        });
+        pair->add(cell);
+    }
+    return pair;
 }

@@ -3,24 +3,28 @@
 #include "notes/Reminder.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QString>
 #include <QUuid>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class BoxModel;
-class QGridLayout;
+class LazyColumn;
 class QMenu;
 class QScrollArea;
 class QVBoxLayout;
 
 // The kept letters as a grid of small paper cards with their stamps,
-// replies and dates: read again, reported or deleted.
+// replies and dates: read again, reported or deleted. Only the rows of
+// cards near the view exist; the rest are made as the reader scrolls.
 class LettersTab : public QWidget {
     Q_OBJECT
   public:
     explicit LettersTab(BoxModel& model, QWidget* parent = nullptr);
+    ~LettersTab() override;
 
     // Opens the report window for a partner's letter; the shell sets it.
     static std::function<void(const QString& kind, const QString& excerpt)>& reportHook();
@@ -31,21 +35,35 @@ class LettersTab : public QWidget {
     // "Ondan · " for the partner's letter, else "Kendime · ", then the date.
     static QString footer(const Reminder& letter);
 
-    // Cells made so far: the first few, then more as the reader scrolls.
-    int builtCells() const { return built_; }
-    static constexpr int kBatch = 12;
+    // The grid's rows of two cells; null while there are no letters.
+    LazyColumn* rows() const { return rows_; }
+    // The cells made now.
+    int madeCells() const;
+    // The height of a letter's cell at a column width, as its row lays it out.
+    int cellHeight(const Reminder& letter, int width);
 
   private:
+    // Builds the list, or the note that there are no letters yet.
     void rebuild();
-    // Makes the next `count` cells, in reading order.
-    void addCells(int count);
-    // Adds cells while the made ones end within a view height below.
-    void fillView();
+    void lettersChanged();
+    // A row's height at the grid's width: the taller of its two cells.
+    int rowHeight(int row, int width);
+    QWidget* makeRow(int row);
 
     BoxModel& model_;
+    // A window closed late may outlive the model: its rows then read nothing.
+    QPointer<BoxModel> live_;
     QVBoxLayout* area_;
-    QGridLayout* grid_ = nullptr;
     QScrollArea* scroll_ = nullptr;
-    int built_ = 0;
+    LazyColumn* rows_ = nullptr;
+    // The letters whose trash button asks "Sil" now, kept as their rows come and go.
     QHash<QUuid, bool> asking_;
+    // Cells measured at a column width: every cell without a reply is as
+    // tall as the rest; each reply is measured once, with its text.
+    struct Measured {
+        int plain = 0;
+        QHash<QUuid, std::pair<QString, int>> replies;
+    };
+    QHash<int, Measured> measured_;
+    std::unique_ptr<QWidget> measure_;
 };

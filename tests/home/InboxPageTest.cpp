@@ -9,10 +9,12 @@
 #include "notes/ReminderStore.h"
 #include "notes/SealedTray.h"
 #include "platform/RunLoop.h"
+#include "stage/LazyColumn.h"
 #include "support/TestEnv.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -37,6 +39,17 @@ Reminder letter(const QString& text, int minutesAgo) {
 void settle() {
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The lines of the letter rows made now, top to bottom.
+QStringList madeLines(InboxPage& page) {
+    QStringList lines;
+    LazyColumn* rows = page.letterRows();
+    for (int i = 0; rows && i < rows->count(); ++i) {
+        if (auto* row = static_cast<LetterRow*>(rows->made(i))) lines << row->line();
+    }
+    return lines;
 }
 
 QStringList tileTitles(InboxPage& page) {
@@ -63,12 +76,13 @@ TEST_F(InboxPageTest, FreshTabListsTilesLettersAndThePlaceholder) {
     ReminderStore::shared().add(letter("", 3));  // a drawing
     model.reload();
     InboxPage page(model, HomeActions{});
+    page.resize(544, 544);
+    page.show();
     page.refresh();
+    settle();
     EXPECT_EQ(tileTitles(page),
               QStringList({"1 mühürlü zarf", "Bekleyen notlarım", "Paylaşılanlar"}));
-    QStringList lines;
-    for (LetterRow* row : page.column()->findChildren<LetterRow*>()) lines << row->line();
-    EXPECT_EQ(lines, QStringList({"Panoda", "✍️ Sana bir çizim yaptı"}))
+    EXPECT_EQ(madeLines(page), QStringList({"Panoda", "✍️ Sana bir çizim yaptı"}))
         << "the sealed letter waits in its envelope";
     EXPECT_TRUE(page.column()->findChildren<EmptyNote*>().isEmpty());
 }
@@ -90,8 +104,11 @@ TEST_F(InboxPageTest, DeletingALetterTakesItsEnvelopeAndPinAlong) {
     // The pinned one through its row: the trash asks once more.
     HomeModel model;
     InboxPage page(model, HomeActions{});
+    page.resize(544, 544);
+    page.show();
     page.refresh();
-    LetterRow* row = page.column()->findChild<LetterRow*>();
+    settle();
+    QPointer<LetterRow> row = page.column()->findChild<LetterRow*>();
     ASSERT_TRUE(row);
     auto buttons = row->trash()->findChildren<QAbstractButton*>();
     ASSERT_EQ(buttons.size(), 3);  // trash, "Sil", "Vazgeç"
@@ -135,35 +152,56 @@ TEST_F(InboxPageTest, LetterMenuRereadsReportsAndDeletesAtOnce) {
     owners.report = realReport;
 }
 
-TEST_F(InboxPageTest, LetterRowsAreMadeABatchAtATimeAsTheReaderScrolls) {
-    const int total = 2 * InboxPage::kBatch + 5;
+TEST_F(InboxPageTest, OnlyTheRowsNearTheViewAreMadeAndChangesRemakeOnlyTheirs) {
+    const int total = 60;
     for (int i = 0; i < total; ++i)
         ReminderStore::shared().add(letter(QString("m%1").arg(i), i + 1));
     HomeModel model;
-    InboxPage page(model, HomeActions{});
+    QList<QUuid> opened;
+    HomeActions actions;
+    actions.openLetter = [&](const Reminder& r) { opened << r.id; };
+    InboxPage page(model, actions);
     page.resize(544, 544);
     page.show();
     page.refresh();
     settle();
-    const auto made = [&] { return int(page.column()->findChildren<LetterRow*>().size()); };
-    EXPECT_EQ(page.madeLetters(), InboxPage::kBatch);
-    EXPECT_EQ(made(), InboxPage::kBatch);
+    LazyColumn* rows = page.letterRows();
+    ASSERT_TRUE(rows);
+    auto* area = page.findChild<QScrollArea*>();
+    const int most = LazyColumn::mostMade(area->viewport()->height(), LetterRow::kOuterHeight + 7);
+    EXPECT_LE(rows->madeCount(), most);
+    EXPECT_EQ(madeLines(page).first(), "m0");
+    EXPECT_EQ(page.column()->findChildren<LetterRow*>().size(), rows->madeCount());
 
-    // A change beyond the rows made leaves the page as it is.
+    // A change beyond the rows made leaves the page and its rows as they are.
     QWidget* column = page.column();
+    QPointer<QWidget> first = rows->made(0);
     ReminderStore::shared().remove(model.incoming().last().id);
     model.reload();
     settle();
     EXPECT_EQ(page.column(), column);
+    EXPECT_EQ(rows->made(0), first.data());
+    EXPECT_EQ(rows->count(), total - 1);
 
-    QScrollBar* bar = page.findChild<QScrollArea*>()->verticalScrollBar();
-    for (int round = 0; round < 3; ++round) {
-        bar->setValue(bar->maximum());
-        settle();
-    }
-    EXPECT_EQ(made(), total - 1);
-    QStringList lines;
-    for (LetterRow* row : page.column()->findChildren<LetterRow*>()) lines << row->line();
-    EXPECT_EQ(lines.first(), "m0");
-    EXPECT_EQ(lines.last(), QString("m%1").arg(total - 2));
+    // An edited letter's row is made again; the others stay.
+    QPointer<QWidget> second = rows->made(1);
+    ReminderStore::shared().update(model.incoming()[0].id, [](Reminder& r) { r.reply = "ok"; });
+    model.reload();
+    settle();
+    EXPECT_FALSE(first);
+    EXPECT_EQ(rows->made(1), second.data());
+    EXPECT_TRUE(static_cast<LetterRow*>(rows->made(0))->letter().reply);
+
+    QScrollBar* bar = area->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    settle();
+    EXPECT_LE(rows->madeCount(), most);
+    EXPECT_FALSE(rows->made(0));
+    EXPECT_EQ(madeLines(page).last(), QString("m%1").arg(total - 2));
+
+    // A row made on the way down opens its own letter.
+    auto* last = static_cast<LetterRow*>(rows->made(total - 2));
+    ASSERT_TRUE(last);
+    last->click();
+    EXPECT_EQ(opened, QList<QUuid>{model.incoming().last().id});
 }

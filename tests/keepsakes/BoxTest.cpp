@@ -24,6 +24,7 @@
 #include "platform/RunLoop.h"
 #include "platform/Settings.h"
 #include "platform/Storage.h"
+#include "stage/LazyColumn.h"
 #include "stage/StageWindow.h"
 #include "support/TestEnv.h"
 
@@ -152,8 +153,9 @@ TEST_F(Box, LetterCardsAreDrawnAtTheirShownSizeInABoundedCache) {
     EXPECT_EQ(cards.renders(), before + 1);
 }
 
-TEST_F(Box, TheLettersTabMakesCellsAsItScrollsAndDrawsOnlyThoseInView) {
-    for (int i = 0; i < 60; ++i) letter(Reminder::Kind::partner, QString("mektup %1").arg(i));
+TEST_F(Box, TheLettersTabHoldsOnlyTheCellsNearTheViewAndDrawsOnlyThoseInView) {
+    const int total = 60;
+    for (int i = 0; i < total; ++i) letter(Reminder::Kind::partner, QString("mektup %1").arg(i));
     BoxPanel::show(BoxTab::letters);
     auto* tab = qobject_cast<LettersTab*>(BoxPanel::view()->content());
     ASSERT_TRUE(tab);
@@ -163,7 +165,7 @@ TEST_F(Box, TheLettersTabMakesCellsAsItScrollsAndDrawsOnlyThoseInView) {
     const auto inView = [&] {
         int n = 0;
         for (auto* card : area->widget()->findChildren<QAbstractButton*>()) {
-            if (card->toolTip() != "Yeniden oku") continue;
+            if (card->toolTip() != "Yeniden oku" || !card->isVisible()) continue;
             const QRect at(card->mapTo(area->viewport(), QPoint()), card->size());
             n += at.intersects(area->viewport()->rect());
         }
@@ -171,17 +173,26 @@ TEST_F(Box, TheLettersTabMakesCellsAsItScrollsAndDrawsOnlyThoseInView) {
     };
     const auto paint = [&] {
         QCoreApplication::processEvents();
+        settle();
         BoxPanel::window()->grab();
     };
     paint();
-    EXPECT_EQ(tab->builtCells(), LettersTab::kBatch);
+    LazyColumn* rows = tab->rows();
+    ASSERT_TRUE(rows);
+    EXPECT_EQ(rows->count(), total / 2);
+    const int pitch = rows->top(1) - rows->top(0);
+    const int most = 2 * LazyColumn::mostMade(area->viewport()->height(), pitch);
+    EXPECT_LE(tab->madeCells(), most);
+    EXPECT_LT(tab->madeCells(), total);
     const int drawn = LetterCards::shared().renders();
     EXPECT_GT(drawn, 0);
     EXPECT_EQ(drawn, inView());
 
     area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
-    EXPECT_EQ(tab->builtCells(), 2 * LettersTab::kBatch);
     paint();
+    EXPECT_LE(tab->madeCells(), most);
+    EXPECT_TRUE(rows->made(total / 2 - 1));
+    EXPECT_FALSE(rows->made(0));
     EXPECT_LE(LetterCards::shared().renders(), drawn + inView());
 
     // Opening the box again draws nothing anew: the cards outlive the window.
@@ -191,6 +202,125 @@ TEST_F(Box, TheLettersTabMakesCellsAsItScrollsAndDrawsOnlyThoseInView) {
     BoxPanel::show(BoxTab::letters);
     paint();
     EXPECT_EQ(LetterCards::shared().renders(), rendered);
+}
+
+// A row is as tall as its taller cell lays itself out, whatever the replies
+// and at odd and even widths alike: no cell is cut and no gap opens.
+TEST_F(Box, LetterRowsAreAsTallAsTheirCells) {
+    const struct {
+        const char* name;
+        std::optional<QString> reply;
+    } cases[] = {
+        {"no reply", std::nullopt},
+        {"a short reply", "tamam"},
+        {"a reply of many lines",
+         QString("Ben de seni çok özledim, yarın görüşürüz. ").repeated(6)},
+        {"an empty reply", ""},
+    };
+    // Every pairing of two cases shares a row once.
+    for (const auto& left : cases) {
+        for (const auto& right : cases) {
+            for (const auto* c : {&left, &right}) {
+                Reminder r = letter(Reminder::Kind::partner, c->name);
+                if (c->reply)
+                    ReminderStore::shared().update(r.id, [&](Reminder& x) { x.reply = c->reply; });
+            }
+        }
+    }
+    BoxModel model;
+    LettersTab tab(model);
+    for (int width : {441, 440, 300}) {
+        tab.resize(width, 3000);
+        tab.show();
+        QCoreApplication::processEvents();
+        settle();
+        LazyColumn* rows = tab.rows();
+        ASSERT_TRUE(rows);
+        int checked = 0;
+        for (int row = 0; row < rows->count(); ++row) {
+            QWidget* pair = rows->made(row);
+            if (!pair) continue;
+            int tallest = 0;
+            for (QWidget* cell :
+                 pair->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+                const int natural = cell->heightForWidth(cell->width());
+                EXPECT_EQ(cell->height(), natural) << width << " row " << row;
+                tallest = std::max(tallest, natural);
+            }
+            EXPECT_EQ(pair->height(), tallest) << width << " row " << row;
+            ++checked;
+        }
+        EXPECT_GE(checked, 4) << width;
+    }
+}
+
+// The model takes each change the store tells of into its letters, listed
+// as the store lists them, and says from which index they changed.
+TEST_F(Box, TheModelFollowsEachLetterChangeFromWhereItChanged) {
+    const QDateTime now = RunLoop::now();
+    const auto add = [&](Reminder::Kind kind, int hoursAgo, bool delivered) {
+        Reminder r{.kind = kind,
+                   .text = QString("%1 saat").arg(hoursAgo),
+                   .due = now.addSecs(-3600 * hoursAgo),
+                   .delivered = delivered};
+        ReminderStore::shared().add(r);
+        return r.id;
+    };
+    const QUuid a = add(Reminder::Kind::partner, 5, true);
+    const QUuid b = add(Reminder::Kind::mine, 1, true);
+    const QUuid c = add(Reminder::Kind::partner, 9, true);
+    BoxModel model;
+    ASSERT_EQ(model.letters(), ReminderStore::shared().letters());
+    QUuid pending;
+
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        bool letters;  // whether the letters change at all
+    } steps[] = {
+        {"an older letter arrives", [&] { add(Reminder::Kind::partner, 20, true); }, true},
+        {"a newer letter arrives", [&] { add(Reminder::Kind::partner, 0, true); }, true},
+        {"one between arrives", [&] { add(Reminder::Kind::mine, 7, true); }, true},
+        {"another due at the same moment", [&] { add(Reminder::Kind::partner, 7, true); }, true},
+        {"a letter is answered",
+         [&] { ReminderStore::shared().update(a, [](Reminder& r) { r.reply = "evet"; }); }, true},
+        {"a letter is put away", [&] { ReminderStore::shared().markDone(c); }, true},
+        {"a letter moves to another day",
+         [&] {
+             ReminderStore::shared().update(b,
+                                            [&](Reminder& r) { r.due = now.addSecs(-3600 * 30); });
+         },
+         true},
+        {"a note not yet due", [&] { pending = add(Reminder::Kind::partner, -1, false); }, false},
+        {"a calendar item is delivered", [&] { add(Reminder::Kind::calendar, 3, true); }, false},
+        {"the note comes due",
+         [&] {
+             RunLoop::advance(2 * 3600);
+             ReminderStore::shared().check();
+         },
+         true},
+        {"a letter is deleted", [&] { ReminderStore::shared().remove(a); }, true},
+        {"the newest is deleted", [&] { ReminderStore::shared().remove(pending); }, true},
+    };
+    for (const auto& step : steps) {
+        const QList<Reminder> before = model.letters();
+        int told = 0;
+        qsizetype from = -1;
+        const auto connection = QObject::connect(&model, &BoxModel::lettersChanged, [&] {
+            ++told;
+            from = model.lettersChangedFrom();
+        });
+        step.change();
+        QObject::disconnect(connection);
+        const QList<Reminder> expected = ReminderStore::shared().letters();
+        ASSERT_EQ(model.letters(), expected) << step.name;
+        EXPECT_EQ(told, step.letters ? 1 : 0) << step.name;
+        if (!step.letters) continue;
+        qsizetype same = 0;
+        while (same < std::min(before.size(), expected.size()) && before[same] == expected[same])
+            ++same;
+        EXPECT_EQ(from, same) << step.name;
+    }
 }
 
 TEST_F(Box, ATickEditsItsRowAndMovesItWithoutRemakingTheOthers) {
@@ -348,6 +478,8 @@ TEST_F(Box, LettersListTheirFootersAndMenusAndLeaveWhenRemoved) {
     Reminder mine = letter(Reminder::Kind::mine, "süt al");
     ReminderStore::shared().update(mine.id, [](Reminder& r) { r.reply = "aldım"; });
     LettersTab tab(model);
+    tab.resize(440, 500);
+    tab.show();
     EXPECT_EQ(LettersTab::footer(theirs).section(" · ", 0, 0), "Ondan");
     EXPECT_EQ(LettersTab::footer(mine).section(" · ", 0, 0), "Kendime");
     EXPECT_TRUE(LettersTab::footer(mine).endsWith("Bugün 12:59"));
