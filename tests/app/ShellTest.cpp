@@ -4,21 +4,32 @@
 #include "cloud/CoupleCloud.h"
 #include "home/HomeModel.h"
 #include "home/HomeView.h"
+#include "home/LetterRow.h"
 #include "keepsakes/StampMoment.h"
+#include "notes/NoteDeliveryScene.h"
 #include "notes/Outbox.h"
+#include "notes/ReadingCard.h"
+#include "notes/ReminderStore.h"
+#include "platform/LayerRenderer.h"
 #include "platform/NotificationHub.h"
 #include "platform/RunLoop.h"
 #include "platform/Screens.h"
 #include "platform/Settings.h"
+#include "stage/Geo.h"
 #include "stage/Palette.h"
+#include "stage/PanelTheme.h"
 #include "stage/SendGate.h"
+#include "stage/StageWindow.h"
 #include "stage/Toast.h"
 #include "support/FakeDesktop.h"
 #include "support/TestEnv.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
+#include <QPainter>
 #include <QSystemTrayIcon>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -27,6 +38,46 @@ namespace {
 // The colour at the middle of the tray icon.
 QColor heartColour(const QSystemTrayIcon& item) {
     return item.icon().pixmap(32, 32).toImage().pixelColor(16, 16);
+}
+
+// The home window rebuilds after the event that changed its model.
+void settle() {
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+}
+
+// The home window's row of a letter, if it shows one.
+LetterRow* rowOf(const HomePanel& panel, const QUuid& id) {
+    for (LetterRow* r : panel.root()->findChildren<LetterRow*>())
+        if (r->letter().id == id && r->isVisibleTo(panel.root())) return r;
+    return nullptr;
+}
+
+// What the user sees on the laptop: the desktop under its top bar, the home
+// window and the stage windows that are up, each where it stands.
+QImage screenPicture(const HomePanel& panel) {
+    settle();
+    const Screen s = laptop();
+    QImage picture(s.frame.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(QColor(92, 118, 150));
+    QPainter p(&picture);
+    p.fillRect(QRectF(0, 0, s.frame.width(), Geo::menuBarHeight(s)), QColor(38, 38, 42));
+    if (panel.isVisible())
+        p.drawPixmap(Screens::toQt(panel.frame()).topLeft(), panel.window()->grab());
+    for (StageWindow* w : StageWindow::live()) {
+        if (!w->isVisible()) continue;
+        p.drawImage(Screens::toQt(w->frame()).topLeft(),
+                    LayerRenderer::renderImage(*w->root(), w->frame().size().toSize()));
+    }
+    return picture;
+}
+
+// Turns the wheel over a card, one notch toward the reader.
+void wheel(ReadingCard& card) {
+    StageView& view = card.window().stageView();
+    const QPointF qtGlobal = Screens::toQt(card.window().frame().topLeft() + card.cardCenter());
+    QWheelEvent e(view.mapFromGlobal(qtGlobal), qtGlobal, QPoint(), QPoint(0, -120), Qt::NoButton,
+                  Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&view, &e);
 }
 
 }  // namespace
@@ -143,4 +194,111 @@ TEST(HomeActions, ToggleQuietSnoozesThenWakesWithAToastEachTime) {
     actions.toggleQuiet();
     EXPECT_FALSE(Quiet::snoozeUntil()) << "snoozeUntil cleared";
     EXPECT_NE(Toast::current(), snoozeToast) << "the second toast replaced the first";
+}
+
+// A long letter opened from the inbox reads to its last line, and a letter
+// that arrives while the home window is open comes beside it: each card
+// whole on the screen and clear of the home window. Pictures of both, light
+// and dark, when a folder for them is given.
+TEST(HomePanelOpening, LettersOpenBesideTheHomeWindowAndReadToTheirLastLine) {
+    const QString shots = qEnvironmentVariable("ZINVO_SHOTS_DIR");
+    // About 3,000 characters, 40-odd lines on the card, the last one its own.
+    const struct {
+        const char* code;
+        QString letter, arriving;
+    } rows[] = {
+        {"tr",
+         QString("Seni çok özledim, akşam erken gel; ").repeated(84) + "son satır: seni seviyorum.",
+         "Akşam yemeği benden, sekizde evde ol 🍝"},
+        {"de",
+         QString("Ich vermisse dich, komm heute früh heim; ").repeated(72) +
+             "letzte Zeile: ich liebe dich.",
+         "Das Abendessen koche ich, sei um acht zu Hause 🍝"},
+    };
+    for (const auto& row : rows) {
+        for (const bool dark : {false, true}) {
+            if (dark && shots.isEmpty()) continue;
+            const QString what = QString("%1 %2").arg(row.code, dark ? "dark" : "light");
+            SCOPED_TRACE(what.toStdString());
+            LaptopDesktop d;
+            Settings::set("appLanguage", row.code);
+            PanelThemes::override() = dark ? PanelTheme::dark : PanelTheme::light;
+            AppDelegate delegate({"zinvo", "--home-page", "Gelenler"});
+            delegate.shell().wireHomePanelAndBadge();
+            const Reminder letter{.kind = Reminder::Kind::partner,
+                                  .text = row.letter,
+                                  .due = RunLoop::now().addSecs(-3600),
+                                  .delivered = true};
+            ReminderStore::shared().add(letter);
+
+            HomePanel& panel = delegate.shell().homePanel();
+            delegate.shell().togglePopover();
+            RunLoop::advance(0.3);
+            ASSERT_TRUE(panel.isOpen());
+            settle();
+            LetterRow* opened = rowOf(panel, letter.id);
+            ASSERT_TRUE(opened);
+            opened->click();
+            RunLoop::advance(1);
+            auto card = ReadingCard::current();
+            ASSERT_TRUE(card);
+            EXPECT_TRUE(card->keptUntilClosed());
+            ASSERT_GT(card->card().linesBelow(), 25);
+            for (int i = 0; i < 60 && card->card().scrollOffset() < card->card().scrollRange();
+                 ++i) {
+                wheel(*card);
+                RunLoop::advance(1);
+            }
+            EXPECT_DOUBLE_EQ(card->card().scrollOffset(), card->card().scrollRange());
+            EXPECT_TRUE(card->seenWhole());
+            EXPECT_TRUE(laptop().visibleFrame.contains(card->window().frame()));
+            EXPECT_FALSE(card->window().frame().intersects(panel.frame()));
+            if (!shots.isEmpty())
+                screenPicture(panel).save(QString("%1/inbox-letter-%2-%3.png")
+                                              .arg(shots, row.code, dark ? "dark" : "light"));
+            RunLoop::advance(600);
+            EXPECT_TRUE(card->window().isVisible()) << "stays until closed";
+            // Flung away to the left, as a reader closes it.
+            const QPointF centre = card->window().frame().topLeft() + card->cardCenter();
+            card->mouseDown(centre);
+            for (int i = 1; i <= 5; ++i) {
+                RunLoop::advance(0.016);
+                card->mouseDragged(centre - QPointF(40 * i, 0));
+            }
+            card->mouseUp(centre - QPointF(200, 0));
+            RunLoop::advance(1);
+            EXPECT_TRUE(card->finished());
+            card.reset();
+
+            const Reminder arriving{.kind = Reminder::Kind::partner,
+                                    .text = row.arriving,
+                                    .due = RunLoop::now(),
+                                    .delivered = true};
+            ReminderStore::shared().add(arriving);
+            auto scene = std::make_shared<NoteDeliveryScene>(arriving);
+            scene->play([] {});
+            for (int i = 0; i < 100 && !(ReadingCard::current() &&
+                                         ReadingCard::current()->reminder().id == arriving.id);
+                 ++i)
+                RunLoop::advance(0.1);
+            // Written out, its pills up.
+            RunLoop::advance(6);
+            card = ReadingCard::current();
+            ASSERT_TRUE(card && card->reminder().id == arriving.id);
+            ASSERT_TRUE(panel.isOpen());
+            settle();
+            EXPECT_TRUE(rowOf(panel, arriving.id)) << "the open inbox lists it";
+            EXPECT_TRUE(laptop().visibleFrame.contains(card->window().frame()));
+            EXPECT_FALSE(card->window().frame().intersects(panel.frame()));
+            if (!shots.isEmpty())
+                screenPicture(panel).save(
+                    QString("%1/arriving-%2-%3.png").arg(shots, row.code, dark ? "dark" : "light"));
+            card.reset();
+            RunLoop::advance(60);
+            ReminderStore::shared().remove(letter.id);
+            ReminderStore::shared().remove(arriving.id);
+        }
+    }
+    PanelThemes::override().reset();
+    Settings::remove("appLanguage");
 }
