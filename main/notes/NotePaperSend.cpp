@@ -34,7 +34,9 @@ void NotePaperSend::send(const QString& text, const QList<Stroke>& strokes, QSiz
     // A queue the disk refused is not said to have sent it.
     const bool queued = cloud_.sendOutcome().value != SendOutcome::Case::unsaved;
     const QString toast = outcome.toast(T("Notun ona gitti 💌"));
-    Settings::whenSaved([done = std::move(done), queued, toast](bool saved) {
-        done({true, queued && saved ? toast : SendOutcome::unsavedText()});
-    });
+    Settings::whenSaved(
+        [done = std::move(done), queued, toast](bool saved) {
+            done({true, queued && saved ? toast : SendOutcome::unsavedText()});
+        },
+        {SharedDrawer::shared().filePath()});
 }

@@ -169,12 +169,14 @@ bool SmartInput::perform(const QString& text, Intent intent, QPointF from) {
             // Said once the drawer and the history are on the disk.
             const bool queued =
                 CoupleCloud::shared().sendOutcome().value != SendOutcome::Case::unsaved;
-            Settings::whenSaved([outcome, queued, from, primary](bool saved) {
-                Portal::send(HandoffSession::card("envelope.fill", 54), from,
-                             Screens::qtScreen(primary),
-                             queued && saved ? outcome.toast("Notun ona gitti 💌")
-                                             : SendOutcome::unsavedText());
-            });
+            Settings::whenSaved(
+                [outcome, queued, from, primary](bool saved) {
+                    Portal::send(HandoffSession::card("envelope.fill", 54), from,
+                                 Screens::qtScreen(primary),
+                                 queued && saved ? outcome.toast("Notun ona gitti 💌")
+                                                 : SendOutcome::unsavedText());
+                },
+                {SharedDrawer::shared().filePath()});
             break;
         }
         case Intent::remind: {
