@@ -12,6 +12,8 @@
 #include <QGuiApplication>
 #include <QJsonArray>
 
+#include <optional>
+
 namespace {
 
 QString fileName(const QUuid& id) {
@@ -40,14 +42,35 @@ bool SharedDrawer::keepsImage(const QByteArray& data) {
     return data.size() <= qint64(size->width()) * size->height() * 4 + kMetadataBytes;
 }
 
+QString SharedDrawer::filePath() const {
+    return Storage::folder() + "/" + key_ + ".json";
+}
+
 SharedDrawer::SharedDrawer() : key_(Storage::key("sharedDrawer")) {
-    auto stored = Json::parse(Settings::bytes(key_));
-    if (!stored || !stored->isArray()) return;
+    const auto text = DataFile::readRecovering(filePath(), [](const QByteArray& data) {
+        const auto json = Json::parse(data);
+        return json && json->isArray();
+    });
+    std::optional<QJsonValue> stored;
+    // Older builds kept the list in the settings: read there once, then moved.
+    const bool inSettings = !text && Settings::contains(key_);
+    if (text) {
+        stored = Json::parse(*text);
+    } else if (inSettings) {
+        stored = Json::parse(Settings::bytes(key_));
+    }
+    if (!stored || !stored->isArray()) {
+        if (inSettings) Settings::remove(key_);
+        return;
+    }
     QList<SharedItem> loaded;
     bool inline_ = false;
     for (const QJsonValue& v : stored->toArray()) {
         auto item = SharedItem::fromJson(v);
-        if (!item) return;  // one bad element discards the stored list
+        if (!item) {  // one bad element discards the stored list
+            if (inSettings) Settings::remove(key_);
+            return;
+        }
         const bool hadImage = item->image || v.toObject().contains("imageFile");
         if (item->image) {
             inline_ = true;
@@ -67,8 +90,11 @@ SharedDrawer::SharedDrawer() : key_(Storage::key("sharedDrawer")) {
         loaded.append(*item);
     }
     items_ = loaded;
-    // The inline pictures leave the settings only once all of them are files.
-    if (inline_) store(true);
+    // The settings let go of the list once it is in its file, and of inline
+    // pictures once all of them are files.
+    if (inSettings || inline_) {
+        if (store(true, true) && inSettings) Settings::remove(key_);
+    }
 }
 
 bool SharedDrawer::add(const SharedItem& item) {
@@ -89,14 +115,14 @@ void SharedDrawer::save() {
     emit NotificationHub::shared().vendrixDataChanged();
 }
 
-void SharedDrawer::store(bool allOrNothing) {
+bool SharedDrawer::store(bool allOrNothing, bool now) {
     QJsonArray array;
     QSet<QUuid> kept;
     for (const SharedItem& item : items_) {
         QJsonObject o = item.toJson();
         if (item.image) {
             if (!onDisk_.contains(item.id) && !DataFile::write(imagePath(item.id), *item.image)) {
-                if (allOrNothing) return;
+                if (allOrNothing) return false;
                 continue;  // an entry without its picture would show nothing
             }
             onDisk_.insert(item.id);
@@ -105,9 +131,15 @@ void SharedDrawer::store(bool allOrNothing) {
         }
         array.append(o);
     }
-    Settings::set(key_, Json::serialize(array));
+    const QByteArray data = Json::serialize(array);
+    if (now) {
+        if (!DataFile::write(filePath(), data)) return false;
+    } else {
+        DataFile::writeSoon(filePath(), data);
+    }
     for (const QUuid& id : onDisk_ - kept) DataFile::remove(imagePath(id));
     onDisk_ = kept;
+    return true;
 }
 
 void SharedDrawer::copy(const SharedItem& item) {

@@ -7,9 +7,10 @@
 #include <QString>
 #include <QUuid>
 
-// The newest 20 shared items, newest first, kept in the user defaults. An
-// item's image is a file of its own (0600) in the data folder, named after
-// the item; the defaults hold only its name, so they stay small.
+// The newest 20 shared items, newest first, kept in a data file of their own
+// ("<key>.json", replaced in one step with its previous copy kept). An item's
+// image is a file of its own (0600) in the data folder, named after the item;
+// the list holds only its name.
 class SharedDrawer {
   public:
     static constexpr int kMaxItems = 20;
@@ -18,9 +19,13 @@ class SharedDrawer {
     static constexpr qint64 kMetadataBytes = 64 * 1024;
 
     static SharedDrawer& shared();
-    // Loads the list stored under Storage::key("sharedDrawer"). Images an
-    // earlier version stored inline are moved to files.
+    // Loads the list stored as Storage::key("sharedDrawer"); one the
+    // settings still hold under that key (older builds) moves into the file,
+    // and images an earlier version stored inline are moved to files.
     SharedDrawer();
+
+    // The file the list is kept in.
+    QString filePath() const;
 
     const QList<SharedItem>& items() const { return items_; }
     // Puts the item on top, keeps the newest 20, saves and posts
@@ -42,10 +47,11 @@ class SharedDrawer {
 
   private:
     void save();
-    // Writes the images not yet on disk, the list, and removes the files of
-    // items that left it. `allOrNothing`: when a picture cannot be written,
-    // the stored list is left as it was.
-    void store(bool allOrNothing = false);
+    // Writes the images not yet on disk, the list (on the writer thread, or
+    // `now`), and removes the files of items that left it. `allOrNothing`:
+    // when a picture cannot be written, the stored list is left as it was.
+    // False when something was not written.
+    bool store(bool allOrNothing = false, bool now = false);
 
     QString key_;
     QList<SharedItem> items_;

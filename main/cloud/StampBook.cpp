@@ -3,6 +3,7 @@
 #include "platform/GameNumbers.h"
 #include "platform/Json.h"
 #include "platform/NotificationHub.h"
+#include "platform/OnDisk.h"
 #include "platform/RunLoop.h"
 #include "platform/Services.h"
 #include "platform/Settings.h"
@@ -62,7 +63,13 @@ bool StampBook::award(const QString& id, std::optional<QUuid> letter) {
     earned_.insert(id, RunLoop::now());
     save();
     if (letter && letterHook()) letterHook()(*letter, id);
-    if (onEarned) wait(kMomentDelay, [show = onEarned, stamp = *stamp] { show(stamp); });
+    // Shown once the book is on the disk; a stamp the disk refused waits in
+    // memory for the writer's retry and is not announced.
+    if (onEarned) {
+        Settings::whenSaved([show = onEarned, stamp = *stamp](bool saved) {
+            if (saved) wait(kMomentDelay, [show, stamp] { show(stamp); });
+        });
+    }
     return true;
 }
 

@@ -5,9 +5,14 @@
 #include "keepsakes/BoxModel.h"
 #include "keepsakes/KeepsakeLook.h"
 #include "keepsakes/TrashConfirm.h"
+#include "platform/DataFile.h"
 #include "platform/Lang.h"
+#include "platform/Log.h"
+#include "platform/OnDisk.h"
 
 #include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -127,7 +132,14 @@ void ListTab::add() {
     const QString text = trimSpacesAndTabs(field_->text());
     if (text.isEmpty()) return;
     SharedList::shared().add(text, false);
-    field_->clear();
+    // The field empties once the entry is on the disk; one the disk refused
+    // stays typed there (the storage notice says why).
+    QPointer<QLineEdit> field(field_);
+    DataFile::whenWritten({SharedList::shared().filePath()}, [field, text](bool saved) {
+        if (!saved) return;
+        logLine("LIST entry saved");
+        if (field && trimSpacesAndTabs(field->text()) == text) field->clear();
+    });
 }
 
 void ListTab::rebuild() {

@@ -223,8 +223,12 @@ void keepJourney(double minutes, const QString& note) {
 }
 
 // The knock's note sealed on the tray, as when nobody clicks the envelope.
-void sealKnockedNote(const QString& note, const QDateTime& sent) {
-    if (!note.isEmpty()) KnockedNote::handOff(note, sent, std::nullopt);
+void sealKnockedNote(const QString& note, const QDateTime& sent, std::optional<QUuid> entry) {
+    if (note.isEmpty()) return;
+    if (entry)
+        KnockedNote::handOffAs(*entry, note, sent, std::nullopt);
+    else
+        KnockedNote::handOff(note, sent, std::nullopt);
 }
 
 }  // namespace
@@ -271,14 +275,17 @@ void registerMomentKinds(KindReceivers& receivers, SceneDirector& director,
                             arrival(event));
                         return;
                     }
+                    // Read again after a crash that lost the record of its first
+                    // reading: its note is here already, and the knock is not
+                    // played twice.
+                    if (event.entry && KnockedNote::holds(*event.entry)) return;
                     // A note is on disk from here until the scene hands it off, dated
                     // when it was sent: a catch-up's notes stay in their order.
                     const QDateTime sent = sentAt(event);
-                    const KnockScene::HandOff handOff = [kept = KnockedNote::kept(note), sent](
-                                                            const QString& text, const QDateTime&,
-                                                            std::optional<QPointF> openedFrom) {
-                        kept(text, sent, openedFrom);
-                    };
+                    const KnockScene::HandOff handOff =
+                        [kept = KnockedNote::kept(note, event.entry), sent](
+                            const QString& text, const QDateTime&,
+                            std::optional<QPointF> openedFrom) { kept(text, sent, openedFrom); };
                     stage->enqueue(
                         0, std::nullopt,
                         [note, handOff] { return std::make_shared<KnockScene>(note, handOff); },
@@ -289,7 +296,7 @@ void registerMomentKinds(KindReceivers& receivers, SceneDirector& director,
                     sealKnockedNote(
                         TextLimits::cut(event.payload.text.value_or(QString()), TextLimits::note)
                             .trimmed(),
-                        sentAt(event));
+                        sentAt(event), event.entry);
                 }});
     receivers.add(
         K::onMyWay,

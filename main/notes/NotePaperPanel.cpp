@@ -86,17 +86,23 @@ void NotePaperPanel::closeLetter() {
 }
 
 void NotePaperPanel::send(const QString& text, const QList<Stroke>& strokes, QSizeF canvas) {
+    if (sending_) return;
+    sending_ = true;
     const QRectF frame = Screens::fromQt(QRectF(frameGeometry()));
-    const NotePaperSend::Result result = NotePaperSend().send(text, strokes, canvas);
-    if (!result.sent) {
-        // The sheet stays with its words; the toast sits over its top edge.
-        Toast::show(result.toast, QPointF(frame.center().x(), frame.bottom() - kShadow),
-                    Geo::primary());
-        return;
-    }
-    closeLetter();
-    Portal::send(HandoffSession::card("envelope.fill", 54), frame.center(),
-                 Screens::qtScreen(Geo::primary()), result.toast);
+    QPointer<NotePaperPanel> self(this);
+    // The sheet closes once the letter is kept: that is what tells the user it went.
+    NotePaperSend().send(text, strokes, canvas, [self, frame](const NotePaperSend::Result& result) {
+        if (!result.sent) {
+            if (self) self->sending_ = false;
+            // The sheet stays with its words; the toast sits over its top edge.
+            Toast::show(result.toast, QPointF(frame.center().x(), frame.bottom() - kShadow),
+                        Geo::primary());
+            return;
+        }
+        if (self) self->closeLetter();
+        Portal::send(HandoffSession::card("envelope.fill", 54), frame.center(),
+                     Screens::qtScreen(Geo::primary()), result.toast);
+    });
 }
 
 void NotePaperPanel::debugSnapshot(const QString& path) {

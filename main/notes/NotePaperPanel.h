@@ -44,6 +44,9 @@ class NotePaperPanel : public QWidget {
     void closeLetter();
 
     PaperView* paper_;
+    // A letter handed over and not yet on the disk: the sheet waits for it,
+    // and a second send of the same words goes nowhere.
+    bool sending_ = false;
     std::optional<ActiveWindow::Id> previousApp_;
     static QPointer<NotePaperPanel> current_;
 };

@@ -6,6 +6,8 @@
 #include <QSizeF>
 #include <QString>
 
+#include <functional>
+
 class CoupleCloud;
 
 // What sending the letter paper does apart from its window: whether it can
@@ -26,8 +28,12 @@ class NotePaperSend {
     };
     // Records the letter (its text, none when empty, and its handwriting on
     // `canvas`) in the drawer and the history, which sends it, unless there
-    // is no pair to send it to.
-    Result send(const QString& text, const QList<Stroke>& strokes, QSizeF canvas);
+    // is no pair to send it to. `done` hears what to tell the user: at once
+    // when nothing was kept, else on the main loop once the records are on
+    // the disk, so that nothing is said to be kept before it is; a record the
+    // disk refused is never said to have gone.
+    void send(const QString& text, const QList<Stroke>& strokes, QSizeF canvas,
+              std::function<void(const Result&)> done);
 
   private:
     CoupleCloud& cloud_;

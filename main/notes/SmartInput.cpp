@@ -1,5 +1,6 @@
 #include "notes/SmartInput.h"
 
+#include "cloud/SendOutcome.h"
 #include "cloud/SharedDrawer.h"
 #include "cloud/SharedList.h"
 #include "notes/CloudForward.h"
@@ -9,8 +10,11 @@
 #include "notes/ReminderStore.h"
 #include "notes/TimeLabel.h"
 #include "notes/TimeParser.h"
+#include "platform/DataFile.h"
 #include "platform/Lang.h"
+#include "platform/OnDisk.h"
 #include "platform/RunLoop.h"
+#include "platform/Settings.h"
 #include "stage/Geo.h"
 #include "stage/HandoffSession.h"
 #include "stage/Sfx.h"
@@ -162,8 +166,17 @@ bool SmartInput::perform(const QString& text, Intent intent, QPointF from) {
             }
             SharedDrawer::shared().add(SharedItem{.sent = true, .text = trimmed, .date = now});
             Outbox::shared().add(OutItem::Kind::note, trimmed);
-            Portal::send(HandoffSession::card("envelope.fill", 54), from,
-                         Screens::qtScreen(primary), outcome.toast("Notun ona gitti 💌"));
+            // Said once the drawer and the history are on the disk.
+            const bool queued =
+                CoupleCloud::shared().sendOutcome().value != SendOutcome::Case::unsaved;
+            Settings::whenSaved(
+                [outcome, queued, from, primary](bool saved) {
+                    Portal::send(HandoffSession::card("envelope.fill", 54), from,
+                                 Screens::qtScreen(primary),
+                                 queued && saved ? outcome.toast("Notun ona gitti 💌")
+                                                 : SendOutcome::unsavedText());
+                },
+                {SharedDrawer::shared().filePath()});
             break;
         }
         case Intent::remind: {
@@ -192,10 +205,17 @@ bool SmartInput::perform(const QString& text, Intent intent, QPointF from) {
             // A marker alone is no entry: nothing is added or sent.
             if (entry.isEmpty()) return true;
             SharedList::shared().add(entry, false);
-            Sfx::play("Pop", 0.3f);
-            Toast::show(CloudForward::toast(CoupleCloud::shared(),
-                                            QString("🛒 Listeye eklendi, ona da gitti")),
-                        from, primary);
+            // Said once the list is on the disk.
+            DataFile::whenWritten({SharedList::shared().filePath()}, [from, primary](bool saved) {
+                if (!saved) {
+                    Toast::show(SendOutcome::unsavedText(), from, primary);
+                    return;
+                }
+                Sfx::play("Pop", 0.3f);
+                Toast::show(CloudForward::toast(CoupleCloud::shared(),
+                                                QString("🛒 Listeye eklendi, ona da gitti")),
+                            from, primary);
+            });
             break;
         }
         case Intent::mine: {

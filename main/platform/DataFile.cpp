@@ -1,6 +1,7 @@
 #include "platform/DataFile.h"
 
 #include "platform/Log.h"
+#include "platform/OnDisk.h"
 #include "platform/RunLoop.h"
 
 #include <QCoreApplication>
@@ -9,12 +10,15 @@
 #include <QFileInfo>
 
 #include <QHash>
+#include <QSet>
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -51,6 +55,14 @@ bool isFolder(const QByteArray& path) {
 constexpr double kRetrySeconds = 5;
 
 void reportOnMain(const QString& path, bool failed);
+
+void answerOnMain(std::function<void(bool)> done, bool ok) {
+    if (!done) return;
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        QMetaObject::invokeMethod(
+            app, [done = std::move(done), ok] { done(ok); }, Qt::QueuedConnection);
+    }
+}
 
 class Writer {
   public:
@@ -99,7 +111,44 @@ class Writer {
         return failedOrder_;
     }
 
+    void whenWritten(const QStringList& paths, std::function<void(bool)> done) {
+        std::lock_guard lock(mutex_);
+        Waiter waiter{.paths = {}, .done = std::move(done)};
+        for (const QString& path : paths) {
+            if (pending_.contains(path) || (busy_ && busyPath_ == path)) waiter.paths.insert(path);
+        }
+        if (!waiter.paths.isEmpty()) {
+            waiters_.push_back(std::move(waiter));
+            return;
+        }
+        // Nothing on its way: what is there is what was last tried.
+        bool ok = true;
+        for (const QString& path : paths) ok = ok && !failed_.contains(path);
+        answerOnMain(std::move(waiter.done), ok);
+    }
+
   private:
+    struct Waiter {
+        QSet<QString> paths;  // still to be tried
+        std::function<void(bool)> done;
+        bool ok = true;
+    };
+
+    // Called with the lock held, after the write of `path` was tried.
+    void answerWaiters(const QString& path, bool ok) {
+        // A newer write of the path handed over meanwhile holds the change too:
+        // the waiter waits for that one.
+        if (pending_.contains(path)) return;
+        for (Waiter& waiter : waiters_) {
+            if (waiter.paths.remove(path) > 0) waiter.ok = waiter.ok && ok;
+        }
+        std::erase_if(waiters_, [](Waiter& waiter) {
+            if (!waiter.paths.isEmpty()) return false;
+            answerOnMain(std::move(waiter.done), waiter.ok);
+            return true;
+        });
+    }
+
     void run() {
         std::unique_lock lock(mutex_);
         for (;;) {
@@ -109,10 +158,12 @@ class Writer {
             order_.pop_front();
             Job job = pending_.take(path);
             busy_ = true;
+            busyPath_ = path;
             lock.unlock();
             const bool ok = job();
             lock.lock();
             busy_ = false;
+            answerWaiters(path, ok);
             if (!ok && !pending_.contains(path)) {
                 // Kept until it is written: the change still lives in memory.
                 if (!failed_.contains(path)) failedOrder_.append(path);
@@ -132,6 +183,8 @@ class Writer {
     QHash<QString, Job> pending_;
     QHash<QString, Job> failed_;
     QStringList failedOrder_;
+    std::vector<Waiter> waiters_;
+    QString busyPath_;
     bool busy_ = false;
     bool stopping_ = false;
     std::thread thread_;
@@ -195,6 +248,19 @@ void retryFailed() {
 
 QStringList failing() {
     return writer().failing();
+}
+
+void whenWritten(const QStringList& paths, std::function<void(bool)> done) {
+    if (!QCoreApplication::instance()) {
+        // No main loop to answer on (a run that only prints): the writes are
+        // waited for here.
+        flush();
+        const QStringList failed = failing();
+        done(std::none_of(paths.begin(), paths.end(),
+                          [&](const QString& path) { return failed.contains(path); }));
+        return;
+    }
+    writer().whenWritten(paths, std::move(done));
 }
 
 bool makeFolder(const QString& path) {

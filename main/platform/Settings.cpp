@@ -1,6 +1,7 @@
 #include "platform/Settings.h"
 
 #include "platform/DataFile.h"
+#include "platform/OnDisk.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -277,6 +278,11 @@ void set(const QString& key, const QDateTime& value) {
 bool sync() {
     if (s().due) s().writeNow();
     return DataFile::flush();
+}
+
+void whenSaved(std::function<void(bool)> done, const QStringList& alsoFiles) {
+    if (s().due) s().writeNow();
+    DataFile::whenWritten(QStringList{s().path} + alsoFiles, std::move(done));
 }
 
 void useFile(const QString& path) {

@@ -63,6 +63,20 @@ TEST(SharedItem, PreviewPrefersTheFileNameThenThePhotoThenTheText) {
     EXPECT_EQ(SharedItem{}.preview(), "");
 }
 
+namespace {
+
+QString drawerPath() {
+    return Storage::folder() + "/" + Storage::key("sharedDrawer") + ".json";
+}
+
+// The drawer's file as the next launch reads it.
+QByteArray drawerFile() {
+    DataFile::flush();
+    return DataFile::read(drawerPath()).value_or(QByteArray());
+}
+
+}  // namespace
+
 TEST(SharedDrawer, KeepsTheNewest20NewestFirstAndSurvivesARestart) {
     QSignalSpy changed(&NotificationHub::shared(), &NotificationHub::vendrixDataChanged);
     SharedDrawer drawer;
@@ -78,7 +92,7 @@ TEST(SharedDrawer, KeepsTheNewest20NewestFirstAndSurvivesARestart) {
     SharedDrawer again;
     EXPECT_EQ(again.items(), drawer.items());
 
-    const QByteArray before = Settings::bytes(Storage::key("sharedDrawer"));
+    const QByteArray before = drawerFile();
     again.remove(QUuid::createUuid());
     EXPECT_EQ(changed.size(), 22) << "an unknown id still saves and announces";
     EXPECT_EQ(again.items().size(), 20);
@@ -86,6 +100,7 @@ TEST(SharedDrawer, KeepsTheNewest20NewestFirstAndSurvivesARestart) {
 }
 
 TEST(SharedDrawer, AStoredListWithOneBadElementLoadsEmptyAndIsReplacedOnTheNextAdd) {
+    ASSERT_TRUE(DataFile::remove(drawerPath()));  // an older build's settings
     Settings::set(Storage::key("sharedDrawer"),
                   QByteArray(R"([{"id":"6F9619FF-8B86-D011-B42D-00C04FC964FF","sent":true,"date":1},
                                  {"id":"7F9619FF-8B86-D011-B42D-00C04FC964FF","sent":true}])"));
@@ -112,7 +127,7 @@ TEST(SharedDrawer, CopyPutsTheImageElseTheText) {
     EXPECT_TRUE(clipboard->text().isEmpty());
 }
 
-TEST(SharedDrawer, APictureIsAPrivateFileOfItsOwnAndTheSettingsHoldOnlyItsName) {
+TEST(SharedDrawer, APictureIsAPrivateFileOfItsOwnAndTheListHoldsOnlyItsName) {
     const QByteArray photo = ImageFixtures::solid({1200, 800}, Qt::darkCyan, "JPEG");
     SharedDrawer drawer;
     const SharedItem item{.text = "Geçen yaz", .image = photo, .date = RunLoop::now()};
@@ -122,8 +137,8 @@ TEST(SharedDrawer, APictureIsAPrivateFileOfItsOwnAndTheSettingsHoldOnlyItsName) 
     EXPECT_TRUE(path.startsWith(Storage::folder() + "/"));
     EXPECT_EQ(DamagedFiles::mode(path), 0600);
     EXPECT_EQ(DataFile::read(path), photo);
-    const QByteArray stored = Settings::bytes(Storage::key("sharedDrawer"));
-    EXPECT_LT(stored.size(), 2000) << "the picture is not in the settings";
+    const QByteArray stored = drawerFile();
+    EXPECT_LT(stored.size(), 2000) << "the picture is not in the list";
     EXPECT_FALSE(stored.contains(photo.left(60).toBase64()));
     EXPECT_TRUE(stored.contains(item.id.toString(QUuid::WithoutBraces).toLatin1()));
 
@@ -166,7 +181,7 @@ TEST(SharedDrawer, OnlyPicturesWithinItsSizeAreKeptAndTheRestIsRefusedFromTheHea
     }
 }
 
-TEST(SharedDrawer, PicturesAnEarlierVersionKeptInTheSettingsMoveToFilesOnLoad) {
+TEST(SharedDrawer, AListAnEarlierVersionKeptInTheSettingsMovesToItsFileWithItsPictures) {
     const QByteArray png = ImageFixtures::solid({40, 30}, Qt::blue);
     const QString photo = "6F9619FF-8B86-D011-B42D-00C04FC964F1";
     auto entry = [](const QString& id, std::optional<QString> text, std::optional<QByteArray> image,
@@ -177,6 +192,7 @@ TEST(SharedDrawer, PicturesAnEarlierVersionKeptInTheSettingsMoveToFilesOnLoad) {
         if (file) o["imageFile"] = *file;
         return o;
     };
+    ASSERT_TRUE(DataFile::remove(drawerPath()));
     Settings::set(
         Storage::key("sharedDrawer"),
         QJsonDocument(
@@ -198,7 +214,8 @@ TEST(SharedDrawer, PicturesAnEarlierVersionKeptInTheSettingsMoveToFilesOnLoad) {
     EXPECT_FALSE(items[2].image) << "a file name not its own is never followed";
     EXPECT_EQ(items[3].text, "beş");
 
-    const QByteArray stored = Settings::bytes(Storage::key("sharedDrawer"));
+    EXPECT_FALSE(Settings::contains(Storage::key("sharedDrawer"))) << "read there once";
+    const QByteArray stored = drawerFile();
     EXPECT_FALSE(stored.contains("\"image\"")) << stored.constData();
     EXPECT_LT(stored.size(), 2000);
     EXPECT_EQ(DataFile::read(SharedDrawer::imagePath(QUuid::fromString(photo))), png);

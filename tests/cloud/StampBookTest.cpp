@@ -1,5 +1,6 @@
 #include "cloud/StampBook.h"
 #include "notes/ReminderStore.h"
+#include "platform/DataFile.h"
 #include "platform/Json.h"
 #include "platform/NotificationHub.h"
 #include "platform/RunLoop.h"
@@ -7,6 +8,7 @@
 #include "platform/Storage.h"
 #include "support/TestEnv.h"
 
+#include <QCoreApplication>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -22,6 +24,12 @@ class StampBookFixture : public ::testing::Test {
         book->onEarned = [this](const Stamp& s) { shown << s.id; };
     }
     void TearDown() override { Settings::remove(Storage::key("stampBook")); }
+
+    // A stamp is shown once the book is on the disk.
+    static void saved() {
+        DataFile::flush();
+        QCoreApplication::processEvents();
+    }
 
     VirtualTime vt;
     std::unique_ptr<StampBook> book;
@@ -58,6 +66,7 @@ TEST_F(StampBookFixture, AStampIsEarnedOnceAndStampsItsLetter) {
     EXPECT_EQ(book->earned().value("first_letter"), RunLoop::now());
     EXPECT_EQ(ReminderStore::shared().reminder(letter.id)->stamp, "first_letter");
     EXPECT_GE(changed.count(), 1);
+    saved();
     RunLoop::advance(StampBook::kMomentDelay - 0.01);
     EXPECT_TRUE(shown.isEmpty());
     RunLoop::advance(0.01);
@@ -69,6 +78,7 @@ TEST_F(StampBookFixture, AStampIsEarnedOnceAndStampsItsLetter) {
     EXPECT_FALSE(book->has("birthday"));
     // A letter the store does not hold: the stamp is still earned.
     EXPECT_TRUE(book->award("night_owl", Json::newUuid()));
+    saved();
     RunLoop::advance(1);
     EXPECT_EQ(shown, (QStringList{"first_letter", "night_owl"}));
 
@@ -97,6 +107,7 @@ TEST_F(StampBookFixture, CountersEarnAtTheirThresholdsOnce) {
     }
     EXPECT_EQ(book->counter("hearts"), 100);
     EXPECT_EQ(book->counter("kisses"), 50);
+    saved();
     RunLoop::advance(1);
     EXPECT_EQ(shown, (QStringList{"hearts_10", "hearts_100", "sharer", "list_master"}));
 }

@@ -12,7 +12,7 @@ shot_prefix=clip
 pair_profiles
 # The drawer is a byte value in the profile's settings: its JSON shows
 # through, with its quotes escaped.
-drawer_has() { grep '^sharedDrawer=' "$work/$1/config/Zinvo/zinvo.ini" | grep -qF "$2"; }
+drawer_has() { grep -qF "$2" "$(user_data "$1")/sharedDrawer.json" 2>/dev/null; }
 
 echo "--- pairing"
 pair_two || fail "the two did not pair"
@@ -25,11 +25,11 @@ printf '%s' "$text" | xclip -selection clipboard
 sleep 0.3
 xdotool key ctrl+alt+c
 for _ in $(seq 1 50); do drawer_has a "sinema" && break; sleep 0.1; done
-drawer_has a 'sent\":true' || fail "A's drawer did not keep the sent clip"
+drawer_has a '"sent":true' || fail "A's drawer did not keep the sent clip"
 
 echo "--- 2: B receives it"
 for _ in $(seq 1 100); do drawer_has b "sinema" && break; sleep 0.1; done
-drawer_has b 'sent\":false' || fail "B's drawer did not keep the received clip"
+drawer_has b '"sent":false' || fail "B's drawer did not keep the received clip"
 # B's scene waits its turn behind whatever its stage is playing: photograph
 # until the card (a clickable window of 300 points) has come and gone.
 for i in $(seq 1 40); do

@@ -29,8 +29,11 @@ assert any(r["kind"] == "morning" for r in rs), "morning card"
 PY
 grep -qE 'S.*t bitti.*byPartner|byPartner.*S.*t bitti' "$home/data/VendrixPrototype/test.sharedList.json" ||
   fail "the test list lacks the partner's entry"
-expect_setting test.sharedDrawer 'Moda Caddesi No: 42'
+grep -q 'Moda Caddesi No: 42' "$home/data/VendrixPrototype/test.sharedDrawer.json" ||
+  fail "the test drawer lacks the clip"
+expect_no_setting test.sharedDrawer
 expect_no_setting sharedList
 [ ! -e "$home/data/VendrixPrototype/sharedList.json" ] || fail "the user's list was touched"
 expect_no_setting sharedDrawer
+[ ! -e "$home/data/VendrixPrototype/sharedDrawer.json" ] || fail "the user's drawer was touched"
 echo ok

@@ -54,7 +54,7 @@ shot photo-card
 grep -q "surprise opened by click" "$work/b.out" 2>/dev/null || true
 for _ in $(seq 1 30); do [ "$(photos_on_server)" = 0 ] && break; sleep 0.2; done
 [ "$(photos_on_server)" = 0 ] || fail "the backend still holds the photo"
-grep -q 'sent\\":false' <(grep '^sharedDrawer=' "$work/b/config/Zinvo/zinvo.ini") ||
+grep -q '"sent":false' "$(user_data b)/sharedDrawer.json" ||
   fail "B's drawer did not keep the photo"
 
 echo "--- 2: a drawn surprise, left alone"

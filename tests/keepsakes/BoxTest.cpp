@@ -31,6 +31,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QDir>
 #include <QMenu>
 #include <QScrollArea>
@@ -49,6 +50,7 @@ class Box : public ::testing::Test {
             Settings::remove(Storage::key(key));
         }
         DataFile::remove(SharedList::fileFor(Storage::key("sharedList")));
+        DataFile::remove(Storage::folder() + "/" + Storage::key("sharedDrawer") + ".json");
         ReminderStore::shared().useTestStore();
     }
     void TearDown() override { BoxPanel::close(); }
@@ -366,6 +368,8 @@ TEST_F(Box, TheListTabAddsTrimmedEntriesAndFollowsThePartners) {
         tab.field()->setText(row.typed);
         EXPECT_EQ(tab.addButton()->isEnabled(), row.enabled) << row.typed;
         QTest::keyClick(tab.field(), Qt::Key_Return);
+        DataFile::flush();  // the field empties once the entry is on the disk
+        QCoreApplication::processEvents();
         if (row.added) {
             EXPECT_EQ(SharedList::shared().items().first().text, *row.added);
             EXPECT_TRUE(tab.field()->text().isEmpty());

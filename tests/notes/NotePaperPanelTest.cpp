@@ -4,6 +4,7 @@
 #include "notes/InkView.h"
 #include "notes/Outbox.h"
 #include "notes/PaperView.h"
+#include "platform/DataFile.h"
 #include "platform/RunLoop.h"
 #include "platform/Screens.h"
 #include "platform/Settings.h"
@@ -15,6 +16,8 @@
 
 #include <QApplication>
 #include <QTextEdit>
+
+#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
@@ -59,6 +62,9 @@ TEST_F(Sheet, GeometryMatchesTheRuledPaper) {
 TEST_F(Sheet, TypedLetterIsSentTrimmedWithTheCanvasSize) {
     paper->textView()->setPlainText("  Seni özledim \n\n");
     key(paper->textView(), Qt::Key_Return, Qt::ControlModifier);
+    // The sheet closes once the letter's records are on the disk.
+    DataFile::flush();
+    QCoreApplication::processEvents();
     EXPECT_EQ(NotePaperPanel::current(), nullptr);
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent[0].kind, OutItem::Kind::note);
@@ -143,6 +149,8 @@ TEST_F(Sheet, WithoutAPairTheLetterStaysOnThePaperAndTheToastSaysToPairFirst) {
     // Once a pair is known the same paper goes, and the toast says it waits.
     Settings::set(Storage::key("pairedKnown"), true);
     paper->submit();
+    DataFile::flush();
+    QCoreApplication::processEvents();
     RunLoop::advance(1);
     EXPECT_EQ(NotePaperPanel::current(), nullptr);
     EXPECT_EQ(toastText(), "Bağlantı yok; gönderdiklerin bağlanınca ona gider ⏳");

@@ -4,11 +4,23 @@
 #include "notes/CloudForward.h"
 #include "notes/NotePaperSend.h"
 #include "notes/Outbox.h"
+#include "platform/DataFile.h"
 #include "platform/Lang.h"
+#include "platform/OnDisk.h"
+#include "platform/Settings.h"
+#include "platform/Storage.h"
 #include "support/SendClients.h"
 #include "support/TestEnv.h"
 
+#include <QCoreApplication>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
+
+#include <mutex>
+#include <optional>
 
 namespace {
 
@@ -27,6 +39,15 @@ class NotePaperSendTest : public ::testing::Test {
     void TearDown() override {
         Outbox::shared().forward = nullptr;
         Outbox::shared().clear();
+    }
+
+    // What the user is told, once it is told.
+    NotePaperSend::Result sent(const QString& text, const QList<Stroke>& strokes) {
+        std::optional<NotePaperSend::Result> told;
+        NotePaperSend(*cloud).send(text, strokes, kCanvas,
+                                   [&](const NotePaperSend::Result& r) { told = r; });
+        EXPECT_TRUE(waitUntil([&] { return told.has_value(); }));
+        return told.value_or(NotePaperSend::Result{});
     }
 
     VirtualTime time;
@@ -62,8 +83,7 @@ TEST_F(NotePaperSendTest, TheLetterGoesOnlyWhereItCanReachThePartnerAndTheToastS
             const qsizetype drawer = SharedDrawer::shared().items().size();
             cloud = &clients.offline(state.pairedKnown);
 
-            const NotePaperSend::Result result =
-                NotePaperSend(*cloud).send(letter.text, letter.strokes, kCanvas);
+            const NotePaperSend::Result result = sent(letter.text, letter.strokes);
             EXPECT_EQ(result.sent, state.sent);
             EXPECT_EQ(result.toast, state.toast);
             ASSERT_EQ(Outbox::shared().items().size(), state.sent ? 1 : 0);
@@ -97,9 +117,57 @@ TEST_F(NotePaperSendTest, APairedClientDeliversTheLetterAndSaysItWent) {
     ASSERT_TRUE(server.start());
     cloud = clients.paired(server);
     ASSERT_NE(cloud, nullptr);
-    const NotePaperSend::Result result = NotePaperSend(*cloud).send("Seni özledim", {}, kCanvas);
+    const NotePaperSend::Result result = sent("Seni özledim", {});
     EXPECT_TRUE(result.sent);
     EXPECT_EQ(result.toast, T("Notun ona gitti 💌"));
     EXPECT_EQ(Outbox::shared().items().size(), 1);
     EXPECT_TRUE(waitUntil([&] { return clients.partnerEvents() == QStringList{"note"}; }));
+}
+
+TEST_F(NotePaperSendTest, TheLetterIsSaidToGoOnlyOnceItsRecordsAreOnTheDisk) {
+    const QString settings = Settings::filePath();
+    QTemporaryDir home;
+    const struct {
+        const char* name;
+        bool refused;  // the settings' folder is a file: nothing can be written
+    } rows[] = {{"a disk that takes it", false}, {"a disk that refuses it", true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString folder = home.filePath(row.name);
+        if (row.refused) {
+            QFile file(folder);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        Settings::useFile(folder + "/zinvo.ini");
+        cloud = &clients.offline(true);
+        SharedDrawer::shared();  // read before the writer is held: a read waits for it
+        // The writer held on another file: the letter's records wait behind it.
+        std::mutex gate;
+        gate.lock();
+        DataFile::writeSoonBy(home.filePath("earlier.json"), [&] {
+            std::lock_guard hold(gate);
+            return true;
+        });
+        std::optional<NotePaperSend::Result> told;
+        NotePaperSend(*cloud).send("Seni özledim", {}, kCanvas,
+                                   [&](const NotePaperSend::Result& r) { told = r; });
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(told) << "told before the history reached the disk";
+        gate.unlock();
+        ASSERT_TRUE(waitUntil([&] { return told.has_value(); }));
+        EXPECT_TRUE(told->sent) << "queued either way";
+        EXPECT_EQ(told->toast,
+                  row.refused ? SendOutcome::unsavedText() : SendOutcome::waitingText());
+        if (!row.refused) {
+            const QSettings stored(folder + "/zinvo.ini", QSettings::IniFormat);
+            EXPECT_TRUE(stored.value(Storage::key("outbox")).toByteArray().contains("Seni"))
+                << "the history is in the file";
+        }
+        if (row.refused) QFile::remove(folder);
+        DataFile::retryFailed();
+        ASSERT_TRUE(DataFile::flush());
+        QCoreApplication::processEvents();
+        Outbox::shared().clear();
+    }
+    Settings::useFile(settings);
 }

@@ -13,6 +13,8 @@
 #include <cmath>
 #include <ctime>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -137,7 +139,7 @@ TEST(ReminderStore, ALateRepeatIsDueTenSecondsFromNowNotInABurst) {
 TEST(ReminderStore, StartReadsTheSavedListAndAnUnreadableFileLeavesItEmpty) {
     VirtualTime vt;
     ReminderStore writer;
-    QFile::remove(writer.filePath());
+    DataFile::remove(writer.filePath());  // and a previous copy an earlier test left
     writer.add(Reminder{.kind = Reminder::Kind::partner, .text = "Kayıtlı", .due = RunLoop::now()});
 
     ReminderStore reader;
@@ -167,6 +169,7 @@ TEST(ReminderStore, ADamagedFileIsKeptAsideAndTheNextSaveWritesAPrivateFile) {
     VirtualTime vt;
     const QByteArray valid = Json::serialize(Reminder::toJson(
         {Reminder{.kind = Reminder::Kind::partner, .text = "Mektup", .due = RunLoop::now()}}));
+    DataFile::remove(ReminderStore().filePath());  // and a previous copy an earlier test left
     clear(ReminderStore().filePath());
     for (const Case& c : kCases) {
         ReminderStore store;
@@ -185,6 +188,7 @@ TEST(ReminderStore, ADamagedFileIsKeptAsideAndTheNextSaveWritesAPrivateFile) {
             ASSERT_TRUE(outside.open(QIODevice::ReadOnly));
             EXPECT_EQ(outside.readAll(), kOutsideText) << "nothing outside the folder is written";
         }
+        ::unlink(QFile::encodeName(DataFile::previousPath(store.filePath())).constData());
         clear(store.filePath());
     }
 }

@@ -5,6 +5,7 @@
 #include "notes/Outbox.h"
 #include "notes/PinBoard.h"
 #include "notes/ReminderStore.h"
+#include "platform/DataFile.h"
 #include "platform/RunLoop.h"
 #include "platform/Screens.h"
 #include "platform/Settings.h"
@@ -13,6 +14,8 @@
 #include "support/FakeDesktop.h"
 #include "support/TestEnv.h"
 #include "support/ToastText.h"
+
+#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
@@ -119,6 +122,12 @@ class SmartInputPerform : public ::testing::Test {
         Screens::setFake(std::nullopt);
     }
 
+    // What is said of a change waits for its write.
+    static void written() {
+        DataFile::flush();
+        QCoreApplication::processEvents();
+    }
+
     VirtualTime clock;
     QList<OutItem> sent;
     const QPointF from{700, 400};
@@ -136,6 +145,7 @@ TEST_F(SmartInputPerform, PartnerNoteGoesToTheDrawerTheHistoryAndThePartner) {
     EXPECT_EQ(Outbox::shared().items().first().kind, OutItem::Kind::note);
     EXPECT_EQ(Outbox::shared().items().first().text, "Seni seviyorum");
     ASSERT_EQ(sent.size(), 1);
+    written();
     RunLoop::advance(1);
     // A pair known from before, but no answer from the backend yet: it waits.
     EXPECT_EQ(toastText(), "Bağlantı yok; gönderdiklerin bağlanınca ona gider ⏳");
@@ -200,10 +210,13 @@ TEST_F(SmartInputPerform, ListEntryLosesItsMarkersAndAMarkerAloneAddsNothing) {
         {"deterjan kalmadı", "deterjan kalmadı"},
     };
     for (const auto& row : rows) {
+        const StageWindow* shown = Toast::current();
         SmartInput::perform(QString::fromUtf8(row.text), Intent::list, from);
         const ListItem& item = SharedList::shared().items().first();
         EXPECT_EQ(item.text, row.entry) << row.text;
         EXPECT_FALSE(item.byPartner);
+        EXPECT_EQ(Toast::current(), shown) << "said before the list is on the disk";
+        written();
         // Without a pair the entry stays in the list here only.
         EXPECT_EQ(toastText(),
                   "Henüz eşleşmedin. Gönderdiklerin şimdilik sadece bu bilgisayarda kalıyor.");

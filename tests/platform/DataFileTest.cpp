@@ -1,5 +1,6 @@
 #include "platform/DataFile.h"
 #include "platform/Json.h"
+#include "platform/OnDisk.h"
 #include "platform/Storage.h"
 #include "support/DamagedFiles.h"
 
@@ -217,4 +218,62 @@ TEST(DataFile, ALaterWriteNeverReachesTheDiskBeforeAnEarlierOne) {
     gate.unlock();
     DataFile::flush();
     EXPECT_EQ(written, (QStringList{"first.json", "thing.json", "seen.json"}));
+}
+
+TEST(DataFile, WhatIsSaidToBeWrittenIsOnTheDiskAndAFailedWriteIsNotSaidToBe) {
+    const QString folder = Storage::folder() + "/said";
+    const QString path = folder + "/list.json";
+    QDir(folder).removeRecursively();
+    std::mutex gate;
+    gate.lock();
+    // Holds the writer on an earlier file, so the answer cannot come early.
+    DataFile::writeSoonBy(folder + "/earlier.json", [&] {
+        std::lock_guard hold(gate);
+        return true;
+    });
+    DataFile::writeSoon(path, "one");
+    std::optional<bool> said;
+    std::optional<QByteArray> onDiskWhenSaid;
+    DataFile::whenWritten({path}, [&](bool ok) {
+        said = ok;
+        onDiskWhenSaid = DataFile::read(path);
+    });
+    // A newer write of the same file holds the change too and is waited for.
+    DataFile::writeSoon(path, "two");
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(said) << "said before the writer reached the file";
+    gate.unlock();
+    DataFile::flush();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(said, true);
+    EXPECT_EQ(onDiskWhenSaid, QByteArray("two"));
+
+    // Nothing on its way: told at once, from the main loop.
+    said.reset();
+    DataFile::whenWritten({path}, [&](bool ok) { said = ok; });
+    EXPECT_FALSE(said);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(said, true);
+
+    // A file where the folder should be: the write fails and is not said to
+    // have gone, nor is an earlier failure still waiting for its retry.
+    const QString blocked = folder + "/blocked/list.json";
+    {
+        QFile file(folder + "/blocked");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    for (const char* when : {"failing now", "failed before"}) {
+        SCOPED_TRACE(when);
+        if (std::string(when) == "failing now") DataFile::writeSoon(blocked, "three");
+        said.reset();
+        DataFile::whenWritten({path, blocked}, [&](bool ok) { said = ok; });
+        DataFile::flush();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(said, false);
+    }
+    QFile::remove(folder + "/blocked");
+    DataFile::retryFailed();
+    EXPECT_TRUE(DataFile::flush());
+    QCoreApplication::processEvents();
+    QDir(folder).removeRecursively();
 }

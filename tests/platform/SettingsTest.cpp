@@ -1,4 +1,5 @@
 #include "platform/DataFile.h"
+#include "platform/OnDisk.h"
 #include "platform/Settings.h"
 #include "support/DamagedFiles.h"
 #include "support/TestEnv.h"
@@ -12,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+
+#include <optional>
 
 using DamagedFiles::mode;
 
@@ -88,6 +91,46 @@ TEST(Settings, AChangeIsOnTheDiskOnceItsTurnEndsAndABurstIsOneWrite) {
     EXPECT_FALSE(onDisk(path, "name").isValid());
     EXPECT_EQ(onDisk(DataFile::previousPath(path), "name").toString(), "Ayşe");
     EXPECT_TRUE(QDir(home.filePath("Zinvo")).entryList({"*.writing*"}).isEmpty());
+    Settings::useFile(previous);
+}
+
+TEST(Settings, WhatIsSaidToBeSavedIsOnTheDiskAndARefusedFileIsNotSaidToBe) {
+    const QString previous = Settings::filePath();
+    QTemporaryDir home;
+    const struct {
+        const char* name;
+        bool blocked;  // a file where the folder should be
+    } rows[] = {{"a folder that takes it", false}, {"a folder the disk refuses", true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString folder = home.filePath(row.name);
+        if (row.blocked) {
+            QFile file(folder);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        const QString path = folder + "/zinvo.ini";
+        Settings::useFile(path);
+        Settings::set("nightMode", true);
+        std::optional<bool> said;
+        QVariant onDiskWhenSaid;
+        // Asked in the same turn as the change, before the turn's own write.
+        Settings::whenSaved([&](bool ok) {
+            said = ok;
+            onDiskWhenSaid = onDisk(path, "nightMode");
+        });
+        EXPECT_FALSE(said);
+        DataFile::flush();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(said, !row.blocked);
+        if (!row.blocked) {
+            EXPECT_EQ(onDiskWhenSaid, true);
+        }
+        EXPECT_EQ(Settings::boolean("nightMode"), true) << "kept in memory either way";
+        if (row.blocked) QFile::remove(folder);
+        DataFile::retryFailed();
+        ASSERT_TRUE(DataFile::flush());
+        QCoreApplication::processEvents();
+    }
     Settings::useFile(previous);
 }
 
