@@ -117,6 +117,11 @@ TEST_F(LanguagesFit, TheStampsAndThePartnerPanelFitEveryLanguage) {
                     QString("%1/%2-%3.png")
                         .arg(shots, window->metaObject()->className(), language.code));
         }
+        if (!shots.isEmpty()) {
+            PanelThemes::setAppearance(&box, PanelAppearance::dark);
+            settle();
+            box.grab().save(QString("%1/BoxView-%2-dark.png").arg(shots, language.code));
+        }
     }
 }
 
@@ -185,8 +190,15 @@ TEST_F(LanguagesFit, TheSealedTilesSubtitleAgreesWithItsCountInEveryLanguage) {
             const QStringList found = windowMisfits(&view);
             EXPECT_TRUE(found.isEmpty())
                 << what.toStdString() << ": " << found.join(" | ").toStdString();
-            if (!shots.isEmpty())
+            if (!shots.isEmpty()) {
                 view.grab().save(QString("%1/sealed-%2-%3.png").arg(shots, row.code).arg(count));
+                model.setTheme(PanelTheme::dark);
+                PanelThemes::override() = PanelTheme::dark;
+                settle();
+                view.grab().save(
+                    QString("%1/sealed-%2-%3-dark.png").arg(shots, row.code).arg(count));
+                PanelThemes::override().reset();
+            }
         }
     }
     for (const QUuid& id : sealed) {
@@ -263,8 +275,13 @@ TEST_F(LanguagesFit, AGameWaitingForThePartnerSaysWhoseTurnItIs) {
         const QStringList found = windowMisfits(&window);
         EXPECT_TRUE(found.isEmpty())
             << language.code.toStdString() << ": " << found.join(" | ").toStdString();
-        if (!shots.isEmpty())
+        if (!shots.isEmpty()) {
             window.grab().save(QString("%1/game-%2.png").arg(shots, language.code));
+            window.setDark(true);
+            PanelThemes::setAppearance(&window, PanelAppearance::dark);
+            settle();
+            window.grab().save(QString("%1/game-%2-dark.png").arg(shots, language.code));
+        }
         Settings::remove("languagesFitGames");
     }
     Settings::remove("partnerName");
