@@ -73,7 +73,8 @@ void keep(Shell& shell) {
                        return BoxTabs::rawValue(selection->tab());
                    },
                    [](const QJsonValue& value) {
-                       if (const auto tab = BoxTabs::fromRaw(value.toString())) BoxPanel::show(*tab);
+                       if (const auto tab = BoxTabs::fromRaw(value.toString()))
+                           BoxPanel::show(*tab);
                    }});
     relaunch.keep(window("countdown", &CountdownPanel::current, &CountdownPanel::show));
     relaunch.keep(window("character", &CharacterPanel::current, &CharacterPanel::show));

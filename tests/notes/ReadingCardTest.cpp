@@ -629,6 +629,7 @@ TEST(ReadingCard, AReceivedVoiceNoteInEachLanguage) {
         const QImage picture =
             LayerRenderer::renderImage(*window.root(), window.frame().size().toSize(), 2);
         QImage shown(picture.size(), QImage::Format_ARGB32_Premultiplied);
+        shown.setDevicePixelRatio(picture.devicePixelRatio());
         shown.fill(QColor(225, 228, 235));
         QPainter(&shown).drawImage(0, 0, picture);
         shown.save(QString("%1/voice-%2.png").arg(shots, code));
