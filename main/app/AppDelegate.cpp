@@ -7,6 +7,7 @@
 #include "app/LaunchProbes.h"
 #include "app/LoginItem.h"
 #include "app/PairingPanel.h"
+#include "app/RelaunchParts.h"
 #include "app/Shield.h"
 #include "app/StorageNotices.h"
 #include "app/Tips.h"
@@ -42,6 +43,7 @@
 #include "notes/SealedTray.h"
 #include "platform/Lang.h"
 #include "platform/Log.h"
+#include "platform/Relaunch.h"
 #include "platform/RunLoop.h"
 #include "platform/Settings.h"
 #include "platform/Storage.h"
@@ -133,12 +135,18 @@ void AppDelegate::applicationDidFinishLaunching() {
     } else {
         runLaunchMode(chooseLaunchMode(args_));
     }
+    restoreAfterRelaunch();
 
     if (auto seconds = args_.value("--quit-after")) {
         bool ok = false;
         double s = seconds->toDouble(&ok);
         if (ok) wait(s, [] { QApplication::quit(); });
     }
+}
+
+void AppDelegate::restoreAfterRelaunch() {
+    RelaunchParts::keep(shell_);
+    Relaunch::shared().restoreKept();
 }
 
 void AppDelegate::runLaunchMode(const LaunchChoice& choice) {
@@ -196,7 +204,10 @@ void AppDelegate::runLaunchMode(const LaunchChoice& choice) {
             });
             break;
         case LaunchMode::home:
-            wait(0.8, [this] { shell_.togglePopover(); });
+            // A window a restart brought back stays open.
+            wait(0.8, [this] {
+                if (!shell_.openHomePage()) shell_.togglePopover();
+            });
             break;
         case LaunchMode::normal:
             if (!Settings::boolean("introPlayed")) {

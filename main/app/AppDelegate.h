@@ -30,6 +30,9 @@ class AppDelegate : public QObject {
     void startCloud();
     // A new user chooses a character, then pairs (3 s after startCloud).
     void firstRunCheck();
+    // Registers what a restart keeps and, after one, brings back what was
+    // open and running (app/RelaunchParts).
+    void restoreAfterRelaunch();
 
     // Scripted self-tests chosen by launch arguments (AppDelegateTests.cpp).
     void runFeaturesTest();

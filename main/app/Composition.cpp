@@ -172,6 +172,8 @@ std::vector<Services::Maker> Composition::makers() {
         plain<Geo::KeepClear>(),
         plain<Snapshots::Folder>(),
         plain<Debug::Snapshots>(),
+        // What a restart keeps and brings back; app registers the parts.
+        plain<Relaunch>(),
 
         // The backend client and the synchronisation of the shared stores.
         // The client does no input or output until the shell starts it.

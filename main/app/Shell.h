@@ -50,6 +50,10 @@ class Shell : public QObject {
     HomePanel& homePanel();
     // Opens the panel on `page` with a model of its own.
     void openHomeOn(HomePage page);
+    // Shows `page`: in the open panel, else opening it there.
+    void showHomeOn(HomePage page);
+    // The page of the open panel; none while it is closed or closing.
+    std::optional<HomePage> openHomePage() const;
     // Where send animations start: the open panel's centre, else the status
     // item, else the pointer (global, y up).
     QPointF popoverCenter();

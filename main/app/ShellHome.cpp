@@ -313,3 +313,16 @@ void Shell::openHomeOn(HomePage page) {
     homeModel_->setPage(page);
     togglePopover();
 }
+
+void Shell::showHomeOn(HomePage page) {
+    if (homeModel_ && homePanel_ && homePanel_->isOpen()) {
+        homeModel_->setPage(page);
+        return;
+    }
+    openHomeOn(page);
+}
+
+std::optional<HomePage> Shell::openHomePage() const {
+    if (!homePanel_ || !homePanel_->isOpen() || !homeModel_) return std::nullopt;
+    return homeModel_->page();
+}

@@ -5,19 +5,17 @@
 #include "characters/LoadingCard.h"
 #include "characters/PhotoExample.h"
 #include "platform/Lang.h"
+#include "platform/PhotoPicker.h"
 #include "stage/AppIcons.h"
 #include "stage/Palette.h"
 #include "stage/PanelKit.h"
 
-#include <QDir>
 #include <QDragEnterEvent>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
-#include <QStandardPaths>
 #include <QVBoxLayout>
 
 using namespace CharacterKit;
@@ -235,18 +233,9 @@ QString CharacterView::photoFilter() {
 }
 
 void CharacterView::pick() {
-    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    QFileDialog dialog(window(), T("Karakterin için bir fotoğraf seç"),
-                       QDir(pictures).exists() ? pictures : QDir::homePath(), photoFilter());
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setMimeTypeFilters({});
-    dialog.setNameFilter(photoFilter());
-    dialog.setWindowModality(Qt::ApplicationModal);
-    if (dialog.exec() != QDialog::Accepted) return;
-    const QStringList files = dialog.selectedFiles();
-    if (files.isEmpty()) return;
-    flow_.takePickedFile(files.first());
+    if (const auto file =
+            PhotoPicker::pick(window(), T("Karakterin için bir fotoğraf seç"), photoFilter()))
+        flow_.takePickedFile(*file);
 }
 
 void CharacterView::rebuild() {

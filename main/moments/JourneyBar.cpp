@@ -73,9 +73,9 @@ QString JourneyBar::status(const QDateTime& start, const QDateTime& eta, const Q
              QString::number(minutesLeft(now.msecsTo(eta) / 1000.0)));
 }
 
-void JourneyBar::start(const QDateTime& eta) {
+void JourneyBar::start(const QDateTime& eta, std::optional<QDateTime> began) {
     stop();
-    start_ = RunLoop::now();
+    start_ = began.value_or(RunLoop::now());
     eta_ = eta;
     const int generation = ++generation_;
 

@@ -8,6 +8,7 @@
 #include <QSizeF>
 
 #include <memory>
+#include <optional>
 
 class StageWindow;
 
@@ -30,8 +31,9 @@ class JourneyBar {
 
     bool isActive() const { return window_ != nullptr; }
 
-    // A new bar counting down to `eta`; a bar already shown goes first.
-    void start(const QDateTime& eta);
+    // A new bar counting down to `eta` over a trip that began at `began`
+    // (now when none is given); a bar already shown goes first.
+    void start(const QDateTime& eta, std::optional<QDateTime> began = std::nullopt);
     // Removes the bar, if one is shown.
     void stop();
 
@@ -40,6 +42,9 @@ class JourneyBar {
     const LayerPtr& walker() const { return walker_; }
     const LayerPtr& label() const { return label_; }
     bool ticking() const { return timer_.isActive(); }
+    // The trip shown: when it began and when it ends.
+    const QDateTime& began() const { return start_; }
+    const QDateTime& eta() const { return eta_; }
 
     // The status line for `eta` at `now`, over a trip that began at `start`.
     static QString status(const QDateTime& start, const QDateTime& eta, const QDateTime& now);

@@ -3,14 +3,13 @@
 #include "moments/PartnerSketch.h"
 #include "platform/Lang.h"
 #include "platform/OutsideImage.h"
+#include "platform/PhotoPicker.h"
 #include "platform/RunLoop.h"
 #include "stage/AppIcons.h"
 #include "stage/Palette.h"
 
 #include <QBoxLayout>
-#include <QDir>
 #include <QDragEnterEvent>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMimeData>
@@ -19,7 +18,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
-#include <QStandardPaths>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -241,13 +239,7 @@ QString SurpriseComposer::photoFilter() {
 SurpriseComposer::SurpriseComposer(QString sendTitle, OnSend onSend, QWidget* parent)
     : QWidget(parent), sendTitle_(std::move(sendTitle)), onSend_(std::move(onSend)) {
     askForPhoto = [this]() -> std::optional<QString> {
-        // Where photos are kept, else the home folder; never the working folder.
-        const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-        const QString path = QFileDialog::getOpenFileName(
-            this, T("Kutudan çıkacak fotoğrafı seç"),
-            QDir(pictures).exists() ? pictures : QDir::homePath(), photoFilter());
-        if (path.isEmpty()) return std::nullopt;
-        return path;
+        return PhotoPicker::pick(this, T("Kutudan çıkacak fotoğrafı seç"), photoFilter());
     };
 
     auto* column = new QVBoxLayout(this);

@@ -52,13 +52,12 @@ std::optional<QImage> decode(const QString& path, QString& error) {
 
 namespace Sprites {
 
-const QList<SizePreset>& sizes() {
-    static const QList<SizePreset> presets{
+QList<SizePreset> sizes() {
+    return {
         {T("Küçük"), 0.34},
         {T("Orta"), 0.44},
         {T("Büyük"), 0.54},
     };
-    return presets;
 }
 
 double scale() {

@@ -22,7 +22,7 @@ struct SizePreset {
 };
 
 // "Küçük" 0.34, "Orta" 0.44, "Büyük" 0.54.
-const QList<SizePreset>& sizes();
+QList<SizePreset> sizes();
 // The stored "characterScale" when above 0, else 0.44; read once.
 double scale();
 void setScale(double scale);

@@ -13,11 +13,13 @@
 #include "home/PageView.h"
 #include "home/TileButton.h"
 #include "keepsakes/BoxModel.h"
+#include "keepsakes/BoxPanel.h"
 #include "keepsakes/BoxSelection.h"
 #include "keepsakes/BoxView.h"
 #include "notes/ReminderStore.h"
 #include "notes/SealedTray.h"
 #include "platform/Lang.h"
+#include "platform/PhotoPicker.h"
 #include "platform/QtTranslations.h"
 #include "platform/RunLoop.h"
 #include "platform/Settings.h"
@@ -117,6 +119,16 @@ TEST_F(LanguagesFit, TheStampsAndThePartnerPanelFitEveryLanguage) {
                     QString("%1/%2-%3.png")
                         .arg(shots, window->metaObject()->className(), language.code));
         }
+        if (!shots.isEmpty()) {
+            // The box's own window, as the dark look opens it.
+            PanelThemes::override() = PanelTheme::dark;
+            BoxPanel::show(BoxTab::stamps);
+            settle();
+            BoxPanel::window()->grab().save(
+                QString("%1/BoxView-%2-dark.png").arg(shots, language.code));
+            BoxPanel::close();
+            PanelThemes::override().reset();
+        }
     }
 }
 
@@ -185,8 +197,24 @@ TEST_F(LanguagesFit, TheSealedTilesSubtitleAgreesWithItsCountInEveryLanguage) {
             const QStringList found = windowMisfits(&view);
             EXPECT_TRUE(found.isEmpty())
                 << what.toStdString() << ": " << found.join(" | ").toStdString();
-            if (!shots.isEmpty())
-                view.grab().save(QString("%1/sealed-%2-%3.png").arg(shots, row.code).arg(count));
+            if (shots.isEmpty()) continue;
+            for (const bool dark : {false, true}) {
+                const PanelTheme theme = dark ? PanelTheme::dark : PanelTheme::light;
+                PanelThemes::override() = theme;
+                HomeModel themed;
+                themed.setTheme(theme);
+                themed.reload();
+                themed.setPage(HomePage::inbox);
+                HomeView shown(themed, HomeActions{});
+                shown.resize(HomeView::kWidth, HomeView::kHeight);
+                shown.show();
+                settle();
+                shown.grab().save(QString("%1/sealed-%2-%3-%4.png")
+                                      .arg(shots, row.code)
+                                      .arg(count)
+                                      .arg(dark ? "dark" : "light"));
+            }
+            PanelThemes::override().reset();
         }
     }
     for (const QUuid& id : sealed) {
@@ -245,6 +273,7 @@ TEST_F(LanguagesFit, TheHomeWindowFitsEveryLanguage) {
 // Waiting for the partner's move, a game says whose turn it is in every
 // language; the test panel's hot key is named only in developer mode.
 TEST_F(LanguagesFit, AGameWaitingForThePartnerSaysWhoseTurnItIs) {
+    VirtualTime vt;
     const QString shots = qEnvironmentVariable("ZINVO_SHOTS_DIR");
     Settings::set("partnerName", "Bora");
     for (const Lang::Language& language : Lang::supported()) {
@@ -257,14 +286,21 @@ TEST_F(LanguagesFit, AGameWaitingForThePartnerSaysWhoseTurnItIs) {
         window.resize(543, 620);
         window.show();
         view->cell(4)->click();
+        // The mark drawn in whole.
+        RunLoop::advance(1);
         settle();
         EXPECT_EQ(view->status()->text(), T("%@ oynuyor", "Bora")) << language.code.toStdString();
         EXPECT_FALSE(view->hint()->isVisibleTo(&window)) << "outside developer mode";
         const QStringList found = windowMisfits(&window);
         EXPECT_TRUE(found.isEmpty())
             << language.code.toStdString() << ": " << found.join(" | ").toStdString();
-        if (!shots.isEmpty())
+        if (!shots.isEmpty()) {
             window.grab().save(QString("%1/game-%2.png").arg(shots, language.code));
+            window.setDark(true);
+            PanelThemes::setAppearance(&window, PanelAppearance::dark);
+            settle();
+            window.grab().save(QString("%1/game-%2-dark.png").arg(shots, language.code));
+        }
         Settings::remove("languagesFitGames");
     }
     Settings::remove("partnerName");
@@ -287,13 +323,12 @@ TEST_F(LanguagesFit, TheFileDialogSpeaksTheProgramsLanguage) {
                   QString::fromUtf8(row.folder))
             << row.code;
         if (shots.isEmpty()) continue;
-        QFileDialog dialog(nullptr, T("Kutudan çıkacak fotoğrafı seç"), QDir::homePath());
-        dialog.setOption(QFileDialog::DontUseNativeDialog);
-        dialog.setViewMode(QFileDialog::Detail);
-        dialog.resize(760, 480);
-        dialog.show();
+        const auto dialog = PhotoPicker::make(nullptr, T("Kutudan çıkacak fotoğrafı seç"),
+                                              T("Fotoğraflar") + " (*.jpg *.png)");
+        dialog->setViewMode(QFileDialog::Detail);
+        dialog->show();
         for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
-        dialog.grab().save(QString("%1/file-dialog-%2.png").arg(shots, row.code));
+        dialog->grab().save(QString("%1/file-dialog-%2.png").arg(shots, row.code));
     }
     Settings::remove("appLanguage");
     QtTranslations::install();

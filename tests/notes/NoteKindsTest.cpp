@@ -95,6 +95,7 @@ TEST(NoteKinds, LikedToastsInEachLanguage) {
             const QImage picture =
                 LayerRenderer::renderImage(*toast->root(), toast->frame().size().toSize(), 2);
             QImage shown(picture.size(), QImage::Format_ARGB32_Premultiplied);
+            shown.setDevicePixelRatio(picture.devicePixelRatio());
             shown.fill(QColor(225, 228, 235));
             QPainter(&shown).drawImage(0, 0, picture);
             shown.save(QString("%1/liked-%2-%3.png").arg(shots, of, code));

@@ -7,11 +7,13 @@
 #include "notes/ReminderStore.h"
 #include "notes/ReplyFieldPanel.h"
 #include "platform/Lang.h"
+#include "platform/LayerRenderer.h"
 #include "platform/RunLoop.h"
 #include "platform/Settings.h"
 #include "platform/Storage.h"
 #include "stage/Geo.h"
 #include "stage/Sfx.h"
+#include "stage/StageWindow.h"
 #include "support/FakeDesktop.h"
 #include "support/SendStates.h"
 #include "support/TestEnv.h"
@@ -20,6 +22,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QWheelEvent>
 
@@ -605,4 +608,31 @@ TEST(ReadingCard, OpensWithItsWholeWindowOnTheScreen) {
         auto card = ReadingCard::make(note(Reminder::Kind::partner), at, laptop(), [] {});
         EXPECT_TRUE(laptop().visibleFrame.contains(card->window().frame())) << anchorX;
     }
+}
+
+// A voice note received while the program spoke Turkish, read as a card in
+// each language, as pictures when a folder for them is given: its label is
+// written in the language shown.
+TEST(ReadingCard, AReceivedVoiceNoteInEachLanguage) {
+    const QString shots = qEnvironmentVariable("ZINVO_SHOTS_DIR");
+    if (shots.isEmpty()) GTEST_SKIP() << "pictures only";
+    for (const char* code : {"tr", "de", "fr", "ja"}) {
+        Settings::set("appLanguage", code);
+        Reminder voice = note(Reminder::Kind::partner, "🎙️ Sesli not · 0:02");
+        voice.audioFile = "A.m4a";
+        voice.audioSeconds = 2;
+        Reading r(voice, false);
+        Sfx::quietRule() = [] { return true; };
+        r.card->start();
+        RunLoop::advance(3);
+        StageWindow& window = r.card->window();
+        const QImage picture =
+            LayerRenderer::renderImage(*window.root(), window.frame().size().toSize(), 2);
+        QImage shown(picture.size(), QImage::Format_ARGB32_Premultiplied);
+        shown.setDevicePixelRatio(picture.devicePixelRatio());
+        shown.fill(QColor(225, 228, 235));
+        QPainter(&shown).drawImage(0, 0, picture);
+        shown.save(QString("%1/voice-%2.png").arg(shots, code));
+    }
+    Settings::remove("appLanguage");
 }
