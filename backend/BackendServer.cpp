@@ -150,10 +150,11 @@ QString BackendServer::address() const {
 
 std::optional<HttpReply> BackendServer::admitEarly(const HttpRequest& request) {
     if (!isEventInsert(request)) return std::nullopt;
-    if (eventsInFlight_.fetch_add(1, std::memory_order_relaxed) < kMaxEventsInFlight &&
-        !rest_->eventsLagging())
-        return std::nullopt;
-    eventsInFlight_.fetch_sub(1, std::memory_order_relaxed);
+    if (admission_.takesArrival(request.receivedNs) && !rest_->eventsLagging()) {
+        if (eventsInFlight_.fetch_add(1, std::memory_order_relaxed) < kMaxEventsInFlight)
+            return std::nullopt;
+        eventsInFlight_.fetch_sub(1, std::memory_order_relaxed);
+    }
     // A request without the key learns that from dispatch(), like any other.
     if (!Secrets::equal(request.header("apikey"), publishableKey_)) {
         eventsInFlight_.fetch_add(1, std::memory_order_relaxed);
@@ -182,7 +183,9 @@ void BackendServer::dispatch(const HttpRequest& request, const Done& given) {
 
     // Refused before the token is even checked: a server that is behind
     // sheds inserts at the least cost.
-    if (isEventInsert(request) && !rest_->admitsEvents()) return done(EventWriter::busy());
+    if (isEventInsert(request) &&
+        (!admission_.takesTurn(request.receivedNs, Admission::nowNs()) || !rest_->admitsEvents()))
+        return done(EventWriter::busy());
 
     if (request.path == QLatin1String("/auth/v1/signup")) return done(auth_->signup(request));
     if (request.path == QLatin1String("/auth/v1/token")) return done(auth_->token(request));
