@@ -8,13 +8,28 @@
 // over while nobody writes, and a writer that commits back to back never
 // leaves such a moment by itself; so a checkpoint that wants its turn gets
 // it once the transactions under way end, before any new one begins.
+//
+// A log that passed its bound holds new writes back until the checkpoint
+// has had its turn, so writes faster than the copying cannot grow it
+// without end; while a reader that stays keeps it from starting over, it
+// holds nothing back, since waiting would not shorten it.
 // Any thread.
 class LogTurns {
   public:
     void beginWrite();
     void endWrite();
     void beginCheckpoint();
-    void endCheckpoint();
+    // `restarted`: whether the log started over.
+    void endCheckpoint(bool restarted);
+    // The log passed its bound: the next writes wait for the checkpoint.
+    void overflow();
+    bool overflowing();
+    // The log is short again without a restart: nobody waits for one.
+    void settle();
+
+    // The longest a write waits for an overflowing log, should the
+    // checkpoint never come.
+    static constexpr int kOverflowWaitMs = 2000;
 
   private:
     QMutex mutex_;
@@ -22,4 +37,6 @@ class LogTurns {
     int writing_ = 0;
     bool wanted_ = false;
     bool checkpointing_ = false;
+    bool overflowing_ = false;
+    bool restartFailed_ = false;
 };

@@ -45,7 +45,7 @@ TEST(BackendLogTurns, ACheckpointGoesBetweenTwoTransactions) {
         journal.add("checkpoint");
         QThread::msleep(20);
         journal.add("checkpoint done");
-        turns.endCheckpoint();
+        turns.endCheckpoint(true);
     });
     QThread::msleep(50);
     EXPECT_TRUE(journal.read().isEmpty()) << "went in during a transaction";
@@ -73,4 +73,50 @@ TEST(BackendLogTurns, ACheckpointGoesBetweenTwoTransactions) {
     });
     EXPECT_TRUE(other->wait(5000));
     turns.endWrite();
+}
+
+// A log past its bound holds new writes back until the checkpoint has had
+// its turn, or the log turned out short; while a reader that stays foils
+// the restart, it holds nothing back.
+TEST(BackendLogTurns, AnOverflowingLogHoldsWritesUntilTheCheckpoint) {
+    LogTurns turns;
+    Journal journal;
+    const auto write = [&](const QString& name) {
+        return start([&turns, &journal, name] {
+            turns.beginWrite();
+            journal.add(name);
+            turns.endWrite();
+        });
+    };
+
+    turns.overflow();
+    EXPECT_TRUE(turns.overflowing());
+    const auto held = write("held write");
+    QThread::msleep(50);
+    EXPECT_TRUE(journal.read().isEmpty()) << "wrote past the bound";
+    turns.beginCheckpoint();
+    journal.add("checkpoint");
+    turns.endCheckpoint(true);
+    EXPECT_TRUE(held->wait(5000));
+    EXPECT_EQ(journal.read(), (QStringList{"checkpoint", "held write"}));
+    EXPECT_FALSE(turns.overflowing());
+
+    turns.overflow();
+    const auto settled = write("settled write");
+    QThread::msleep(50);
+    EXPECT_EQ(journal.read().size(), 2);
+    turns.settle();
+    EXPECT_TRUE(settled->wait(5000));
+
+    // The restart failed: overflowing holds nobody until one succeeds.
+    turns.beginCheckpoint();
+    turns.endCheckpoint(false);
+    turns.overflow();
+    EXPECT_FALSE(turns.overflowing());
+    EXPECT_TRUE(write("beside a reader")->wait(5000));
+    turns.beginCheckpoint();
+    turns.endCheckpoint(true);
+    turns.overflow();
+    EXPECT_TRUE(turns.overflowing());
+    turns.settle();
 }
