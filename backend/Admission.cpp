@@ -2,16 +2,18 @@
 
 #include <time.h>
 
-bool Admission::takesTurn(qint64 receivedNs, qint64 nowNs) {
-    const qint64 waited = nowNs - receivedNs;
-    if (waited > limits_.shedAfterNs) {
-        const qint64 until = nowNs + limits_.holdNs;
-        qint64 seen = shedUntilNs_.load(std::memory_order_relaxed);
-        while (seen < until &&
-               !shedUntilNs_.compare_exchange_weak(seen, until, std::memory_order_relaxed)) {
-        }
+bool Admission::takesTurn(qint64 receivedNs, qint64 nowNs, int othersWaiting) {
+    note(nowNs - receivedNs, nowNs, othersWaiting);
+    return nowNs - receivedNs <= limits_.maxWaitNs;
+}
+
+void Admission::note(qint64 waitedNs, qint64 nowNs, int othersWaiting) {
+    if (waitedNs <= limits_.shedAfterNs || othersWaiting < limits_.queueAt) return;
+    const qint64 until = nowNs + limits_.holdNs;
+    qint64 seen = shedUntilNs_.load(std::memory_order_relaxed);
+    while (seen < until &&
+           !shedUntilNs_.compare_exchange_weak(seen, until, std::memory_order_relaxed)) {
     }
-    return waited <= limits_.maxWaitNs;
 }
 
 qint64 Admission::nowNs() {

@@ -91,6 +91,15 @@ bool BackendServer::start(QString* error) {
         // requests: a few threads take them off this one.
         .threads = std::clamp(QThread::idealThreadCount() / 2, 1, 4),
         .early = [this](const HttpRequest& request) { return admitEarly(request); },
+        // An insert's whole stay, its answer's wait for the connection's
+        // thread included, shows a queue its turn alone may not.
+        .sent =
+            [this](const HttpRequest& request, qint64 tookNs) {
+                // Counted out already, as it was answered.
+                if (isEventInsert(request))
+                    admission_.answered(tookNs, Admission::nowNs(),
+                                        eventsInFlight_.load(std::memory_order_relaxed));
+            },
     };
     publishableKey_ = settings_.publishableKey.toUtf8();
     auto listener = std::make_unique<HttpListener>(
@@ -184,7 +193,9 @@ void BackendServer::dispatch(const HttpRequest& request, const Done& given) {
     // Refused before the token is even checked: a server that is behind
     // sheds inserts at the least cost.
     if (isEventInsert(request) &&
-        (!admission_.takesTurn(request.receivedNs, Admission::nowNs()) || !rest_->admitsEvents()))
+        (!admission_.takesTurn(request.receivedNs, Admission::nowNs(),
+                               eventsInFlight_.load(std::memory_order_relaxed) - 1) ||
+         !rest_->admitsEvents()))
         return done(EventWriter::busy());
 
     if (request.path == QLatin1String("/auth/v1/signup")) return done(auth_->signup(request));

@@ -190,7 +190,7 @@ class Checkpointer : public QThread {
         }
         turns_.beginCheckpoint();
         const bool restarted = run(q, "RESTART");
-        turns_.endCheckpoint(restarted);
+        turns_.endCheckpoint();
         if (restarted) {
             retryPauseMs_ = 0;
             return kPauseMs;

@@ -216,7 +216,7 @@ class HttpConnection : public QObject {
         timer_.setSingleShot(true);
         connect(&timer_, &QTimer::timeout, this, &HttpConnection::expired);
         connect(socket_, &QIODevice::readyRead, this, &HttpConnection::read);
-        connect(socket_, &QIODevice::bytesWritten, this, &HttpConnection::flush);
+        connect(socket_, &QIODevice::bytesWritten, this, [this] { flush(false); });
         connect(socket_, &QAbstractSocket::disconnected, socket_, &QObject::deleteLater);
         arm(listener_.limits_.idleTimeoutMs);
     }
@@ -250,8 +250,10 @@ class HttpConnection : public QObject {
     }
 
     void read() {
-        // What this pass reads reached us now.
-        const qint64 now = Admission::nowNs();
+        // What this pass reads reached us by now, and no sooner than the
+        // thread's last look at its sockets when it is busy.
+        const qint64 since = EpollDispatcher::readySinceNs();
+        const qint64 now = since > 0 ? std::min(since, Admission::nowNs()) : Admission::nowNs();
         while (mayRead()) {
             const qint64 available = socket_->bytesAvailable();
             if (available <= 0) break;
@@ -379,8 +381,11 @@ class HttpConnection : public QObject {
     }
 
     // Sends the answers that are due, in order, feeding a file out as the
-    // peer takes it; closes once a closing answer went out.
-    void flush() {
+    // peer takes it; closes once a closing answer went out. `hand`: hands
+    // what waits to the kernel now rather than on the thread's next round,
+    // which a busy thread with many sockets reaches late. Not while the
+    // socket tells what it wrote: what is written from there is not told.
+    void flush(bool hand = true) {
         if (closing_) return;
         while (true) {
             while (file_ && socket_->bytesToWrite() < kFeedBelow) {
@@ -399,6 +404,13 @@ class HttpConnection : public QObject {
             send(slots_.takeFirst());
             ++firstSeq_;
         }
+        // What it wrote may call this again, from here.
+        if (hand && !handing_ && socket_->bytesToWrite() > 0) {
+            handing_ = true;
+            socket_->flush();
+            handing_ = false;
+            if (closing_) return;
+        }
         if (closeAfter_ && !file_ && socket_->bytesToWrite() == 0) return close();
         resume();
         updateTimer();
@@ -407,6 +419,12 @@ class HttpConnection : public QObject {
     void send(const Slot& slot) {
         const HttpReply& reply = *slot.reply;
         if (slot.request) {
+            // A client's own pipeline is not the server's delay.
+            const qint64 now = Admission::nowNs();
+            if (listener_.limits_.sent)
+                listener_.limits_.sent(*slot.request,
+                                       now - std::max(slot.request->receivedNs, lastSentNs_));
+            lastSentNs_ = now;
             heldBytes_ -= slot.request->body.size();
             // Kept until the next answer, so the handler's thread, done with
             // it long before, is rarely the one that frees it: freeing
@@ -527,6 +545,8 @@ class HttpConnection : public QObject {
     std::shared_ptr<const HttpRequest> handled_;  // the last one answered
     std::shared_ptr<QFile> file_;
     bool resumePosted_ = false;
+    bool handing_ = false;     // in flush(), handing bytes to the kernel
+    qint64 lastSentNs_ = 0;    // when the last answer went out
     bool lastRead_ = false;    // no request after the last one read
     bool closeAfter_ = false;  // the closing answer went out
     bool drainBeforeClose_ = false;

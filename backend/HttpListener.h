@@ -48,6 +48,10 @@ class HttpListener : public QTcpServer {
         // handler: an answer given here is sent at once instead. Must be
         // safe to call from any thread.
         std::function<std::optional<HttpReply>(const HttpRequest&)> early;
+        // Told on the connection's thread as the answer to a request is
+        // handed to its socket, with how long it took since the request
+        // was read or, when later, since the answer before it went out.
+        std::function<void(const HttpRequest&, qint64 tookNs)> sent;
     };
 
     HttpListener(Limits limits, Handler handler, QObject* parent = nullptr);

@@ -23,17 +23,16 @@ void LogTurns::beginCheckpoint() {
     checkpointing_ = true;
 }
 
-void LogTurns::endCheckpoint(bool restarted) {
+void LogTurns::endCheckpoint() {
     QMutexLocker lock(&mutex_);
     checkpointing_ = false;
     overflowing_ = false;
-    restartFailed_ = !restarted;
     changed_.wakeAll();
 }
 
 void LogTurns::overflow() {
     QMutexLocker lock(&mutex_);
-    if (!restartFailed_) overflowing_ = true;
+    overflowing_ = true;
 }
 
 void LogTurns::settle() {

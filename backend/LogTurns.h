@@ -11,16 +11,16 @@
 //
 // A log that passed its bound holds new writes back until the checkpoint
 // has had its turn, so writes faster than the copying cannot grow it
-// without end; while a reader that stays keeps it from starting over, it
-// holds nothing back, since waiting would not shorten it.
+// without end. Only until that turn, whether or not the log started over: a
+// reader that stays (a backup) keeps it from starting over, and slows
+// writes then rather than stopping them.
 // Any thread.
 class LogTurns {
   public:
     void beginWrite();
     void endWrite();
     void beginCheckpoint();
-    // `restarted`: whether the log started over.
-    void endCheckpoint(bool restarted);
+    void endCheckpoint();
     // The log passed its bound: the next writes wait for the checkpoint.
     void overflow();
     bool overflowing();
@@ -38,5 +38,4 @@ class LogTurns {
     bool wanted_ = false;
     bool checkpointing_ = false;
     bool overflowing_ = false;
-    bool restartFailed_ = false;
 };

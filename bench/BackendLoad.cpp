@@ -361,24 +361,6 @@ std::optional<cpu_set_t> cpuSet(const QString& list) {
     return set;
 }
 
-// Holds every thread of `pid` to `list` (those it starts later inherit it),
-// and this process's threads, those started from here on, to the others.
-bool holdServer(qint64 pid, const QString& list) {
-    const auto server = cpuSet(list);
-    if (!server) return false;
-    const QStringList threads =
-        QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString& tid : threads) {
-        if (sched_setaffinity(pid_t(tid.toInt()), sizeof(cpu_set_t), &*server) != 0) return false;
-    }
-    cpu_set_t rest;
-    CPU_ZERO(&rest);
-    for (int cpu = 0; cpu < std::min(CPU_SETSIZE, int(sysconf(_SC_NPROCESSORS_ONLN))); ++cpu)
-        if (!CPU_ISSET(cpu, &*server)) CPU_SET(cpu, &rest);
-    return threads.size() > 0 &&
-           (CPU_COUNT(&rest) == 0 || sched_setaffinity(0, sizeof(cpu_set_t), &rest) == 0);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -430,12 +412,24 @@ int main(int argc, char** argv) {
                                      "--sockets-per-address", everyone, "--connections-per-address",
                                      connections, "--signups-per-minute", everyone} +
                          serverArgs);
-    if (!backend.start()) {
-        out << "cannot start " << LocalBackend::program() << "\n";
+    // Started from a thread held to those processors, the server sizes its
+    // threads to them, as under taskset.
+    const auto held = serverCpus.isEmpty() ? std::nullopt : cpuSet(serverCpus);
+    if (!serverCpus.isEmpty() && (!held || sched_setaffinity(0, sizeof(cpu_set_t), &*held) != 0)) {
+        out << "cannot hold the server to processors " << serverCpus << "\n";
         return 1;
     }
-    if (!serverCpus.isEmpty() && !holdServer(backend.pid(), serverCpus)) {
-        out << "cannot hold the server to processors " << serverCpus << "\n";
+    const bool started = backend.start();
+    if (held) {
+        // The client threads, started from here on, stay off them.
+        cpu_set_t rest;
+        CPU_ZERO(&rest);
+        for (int cpu = 0; cpu < std::min(CPU_SETSIZE, int(sysconf(_SC_NPROCESSORS_CONF))); ++cpu)
+            if (!CPU_ISSET(cpu, &*held)) CPU_SET(cpu, &rest);
+        if (CPU_COUNT(&rest) > 0) sched_setaffinity(0, sizeof(cpu_set_t), &rest);
+    }
+    if (!started) {
+        out << "cannot start " << LocalBackend::program() << "\n";
         return 1;
     }
     run.address = backend.address();

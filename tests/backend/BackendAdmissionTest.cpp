@@ -19,25 +19,21 @@ constexpr qint64 kMs = 1'000'000;
 // shows a queue has the next arrivals refused at once for a while.
 TEST(BackendAdmission, JudgesEachInsertByItsWaitSinceItWasRead) {
     const Admission::Limits limits{
-        .maxWaitNs = 250 * kMs, .shedAfterNs = 100 * kMs, .holdNs = 100 * kMs};
+        .maxWaitNs = 250 * kMs, .shedAfterNs = 100 * kMs, .holdNs = 100 * kMs, .queueAt = 64};
     struct Case {
         qint64 waitedNs;
         bool taken;
         bool shedsArrivals;
     };
     const Case cases[] = {
-        {0, true, false},
-        {100 * kMs, true, false},
-        {100 * kMs + 1, true, true},
-        {250 * kMs, true, true},
-        {250 * kMs + 1, false, true},
-        {30'000 * kMs, false, true},
+        {0, true, false},        {100 * kMs, true, false},     {100 * kMs + 1, true, true},
+        {250 * kMs, true, true}, {250 * kMs + 1, false, true}, {30'000 * kMs, false, true},
     };
     constexpr qint64 kNow = 1'000'000 * kMs;
     for (const Case& c : cases) {
         Admission admission(limits);
         EXPECT_TRUE(admission.takesArrival(kNow - c.waitedNs));
-        EXPECT_EQ(admission.takesTurn(kNow - c.waitedNs, kNow), c.taken) << c.waitedNs / kMs;
+        EXPECT_EQ(admission.takesTurn(kNow - c.waitedNs, kNow, 64), c.taken) << c.waitedNs / kMs;
         EXPECT_EQ(!admission.takesArrival(kNow), c.shedsArrivals) << c.waitedNs / kMs;
         EXPECT_EQ(!admission.takesArrival(kNow + 100 * kMs - 1), c.shedsArrivals);
         // Shedding ends on its own: nothing need reach its turn to end it.
@@ -47,14 +43,29 @@ TEST(BackendAdmission, JudgesEachInsertByItsWaitSinceItWasRead) {
     // Each long turn holds shedding on from its own moment; a turn judged
     // late, on another thread, never cuts it short.
     Admission admission(limits);
-    admission.takesTurn(kNow - 150 * kMs, kNow);
-    admission.takesTurn(kNow + 50 * kMs - 150 * kMs, kNow + 50 * kMs);
-    admission.takesTurn(kNow - 10 * kMs - 150 * kMs, kNow - 10 * kMs);
+    admission.takesTurn(kNow - 150 * kMs, kNow, 64);
+    admission.takesTurn(kNow + 50 * kMs - 150 * kMs, kNow + 50 * kMs, 64);
+    admission.takesTurn(kNow - 10 * kMs - 150 * kMs, kNow - 10 * kMs, 64);
     EXPECT_FALSE(admission.takesArrival(kNow + 149 * kMs));
     EXPECT_TRUE(admission.takesArrival(kNow + 150 * kMs));
+    // Slow inserts with few others waiting are no queue; beyond the
+    // budget it is still refused.
+    Admission alone(limits);
+    EXPECT_FALSE(alone.takesTurn(kNow - 300 * kMs, kNow, 63));
+    alone.answered(300 * kMs, kNow, 63);
+    EXPECT_TRUE(alone.takesArrival(kNow));
     // Short turns leave it alone.
-    admission.takesTurn(kNow + 140 * kMs, kNow + 140 * kMs);
+    admission.takesTurn(kNow + 140 * kMs, kNow + 140 * kMs, 64);
     EXPECT_FALSE(admission.takesArrival(kNow + 149 * kMs));
+
+    // An answer that went out late shows a queue after the turn, as the
+    // turn itself may not.
+    Admission late(limits);
+    late.answered(100 * kMs, kNow, 64);
+    EXPECT_TRUE(late.takesArrival(kNow));
+    late.answered(101 * kMs, kNow, 64);
+    EXPECT_FALSE(late.takesArrival(kNow + 99 * kMs));
+    EXPECT_TRUE(late.takesArrival(kNow + 100 * kMs));
 }
 
 // A listener whose handler holds every request until the test answers it.
@@ -65,13 +76,20 @@ struct HeldListener {
         qint64 handledNs;
     };
     std::vector<Held> held;
-    HttpListener listener{
-        HttpListener::Limits{.bodyLimit = [](const QString&) { return qint64(1024); },
-                             .early = {}},
-        [this](const HttpRequest& request, const HttpListener::Respond& respond) {
-            held.push_back({request, respond, Admission::nowNs()});
-        }};
+    QList<QPair<QString, qint64>> took;  // as answers went out
+    HttpListener listener{limits(),
+                          [this](const HttpRequest& request, const HttpListener::Respond& respond) {
+                              held.push_back({request, respond, Admission::nowNs()});
+                          }};
 
+    HttpListener::Limits limits() {
+        HttpListener::Limits limits;
+        limits.bodyLimit = [](const QString&) { return qint64(1024); };
+        limits.sent = [this](const HttpRequest& request, qint64 tookNs) {
+            took.append({request.path, tookNs});
+        };
+        return limits;
+    }
     HeldListener() { EXPECT_TRUE(listener.listen(QHostAddress::LocalHost, 0)); }
     static QByteArray get(const QByteArray& path) {
         return "GET " + path + " HTTP/1.1\r\nHost: x\r\n\r\n";
@@ -107,20 +125,17 @@ TEST(BackendAdmission, PipelinedRequestsAreReadAsTheyComeAndAnsweredInOrder) {
     QByteArray received;
     const auto receive = [&] { received += client.readAll(); };
 
-    const qint64 beforeFirst = Admission::nowNs();
     client.write(HeldListener::get("/first"));
     ASSERT_TRUE(waitUntil([&] { return server.held.size() == 1; }));
     const qint64 beforeRest = Admission::nowNs();
     client.write(HeldListener::get("/second") + HeldListener::get("/third"));
     ASSERT_TRUE(waitUntil([&] { return server.held.size() == 3; }));
 
-    EXPECT_GE(server.held[0].request.receivedNs, beforeFirst);
+    EXPECT_GT(server.held[0].request.receivedNs, 0);
     EXPECT_LE(server.held[0].request.receivedNs, beforeRest);
     for (const auto& h : server.held) {
         EXPECT_LE(h.request.receivedNs, h.handledNs) << h.request.path.toStdString();
-        if (h.request.path != "/first") {
-            EXPECT_GE(h.request.receivedNs, beforeRest);
-        }
+        EXPECT_GE(h.request.receivedNs, server.held[0].request.receivedNs);
     }
 
     // Answered last first: nothing goes out until the first is answered.
@@ -131,6 +146,12 @@ TEST(BackendAdmission, PipelinedRequestsAreReadAsTheyComeAndAnsweredInOrder) {
     server.held[0].respond(HeldListener::text("1"));
     ASSERT_TRUE(waitUntil([&] { return receive(), answers(received).size() == 3; }));
     EXPECT_EQ(answers(received), (QList<QByteArray>{"200 1", "200 2", "200 3"}));
+    // Each is told with its own delay: one held behind the answer before it
+    // counts from when that went out.
+    ASSERT_EQ(server.took.size(), 3);
+    EXPECT_GE(server.took[0].second, 100 * kMs);
+    EXPECT_LT(server.took[1].second, 100 * kMs);
+    EXPECT_LT(server.took[2].second, 100 * kMs);
 
     // A malformed request after one still waiting closes the connection
     // only after the answer before it.

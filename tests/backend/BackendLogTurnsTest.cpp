@@ -45,7 +45,7 @@ TEST(BackendLogTurns, ACheckpointGoesBetweenTwoTransactions) {
         journal.add("checkpoint");
         QThread::msleep(20);
         journal.add("checkpoint done");
-        turns.endCheckpoint(true);
+        turns.endCheckpoint();
     });
     QThread::msleep(50);
     EXPECT_TRUE(journal.read().isEmpty()) << "went in during a transaction";
@@ -76,8 +76,7 @@ TEST(BackendLogTurns, ACheckpointGoesBetweenTwoTransactions) {
 }
 
 // A log past its bound holds new writes back until the checkpoint has had
-// its turn, or the log turned out short; while a reader that stays foils
-// the restart, it holds nothing back.
+// its turn, or the log turned out short.
 TEST(BackendLogTurns, AnOverflowingLogHoldsWritesUntilTheCheckpoint) {
     LogTurns turns;
     Journal journal;
@@ -96,7 +95,7 @@ TEST(BackendLogTurns, AnOverflowingLogHoldsWritesUntilTheCheckpoint) {
     EXPECT_TRUE(journal.read().isEmpty()) << "wrote past the bound";
     turns.beginCheckpoint();
     journal.add("checkpoint");
-    turns.endCheckpoint(true);
+    turns.endCheckpoint();
     EXPECT_TRUE(held->wait(5000));
     EXPECT_EQ(journal.read(), (QStringList{"checkpoint", "held write"}));
     EXPECT_FALSE(turns.overflowing());
@@ -107,16 +106,5 @@ TEST(BackendLogTurns, AnOverflowingLogHoldsWritesUntilTheCheckpoint) {
     EXPECT_EQ(journal.read().size(), 2);
     turns.settle();
     EXPECT_TRUE(settled->wait(5000));
-
-    // The restart failed: overflowing holds nobody until one succeeds.
-    turns.beginCheckpoint();
-    turns.endCheckpoint(false);
-    turns.overflow();
     EXPECT_FALSE(turns.overflowing());
-    EXPECT_TRUE(write("beside a reader")->wait(5000));
-    turns.beginCheckpoint();
-    turns.endCheckpoint(true);
-    turns.overflow();
-    EXPECT_TRUE(turns.overflowing());
-    turns.settle();
 }
