@@ -91,6 +91,15 @@ bool BackendServer::start(QString* error) {
         // requests: a few threads take them off this one.
         .threads = std::clamp(QThread::idealThreadCount() / 2, 1, 4),
         .early = [this](const HttpRequest& request) { return admitEarly(request); },
+        // An insert's whole stay, its answer's wait for the connection's
+        // thread included, shows a queue its turn alone may not.
+        .sent =
+            [this](const HttpRequest& request, qint64 tookNs) {
+                // Counted out already, as it was answered.
+                if (isEventInsert(request))
+                    admission_.answered(tookNs, Admission::nowNs(),
+                                        eventsInFlight_.load(std::memory_order_relaxed));
+            },
     };
     publishableKey_ = settings_.publishableKey.toUtf8();
     auto listener = std::make_unique<HttpListener>(
@@ -150,10 +159,11 @@ QString BackendServer::address() const {
 
 std::optional<HttpReply> BackendServer::admitEarly(const HttpRequest& request) {
     if (!isEventInsert(request)) return std::nullopt;
-    if (eventsInFlight_.fetch_add(1, std::memory_order_relaxed) < kMaxEventsInFlight &&
-        !rest_->eventsLagging())
-        return std::nullopt;
-    eventsInFlight_.fetch_sub(1, std::memory_order_relaxed);
+    if (admission_.takesArrival(request.receivedNs) && !rest_->eventsLagging()) {
+        if (eventsInFlight_.fetch_add(1, std::memory_order_relaxed) < kMaxEventsInFlight)
+            return std::nullopt;
+        eventsInFlight_.fetch_sub(1, std::memory_order_relaxed);
+    }
     // A request without the key learns that from dispatch(), like any other.
     if (!Secrets::equal(request.header("apikey"), publishableKey_)) {
         eventsInFlight_.fetch_add(1, std::memory_order_relaxed);
@@ -182,7 +192,11 @@ void BackendServer::dispatch(const HttpRequest& request, const Done& given) {
 
     // Refused before the token is even checked: a server that is behind
     // sheds inserts at the least cost.
-    if (isEventInsert(request) && !rest_->admitsEvents()) return done(EventWriter::busy());
+    if (isEventInsert(request) &&
+        (!admission_.takesTurn(request.receivedNs, Admission::nowNs(),
+                               eventsInFlight_.load(std::memory_order_relaxed) - 1) ||
+         !rest_->admitsEvents()))
+        return done(EventWriter::busy());
 
     if (request.path == QLatin1String("/auth/v1/signup")) return done(auth_->signup(request));
     if (request.path == QLatin1String("/auth/v1/token")) return done(auth_->token(request));

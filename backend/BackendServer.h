@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Admission.h"
 #include "BackendSettings.h"
 #include "DataFolderLock.h"
 
@@ -61,8 +62,9 @@ class BackendServer : public QObject {
     void dispatch(const HttpRequest& request, const Done& done);
     HttpReply updateFeed() const;
     // On a connection's thread: the busy answer for an insert beyond
-    // kMaxEventsInFlight or while the event writer is behind, none otherwise. An insert let through
-    // is counted until it is answered.
+    // kMaxEventsInFlight, while inserts wait too long for their turn
+    // (Admission) or while the event writer is behind; none otherwise. An
+    // insert let through is counted until it is answered.
     std::optional<HttpReply> admitEarly(const HttpRequest& request);
     HttpReply advanceClock(const HttpRequest& request);
 
@@ -81,4 +83,5 @@ class BackendServer : public QObject {
     std::unique_ptr<HttpListener> http_;
     QByteArray publishableKey_;  // read on the connections' threads
     std::atomic<int> eventsInFlight_{0};
+    Admission admission_;
 };

@@ -88,6 +88,13 @@ class Checkpointer : public QThread {
         pending_ = true;
         wake_.wakeOne();
     }
+    // The log passed its bound and writers wait: the round starts now.
+    void hurry() {
+        QMutexLocker lock(&mutex_);
+        pending_ = true;
+        hurried_ = true;
+        wake_.wakeOne();
+    }
     void stop() {
         {
             QMutexLocker lock(&mutex_);
@@ -115,12 +122,14 @@ class Checkpointer : public QThread {
                     while (!pending_ && !stopping_) wake_.wait(&mutex_);
                     if (stopping_) break;
                     pending_ = false;
+                    hurried_ = false;
                     asked_.store(false, std::memory_order_release);
                     lock.unlock();
                     const int pauseMs = checkpoint(q);
                     lock.relock();
                     const QDeadlineTimer pause(pauseMs);
-                    while (!stopping_ && !pause.hasExpired()) wake_.wait(&mutex_, pause);
+                    while (!stopping_ && !hurried_ && !pause.hasExpired())
+                        wake_.wait(&mutex_, pause);
                 }
                 lock.unlock();
                 db.close();
@@ -160,6 +169,7 @@ class Checkpointer : public QThread {
     int checkpoint(QSqlQuery& q) {
         int frames = 0, copied = 0;
         if (!run(q, "PASSIVE", &frames, &copied)) return 0;
+        if (frames < restartFrames_) turns_.settle();
         if (frames < restartFrames_ / 2) return kPauseMs;
         if (frames < restartFrames_) return kLongLogPauseMs;
         // Passive checkpoints leave the database file unsynced, and the
@@ -167,11 +177,15 @@ class Checkpointer : public QThread {
         // round first flushes what the last one copied, then copies what was
         // written meanwhile: what is left for the turn shrinks to what one
         // short round lets in.
-        for (int round = 1; round < kPassiveRounds; ++round) {
+        // A log past its bound has writers waiting: its turn comes at once.
+        for (int round = 1; round < kPassiveRounds && !turns_.overflowing(); ++round) {
             const int before = frames;
             syncDatabaseFile();
             if (!run(q, "PASSIVE", &frames, &copied)) return 0;
-            if (frames < before) return kPauseMs;  // a writer found it all copied and started over
+            if (frames < before) {  // a writer found it all copied and started over
+                turns_.settle();
+                return kPauseMs;
+            }
             if (frames - before <= kShortTailFrames) break;
         }
         turns_.beginCheckpoint();
@@ -204,6 +218,7 @@ class Checkpointer : public QThread {
     QMutex mutex_;
     QWaitCondition wake_;
     bool pending_ = false;
+    bool hurried_ = false;
     bool stopping_ = false;
     std::atomic<bool> asked_{false};
 };
@@ -235,6 +250,7 @@ bool Database::open(const QString& file, bool syncFull, QString* error, int logR
     }
     if (!configure(db_, error) || !createSchema(error)) return false;
     checkpointer_ = new Checkpointer(file, logRestartFrames, *turns_);
+    logBoundFrames_ = int(logRestartFrames * kLogBound);
     checkpointer_->start();
     checkpointer_->nudge();  // what an earlier run left in the log
     return true;
@@ -291,8 +307,11 @@ sqlite3* Database::handle(const QSqlDatabase& connection) {
     return *static_cast<sqlite3* const*>(handle.data());
 }
 
-void Database::wrote() {
-    if (checkpointer_) checkpointer_->nudge();
+void Database::wrote(int logFrames) {
+    if (!checkpointer_) return;
+    if (logFrames < logBoundFrames_) return checkpointer_->nudge();
+    turns_->overflow();
+    checkpointer_->hurry();
 }
 
 bool Database::createSchema(QString* error) {

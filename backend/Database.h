@@ -29,6 +29,9 @@ class Database {
     // checkpointer starts it over: under steady writes each restart holds
     // writers back for a moment, so the log is let grow some 32 MiB first.
     static constexpr int kLogRestartFrames = 8192;
+    // Beyond this many times the restart size, writers that take turns wait
+    // for the restart: the log stays under some 51 MB at any rate of writes.
+    static constexpr double kLogBound = 1.5;
 
     bool open(const QString& file, bool syncFull, QString* error,
               int logRestartFrames = kLogRestartFrames);
@@ -38,8 +41,9 @@ class Database {
     // Sets another connection to the file up as this one: the same
     // durability, no checkpoints of its own, and a wait for the lock.
     bool configure(QSqlDatabase& connection, QString* error) const;
-    // Tells the checkpointer that another connection wrote; any thread.
-    void wrote();
+    // Tells the checkpointer that another connection wrote, leaving
+    // `logFrames` in the log when known; any thread.
+    void wrote(int logFrames = -1);
     // The SQLite handle under a QtSql connection; null when its driver is
     // not SQLite's.
     static sqlite3* handle(const QSqlDatabase& connection);
@@ -82,6 +86,7 @@ class Database {
     QSqlDatabase db_;
     QHash<QString, QSqlQuery*> statements_;
     Checkpointer* checkpointer_ = nullptr;
+    int logBoundFrames_ = 0;
     std::unique_ptr<LogTurns> turns_;
 };
 

@@ -29,6 +29,10 @@ constexpr quint32 kReadReady = EPOLLIN | EPOLLHUP | EPOLLERR;
 constexpr quint32 kWriteReady = EPOLLOUT | EPOLLHUP | EPOLLERR;
 constexpr quint32 kExceptionReady = EPOLLPRI;
 
+// An epoll_wait that returned sooner found its sockets ready, not waited.
+constexpr qint64 kWaitedNs = 200'000;
+thread_local qint64 gReadySinceNs = 0;
+
 }  // namespace
 
 EpollDispatcher::EpollDispatcher(QObject* parent)
@@ -45,6 +49,10 @@ EpollDispatcher::EpollDispatcher(QObject* parent)
 EpollDispatcher::~EpollDispatcher() {
     ::close(wake_);
     ::close(epoll_);
+}
+
+qint64 EpollDispatcher::readySinceNs() {
+    return gReadySinceNs;
 }
 
 bool EpollDispatcher::processEvents(QEventLoop::ProcessEventsFlags flags) {
@@ -75,7 +83,13 @@ int EpollDispatcher::waitForSockets(int timeoutMs, bool includeNotifiers) {
         return 1;
     }
     epoll_event events[256];
+    const qint64 asked = nowNs();
     const int ready = epoll_wait(epoll_, events, int(std::size(events)), timeoutMs);
+    const qint64 answered = nowNs();
+    // Found waiting at once: ready since the last look at the latest. Waited
+    // for: ready as the wait ended.
+    gReadySinceNs = answered - asked < kWaitedNs && lastLookNs_ > 0 ? lastLookNs_ : answered;
+    lastLookNs_ = answered;
     int handled = 0;
     for (int i = 0; i < ready; ++i) {
         const int fd = events[i].data.fd;

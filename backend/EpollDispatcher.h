@@ -38,6 +38,12 @@ class EpollDispatcher : public QAbstractEventDispatcher {
     void wakeUp() override;
     void interrupt() override;
 
+    // On a thread run by an EpollDispatcher, while it hands out sockets
+    // found ready: the earliest their data may have come, in CLOCK_MONOTONIC
+    // nanoseconds. A busy thread finds them ready without waiting, so their
+    // data may have come any time since its last look; 0 on other threads.
+    static qint64 readySinceNs();
+
   private:
     struct Watched {
         QSocketNotifier* read = nullptr;
@@ -67,7 +73,8 @@ class EpollDispatcher : public QAbstractEventDispatcher {
     void drainWake();
 
     int epoll_ = -1;
-    int wake_ = -1;  // an eventfd
+    int wake_ = -1;          // an eventfd
+    qint64 lastLookNs_ = 0;  // when epoll_wait last returned
     std::atomic<bool> woken_{false};
     std::atomic<bool> interrupted_{false};
     QHash<int, Watched> sockets_;  // by descriptor

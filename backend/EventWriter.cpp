@@ -108,9 +108,19 @@ void EventWriter::flush() {
 struct EventWriter::Statements {
     sqlite3* db = nullptr;
     sqlite3_stmt *insert = nullptr, *begin = nullptr, *commit = nullptr, *rollback = nullptr;
+    int logFrames = -1;  // in the log after the last commit
 
     bool prepare(sqlite3* handle) {
         db = handle;
+        if (db) {
+            sqlite3_wal_hook(
+                db,
+                [](void* frames, sqlite3*, const char*, int count) {
+                    *static_cast<int*>(frames) = count;
+                    return SQLITE_OK;
+                },
+                &logFrames);
+        }
         const auto one = [this](const QByteArray& sql, sqlite3_stmt** statement) {
             return sqlite3_prepare_v3(db, sql.constData(), int(sql.size()),
                                       SQLITE_PREPARE_PERSISTENT, statement, nullptr) == SQLITE_OK;
@@ -238,7 +248,7 @@ void EventWriter::store(QList<Pending>& group, Statements& statements) {
             ids.append(id);
         }
     }
-    db_.wrote();
+    db_.wrote(statements.logFrames);
     for (qsizetype i = 0; i < group.size(); ++i) {
         Written& written = group[i].written;
         if (!ids.at(i)) continue;

@@ -1,5 +1,6 @@
 #include "HttpListener.h"
 
+#include "Admission.h"
 #include "EpollDispatcher.h"
 #include "HttpReply.h"
 #include "HttpRequest.h"
@@ -32,6 +33,10 @@ constexpr qint64 kFeedBelow = 256 * 1024;
 constexpr qint64 kFeedChunk = 64 * 1024;
 // A request answered is kept until the next one only below this size.
 constexpr qint64 kKeepBodyBelow = 64 * 1024;
+// Requests read ahead of their answers, and the bodies they may hold
+// (the first request read is not bound by these).
+constexpr qsizetype kMaxAhead = 64;
+constexpr qint64 kAheadBytes = 1024 * 1024;
 
 QByteArray reason(int status) {
     switch (status) {
@@ -191,6 +196,12 @@ class HttpLane : public QObject, public std::enable_shared_from_this<HttpLane> {
 
 // One client connection, from its first byte to its close. It lives on its
 // lane's thread; only the handler runs on the listener's.
+//
+// Requests are read as they arrive, also while earlier ones on the
+// connection wait for their answers, so each is stamped when it reached us
+// rather than when its turn came; the answers go out in the order the
+// requests came. How far reading runs ahead is bounded, so a client that
+// pipelines and never reads holds a few answers at most.
 class HttpConnection : public QObject {
   public:
     HttpConnection(HttpListener& listener, std::weak_ptr<HttpLane> lane, QTcpSocket* socket,
@@ -205,47 +216,77 @@ class HttpConnection : public QObject {
         timer_.setSingleShot(true);
         connect(&timer_, &QTimer::timeout, this, &HttpConnection::expired);
         connect(socket_, &QIODevice::readyRead, this, &HttpConnection::read);
-        connect(socket_, &QIODevice::bytesWritten, this, &HttpConnection::written);
+        connect(socket_, &QIODevice::bytesWritten, this, [this] { flush(false); });
         connect(socket_, &QAbstractSocket::disconnected, socket_, &QObject::deleteLater);
-        awaitRequest();
+        arm(listener_.limits_.idleTimeoutMs);
     }
     ~HttpConnection() override { release(); }
 
-    void answer(const HttpReply& reply);
+    // The answer to the request numbered `seq`; it goes out once those read
+    // before it have.
+    void answer(quint64 seq, const HttpReply& reply) {
+        if (closing_ || seq < firstSeq_ || seq - firstSeq_ >= quint64(slots_.size())) return;
+        Slot& slot = slots_[qsizetype(seq - firstSeq_)];
+        if (slot.reply) return;
+        slot.reply = reply;
+        flush();
+    }
 
   private:
-    enum class State { Head, Body, Busy, Closing };
+    // A request read whose answer has not gone out yet.
+    struct Slot {
+        std::optional<HttpReply> reply;
+        std::shared_ptr<const HttpRequest> request;
+        bool close = false;    // the connection closes after this answer
+        bool refusal = false;  // and still reads a moment for the client's sake
+    };
 
-    void awaitRequest() {
-        state_ = State::Head;
-        headStarted_ = false;
-        arm(listener_.limits_.idleTimeoutMs);
-        // What arrived while the last answer drained is read now; no signal
-        // comes for it.
-        if (socket_->bytesAvailable() > 0) {
-            QTimer::singleShot(0, this, &HttpConnection::read);
-        }
+    // Whether the next request may be read now.
+    bool mayRead() const {
+        if (closing_ || lastRead_) return false;
+        if (slots_.isEmpty()) return true;
+        return slots_.size() < kMaxAhead && heldBytes_ < kAheadBytes && !file_ &&
+               socket_->bytesToWrite() < kFeedBelow;
     }
 
     void read() {
-        while (state_ == State::Head || state_ == State::Body) {
+        // What this pass reads reached us by now, and no sooner than the
+        // thread's last look at its sockets when it is busy.
+        const qint64 since = EpollDispatcher::readySinceNs();
+        const qint64 now = since > 0 ? std::min(since, Admission::nowNs()) : Admission::nowNs();
+        while (mayRead()) {
             const qint64 available = socket_->bytesAvailable();
-            if (available <= 0) return;
-            if (state_ == State::Body) {
+            if (available <= 0) break;
+            if (head_) {
                 const qint64 take = std::min(available, bodyLeft_);
                 head_->request.body.append(socket_->read(take));
                 bodyLeft_ -= take;
                 arm(listener_.limits_.idleTimeoutMs);  // a stalled body times out
-                if (bodyLeft_ == 0) dispatch();
+                if (bodyLeft_ == 0) dispatch(now);
                 continue;
             }
-            if (!readHead()) return;
+            if (!readHead(now)) break;
         }
+        updateTimer();
     }
 
-    // False when no whole head is there yet or the connection was refused
-    // or handed over.
-    bool readHead() {
+    // What stopped reading may have passed: a buffered request gets no
+    // signal of its own.
+    void resume() {
+        if (resumePosted_ || !mayRead() || socket_->bytesAvailable() <= 0) return;
+        resumePosted_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                resumePosted_ = false;
+                read();
+            },
+            Qt::QueuedConnection);
+    }
+
+    // False when no whole head is there yet, when it waits for the answers
+    // before it, or when the connection was refused or handed over.
+    bool readHead(qint64 now) {
         // Blank lines between requests are allowed and skipped.
         while (socket_->bytesAvailable() > 0) {
             const QByteArray next = socket_->peek(2);
@@ -275,11 +316,22 @@ class HttpConnection : public QObject {
             return false;
         }
         head->request.remoteAddress = address_;
-        if (head->upgrade && head->request.path == listener_.upgradePath_ && listener_.upgrade_) {
+        const bool handOff =
+            head->upgrade && head->request.path == listener_.upgradePath_ && listener_.upgrade_;
+        const bool interim = head->length.value_or(0) > 0 &&
+                             head->request.header("expect").toLower() == "100-continue";
+        // A websocket, or an interim answer, needs the connection to itself:
+        // it waits until every answer before it went out.
+        if ((handOff || interim) && (!slots_.isEmpty() || file_ || socket_->bytesToWrite() > 0)) {
+            headStarted_ = false;
+            return false;
+        }
+        if (handOff) {
             handOver();
             return false;
         }
         socket_->skip(end + 4);
+        headStarted_ = false;
         if (head->request.method == "CONNECT") {
             refuse(405, QStringLiteral("CONNECT is not supported"));
             return false;
@@ -294,60 +346,116 @@ class HttpConnection : public QObject {
             return false;
         }
         bodyLeft_ = head->length.value_or(0);
-        if (bodyLeft_ > 0 && head->request.header("expect").toLower() == "100-continue") {
-            socket_->write("HTTP/1.1 100 Continue\r\n\r\n");
-        }
+        if (interim) socket_->write("HTTP/1.1 100 Continue\r\n\r\n");
         head_ = std::move(head);
         head_->request.body.reserve(bodyLeft_);
-        state_ = State::Body;
         arm(listener_.limits_.idleTimeoutMs);
-        if (bodyLeft_ == 0) dispatch();
+        if (bodyLeft_ == 0) dispatch(now);
         return true;
     }
 
-    void dispatch() {
-        state_ = State::Busy;
-        disarm();  // a handler may take its time; the client waits for it
+    void dispatch(qint64 now) {
+        Head head = std::move(*head_);
+        head_.reset();
+        head.request.receivedNs = now;
+        if (!head.keepAlive) lastRead_ = true;
+        const quint64 seq = firstSeq_ + quint64(slots_.size());
+        auto request = std::make_shared<const HttpRequest>(std::move(head.request));
+        heldBytes_ += request->body.size();
+        slots_.append(Slot{std::nullopt, request, !head.keepAlive, false});
         if (listener_.limits_.early) {
-            if (const auto reply = listener_.limits_.early(head_->request)) return answer(*reply);
+            if (const auto reply = listener_.limits_.early(*request)) return answer(seq, *reply);
         }
         HttpListener* listener = &listener_;
         // Read and cleared only on this thread; the answer comes back here.
         QPointer<HttpConnection> self(this);
-        // Kept here until the next request, so the handler's thread, done
-        // with it long before, is rarely the one that frees it: freeing
-        // another thread's memory takes that thread's allocator lock.
-        handled_ = std::make_shared<const HttpRequest>(std::move(head_->request));
-        listener->inbox_->post([listener, lane = lane_, self, request = handled_] {
-            listener->handler_(*request, [lane, self](const HttpReply& reply) {
+        listener->inbox_->post([listener, lane = lane_, self, seq, request] {
+            listener->handler_(*request, [lane, self, seq](const HttpReply& reply) {
                 const auto alive = lane.lock();
                 if (!alive) return;
-                alive->inbox().post([self, reply] {
-                    if (self) self->answer(reply);
+                alive->inbox().post([self, seq, reply] {
+                    if (self) self->answer(seq, reply);
                 });
             });
         });
     }
 
-    void written() {
-        if (state_ != State::Busy) return;
-        arm(listener_.limits_.idleTimeoutMs);
-        while (file_ && socket_->bytesToWrite() < kFeedBelow) {
-            const QByteArray chunk = file_->read(kFeedChunk);
-            if (chunk.isEmpty()) {
-                if (!file_->atEnd()) return socket_->abort();  // shorter than announced
-                file_.reset();
-                break;
+    // Sends the answers that are due, in order, feeding a file out as the
+    // peer takes it; closes once a closing answer went out. `hand`: hands
+    // what waits to the kernel now rather than on the thread's next round,
+    // which a busy thread with many sockets reaches late. Not while the
+    // socket tells what it wrote: what is written from there is not told.
+    void flush(bool hand = true) {
+        if (closing_) return;
+        while (true) {
+            while (file_ && socket_->bytesToWrite() < kFeedBelow) {
+                const QByteArray chunk = file_->read(kFeedChunk);
+                if (chunk.isEmpty()) {
+                    if (!file_->atEnd()) {  // shorter than announced
+                        closing_ = true;
+                        return socket_->abort();
+                    }
+                    file_.reset();
+                    break;
+                }
+                socket_->write(chunk);
             }
-            socket_->write(chunk);
+            if (file_ || closeAfter_ || slots_.isEmpty() || !slots_.first().reply) break;
+            send(slots_.takeFirst());
+            ++firstSeq_;
         }
-        if (file_ || socket_->bytesToWrite() > 0) return;
-        if (closeAfter_) {
-            state_ = State::Closing;
-            socket_->disconnectFromHost();
-            return;
+        // What it wrote may call this again, from here.
+        if (hand && !handing_ && socket_->bytesToWrite() > 0) {
+            handing_ = true;
+            socket_->flush();
+            handing_ = false;
+            if (closing_) return;
         }
-        awaitRequest();
+        if (closeAfter_ && !file_ && socket_->bytesToWrite() == 0) return close();
+        resume();
+        updateTimer();
+    }
+
+    void send(const Slot& slot) {
+        const HttpReply& reply = *slot.reply;
+        if (slot.request) {
+            // A client's own pipeline is not the server's delay.
+            const qint64 now = Admission::nowNs();
+            if (listener_.limits_.sent)
+                listener_.limits_.sent(*slot.request,
+                                       now - std::max(slot.request->receivedNs, lastSentNs_));
+            lastSentNs_ = now;
+            heldBytes_ -= slot.request->body.size();
+            // Kept until the next answer, so the handler's thread, done with
+            // it long before, is rarely the one that frees it: freeing
+            // another thread's memory takes that thread's allocator lock. A
+            // large body is not held while the connection idles.
+            handled_ = slot.request->body.size() > kKeepBodyBelow ? nullptr : slot.request;
+        }
+        file_ = reply.file;
+        const qint64 length = file_ ? file_->size() - file_->pos() : reply.body.size();
+        socket_->write(replyHead(reply, length, slot.close) + reply.body);
+        if (slot.close) {
+            closeAfter_ = true;
+            drainBeforeClose_ = slot.refusal;
+            slots_.clear();
+        }
+    }
+
+    void close() {
+        closing_ = true;
+        timer_.stop();
+        if (!drainBeforeClose_) return socket_->disconnectFromHost();
+        // A client busy sending its body gets to read the answer first.
+        QTimer::singleShot(kDrainMs, socket_, [socket = socket_] { socket->disconnectFromHost(); });
+    }
+
+    void updateTimer() {
+        if (closing_ || headStarted_) return;  // a head runs against its own deadline
+        if (head_ || file_ || socket_->bytesToWrite() > 0 || slots_.isEmpty())
+            arm(listener_.limits_.idleTimeoutMs);  // a stalled body or reader, or idle
+        else
+            disarm();  // a handler may take its time; the client waits for it
     }
 
     // Starting a QTimer walks every timer of the thread, and a request moves
@@ -372,32 +480,36 @@ class HttpConnection : public QObject {
     }
 
     void timedOut() {
-        if (state_ == State::Head && headStarted_) {
+        if (headStarted_) {
             refuse(408, QStringLiteral("The request head came too slowly"));
             return;
         }
         // Idle between requests, a stalled body or a peer not reading.
-        state_ = State::Closing;
+        closing_ = true;
         socket_->abort();
     }
 
+    // Answers `status` after the answers before it, then closes; nothing
+    // more is read.
     void refuse(int status, const QString& message) {
-        state_ = State::Closing;
+        lastRead_ = true;
+        headStarted_ = false;
+        head_.reset();
         timer_.stop();
+        disarm();
         // Whatever arrives from here on is read and dropped.
         QTcpSocket* socket = socket_;
         disconnect(socket, &QIODevice::readyRead, this, nullptr);
         socket->skip(socket->bytesAvailable());
         connect(socket, &QIODevice::readyRead, this,
                 [socket] { socket->skip(socket->bytesAvailable()); });
-        const HttpReply reply = HttpReply::error(status, message);
-        socket->write(replyHead(reply, reply.body.size(), true) + reply.body);
-        QTimer::singleShot(kDrainMs, socket, [socket] { socket->disconnectFromHost(); });
+        slots_.append(Slot{HttpReply::error(status, message), nullptr, true, true});
+        flush();
     }
 
     void handOver() {
         // The websocket side reads the head itself.
-        state_ = State::Closing;
+        closing_ = true;
         timer_.stop();
         QTcpSocket* socket = socket_;
         disconnect(socket, nullptr, this, nullptr);
@@ -424,28 +536,23 @@ class HttpConnection : public QObject {
     QTimer timer_;
     QDeadlineTimer deadline_{QDeadlineTimer::Forever};
     QDeadlineTimer firesAt_;
-    State state_ = State::Head;
     bool headStarted_ = false;
-    std::optional<Head> head_;
-    std::shared_ptr<const HttpRequest> handled_;  // the last one given to the handler
+    std::optional<Head> head_;  // whose body is being read
     qint64 bodyLeft_ = 0;
+    QList<Slot> slots_;                           // in the order read
+    quint64 firstSeq_ = 0;                        // the number of slots_.first()
+    qint64 heldBytes_ = 0;                        // bodies of the requests in slots_
+    std::shared_ptr<const HttpRequest> handled_;  // the last one answered
     std::shared_ptr<QFile> file_;
-    bool closeAfter_ = false;
+    bool resumePosted_ = false;
+    bool handing_ = false;     // in flush(), handing bytes to the kernel
+    qint64 lastSentNs_ = 0;    // when the last answer went out
+    bool lastRead_ = false;    // no request after the last one read
+    bool closeAfter_ = false;  // the closing answer went out
+    bool drainBeforeClose_ = false;
+    bool closing_ = false;
     bool released_ = false;
 };
-
-void HttpConnection::answer(const HttpReply& reply) {
-    if (state_ != State::Busy) return;
-    // A large body is not held while the connection idles.
-    if (handled_ && handled_->body.size() > kKeepBodyBelow) handled_.reset();
-    const bool close = !head_->keepAlive;
-    file_ = reply.file;
-    const qint64 length = file_ ? file_->size() - file_->pos() : reply.body.size();
-    socket_->write(replyHead(reply, length, close) + reply.body);
-    closeAfter_ = close;
-    arm(listener_.limits_.idleTimeoutMs);  // a peer that stops reading is let go
-    written();
-}
 
 HttpListener::HttpListener(Limits limits, Handler handler, QObject* parent)
     : QTcpServer(parent),

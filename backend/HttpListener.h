@@ -18,13 +18,14 @@ class HttpLane;
 class QTcpSocket;
 class ThreadInbox;
 
-// The server's HTTP/1.1 side: reads requests off each connection one at a
-// time and writes their answers. A connection reads its next request only
-// once the previous answer has drained, so a client that pipelines requests
-// and never reads holds one answer at most, and files are fed out as the
-// peer takes them. Request heads are checked before a byte of their body is
-// kept; slow heads, idle connections and connections beyond a number per
-// address are closed.
+// The server's HTTP/1.1 side: reads requests off each connection and writes
+// their answers in the order the requests came. Requests are read, and
+// stamped (HttpRequest::receivedNs), as they arrive, also while earlier ones
+// wait for their answers, up to a few ahead: a client that pipelines
+// requests and never reads holds a few answers at most, and files are fed
+// out as the peer takes them. Request heads are checked before a byte of
+// their body is kept; slow heads, idle connections and connections beyond a
+// number per address are closed.
 //
 // Connections are spread over a few threads of their own, which read, parse
 // and write; the handler, and with it everything behind it, runs on the
@@ -47,6 +48,10 @@ class HttpListener : public QTcpServer {
         // handler: an answer given here is sent at once instead. Must be
         // safe to call from any thread.
         std::function<std::optional<HttpReply>(const HttpRequest&)> early;
+        // Told on the connection's thread as the answer to a request is
+        // handed to its socket, with how long it took since the request
+        // was read or, when later, since the answer before it went out.
+        std::function<void(const HttpRequest&, qint64 tookNs)> sent;
     };
 
     HttpListener(Limits limits, Handler handler, QObject* parent = nullptr);

@@ -21,6 +21,9 @@ struct HttpRequest {
     QByteArray body;
     // The peer as limits per address count it (PeerAddress::key).
     QString remoteAddress;
+    // CLOCK_MONOTONIC nanoseconds when its last bytes were read off the
+    // socket; what it waited since tells a server that is behind.
+    qint64 receivedNs = 0;
 
     // Sets path and query from a request line's target ("/a/b?x=1").
     void setTarget(const QByteArray& target);

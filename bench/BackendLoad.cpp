@@ -10,18 +10,21 @@
 // Every insert is accounted for: acknowledged (201), refused (503), failed
 // otherwise, or never answered; an acknowledged insert whose push never
 // reached the partner is counted as a missing push. The size of the server's
-// write-ahead log is sampled every second.
+// write-ahead log is sampled ten times a second.
 //
 //   build/bench/BackendLoad [--pairs 200] [--rate 1000] [--seconds 10]
 //                           [--threads 4] [--grace 10] [--server PATH]
-//                           [-- extra server arguments]
+//                           [--server-cpus LIST] [-- extra server arguments]
 //
 // --grace: how long, after its last send, a thread still waits for answers
 // and pushes before it counts them as missing.
+// --server-cpus: the processors the server runs on, listed as taskset takes
+// them ("0" holds it to one core); the client threads stay off them.
 #include "EpollDispatcher.h"
 #include "support/LocalBackend.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -41,8 +44,10 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include <sched.h>
 #include <unistd.h>
 
 namespace {
@@ -340,6 +345,22 @@ double cpuSeconds(qint64 pid) {
     return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
 }
 
+// Processors as taskset lists them ("0", "0-1,3"); none when it does not read.
+std::optional<cpu_set_t> cpuSet(const QString& list) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (const QString& part : list.split(',')) {
+        const QStringList ends = part.split('-');
+        bool ok1 = false, ok2 = ends.size() == 1;
+        const int first = ends.first().toInt(&ok1);
+        const int last = ends.size() == 2 ? ends.last().toInt(&ok2) : first;
+        if (!ok1 || !ok2 || ends.size() > 2 || first < 0 || last < first || last >= CPU_SETSIZE)
+            return std::nullopt;
+        for (int cpu = first; cpu <= last; ++cpu) CPU_SET(cpu, &set);
+    }
+    return set;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -349,6 +370,7 @@ int main(int argc, char** argv) {
     gClock.start();
     Run run;
     int pairs = 200, rate = 1000, seconds = 10, threads = 4;
+    QString serverCpus;
     QStringList serverArgs;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
@@ -369,6 +391,8 @@ int main(int argc, char** argv) {
             run.graceMs = args[++i].toInt() * 1000;
         else if (args[i] == "--server")
             qputenv("ZINVO_BACKEND_PROGRAM", args[++i].toLocal8Bit());
+        else if (args[i] == "--server-cpus")
+            serverCpus = args[++i];
     }
     if (pairs < 1 || rate < 1 || seconds < 1 || threads < 1) {
         std::printf("--pairs, --rate, --seconds and --threads take positive numbers\n");
@@ -388,7 +412,23 @@ int main(int argc, char** argv) {
                                      "--sockets-per-address", everyone, "--connections-per-address",
                                      connections, "--signups-per-minute", everyone} +
                          serverArgs);
-    if (!backend.start()) {
+    // Started from a thread held to those processors, the server sizes its
+    // threads to them, as under taskset.
+    const auto held = serverCpus.isEmpty() ? std::nullopt : cpuSet(serverCpus);
+    if (!serverCpus.isEmpty() && (!held || sched_setaffinity(0, sizeof(cpu_set_t), &*held) != 0)) {
+        out << "cannot hold the server to processors " << serverCpus << "\n";
+        return 1;
+    }
+    const bool started = backend.start();
+    if (held) {
+        // The client threads, started from here on, stay off them.
+        cpu_set_t rest;
+        CPU_ZERO(&rest);
+        for (int cpu = 0; cpu < std::min(CPU_SETSIZE, int(sysconf(_SC_NPROCESSORS_CONF))); ++cpu)
+            if (!CPU_ISSET(cpu, &*held)) CPU_SET(cpu, &rest);
+        if (CPU_COUNT(&rest) > 0) sched_setaffinity(0, sizeof(cpu_set_t), &rest);
+    }
+    if (!started) {
         out << "cannot start " << LocalBackend::program() << "\n";
         return 1;
     }
@@ -431,22 +471,23 @@ int main(int argc, char** argv) {
     qint64 largestLog = 0;
     int sampled = 0;
     QTimer sampler;
+    sampler.setTimerType(Qt::PreciseTimer);
     QObject::connect(&sampler, &QTimer::timeout, [&] {
         const qint64 size = QFileInfo(wal).size();
         largestLog = std::max(largestLog, size);
-        if (++sampled % 10 == 0) {
-            std::printf("  %3d s: log %.1f MB (largest so far %.1f MB)\n", sampled,
+        if (++sampled % 100 == 0) {
+            std::printf("  %3d s: log %.1f MB (largest so far %.1f MB)\n", sampled / 10,
                         double(size) / 1e6, double(largestLog) / 1e6);
             std::fflush(stdout);
         }
     });
-    sampler.start(1000);
+    sampler.start(100);
     waitUntil([&] { return run.finished.load() == threads; }, 24 * 3600 * 1000);
     sampler.stop();
     const double cpuAfter = cpuSeconds(backend.pid());
     for (auto& w : workers) w->wait();
 
-    std::vector<double> push, answer;
+    std::vector<double> push, answer, refusal;
     size_t acknowledged = 0, refused = 0, otherwise = 0, unanswered = 0, missing = 0;
     qint64 lastAnswer = run.start;
     for (size_t i = 0; i < run.inserts; ++i) {
@@ -458,6 +499,7 @@ int main(int argc, char** argv) {
         answer.push_back(double(run.answered[i] - run.planned[i]) / 1e6);
         if (run.status[i] == 503) {
             ++refused;
+            refusal.push_back(answer.back());
         } else if (run.status[i] != 201) {
             ++otherwise;
         } else {
@@ -471,18 +513,21 @@ int main(int argc, char** argv) {
     const double span = double(lastAnswer - run.start) / 1e9;
     std::printf(
         "offered %zu inserts: acknowledged %zu (%.0f/s), refused with 503 %zu, other "
-        "errors %zu, unanswered %zu; pushes missing %zu\n",
+        "errors %zu, unanswered %zu; pushed %zu, pushes missing %zu\n",
         run.inserts, acknowledged, double(acknowledged) / span, refused, otherwise, unanswered,
-        missing);
+        acknowledged - missing, missing);
     if (run.lostLinks.load() > 0)
         std::printf("  %d pairs' connections closed or failed\n", run.lostLinks.load());
     std::printf("  insert-to-push latency: median %.2f ms, p99 %.2f ms, max %.2f ms\n",
                 percentile(push, 0.5), percentile(push, 0.99), percentile(push, 1.0));
-    std::printf("  insert answer latency:  median %.2f ms, p99 %.2f ms\n", percentile(answer, 0.5),
-                percentile(answer, 0.99));
+    std::printf(
+        "  insert answer latency:  median %.2f ms, p99 %.2f ms, max %.2f ms (503s: "
+        "median %.2f ms, p99 %.2f ms)\n",
+        percentile(answer, 0.5), percentile(answer, 0.99), percentile(answer, 1.0),
+        percentile(refusal, 0.5), percentile(refusal, 0.99));
     if (cpuBefore >= 0 && cpuAfter >= 0)
         std::printf("  server CPU: %.0f%% of one core\n", 100 * (cpuAfter - cpuBefore) / span);
-    std::printf("  write-ahead log: largest %.1f MB, at the end %.1f MB\n",
+    std::printf("  write-ahead log (sampled every 0.1 s): largest %.1f MB, at the end %.1f MB\n",
                 double(largestLog) / 1e6, double(QFileInfo(wal).size()) / 1e6);
     std::fflush(stdout);
 

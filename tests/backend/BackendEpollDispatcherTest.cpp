@@ -1,3 +1,4 @@
+#include "Admission.h"
 #include "EpollDispatcher.h"
 
 #include "support/LocalBackend.h"
@@ -187,4 +188,44 @@ TEST(BackendEpollDispatcher, NotifiersFollowTheirSocketsAndTheirSwitch) {
     ::close(pairA[0]);
     ::close(pairB[0]);
     ::close(pairB[1]);
+}
+
+// What a busy thread finds ready at once may have been ready since its last
+// look at its sockets, before its busy spell; what it waited for became
+// ready as the wait ended. Requests are stamped by this.
+TEST(BackendEpollDispatcher, TellsSinceWhenWhatItFoundWasReady) {
+    int pair[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    EpollThread thread;
+    std::atomic<qint64> since{-1};
+    std::atomic<int> reads{0};
+    std::atomic<bool> busy{false};
+    thread.run([&, context = thread.context()] {
+        auto* notifier = new QSocketNotifier(pair[0], QSocketNotifier::Read, context);
+        QObject::connect(notifier, &QSocketNotifier::activated, [&] {
+            char bytes[16];
+            if (::read(pair[0], bytes, sizeof bytes) <= 0) return;  // closed at the end
+            since = EpollDispatcher::readySinceNs();
+            ++reads;
+        });
+    });
+    waitUntil([] { return false; }, 50);  // asleep
+    const qint64 woken = Admission::nowNs();
+    ASSERT_EQ(::write(pair[1], "x", 1), 1);
+    ASSERT_TRUE(waitUntil([&] { return reads.load() == 1; }));
+    EXPECT_GE(since.load(), woken);
+
+    thread.run([&] {
+        busy = true;
+        QThread::msleep(100);
+    });
+    ASSERT_TRUE(waitUntil([&] { return busy.load(); }));
+    const qint64 written = Admission::nowNs();
+    ASSERT_EQ(::write(pair[1], "y", 1), 1);
+    ASSERT_TRUE(waitUntil([&] { return reads.load() == 2; }));
+    EXPECT_LT(since.load(), written);
+    EXPECT_GT(since.load(), 0);
+    EXPECT_EQ(EpollDispatcher::readySinceNs(), 0) << "a thread without the dispatcher";
+    ::close(pair[1]);
+    ::close(pair[0]);
 }

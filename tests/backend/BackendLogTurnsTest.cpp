@@ -74,3 +74,37 @@ TEST(BackendLogTurns, ACheckpointGoesBetweenTwoTransactions) {
     EXPECT_TRUE(other->wait(5000));
     turns.endWrite();
 }
+
+// A log past its bound holds new writes back until the checkpoint has had
+// its turn, or the log turned out short.
+TEST(BackendLogTurns, AnOverflowingLogHoldsWritesUntilTheCheckpoint) {
+    LogTurns turns;
+    Journal journal;
+    const auto write = [&](const QString& name) {
+        return start([&turns, &journal, name] {
+            turns.beginWrite();
+            journal.add(name);
+            turns.endWrite();
+        });
+    };
+
+    turns.overflow();
+    EXPECT_TRUE(turns.overflowing());
+    const auto held = write("held write");
+    QThread::msleep(50);
+    EXPECT_TRUE(journal.read().isEmpty()) << "wrote past the bound";
+    turns.beginCheckpoint();
+    journal.add("checkpoint");
+    turns.endCheckpoint();
+    EXPECT_TRUE(held->wait(5000));
+    EXPECT_EQ(journal.read(), (QStringList{"checkpoint", "held write"}));
+    EXPECT_FALSE(turns.overflowing());
+
+    turns.overflow();
+    const auto settled = write("settled write");
+    QThread::msleep(50);
+    EXPECT_EQ(journal.read().size(), 2);
+    turns.settle();
+    EXPECT_TRUE(settled->wait(5000));
+    EXPECT_FALSE(turns.overflowing());
+}

@@ -191,17 +191,24 @@ TEST_F(BackendRealtime, ASubscriberThatNeverReadsIsClosedNotBufferedFor) {
         "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(row.size()) +
         "\r\n\r\n" + row;
     constexpr int kInserts = 150;  // about 30 MB of pushes in all
-    // Sent on one connection back to back, the quickest way to insert.
+    // Sent on one connection, each as the last is answered: pipelined deep,
+    // they would wait on each other and be refused as a queue.
     const QUrl url(server().address());
     QTcpSocket writer;
     writer.connectToHost(url.host(), quint16(url.port()));
     ASSERT_TRUE(writer.waitForConnected(kWaitMs));
     QByteArray answers;
-    for (int i = 0; i < kInserts; ++i) writer.write(insert);
+    int sent = 0;
     waitUntil(
         [&] {
             answers += writer.readAll();
-            return answers.count("HTTP/1.1 201") == kInserts;
+            const int answered = int(answers.count("HTTP/1.1 "));
+            if (answered == sent && sent < kInserts) {
+                writer.write(insert);
+                ++sent;
+            }
+            return answers.count("HTTP/1.1 201") == kInserts ||
+                   answered > answers.count("HTTP/1.1 201");
         },
         20000);
     ASSERT_EQ(answers.count("HTTP/1.1 201"), kInserts);
