@@ -9,6 +9,7 @@
 #include "app/Quiet.h"
 #include "characters/AvatarPanel.h"
 #include "characters/CharacterPanel.h"
+#include "cloud/CoupleCloud.h"
 #include "cloud/SharedDrawer.h"
 #include "devtools/Debug.h"
 #include "devtools/PartnerPanel.h"
@@ -285,6 +286,9 @@ HomeActions Shell::makeHomeActions() {
     a.goodnight = send(EventKind::goodnight);
     a.pair = [weak] {
         if (weak && Links::pairingWindow()) Links::pairingWindow()(QString());
+    };
+    a.leave = [weak] {
+        if (weak) CoupleCloud::shared().leave();
     };
     a.character = [weak] {
         if (weak) AvatarPanel::show(false, nullptr);

@@ -8,6 +8,7 @@
 #include "cloud/CloudRequest.h"
 #include "cloud/CloudSendQueue.h"
 #include "cloud/CloudSessionKeeper.h"
+#include "cloud/PairStatus.h"
 #include "cloud/SendOutcome.h"
 #include "platform/RunLoop.h"
 #include "platform/Storage.h"
@@ -34,23 +35,7 @@
 class CoupleCloud : public QObject {
     Q_OBJECT
   public:
-    // The pairing status; two `waiting` values are equal when their codes are.
-    struct Status {
-        enum class Case { waiting, offline, unpaired, paired };
-        Case value = Case::offline;
-        QString code{};  // the open invite code while waiting
-
-        static Status waiting(QString code) { return {Case::waiting, std::move(code)}; }
-        static Status offline() { return {Case::offline}; }
-        static Status unpaired() { return {Case::unpaired}; }
-        static Status paired() { return {Case::paired}; }
-
-        bool operator==(const Status& o) const {
-            return value == o.value && (value != Case::waiting || code == o.code);
-        }
-        // "waiting", "offline", "unpaired", "paired".
-        QString name() const;
-    };
+    using Status = PairStatus;
 
     // One queued outgoing event.
     using Pending = CloudSendQueue::Pending;

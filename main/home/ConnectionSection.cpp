@@ -1,6 +1,5 @@
 #include "home/ConnectionSection.h"
 
-#include "cloud/CoupleCloud.h"
 #include "home/HomeKit.h"
 #include "home/TextButton.h"
 #include "platform/Lang.h"
@@ -9,40 +8,39 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QVBoxLayout>
 
 namespace {
 
-using Case = CoupleCloud::Status::Case;
+using Case = PairStatus::Case;
 
-QString pairedLine(const CoupleCloud& cloud) {
-    return T("%@ ile bağlısın", cloud.partnerName().value_or(T("Sevgilin")));
+QString pairedLine(const PairConnection& pair) {
+    return T("%@ ile bağlısın", pair.partnerName.value_or(T("Sevgilin")));
 }
 
 // What keeps the client from its server comes first: a live channel still
 // brings the partner's moments when, say, the session is refused.
-QString liveCaption(const CoupleCloud& cloud) {
-    if (!cloud.reachable()) return CloudTroubles::caption(cloud.trouble());
-    return cloud.live() ? T("Anlık") : T("Bağlanıyor…");
+QString liveCaption(const PairConnection& pair) {
+    if (!pair.reachable()) return CloudTroubles::caption(pair.trouble);
+    return pair.live ? T("Anlık") : T("Bağlanıyor…");
 }
 
 // What the user or the server's owner must set right: said in full, since
 // it does not pass on its own.
-QString troubleDetail(const CoupleCloud& cloud) {
-    const CloudTrouble trouble = cloud.trouble();
+QString troubleDetail(const PairConnection& pair) {
+    const CloudTrouble trouble = pair.trouble;
     if (trouble == CloudTrouble::none || trouble == CloudTrouble::unreachable) return {};
     return CloudTroubles::detail(trouble);
 }
 
 }  // namespace
 
-QStringList ConnectionSection::texts(const CoupleCloud& cloud, bool confirmLeave) {
-    const CoupleCloud::Status& status = cloud.status();
+QStringList ConnectionSection::texts(const PairConnection& pair, bool confirmLeave) {
+    const PairStatus& status = pair.status;
     switch (status.value) {
         case Case::paired: {
-            QStringList out{pairedLine(cloud), liveCaption(cloud)};
-            if (const QString detail = troubleDetail(cloud); !detail.isEmpty()) out << detail;
+            QStringList out{pairedLine(pair), liveCaption(pair)};
+            if (const QString detail = troubleDetail(pair); !detail.isEmpty()) out << detail;
             out << (confirmLeave ? T("Emin misin? Çiftten ayrıl") : T("Çiftten ayrıl"));
             if (confirmLeave) out << T("Ayrılırsan eşleşme ikiniz için de biter.");
             return out;
@@ -54,25 +52,26 @@ QStringList ConnectionSection::texts(const CoupleCloud& cloud, bool confirmLeave
             return {T("Henüz eşleşmedin. Gönderdiklerin şimdilik sadece bu bilgisayarda kalıyor."),
                     T("Sevgilinle eşleş")};
         case Case::offline: {
-            const QString detail = troubleDetail(cloud);
+            const QString detail = troubleDetail(pair);
             return {detail.isEmpty() ? CloudTroubles::detail(CloudTrouble::unreachable) : detail};
         }
     }
     return {};
 }
 
-void ConnectionSection::build(QVBoxLayout* column, CoupleCloud& cloud, const HomeActions& actions,
-                              bool& confirmLeave, bool dark, const std::function<void()>& rebuild) {
-    const QStringList t = texts(cloud, confirmLeave);
+void ConnectionSection::build(QVBoxLayout* column, const PairConnection& pair,
+                              const HomeActions& actions, bool& confirmLeave, bool dark,
+                              const std::function<void()>& rebuild) {
+    const QStringList t = texts(pair, confirmLeave);
     const QColor ink = Palette::ink().resolve(dark);
     const QColor muted = Palette::muted().resolve(dark);
     const QColor accent = Palette::accent().resolve(dark);
     auto pairButton = [&](const QString& title, double size) {
         auto* b = new TextButton(title, size, QFont::DemiBold, accent);
         b->setObjectName("connectionButton");
-        auto pair = actions.pair;
-        QObject::connect(b, &QAbstractButton::clicked, b, [pair] {
-            if (pair) pair();
+        auto open = actions.pair;
+        QObject::connect(b, &QAbstractButton::clicked, b, [open] {
+            if (open) open();
         });
         return b;
     };
@@ -82,11 +81,11 @@ void ConnectionSection::build(QVBoxLayout* column, CoupleCloud& cloud, const Hom
         return l;
     };
 
-    switch (cloud.status().value) {
+    switch (pair.status.value) {
         case Case::paired: {
             auto* row = new QHBoxLayout;
             row->setSpacing(10);
-            const bool live = cloud.live();
+            const bool live = pair.live;
             row->addWidget(
                 new PanelKit::Dot(live ? QColor(0x34, 0xC7, 0x59) : QColor(0xFF, 0x95, 0x00)));
             row->addWidget(HomeKit::label(t[0], 13, QFont::DemiBold, ink), 1);
@@ -96,16 +95,16 @@ void ConnectionSection::build(QVBoxLayout* column, CoupleCloud& cloud, const Hom
             const qsizetype button = t.size() - (confirmLeave ? 2 : 1);
             if (button == 3) column->addWidget(wrapped(t[2], 11, QFont::Normal, ink));
             bool* armed = &confirmLeave;
-            QPointer<CoupleCloud> client(&cloud);
+            auto leaving = actions.leave;
             auto* leave =
                 new TextButton(t[button], 12, QFont::Normal, confirmLeave ? accent : muted);
             leave->setObjectName("leaveButton");
-            QObject::connect(leave, &QAbstractButton::clicked, leave, [armed, client, rebuild] {
+            QObject::connect(leave, &QAbstractButton::clicked, leave, [armed, leaving, rebuild] {
                 if (!*armed) {
                     *armed = true;
                 } else {
                     *armed = false;
-                    if (client) client->leave();
+                    if (leaving) leaving();
                 }
                 if (rebuild) rebuild();
             });

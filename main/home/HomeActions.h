@@ -35,6 +35,8 @@ struct HomeActions {
     Action missYou;
     Action goodnight;
     Action pair;
+    // Ends the pair, for both partners.
+    Action leave;
     Action character;
     Action partnerPanel;
     Action play;

@@ -1,6 +1,5 @@
 #include "home/HomeContent.h"
 
-#include "cloud/CoupleCloud.h"
 #include "home/ActionCard.h"
 #include "home/DailyQuestionCard.h"
 #include "home/EmptyNote.h"
@@ -8,6 +7,7 @@
 #include "home/HomeModel.h"
 #include "home/HostedViews.h"
 #include "home/LetterRow.h"
+#include "home/PairConnection.h"
 #include "home/PairingBanner.h"
 #include "home/PressStyle.h"
 #include "platform/Lang.h"
@@ -122,24 +122,20 @@ class GreyNote : public QLabel {
 HomeContent::HomeContent(HomeModel& model, HomeActions actions, QWidget* parent)
     : PageView(model, std::move(actions), true, parent) {
     setObjectName("homeContent");
-    CoupleCloud& cloud = CoupleCloud::shared();
-    for (auto signal : {&CoupleCloud::statusChanged, &CoupleCloud::partnerNameChanged,
-                        &CoupleCloud::reachableChanged}) {
-        connect(&cloud, signal, this, [this] {
-            QMetaObject::invokeMethod(
-                this, [this] { refresh(); }, Qt::QueuedConnection);
-        });
-    }
+    PairConnection::watch(this, [this] {
+        QMetaObject::invokeMethod(
+            this, [this] { refresh(); }, Qt::QueuedConnection);
+    });
 }
 
 QString HomeContent::signature() const {
-    const CoupleCloud::Status& status = CoupleCloud::shared().status();
+    const PairConnection pair = PairConnection::now();
     QStringList parts{HomeModel::greeting(),
                       model_.quietLabel().value_or(""),
-                      QString::number(int(status.value)),
-                      QString::number(int(CoupleCloud::shared().sendOutcome().value)),
-                      status.code,
-                      CoupleCloud::partnerLeft() ? "left" : "",
+                      QString::number(int(pair.status.value)),
+                      QString::number(int(pair.sending.value)),
+                      pair.status.code,
+                      pair.partnerLeft ? "left" : "",
                       QString::number(model_.sealed()),
                       QString::number(model_.avatar().cacheKey())};
     if (const auto newest = model_.newestIncoming()) {
@@ -167,7 +163,8 @@ void HomeContent::build(QVBoxLayout* column) {
     greeting->addLayout(hello);
     // Out of reach of the backend, what is sent from here waits: say so
     // where the user sends.
-    const SendOutcome sending = CoupleCloud::shared().sendOutcome();
+    const PairConnection pair = PairConnection::now();
+    const SendOutcome& sending = pair.sending;
     const QString line = sending.value == SendOutcome::Case::waiting ? sending.toast(QString())
                          : model_.quietLabel()
                              ? T("%@. Gelenler köşede bekler.", *model_.quietLabel())
@@ -177,10 +174,9 @@ void HomeContent::build(QVBoxLayout* column) {
 
     // Pairing banner.
     // A pair known from before but out of reach is no reason to ask for one.
-    const CoupleCloud::Status& status = CoupleCloud::shared().status();
     if (sending.value == SendOutcome::Case::notPaired) {
-        auto* banner = new PairingBanner(status.value == CoupleCloud::Status::Case::waiting,
-                                         CoupleCloud::partnerLeft());
+        auto* banner =
+            new PairingBanner(pair.status.value == PairStatus::Case::waiting, pair.partnerLeft);
         banner->setObjectName("pairingBanner");
         auto pair = actions_.pair;
         connect(banner, &QAbstractButton::clicked, banner, [pair] {

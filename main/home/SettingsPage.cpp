@@ -1,6 +1,5 @@
 #include "home/SettingsPage.h"
 
-#include "cloud/CoupleCloud.h"
 #include "home/Avatar.h"
 #include "home/ConnectionSection.h"
 #include "home/ExtraRow.h"
@@ -9,6 +8,7 @@
 #include "home/HomeOwners.h"
 #include "home/LabeledRow.h"
 #include "home/PageTitle.h"
+#include "home/PairConnection.h"
 #include "home/SafetyRow.h"
 #include "home/Segmented.h"
 #include "home/SettingsGroup.h"
@@ -154,14 +154,10 @@ SettingsPage::SettingsPage(HomeModel& model, HomeActions actions, bool& confirmL
                            QWidget* parent)
     : PageView(model, std::move(actions), true, parent), confirmLeave_(confirmLeave) {
     setObjectName("settingsPage");
-    CoupleCloud& cloud = CoupleCloud::shared();
-    for (auto signal : {&CoupleCloud::statusChanged, &CoupleCloud::partnerNameChanged,
-                        &CoupleCloud::liveChanged, &CoupleCloud::reachableChanged}) {
-        connect(&cloud, signal, this, [this] {
-            QMetaObject::invokeMethod(
-                this, [this] { refresh(); }, Qt::QueuedConnection);
-        });
-    }
+    PairConnection::watch(this, [this] {
+        QMetaObject::invokeMethod(
+            this, [this] { refresh(); }, Qt::QueuedConnection);
+    });
 }
 
 void SettingsPage::chooseLanguage(const QString& code) {
@@ -178,7 +174,7 @@ void SettingsPage::setLoginItem(HomeModel& model, bool on) {
 
 QString SettingsPage::signature() const {
     // The partner's name is left out: typing it must not rebuild the field.
-    const CoupleCloud& cloud = CoupleCloud::shared();
+    const PairConnection pair = PairConnection::now();
     const HomeOwners& owners = HomeOwners::shared();
     return QStringList{QString::number(int(model_.theme())),
                        model_.edgeBadge() ? "e" : "",
@@ -189,8 +185,8 @@ QString SettingsPage::signature() const {
                        model_.nightQuiet() ? "n" : "",
                        model_.alwaysSeal() ? "a" : "",
                        model_.loginItem() ? "l" : "",
-                       ConnectionSection::texts(cloud, confirmLeave_).join('\x1e'),
-                       QString::number(int(cloud.status().value)),
+                       ConnectionSection::texts(pair, confirmLeave_).join('\x1e'),
+                       QString::number(int(pair.status.value)),
                        owners.devMode && owners.devMode() ? "dev" : ""}
         .join('\x1f');
 }
@@ -204,11 +200,11 @@ void SettingsPage::build(QVBoxLayout* column) {
 
     // Connection.
     auto* connection = new SettingsGroup(T("Bağlantı"), d);
-    ConnectionSection::build(connection->rows(), CoupleCloud::shared(), actions_, confirmLeave_, d,
-                             [this] {
-                                 QMetaObject::invokeMethod(
-                                     this, [this] { refresh(); }, Qt::QueuedConnection);
-                             });
+    const PairConnection pair = PairConnection::now();
+    ConnectionSection::build(connection->rows(), pair, actions_, confirmLeave_, d, [this] {
+        QMetaObject::invokeMethod(
+            this, [this] { refresh(); }, Qt::QueuedConnection);
+    });
     column->addWidget(connection);
 
     // Language.
@@ -330,7 +326,7 @@ void SettingsPage::build(QVBoxLayout* column) {
         new SafetyRow(T("Şikâyet et"), T("Rahatsız edici bir şey olursa bize bildir"), false), [] {
             if (auto& report = HomeOwners::shared().report) report("general", std::nullopt);
         }));
-    if (CoupleCloud::shared().status().value == CoupleCloud::Status::Case::paired) {
+    if (pair.status.value == PairStatus::Case::paired) {
         safety->add(onClick(new SafetyRow(T("Engelle ve çiftten ayrıl"),
                                           T("Sana artık hiçbir şey gönderemez"), false),
                             [] { call(HomeOwners::shared().blockAndLeave); }));

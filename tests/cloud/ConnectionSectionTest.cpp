@@ -1,9 +1,10 @@
 // The home window's connection section read against a real client and the
 // local backend: what it says in each pairing state, and that only a second
-// click on its leave button ends the pair.
+// click on its leave button asks the shell to end the pair.
 #include "CloudHarness.h"
 
 #include "home/ConnectionSection.h"
+#include "home/PairConnection.h"
 #include "home/TextButton.h"
 #include "platform/RunLoop.h"
 #include "platform/Settings.h"
@@ -18,12 +19,21 @@ namespace {
 
 class ConnectionSectionTest : public CloudPairFixture {};
 
-// The section built into a widget, as the settings page builds it.
+// What the section says of a client.
+QStringList said(const CoupleCloud& cloud, bool confirmLeave) {
+    return ConnectionSection::texts(PairConnection::of(cloud), confirmLeave);
+}
+
+// The section built into a widget, as the settings page builds it, with the
+// shell's leave action on this client.
 struct Built {
     QWidget host;
     Built(CoupleCloud& cloud, bool& confirmLeave) {
         auto* column = new QVBoxLayout(&host);
-        ConnectionSection::build(column, cloud, HomeActions{}, confirmLeave, false, nullptr);
+        HomeActions actions;
+        actions.leave = [&cloud] { cloud.leave(); };
+        ConnectionSection::build(column, PairConnection::of(cloud), actions, confirmLeave, false,
+                                 nullptr);
     }
     TextButton* leave() { return host.findChild<TextButton*>("leaveButton"); }
 };
@@ -33,17 +43,17 @@ struct Built {
 TEST_F(ConnectionSectionTest, SaysWhatTheClientKnowsInEachState) {
     a->launch();
     ASSERT_TRUE(until([&] { return a->cloud->status() == Status::unpaired(); }));
-    EXPECT_EQ(ConnectionSection::texts(*a->cloud, false),
+    EXPECT_EQ(said(*a->cloud, false),
               QStringList({"Henüz eşleşmedin. Gönderdiklerin şimdilik sadece bu bilgisayarda "
                            "kalıyor.",
                            "Sevgilinle eşleş"}));
 
     const auto code = await(a->cloud->createInvite("Ada"));
     ASSERT_TRUE(code.ok());
-    EXPECT_EQ(ConnectionSection::texts(*a->cloud, false),
+    EXPECT_EQ(said(*a->cloud, false),
               QStringList({"Davet gönderildi, sevgilin bekleniyor · Kod: " + *code,
                            "Davet penceresini aç"}));
-    EXPECT_EQ(ConnectionSection::texts(*a->cloud, true), ConnectionSection::texts(*a->cloud, false))
+    EXPECT_EQ(said(*a->cloud, true), said(*a->cloud, false))
         << "an armed leave button is not shown while waiting";
 
     b->launch();
@@ -51,9 +61,8 @@ TEST_F(ConnectionSectionTest, SaysWhatTheClientKnowsInEachState) {
     ASSERT_TRUE(await(b->cloud->join(*code, "Bora")).ok());
     RunLoop::advance(4);
     ASSERT_TRUE(until([&] { return a->cloud->isPaired() && a->cloud->live(); }));
-    EXPECT_EQ(ConnectionSection::texts(*a->cloud, false),
-              QStringList({"Bora ile bağlısın", "Anlık", "Çiftten ayrıl"}));
-    EXPECT_EQ(ConnectionSection::texts(*a->cloud, true),
+    EXPECT_EQ(said(*a->cloud, false), QStringList({"Bora ile bağlısın", "Anlık", "Çiftten ayrıl"}));
+    EXPECT_EQ(said(*a->cloud, true),
               QStringList({"Bora ile bağlısın", "Anlık", "Emin misin? Çiftten ayrıl",
                            "Ayrılırsan eşleşme ikiniz için de biter."}));
 
@@ -63,7 +72,7 @@ TEST_F(ConnectionSectionTest, SaysWhatTheClientKnowsInEachState) {
     ASSERT_TRUE(until([&] { return !a->cloud->live(); }));
     RunLoop::advance(2);
     ASSERT_TRUE(until([&] { return !a->cloud->reachable(); }));
-    EXPECT_EQ(ConnectionSection::texts(*a->cloud, false),
+    EXPECT_EQ(said(*a->cloud, false),
               QStringList({"Bora ile bağlısın", "Sunucuya ulaşılamadı", "Çiftten ayrıl"}));
     ASSERT_TRUE(a->proxy->up());
 
@@ -72,7 +81,7 @@ TEST_F(ConnectionSectionTest, SaysWhatTheClientKnowsInEachState) {
     a->proxy->down();
     a->launch();
     ASSERT_TRUE(until([&] { return a->cloud->status() == Status::offline(); }));
-    EXPECT_EQ(ConnectionSection::texts(*a->cloud, false),
+    EXPECT_EQ(said(*a->cloud, false),
               QStringList({"Sunucuya ulaşılamadı. İnternet gelince kendiliğinden bağlanır."}));
 }
 
@@ -95,7 +104,7 @@ TEST_F(ConnectionSectionTest, OnlyTheSecondClickLeavesThePair) {
     section.leave()->click();
     EXPECT_FALSE(confirmLeave);
     ASSERT_TRUE(advanceUntil([&] { return a->cloud->status() == Status::unpaired(); }, 5));
-    EXPECT_EQ(ConnectionSection::texts(*a->cloud, false).last(), "Sevgilinle eşleş");
+    EXPECT_EQ(said(*a->cloud, false).last(), "Sevgilinle eşleş");
 }
 
 // Once paired, each thing that keeps the client from its server is named
@@ -140,7 +149,7 @@ TEST_F(ConnectionSectionTest, NamesWhatKeepsAPairedClientFromItsServer) {
             a->proxy->down();
         await(a->cloud->request(members));
         ASSERT_EQ(a->cloud->trouble(), row.trouble);
-        const QStringList texts = ConnectionSection::texts(*a->cloud, false);
+        const QStringList texts = said(*a->cloud, false);
         ASSERT_GE(texts.size(), 3);
         EXPECT_EQ(texts[1], row.caption);
         if (row.trouble == CloudTrouble::unreachable) {
@@ -158,7 +167,7 @@ TEST_F(ConnectionSectionTest, NamesWhatKeepsAPairedClientFromItsServer) {
         }
         ASSERT_TRUE(await(a->cloud->request(members)).ok());
         EXPECT_EQ(a->cloud->trouble(), CloudTrouble::none);
-        EXPECT_EQ(ConnectionSection::texts(*a->cloud, false).size(), 3);
+        EXPECT_EQ(said(*a->cloud, false).size(), 3);
         ASSERT_TRUE(advanceUntil([&] { return b->texts("heart").contains(row.name); }, 10, 0.25));
     }
     EXPECT_EQ(a->cloud->myID(), userId) << "no new account was made";
