@@ -215,7 +215,7 @@ void Shell::setupMenu() {
 
         QMenu* sizes = menu->addMenu(T("Boyut"));
         for (int i = 0; i < Sprites::sizes().size(); ++i) {
-            const Sprites::SizePreset& preset = Sprites::sizes()[i];
+            const Sprites::SizePreset preset = Sprites::sizes()[i];
             QAction* a = sizes->addAction(preset.title);
             a->setCheckable(true);
             a->setData(i);

@@ -5,6 +5,7 @@
 #include "characters/LoadingCard.h"
 #include "characters/PhotoExample.h"
 #include "platform/Lang.h"
+#include "platform/Services.h"
 #include "stage/AppIcons.h"
 #include "stage/Palette.h"
 #include "stage/PanelKit.h"
@@ -211,8 +212,7 @@ QLabel* picture(const QImage& image, int height) {
 }  // namespace
 
 std::function<void()>& CharacterView::privacyHook() {
-    static std::function<void()> hook;
-    return hook;
+    return Services::get<Hooks>().privacy;
 }
 
 CharacterView::CharacterView(CharacterFlow& flow, bool dark, std::function<void()> close,

@@ -2,8 +2,8 @@
 
 #include "platform/Lang.h"
 
-const QList<Stamp>& Stamp::all() {
-    static const QList<Stamp> stamps{
+QList<Stamp> Stamp::all() {
+    return {
         {"first_letter", T("İlk mektup"), "💌", QColor::fromRgbF(0.93, 0.36, 0.5),
          T("Ondan ilk mektubu aldın")},
         {"first_reply", T("İlk cevap"), "✍️", QColor::fromRgbF(0.3, 0.5, 0.9),
@@ -25,7 +25,6 @@ const QList<Stamp>& Stamp::all() {
         {"anniversary", T("Yıldönümü"), "🎂", QColor::fromRgbF(0.85, 0.65, 0.15),
          T("Yakında: yıldönümü tarihinizi ekleyince")},
     };
-    return stamps;
 }
 
 std::optional<Stamp> Stamp::find(const QString& id) {

@@ -14,7 +14,7 @@ struct Stamp {
     QColor color;  // behind the picture
     QString hint;  // how to earn it, translated
 
-    // The ten stamps, translated once at first use.
-    static const QList<Stamp>& all();
+    // The ten stamps, in the language of the moment.
+    static QList<Stamp> all();
     static std::optional<Stamp> find(const QString& id);
 };
