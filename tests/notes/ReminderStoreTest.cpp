@@ -137,7 +137,9 @@ TEST(ReminderStore, ALateRepeatIsDueTenSecondsFromNowNotInABurst) {
 TEST(ReminderStore, StartReadsTheSavedListAndAnUnreadableFileLeavesItEmpty) {
     VirtualTime vt;
     ReminderStore writer;
+    // Nothing an earlier test wrote: no file, and no previous copy to recover from.
     QFile::remove(writer.filePath());
+    QFile::remove(DataFile::previousPath(writer.filePath()));
     writer.add(Reminder{.kind = Reminder::Kind::partner, .text = "Kayıtlı", .due = RunLoop::now()});
 
     ReminderStore reader;
@@ -168,6 +170,7 @@ TEST(ReminderStore, ADamagedFileIsKeptAsideAndTheNextSaveWritesAPrivateFile) {
     const QByteArray valid = Json::serialize(Reminder::toJson(
         {Reminder{.kind = Reminder::Kind::partner, .text = "Mektup", .due = RunLoop::now()}}));
     clear(ReminderStore().filePath());
+    QFile::remove(DataFile::previousPath(ReminderStore().filePath()));
     for (const Case& c : kCases) {
         ReminderStore store;
         plant(store.filePath(), c.damage, valid);
