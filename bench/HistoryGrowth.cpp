@@ -8,7 +8,6 @@
 //   HistoryGrowth N --fill --unread    the same, the letters delivered but unread
 //   HistoryGrowth N --fill --entries M    N letters and only M list entries
 #include "ServiceSet.h"
-#include "app/LayerWiring.h"
 #include "cloud/SharedList.h"
 #include "home/HomeModel.h"
 #include "home/HomeView.h"
@@ -114,7 +113,6 @@ int main(int argc, char** argv) {
     const ServiceSet services;
     fill(n, entries, unread);
     if (onlyFill) return 0;
-    LayerWiring::connect();
     ReminderStore::shared().start();
 
     QElapsedTimer clock;

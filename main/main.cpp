@@ -2,7 +2,6 @@
 #include "app/Composition.h"
 #include "app/DefaultsMigration.h"
 #include "app/LaunchProbes.h"
-#include "app/LayerWiring.h"
 #include "platform/CaretRest.h"
 #include "platform/EmojiFont.h"
 #include "platform/PaintThreads.h"
@@ -43,7 +42,6 @@ int main(int argc, char** argv) {
     QuitSignals::install([] { QApplication::quit(); });
     QtTranslations::install();
     EmojiFont::preferColourForProgram();
-    LayerWiring::connect();
     CaretRest caretRest;
     PaintThreads::limit();
 

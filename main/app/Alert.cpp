@@ -11,9 +11,20 @@
 
 namespace Alert {
 
+namespace {
+
+struct Answerer {
+    std::function<int(const Dialog&)> answer;
+};
+
+}  // namespace
+
+Services::Maker state() {
+    return Services::maker<Answerer>([] { return new Answerer; });
+}
+
 std::function<int(const Dialog&)>& answerer() {
-    static std::function<int(const Dialog&)> answer;
-    return answer;
+    return Services::get<Answerer>().answer;
 }
 
 int run(const Dialog& dialog) {

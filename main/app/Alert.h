@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Services.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -26,5 +28,7 @@ int run(const Dialog& dialog);
 
 // Tests answer here instead of a dialog.
 std::function<int(const Dialog&)>& answerer();
+// Where the answerer is kept: a service of the program.
+Services::Maker state();
 
 }  // namespace Alert

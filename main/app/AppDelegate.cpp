@@ -1,6 +1,5 @@
 #include "app/AppDelegate.h"
 
-#include "app/Announcer.h"
 #include "app/AppMover.h"
 #include "app/DevMode.h"
 #include "app/EdgeBadge.h"
@@ -8,50 +7,35 @@
 #include "app/LoginItem.h"
 #include "app/PairingPanel.h"
 #include "app/RelaunchParts.h"
-#include "app/Shield.h"
-#include "app/StorageNotices.h"
 #include "app/Tips.h"
 #include "app/Updater.h"
 #include "characters/AvatarPanel.h"
-#include "characters/CharacterExchange.h"
 #include "characters/CharacterSlicer.h"
 #include "characters/CharacterStore.h"
-#include "cloud/CloudSync.h"
 #include "cloud/CoupleCloud.h"
-#include "cloud/SharedList.h"
-#include "cloud/StampBook.h"
 #include "devtools/Debug.h"
 #include "devtools/GameDebug.h"
 #include "devtools/PartnerPanel.h"
-#include "games/GameStore.h"
-#include "keepsakes/CountdownStore.h"
-#include "keepsakes/GoalStore.h"
-#include "keepsakes/StampMoment.h"
 #include "moments/GiftTray.h"
 #include "moments/HandoffController.h"
 #include "moments/SurprisePanel.h"
 #include "notes/CardProbe.h"
-#include "notes/CloudForward.h"
 #include "notes/ComposerPanel.h"
 #include "notes/Handwriting.h"
 #include "notes/KnockedNote.h"
 #include "notes/NotePaperPanel.h"
 #include "notes/Outbox.h"
 #include "notes/PinBoard.h"
-#include "notes/ReadingCard.h"
 #include "notes/ReminderStore.h"
 #include "notes/SealedTray.h"
-#include "platform/Lang.h"
 #include "platform/Log.h"
 #include "platform/Relaunch.h"
 #include "platform/RunLoop.h"
 #include "platform/Settings.h"
 #include "platform/Storage.h"
 #include "stage/DefaultCharacter.h"
-#include "stage/Geo.h"
 #include "stage/PanelTheme.h"
 #include "stage/StageProbe.h"
-#include "stage/Toast.h"
 
 #include <QApplication>
 #include <QFile>
@@ -61,10 +45,6 @@
 namespace {
 
 constexpr double kFirstRunDelay = 3;
-
-Task<void> pullAllSharedState() {
-    return CloudSync::shared().pullAll();
-}
 
 }  // namespace
 
@@ -86,11 +66,6 @@ void AppDelegate::applicationDidFinishLaunching() {
     // Test runs keep their settings apart from the user's.
     const bool test = args_.isTestRun();
     if (args_.usesTestProfile()) Storage::prefix() = "test.";
-    // Stores announce and show new stamps through the stage.
-    GameStore::announcer() = Announcer::show;
-    StampBook::shared().onEarned = StampMoment::show;
-    // A full disk or a damaged file is said, not hidden.
-    StorageNotices::connect(Announcer::show);
 
     // A drawn character from two sheet files, installed as the partner's.
     if (auto files = args_.values("--character-test", 2)) {
@@ -225,16 +200,6 @@ void AppDelegate::setupNotes(bool test) {
     if (test) store.useTestStore();
 
     arrivals_.takeDeliveries(store);
-    store.expire = [](const QUuid& id) { PinBoard::shared().remove(id); };
-    PinBoard::shared().onComplete = [](const QUuid& id) { ReminderStore::shared().markDone(id); };
-    SealedTray::shared().shieldActive = &Shield::isActive;
-    ReadingCard::links().tickListItem = [](const QUuid& id) {
-        SharedList::shared().setDone(id, true);
-    };
-    Outbox::shared().forward = [](const OutItem& item) {
-        CloudForward::forward(CoupleCloud::shared(), item);
-    };
-
     store.start();
 
     // What was open when the program last quit comes back where it was.
@@ -273,35 +238,13 @@ void AppDelegate::startCloud() {
     QPointer<AppDelegate> self(this);
     CoupleCloud& cloud = CoupleCloud::shared();
 
+    // The composition connects the client to the other services; what it
+    // receives goes to this launch's arrival path.
     arrivals_.start();
     QPointer<Arrivals> arrivals(&arrivals_);
     cloud.onEvent = [arrivals](const CloudEvent& event) {
         if (arrivals) arrivals->receive(event);
     };
-    cloud.onConnected = [] { return pullAllSharedState(); };
-    cloud.partnerCharacterSync = [](bool force) {
-        return CharacterExchange::shared().syncPartnerCharacter(force);
-    };
-    cloud.onPartnerLeft = [self] {
-        if (!self) return;
-        const Screen screen = Geo::primary();
-        const QRectF frame = screen.frame;
-        Toast::show(T("Sevgilin eşleşmeyi sonlandırdı"),
-                    QPointF(frame.center().x(), frame.y() + frame.height() - 90), screen);
-    };
-    cloud.onCoupleChanged = [self] {
-        if (!self) return;
-        // Nothing shared with the previous partner stays.
-        SharedList::shared().applyRemote({});
-        GoalStore::shared().applyRemote({});
-        GameStore::shared().reset();
-        CountdownStore::shared().applyRemote(CountdownState{});
-        CharacterStore::remove(CharacterStore::Owner::partner);
-        DefaultCharacters::setPartner(std::nullopt);
-    };
-    CountdownStore::shared().onLocalChange = [] { CloudSync::shared().push("countdown"); };
-    GameStore::shared().onLocalChange = [] { CloudSync::shared().push("games"); };
-
     cloud.start();
 
     for (const QString& arg : args_.all()) {

@@ -1,10 +1,13 @@
 #include "app/Composition.h"
 
+#include "app/Alert.h"
+#include "app/Announcer.h"
 #include "app/AppInfo.h"
 #include "app/Arrivals.h"
 #include "app/CalendarWatcher.h"
 #include "app/DevMode.h"
 #include "app/EdgeBadge.h"
+#include "app/Links.h"
 #include "app/LoginItem.h"
 #include "app/PairingPanel.h"
 #include "app/PanelDock.h"
@@ -14,10 +17,14 @@
 #include "app/ReportPanel.h"
 #include "app/Safety.h"
 #include "app/Shield.h"
+#include "app/StorageNotices.h"
 #include "app/Updater.h"
 #include "characters/AvatarPanel.h"
 #include "characters/CharacterExchange.h"
 #include "characters/CharacterPanel.h"
+#include "characters/CharacterStore.h"
+#include "characters/CharacterView.h"
+#include "cloud/CloudCore.h"
 #include "cloud/CloudSync.h"
 #include "cloud/CoupleCloud.h"
 #include "cloud/SharedDrawer.h"
@@ -25,10 +32,14 @@
 #include "cloud/SharedStores.h"
 #include "cloud/StampBook.h"
 #include "devtools/Debug.h"
+#include "devtools/OutRow.h"
 #include "devtools/PartnerPanel.h"
 #include "devtools/PartnerView.h"
+#include "games/Cheer.h"
 #include "games/GameStore.h"
 #include "games/GamesHub.h"
+#include "games/MemoryArt.h"
+#include "games/TurnHint.h"
 #include "home/HomeModel.h"
 #include "home/HomeOwners.h"
 #include "home/HostedViews.h"
@@ -42,6 +53,7 @@
 #include "keepsakes/KeepsakeKinds.h"
 #include "keepsakes/LetterCards.h"
 #include "keepsakes/LettersTab.h"
+#include "keepsakes/StampMoment.h"
 #include "keepsakes/StampsTab.h"
 #include "moments/GiftTray.h"
 #include "moments/HandoffController.h"
@@ -50,29 +62,50 @@
 #include "moments/OnMyWayPanel.h"
 #include "moments/PhotoCard.h"
 #include "moments/QuickNotePanel.h"
+#include "moments/ReceivedClipScene.h"
 #include "moments/SurprisePanel.h"
+#include "moments/SurpriseReveal.h"
 #include "moments/VoicePanel.h"
 #include "moments/VoicePlayer.h"
 #include "notes/CardOpening.h"
+#include "notes/CloudForward.h"
+#include "notes/ComposerPanel.h"
 #include "notes/MorningCard.h"
+#include "notes/NotePaperPanel.h"
 #include "notes/Outbox.h"
 #include "notes/PartnerQuota.h"
 #include "notes/PinBoard.h"
+#include "notes/ReadingActions.h"
 #include "notes/ReadingCard.h"
 #include "notes/ReminderStore.h"
 #include "notes/SealedTray.h"
+#include "notes/SmartBarPanel.h"
 #include "platform/Lang.h"
 #include "platform/LayerClock.h"
+#include "platform/Log.h"
 #include "platform/NotificationHub.h"
 #include "platform/Relaunch.h"
 #include "platform/Snapshots.h"
 #include "platform/Storage.h"
+#include "stage/AppIcons.h"
+#include "stage/DefaultCharacter.h"
+#include "stage/Fit.h"
 #include "stage/Geo.h"
+#include "stage/HeartScene.h"
+#include "stage/PanelArt.h"
+#include "stage/PanelBackground.h"
+#include "stage/PanelTheme.h"
+#include "stage/SceneDirector.h"
 #include "stage/SendGate.h"
 #include "stage/Sfx.h"
+#include "stage/Shelf.h"
+#include "stage/Sprites.h"
+#include "stage/StageProbe.h"
+#include "stage/StageWindow.h"
 #include "stage/Toast.h"
 
 #include <QCoreApplication>
+#include <QDesktopServices>
 
 namespace {
 
@@ -156,17 +189,168 @@ HostedViews* hostedViews() {
     return hosted;
 }
 
+// How a service is made and what it is then told: its callbacks to the
+// others, which ask for them only when called.
+template <class T>
+Services::Maker wired(std::function<void(T&)> wire) {
+    return Services::maker<T>([wire = std::move(wire)] {
+        auto* made = new T;
+        wire(*made);
+        return made;
+    });
+}
+
+std::optional<CharacterStore::Owner> owner(const QString& raw) {
+    return CharacterStore::fromRaw(raw);
+}
+
+// The cloud client's reports that other services answer. What it receives
+// goes to the arrival path, which the launch connects when it starts the client.
+void connectCloud(CoupleCloud& cloud) {
+    cloud.onConnected = [] { return CloudSync::shared().pullAll(); };
+    cloud.partnerCharacterSync = [](bool force) {
+        return CharacterExchange::shared().syncPartnerCharacter(force);
+    };
+    cloud.onPartnerLeft = [] {
+        const Screen screen = Geo::primary();
+        const QRectF frame = screen.frame;
+        Toast::show(T("Sevgilin eşleşmeyi sonlandırdı"),
+                    QPointF(frame.center().x(), frame.y() + frame.height() - 90), screen);
+    };
+    cloud.onCoupleChanged = [] {
+        // Nothing shared with the previous partner stays.
+        SharedList::shared().applyRemote({});
+        GoalStore::shared().applyRemote({});
+        GameStore::shared().reset();
+        CountdownStore::shared().applyRemote(CountdownState{});
+        CharacterStore::remove(CharacterStore::Owner::partner);
+        DefaultCharacters::setPartner(std::nullopt);
+    };
+}
+
+// What the stage and the features report and ask for, handed to their
+// owners above them: sounds learn the quiet rule, scenes and stores report
+// to the features, the stage takes the developer snapshots.
+std::vector<Services::Maker> hooks() {
+    return {
+        wired<SceneDirector::Hooks>([](SceneDirector::Hooks& h) {
+            h.start = [](const QString& scene) {
+                // The developer log: snapshot runs and developer mode.
+                if (!Debug::snapshotDir().isEmpty() || DevMode::on())
+                    logLine("scene start: " + scene);
+            };
+        }),
+        wired<StageWindow::Hooks>(
+            [](StageWindow::Hooks& h) { h.shown = &Debug::scheduleSnapshots; }),
+        wired<HeartScene::Hooks>(
+            [](HeartScene::Hooks& h) { h.caught = [] { StampBook::shared().count("hearts"); }; }),
+        wired<Shelf::Owners>([](Shelf::Owners& shelf) {
+            shelf.journeyActive = [] { return JourneyBar::shared().isActive(); };
+            shelf.sealedRowWidth = [] { return SealedTray::shared().rowWidth(); };
+            shelf.pinCount = [] { return PinBoard::shared().count(); };
+            shelf.relayout = {[] { SealedTray::shared().relayout(); },
+                              [] { PinBoard::shared().relayout(); },
+                              [] { GiftTray::shared().relayout(); }};
+        }),
+        wired<Sprites::DrawnCharacters>([](Sprites::DrawnCharacters& drawn) {
+            drawn.shownOwner = [] {
+                return CharacterStore::rawValue(CharacterStore::shownOwner());
+            };
+            drawn.installedID = [](const QString& raw) -> std::optional<QString> {
+                if (auto o = owner(raw)) return CharacterStore::installedID(*o);
+                return std::nullopt;
+            };
+            drawn.sprite = [](const QString& pose, const QString& raw) -> std::optional<QString> {
+                if (auto o = owner(raw)) return CharacterStore::sprite(pose, *o);
+                return std::nullopt;
+            };
+        }),
+        wired<SharedList::Hooks>(
+            [](SharedList::Hooks& h) { h.ticked = [] { Sfx::play("Pop", 0.3f); }; }),
+        wired<StampBook::Hooks>([](StampBook::Hooks& h) {
+            h.letter = [](const QUuid& letter, const QString& stamp) {
+                ReminderStore::shared().update(letter, [&](Reminder& r) { r.stamp = stamp; });
+            };
+        }),
+        // Stores announce through the program's one toast.
+        wired<GameStore::Hooks>([](GameStore::Hooks& h) { h.announcer = &Announcer::show; }),
+        wired<ComposerPanel::Hooks>(
+            [](ComposerPanel::Hooks& h) { h.developerMode = &DevMode::on; }),
+        wired<TurnHint::Hooks>([](TurnHint::Hooks& h) { h.developerMode = &DevMode::on; }),
+        wired<MorningCard::Hooks>([](MorningCard::Hooks& h) {
+            h.todayEvents = [] {
+                QList<MorningCard::Event> events;
+                for (const auto& e : CalendarWatcher::shared().todayEvents())
+                    events << MorningCard::Event{e.start, e.title};
+                return events;
+            };
+        }),
+        // A received voice note plays through the one voice player.
+        wired<ReadingActions::Links>([](ReadingActions::Links& card) {
+            card.playVoice = [](const QString& path) { VoicePlayer::shared().play(path); };
+            card.toggleVoice = [](const QString& path) { VoicePlayer::shared().toggle(path); };
+            card.tickListItem = [](const QUuid& id) { SharedList::shared().setDone(id, true); };
+        }),
+        wired<PhotoCard::Hooks>([](PhotoCard::Hooks& h) {
+            h.report = [](const QString& kind, const QString& excerpt) {
+                ReportPanel::show(kind, excerpt);
+            };
+        }),
+        wired<LettersTab::Hooks>([](LettersTab::Hooks& h) {
+            h.report = [](const QString& kind, const QString& excerpt) {
+                ReportPanel::show(kind, excerpt);
+            };
+        }),
+        wired<CharacterView::Hooks>(
+            [](CharacterView::Hooks& h) { h.privacy = [] { PrivacyPanel::show(); }; }),
+        wired<ReceivedClipScene::Hooks>([](ReceivedClipScene::Hooks& h) {
+            h.linkOpener = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+        }),
+        // Links of the program's scheme, and the home window's pairing
+        // action, open the pairing window; an empty text opens it without one.
+        wired<Links::Hooks>([](Links::Hooks& h) {
+            h.pairingWindow = [](const QString& prefill) {
+                PairingPanel::show(prefill.isEmpty() ? std::nullopt
+                                                     : std::optional<QString>(prefill));
+            };
+        }),
+        SurpriseReveal::state(),
+        Alert::state(),
+        Safety::state(),
+        Updater::state(),
+        DevMode::state(),
+    };
+}
+
+// What is remembered between calls: read once, drawn once, or switched for the run.
+std::vector<Services::Maker> memories() {
+    return {
+        Sprites::memory(),
+        AppIcons::cache(),
+        PanelArt::memory(),
+        PanelBackground::prepared(),
+        PanelThemes::overrideState(),
+        Fit::noted(),
+        CloudConfig::memory(),
+        SpriteCache::memory(),
+        MemoryArt::memory(),
+        OutRow::cardCache(),
+    };
+}
+
 }  // namespace
 
 std::vector<Services::Maker> Composition::makers() {
-    return {
+    std::vector<Services::Maker> list{
         // What the stage and every store report through.
         plain<LayerClock>(),
         plain<NotificationHub>(),
         // The stage's memory: the sounds playing, the toast shown, the sends
-        // cooling down.
-        plain<Sfx::State>(),
+        // cooling down. Nothing sounds in the night quiet.
+        wired<Sfx::State>([](Sfx::State& s) { s.quietRule = &Quiet::nightMuted; }),
         plain<Toast::Current>(),
+        // The stage's furniture the whole-program probe puts up.
+        StageProbe::shown(),
         plain<SendGate::Memory>(),
         plain<Geo::MenuBarAnchor>(),
         plain<Geo::KeepClear>(),
@@ -177,7 +361,7 @@ std::vector<Services::Maker> Composition::makers() {
 
         // The backend client and the synchronisation of the shared stores.
         // The client does no input or output until the shell starts it.
-        plain<CoupleCloud>(),
+        wired<CoupleCloud>(connectCloud),
         plain<LiveStores>(),
         Services::maker<CloudSync>([] {
             return new CloudSync(Services::get<CoupleCloud>(), Services::get<LiveStores>());
@@ -187,7 +371,11 @@ std::vector<Services::Maker> Composition::makers() {
 
         // The stores read their files as they are made. A local change of a
         // shared one is pushed; the sync is asked for when one happens.
-        Services::maker<GameStore>([] { return new GameStore(Storage::key("games")); }),
+        Services::maker<GameStore>([] {
+            auto* store = new GameStore(Storage::key("games"));
+            store->onLocalChange = [] { CloudSync::shared().push("games"); };
+            return store;
+        }),
         Services::maker<GoalStore>([] {
             auto* store = new GoalStore(Storage::key("goals"));
             store->onLocalChange = [] { CloudSync::shared().push("goals"); };
@@ -205,12 +393,21 @@ std::vector<Services::Maker> Composition::makers() {
             };
             return list;
         }),
-        plain<CountdownStore>(),
-        plain<StampBook>(),
+        wired<CountdownStore>([](CountdownStore& store) {
+            store.onLocalChange = [] { CloudSync::shared().push("countdown"); };
+        }),
+        // New stamps are shown as they are earned.
+        wired<StampBook>([](StampBook& book) { book.onEarned = &StampMoment::show; }),
         plain<SharedDrawer>(),
-        plain<Outbox>(),
-        // Loads its file when the shell starts it.
-        plain<ReminderStore>(),
+        wired<Outbox>([](Outbox& outbox) {
+            outbox.forward = [](const OutItem& item) {
+                CloudForward::forward(CoupleCloud::shared(), item);
+            };
+        }),
+        // Loads its file when the shell starts it. A note that expires leaves the board.
+        wired<ReminderStore>([](ReminderStore& store) {
+            store.expire = [](const QUuid& id) { PinBoard::shared().remove(id); };
+        }),
         Services::maker<PartnerQuota>([] { return new PartnerQuota(ReminderStore::shared()); }),
         HomeModel::unseenState(),
         plain<MorningCard>(),
@@ -222,8 +419,10 @@ std::vector<Services::Maker> Composition::makers() {
         // screen until something is added.
         plain<ReadingCard::Current>(),
         plain<LiveCards>(),
-        plain<PinBoard>(),
-        plain<SealedTray>(),
+        wired<PinBoard>([](PinBoard& board) {
+            board.onComplete = [](const QUuid& id) { ReminderStore::shared().markDone(id); };
+        }),
+        wired<SealedTray>([](SealedTray& tray) { tray.shieldActive = &Shield::isActive; }),
         plain<GiftTray>(),
         plain<JourneyBar>(),
         plain<VoicePlayer>(),
@@ -236,7 +435,8 @@ std::vector<Services::Maker> Composition::makers() {
         plain<RateLimit::Deliveries>(),
         plain<Shield::Simulation>(),
         // Shown when the shell starts it.
-        plain<EdgeBadge>(),
+        wired<EdgeBadge>(
+            [](EdgeBadge& badge) { badge.unseen = [] { return HomeModel::unseenCount(); }; }),
         // Polls once switched on.
         plain<CalendarWatcher>(),
         // The windows open now, one of each.
@@ -252,6 +452,9 @@ std::vector<Services::Maker> Composition::makers() {
         PhotoCard::openState(),
         Arrivals::simulatedState(),
         QuickNotePanel::openState(),
+        ComposerPanel::openState(),
+        NotePaperPanel::openState(),
+        SmartBarPanel::openState(),
         OnMyWayPanel::openState(),
         PartnerPanel::openState(),
         plain<PartnerView::StartTab>(),
@@ -259,10 +462,18 @@ std::vector<Services::Maker> Composition::makers() {
         Services::maker<HomeOwners>(homeOwners),
         Services::maker<HostedViews>(hostedViews),
     };
+    // Plain values and callbacks, asked for by anything above: made first, gone last.
+    std::vector<Services::Maker> first = hooks();
+    for (Services::Maker& m : memories()) first.push_back(std::move(m));
+    list.insert(list.begin(), first.begin(), first.end());
+    return list;
 }
 
 Composition::Composition() {
     for (const Services::Maker& maker : makers()) Services::make(maker);
+    // A full disk or a damaged file is said, not hidden; damage found while
+    // the stores were made is said now.
+    StorageNotices::connect(&Announcer::show);
 }
 
 Composition::~Composition() {

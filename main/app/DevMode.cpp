@@ -1,8 +1,11 @@
 #include "app/DevMode.h"
 
+#include "platform/Services.h"
 #include "platform/Settings.h"
 
 #include <QCoreApplication>
+
+#include <optional>
 
 namespace DevMode {
 
@@ -13,9 +16,22 @@ bool decide(const QStringList& arguments) {
     return false;
 }
 
+namespace {
+
+struct Decision {
+    std::optional<bool> value;
+};
+
+}  // namespace
+
+Services::Maker state() {
+    return Services::maker<Decision>([] { return new Decision; });
+}
+
 bool on() {
-    static const bool value = decide(QCoreApplication::arguments());
-    return value;
+    std::optional<bool>& value = Services::get<Decision>().value;
+    if (!value) value = decide(QCoreApplication::arguments());
+    return *value;
 }
 
 }  // namespace DevMode

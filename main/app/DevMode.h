@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Services.h"
+
 #include <QStringList>
 
 // Developer behaviour for this run: "--dev", else the "devMode" setting.
@@ -9,5 +11,7 @@ namespace DevMode {
 bool on();
 // The decision for a set of launch arguments and the stored setting.
 bool decide(const QStringList& arguments);
+// Where the decision is kept: a service of the program.
+Services::Maker state();
 
 }  // namespace DevMode

@@ -1,5 +1,7 @@
 #include "app/Links.h"
 
+#include "platform/Services.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -83,8 +85,7 @@ bool installedEntryRuns(const QString& program) {
 namespace Links {
 
 std::function<void(const QString&)>& pairingWindow() {
-    static std::function<void(const QString&)> opener;
-    return opener;
+    return Services::get<Hooks>().pairingWindow;
 }
 
 bool isJoin(const QString& text) {

@@ -16,9 +16,13 @@ constexpr const char* kScheme = "vendrix";
 bool isJoin(const QString& text);
 // The command-line arguments that are links of the program's scheme.
 QStringList fromArguments(const QStringList& arguments);
-// How the pairing window is opened with a prefilled link; the pairing
-// window installs it. Empty until then.
+// How the pairing window is opened with a prefilled link. Empty until the
+// composition connects it.
 std::function<void(const QString& prefill)>& pairingWindow();
+// Where it is kept: a service of the program.
+struct Hooks {
+    std::function<void(const QString& prefill)> pairingWindow;
+};
 
 // Hands each invitation link, in order and as written, to `openPairing`.
 void open(const QStringList& links, const std::function<void(const QString&)>& openPairing);

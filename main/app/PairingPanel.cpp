@@ -1,6 +1,5 @@
 #include "app/PairingPanel.h"
 
-#include "app/Links.h"
 #include "app/MarkdownPage.h"
 #include "platform/Lang.h"
 #include "platform/Services.h"
@@ -49,15 +48,6 @@ struct Opened {
 Opened& opened() {
     return Services::get<Opened>();
 }
-
-// Links of the program's scheme, and the home window's pairing action, open
-// this window; an empty text opens it without one.
-const bool kOpensLinks = [] {
-    Links::pairingWindow() = [](const QString& prefill) {
-        PairingPanel::show(prefill.isEmpty() ? std::nullopt : std::optional<QString>(prefill));
-    };
-    return true;
-}();
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include "games/GameStore.h"
 #include "platform/DataFile.h"
 #include "platform/Lang.h"
+#include "platform/Services.h"
 #include "platform/Settings.h"
 #include "platform/Storage.h"
 
@@ -42,9 +43,20 @@ Task<void> deleteThenQuit(CoupleCloud& cloud) {
 
 namespace Safety {
 
+namespace {
+
+struct Terminator {
+    std::function<void()> quit = [] { QApplication::quit(); };
+};
+
+}  // namespace
+
+Services::Maker state() {
+    return Services::maker<Terminator>([] { return new Terminator; });
+}
+
 std::function<void()>& terminator() {
-    static std::function<void()> quit = [] { QApplication::quit(); };
-    return quit;
+    return Services::get<Terminator>().quit;
 }
 
 QString reasonText(const QString& reason, const QString& detail) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Services.h"
+
 #include <QString>
 
 #include <functional>
@@ -26,5 +28,7 @@ QString reasonText(const QString& reason, const QString& detail);
 
 // Ends the program after a deletion; tests replace it.
 std::function<void()>& terminator();
+// Where it is kept: a service of the program.
+Services::Maker state();
 
 }  // namespace Safety

@@ -60,8 +60,8 @@ class Shell : public QObject {
     HomeActions makeHomeActions();
     // The kinds the home panel sends through their feature's sender.
     QList<EventKind> sentKinds() const { return senders_.kinds(); }
-    // Ties the panel's visibility to the edge badge and the badge's click and
-    // count to the panel and the home model.
+    // Ties the panel's visibility to the edge badge and the badge's click to
+    // the panel.
     void wireHomePanelAndBadge();
 
     // The developer menu's fake arrivals and simulated meeting (Shell.cpp).

@@ -76,7 +76,6 @@ void Shell::wireHomePanelAndBadge() {
     EdgeBadge::shared().onOpen = [weak] {
         if (weak) weak->togglePopover();
     };
-    EdgeBadge::shared().unseen = [] { return HomeModel::unseenCount(); };
     EdgeBadge::shared().onMenu = [weak](QPointF at) {
         if (weak) weak->showStatusMenu(at);
     };

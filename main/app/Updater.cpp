@@ -6,9 +6,9 @@
 #include "platform/Json.h"
 #include "platform/Lang.h"
 #include "platform/RunLoop.h"
+#include "platform/Services.h"
 #include "platform/Settings.h"
 
-#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -20,9 +20,16 @@
 
 namespace {
 
+struct Checks {
+    QNetworkAccessManager network;
+    Timer timer;
+    std::function<void(const QUrl&)> opener = [](const QUrl& url) {
+        QDesktopServices::openUrl(url);
+    };
+};
+
 QNetworkAccessManager& network() {
-    static auto* manager = new QNetworkAccessManager(QCoreApplication::instance());
-    return *manager;
+    return Services::get<Checks>().network;
 }
 
 std::optional<int> integer(const QJsonValue& value) {
@@ -49,11 +56,12 @@ void offer(const Updater::Feed& feed, const std::optional<QString>& notes) {
 
 namespace Updater {
 
+Services::Maker state() {
+    return Services::maker<Checks>([] { return new Checks; });
+}
+
 std::function<void(const QUrl&)>& opener() {
-    static std::function<void(const QUrl&)> open = [](const QUrl& url) {
-        QDesktopServices::openUrl(url);
-    };
-    return open;
+    return Services::get<Checks>().opener;
 }
 
 QUrl feed() {
@@ -99,9 +107,8 @@ std::optional<QString> notes(const Feed& feed, const QString& code) {
 }
 
 void start() {
-    static Timer timer;
     wait(kFirstCheckSeconds, [] { check(false); });
-    timer.start(kIntervalSeconds, [] { check(false); });
+    Services::get<Checks>().timer.start(kIntervalSeconds, [] { check(false); });
 }
 
 Task<void> check(bool manual) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Services.h"
 #include "platform/Task.h"
 
 #include <QByteArray>
@@ -47,5 +48,7 @@ Task<void> check(bool manual);
 
 // Opens the download link in the user's browser; tests replace it.
 std::function<void(const QUrl&)>& opener();
+// The checks' network access, their timer and the opener: a service of the program.
+Services::Maker state();
 
 }  // namespace Updater

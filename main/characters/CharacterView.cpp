@@ -6,6 +6,7 @@
 #include "characters/PhotoExample.h"
 #include "platform/Lang.h"
 #include "platform/PhotoPicker.h"
+#include "platform/Services.h"
 #include "stage/AppIcons.h"
 #include "stage/Palette.h"
 #include "stage/PanelKit.h"
@@ -209,8 +210,7 @@ QLabel* picture(const QImage& image, int height) {
 }  // namespace
 
 std::function<void()>& CharacterView::privacyHook() {
-    static std::function<void()> hook;
-    return hook;
+    return Services::get<Hooks>().privacy;
 }
 
 CharacterView::CharacterView(CharacterFlow& flow, bool dark, std::function<void()> close,

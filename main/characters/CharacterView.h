@@ -26,6 +26,10 @@ class CharacterView : public QWidget {
     static QString photoFilter();
     // Opens the privacy policy; the shell fills it in.
     static std::function<void()>& privacyHook();
+    // Where it is kept: a service of the program, set by the composition.
+    struct Hooks {
+        std::function<void()> privacy;
+    };
 
     static constexpr int kWidth = 520;
     static constexpr int kInset = 24;

@@ -5,6 +5,7 @@
 #include "platform/Lang.h"
 #include "platform/Log.h"
 #include "platform/RunLoop.h"
+#include "platform/Services.h"
 #include "platform/Settings.h"
 #include "platform/Storage.h"
 
@@ -13,42 +14,49 @@
 #include <QSslCertificate>
 #include <QUrlQuery>
 
+namespace {
+
+struct Remembered {
+    // The pinned certificates, read again only when their file changed:
+    // every request asks.
+    struct Pinned {
+        QString path;
+        QDateTime modified;
+        QList<QSslCertificate> certificates;
+    } pinned;
+    bool testActive = false;
+};
+
+}  // namespace
+
 namespace CloudConfig {
 
+Services::Maker memory() {
+    return Services::maker<Remembered>([] { return new Remembered; });
+}
+
 QString url() {
-    static const QString value = [] {
-        // scripts/run names the backend it started, over any setting.
-        const QString launched = qEnvironmentVariable("ZINVO_RUN_BACKEND_URL");
-        QString text = launched.isEmpty()
-                           ? Settings::string(kURLSetting, ZINVO_BACKEND_URL).trimmed()
-                           : launched.trimmed();
-        while (text.endsWith('/')) text.chop(1);
-        return text;
-    }();
-    return value;
+    // scripts/run names the backend it started, over any setting.
+    const QString launched = qEnvironmentVariable("ZINVO_RUN_BACKEND_URL");
+    QString text = launched.isEmpty() ? Settings::string(kURLSetting, ZINVO_BACKEND_URL).trimmed()
+                                      : launched.trimmed();
+    while (text.endsWith('/')) text.chop(1);
+    return text;
 }
 
 QString key() {
-    static const QString value = Settings::string(kKeySetting, ZINVO_BACKEND_KEY).trimmed();
-    return value;
+    return Settings::string(kKeySetting, ZINVO_BACKEND_KEY).trimmed();
 }
 
 QString certificate() {
-    static const QString value = Settings::string(kCertificateSetting, QString()).trimmed();
-    return value;
+    return Settings::string(kCertificateSetting, QString()).trimmed();
 }
 
 QSslConfiguration tls(const QString& pinnedFile) {
     QSslConfiguration config = QSslConfiguration::defaultConfiguration();
     config.setProtocol(QSsl::TlsV1_2OrLater);
     if (pinnedFile.isEmpty()) return config;
-    // Read again only when the file changed; every request asks.
-    struct Pinned {
-        QString path;
-        QDateTime modified;
-        QList<QSslCertificate> certificates;
-    };
-    static Pinned pinned;
+    Remembered::Pinned& pinned = Services::get<Remembered>().pinned;
     const QDateTime modified = QFileInfo(pinnedFile).lastModified();
     if (pinned.path != pinnedFile || pinned.modified != modified) {
         pinned = {pinnedFile, modified, QSslCertificate::fromPath(pinnedFile, QSsl::Pem)};
@@ -89,8 +97,7 @@ QString percentEncoded(const QString& value) {
 namespace CloudTest {
 
 bool& active() {
-    static bool value = false;
-    return value;
+    return Services::get<Remembered>().testActive;
 }
 
 void log(const QString& line) {

@@ -3,6 +3,7 @@
 #include "cloud/CloudTrouble.h"
 #include "cloud/GameLine.h"
 #include "cloud/Stroke.h"
+#include "platform/Services.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -20,9 +21,14 @@
 #include <variant>
 
 // Where the backend lives. The base address and the publishable key are
-// settings, read once per run; without them the program uses the ones it was
-// built with, by default the local backend's.
+// settings, which the cloud client reads as it is made (once per run);
+// without them the program uses the ones it was built with, by default the
+// local backend's.
 namespace CloudConfig {
+
+// The pinned certificates last read and the diagnostic switch: a service of
+// the program.
+Services::Maker memory();
 
 inline constexpr const char* kURLSetting = "backendURL";
 inline constexpr const char* kKeySetting = "backendKey";

@@ -105,9 +105,7 @@ CloudSessionKeeper::CloudSessionKeeper(CloudBackend backend, CloudProfile profil
     : QObject(parent), backend_(std::move(backend)), profile_(std::move(profile)) {}
 
 QNetworkAccessManager& CloudSessionKeeper::network() {
-    // The process's one HTTP session, shared by every client instance.
-    static QNetworkAccessManager* manager = new QNetworkAccessManager;
-    return *manager;
+    return network_;
 }
 
 void CloudSessionKeeper::load() {

@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
+#include <QNetworkAccessManager>
 #include <QObject>
 #include <QString>
 
@@ -60,6 +61,8 @@ class CloudSessionKeeper : public QObject {
 
     CloudBackend backend_;
     CloudProfile profile_;
+    // The client's HTTP session; what it still awaits goes with it.
+    QNetworkAccessManager network_;
     std::optional<CloudSession> session_{};
     std::optional<Task<CloudResult<void>>> renewal_{};
     bool lost_ = false;  // the stored session was damaged: its account is gone

@@ -13,8 +13,7 @@
 #include <algorithm>
 
 std::function<void()>& SharedList::tickedHook() {
-    static std::function<void()> hook;
-    return hook;
+    return Services::get<Hooks>().ticked;
 }
 
 SharedList& SharedList::shared() {

@@ -35,6 +35,10 @@ class SharedList {
     // Sounds an entry being ticked off; the sounds belong to the stage, so
     // app sets it.
     static std::function<void()>& tickedHook();
+    // Where it is kept: a service of the program, set by the composition.
+    struct Hooks {
+        std::function<void()> ticked;
+    };
 
     const QList<ListItem>& items() const { return state_.items; }
     const ListState& state() const { return state_; }

@@ -21,8 +21,7 @@ constexpr double kLatestSeconds = 1e11;
 }  // namespace
 
 std::function<void(const QUuid&, const QString&)>& StampBook::letterHook() {
-    static std::function<void(const QUuid&, const QString&)> hook;
-    return hook;
+    return Services::get<Hooks>().letter;
 }
 
 StampBook& StampBook::shared() {

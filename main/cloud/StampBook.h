@@ -27,6 +27,10 @@ class StampBook {
     // Puts a stamp just earned for a letter onto it (letter, stamp id); the
     // letters belong to the notes, so app sets it.
     static std::function<void(const QUuid&, const QString&)>& letterHook();
+    // Where it is kept: a service of the program, set by the composition.
+    struct Hooks {
+        std::function<void(const QUuid&, const QString&)> letter;
+    };
 
     const QMap<QString, QDateTime>& earned() const { return earned_; }
     bool has(const QString& id) const { return earned_.contains(id); }

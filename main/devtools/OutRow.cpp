@@ -10,6 +10,7 @@
 #include "notes/ReminderStore.h"
 #include "platform/Lang.h"
 #include "platform/RunLoop.h"
+#include "platform/Services.h"
 #include "stage/Palette.h"
 #include "stage/PanelKit.h"
 
@@ -114,8 +115,20 @@ QString OutRow::reactionLine(const QString& reaction) {
                                       : T("↳ Cevabın: %@", reaction);
 }
 
+namespace {
+
+struct Cards {
+    QHash<QUuid, QImage> images;
+};
+
+}  // namespace
+
+Services::Maker OutRow::cardCache() {
+    return Services::maker<Cards>([] { return new Cards; });
+}
+
 QImage OutRow::card(const OutItem& item, const QList<Stroke>& strokes) {
-    static QHash<QUuid, QImage> cards;
+    QHash<QUuid, QImage>& cards = Services::get<Cards>().images;
     if (auto found = cards.find(item.id); found != cards.end()) return *found;
     const Reminder paper{.kind = Reminder::Kind::partner,
                          .strokes = strokes,

@@ -2,6 +2,7 @@
 
 #include "home/PartnerActions.h"
 #include "notes/OutItem.h"
+#include "platform/Services.h"
 
 #include <QImage>
 #include <QString>
@@ -32,6 +33,8 @@ class OutRow : public QWidget {
     static bool isSingleReaction(const QString& reaction);
     // The card image of a handwritten item, rendered once per item.
     static QImage card(const OutItem& item, const QList<Stroke>& strokes);
+    // The cards drawn: a service of the program.
+    static Services::Maker cardCache();
 
     // The answers (see the class comment); each does what its button does.
     void answerInKind();  // heart, miss-you, good night

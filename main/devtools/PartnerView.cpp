@@ -110,8 +110,7 @@ QImage PartnerView::topSquare(const QImage& image) {
 }
 
 QImage PartnerView::headshot() {
-    static const QImage image = topSquare(Sprites::image(Pose::peek));
-    return image;
+    return topSquare(Sprites::image(Pose::peek));
 }
 
 QString PartnerView::inboxLabel(int waiting) {

@@ -1,5 +1,6 @@
 #include "games/Cheer.h"
 
+#include "platform/Services.h"
 #include "stage/Palette.h"
 #include "stage/PanelKit.h"
 #include "stage/Pose.h"
@@ -23,9 +24,22 @@ constexpr double kBobSeconds = 0.45;
 
 namespace SpriteCache {
 
+namespace {
+
+struct ArmsUp {
+    QHash<int, QImage> images;
+    std::optional<QString> character;
+};
+
+}  // namespace
+
+Services::Maker memory() {
+    return Services::maker<ArmsUp>([] { return new ArmsUp; });
+}
+
 QImage armsUp() {
-    static QHash<int, QImage> images;
-    static std::optional<QString> character;
+    QHash<int, QImage>& images = Services::get<ArmsUp>().images;
+    std::optional<QString>& character = Services::get<ArmsUp>().character;
     const int index = int(Poses::all().indexOf(Pose::armsUp));
     const QString shown = Sprites::shownKey();
     if (character != shown) {

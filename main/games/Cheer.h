@@ -1,6 +1,7 @@
 #pragma once
 
 #include "games/GameMotion.h"
+#include "platform/Services.h"
 
 #include <QImage>
 #include <QString>
@@ -37,5 +38,8 @@ class Cheer : public QWidget {
 namespace SpriteCache {
 
 QImage armsUp();
+
+// The pictures kept for the character shown: a service of the program.
+Services::Maker memory();
 
 }  // namespace SpriteCache

@@ -210,8 +210,7 @@ void GameStore::announce(const QString& text) {
 }
 
 std::function<void(const QString&)>& GameStore::announcer() {
-    static std::function<void(const QString&)> show;
-    return show;
+    return Services::get<Hooks>().announcer;
 }
 
 QString GameStore::partnerName() {

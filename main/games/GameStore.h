@@ -57,8 +57,13 @@ class GameStore : public QObject {
 
     // Posts vendrixArrived and hands an already translated text to `announcer`.
     static void announce(const QString& text);
-    // Shows an announcement near the menu bar; the shell sets it.
+    // Shows an announcement near the menu bar; the composition connects the
+    // program's one toast.
     static std::function<void(const QString&)>& announcer();
+    // Where it is kept: a service of the program, set by the composition.
+    struct Hooks {
+        std::function<void(const QString&)> announcer;
+    };
     // "partnerName" (a plain key), else "Sevgilin".
     static QString partnerName();
     // How `side` is named to `viewer`.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Services.h"
+
 #include <QImage>
 
 // The picture of a memory card face: a pose of the built-in panda, read
@@ -10,5 +12,8 @@ namespace MemoryArt {
 // file, or a negative face, gives an empty image (the card shows blank
 // paper).
 QImage image(int face);
+
+// The faces drawn: a service of the program.
+Services::Maker memory();
 
 }  // namespace MemoryArt

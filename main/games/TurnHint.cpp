@@ -1,6 +1,7 @@
 #include "games/TurnHint.h"
 
 #include "platform/Lang.h"
+#include "platform/Services.h"
 
 TurnHint::TurnHint(Side side, QWidget* parent)
     : GameLabel(11, QFont::Normal, Palette::muted(), parent), side_(side) {
@@ -12,8 +13,7 @@ TurnHint::TurnHint(Side side, QWidget* parent)
 }
 
 std::function<bool()>& TurnHint::developerMode() {
-    static std::function<bool()> hook;
-    return hook;
+    return Services::get<Hooks>().developerMode;
 }
 
 void TurnHint::setTheirTurn(bool theirTurn) {

@@ -21,6 +21,10 @@ class TurnHint : public GameLabel {
     }
     // The shell installs the developer switch here.
     static std::function<bool()>& developerMode();
+    // Where it is kept: a service of the program, set by the composition.
+    struct Hooks {
+        std::function<bool()> developerMode;
+    };
 
   private:
     Side side_;

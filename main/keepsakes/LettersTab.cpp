@@ -11,6 +11,7 @@
 #include "notes/PinBoard.h"
 #include "notes/ReminderStore.h"
 #include "platform/Lang.h"
+#include "platform/Services.h"
 #include "stage/LazyColumn.h"
 
 #include <QAbstractButton>
@@ -192,8 +193,7 @@ LettersTab::LettersTab(BoxModel& model, QWidget* parent)
 LettersTab::~LettersTab() = default;
 
 std::function<void(const QString&, const QString&)>& LettersTab::reportHook() {
-    static std::function<void(const QString&, const QString&)> report;
-    return report;
+    return Services::get<Hooks>().report;
 }
 
 QMenu* LettersTab::menuFor(const Reminder& letter, QWidget* parent) {

@@ -28,6 +28,10 @@ class LettersTab : public QWidget {
 
     // Opens the report window for a partner's letter; the shell sets it.
     static std::function<void(const QString& kind, const QString& excerpt)>& reportHook();
+    // Where it is kept: a service of the program, set by the composition.
+    struct Hooks {
+        std::function<void(const QString& kind, const QString& excerpt)> report;
+    };
 
     // The context menu of a letter's cell: read again, report (only the
     // partner's), delete.

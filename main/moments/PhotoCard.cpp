@@ -6,6 +6,7 @@
 #include "notes/Portal.h"
 #include "platform/Lang.h"
 #include "platform/RunLoop.h"
+#include "platform/Services.h"
 #include "stage/Geo.h"
 #include "stage/Hearts.h"
 #include "stage/Palette.h"
@@ -145,8 +146,7 @@ QPointer<PhotoCard>& PhotoCard::current() {
 }
 
 std::function<void(const QString&, const QString&)>& PhotoCard::reportHook() {
-    static std::function<void(const QString&, const QString&)> hook;
-    return hook;
+    return Services::get<Hooks>().report;
 }
 
 PhotoCard* PhotoCard::visible() {

@@ -32,6 +32,10 @@ class PhotoCard : public OverlayWindow {
     static PhotoCard* visible();
     // Told of the report link's press (kind "photo", the caption); set at launch.
     static std::function<void(const QString& kind, const QString& excerpt)>& reportHook();
+    // Where it is kept: a service of the program, set by the composition.
+    struct Hooks {
+        std::function<void(const QString& kind, const QString& excerpt)> report;
+    };
 
     void close();
     // Tells the partner once that the photo was liked.

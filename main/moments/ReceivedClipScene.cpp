@@ -5,6 +5,7 @@
 #include "platform/NotificationHub.h"
 #include "platform/OutsideImage.h"
 #include "platform/RunLoop.h"
+#include "platform/Services.h"
 #include "stage/Anim.h"
 #include "stage/Geo.h"
 #include "stage/HandoffSession.h"
@@ -61,10 +62,7 @@ ReceivedClipScene::~ReceivedClipScene() {
 }
 
 std::function<void(const QUrl&)>& ReceivedClipScene::linkOpener() {
-    static std::function<void(const QUrl&)> opener = [](const QUrl& url) {
-        QDesktopServices::openUrl(url);
-    };
-    return opener;
+    return Services::get<Hooks>().linkOpener;
 }
 
 void ReceivedClipScene::play(std::function<void()> done) {

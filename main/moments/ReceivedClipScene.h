@@ -48,6 +48,10 @@ class ReceivedClipScene : public StageScene,
 
     // How a link is opened; the desktop's opener unless a test replaces it.
     static std::function<void(const QUrl&)>& linkOpener();
+    // Where it is kept: a service of the program, set by the composition.
+    struct Hooks {
+        std::function<void(const QUrl&)> linkOpener;
+    };
 
   private:
     void showCard(QPointF landing, const struct Screen& screen);

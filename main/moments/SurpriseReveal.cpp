@@ -8,6 +8,7 @@
 #include "notes/ReminderStore.h"
 #include "platform/OutsideImage.h"
 #include "platform/RunLoop.h"
+#include "platform/Services.h"
 
 namespace SurpriseReveal {
 
@@ -45,11 +46,22 @@ void show(const Surprise& gift, QPointF from) {
     if (!words.isEmpty()) presentNote(words, from);
 }
 
-std::function<Task<std::optional<QByteArray>>(QString)>& fetchPhoto() {
-    static std::function<Task<std::optional<QByteArray>>(QString)> fetch = [](QString path) {
+namespace {
+
+struct Fetch {
+    std::function<Task<std::optional<QByteArray>>(QString)> photo = [](QString path) {
         return CoupleCloud::shared().takePhoto(std::move(path));
     };
-    return fetch;
+};
+
+}  // namespace
+
+Services::Maker state() {
+    return Services::maker<Fetch>([] { return new Fetch; });
+}
+
+std::function<Task<std::optional<QByteArray>>(QString)>& fetchPhoto() {
+    return Services::get<Fetch>().photo;
 }
 
 Task<void> open(Surprise gift, QPointF from) {

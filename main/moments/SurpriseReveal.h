@@ -2,6 +2,7 @@
 
 #include "moments/Surprise.h"
 
+#include "platform/Services.h"
 #include "platform/Task.h"
 
 #include <QByteArray>
@@ -29,5 +30,7 @@ Task<void> open(Surprise gift, QPointF from);
 // How a photo is fetched (and then deleted) from the backend; the cloud
 // client unless a test replaces it.
 std::function<Task<std::optional<QByteArray>>(QString path)>& fetchPhoto();
+// Where it is kept: a service of the program.
+Services::Maker state();
 
 }  // namespace SurpriseReveal

@@ -5,6 +5,7 @@
 #include "platform/Lang.h"
 #include "platform/Log.h"
 #include "platform/RunLoop.h"
+#include "platform/Services.h"
 #include "platform/Snapshots.h"
 #include "stage/Palette.h"
 #include "stage/PanelBackground.h"
@@ -21,15 +22,28 @@ constexpr double kSnapshotDelay = 1;
 
 }  // namespace
 
-QPointer<ComposerPanel> ComposerPanel::current_;
+namespace {
+
+struct OpenComposerPanel {
+    QPointer<ComposerPanel> window;
+};
+
+}  // namespace
+
+Services::Maker ComposerPanel::openState() {
+    return Services::maker<OpenComposerPanel>([] { return new OpenComposerPanel; });
+}
+
+QPointer<ComposerPanel>& ComposerPanel::opened() {
+    return Services::get<OpenComposerPanel>().window;
+}
 
 std::function<bool()>& ComposerPanel::developerMode() {
-    static std::function<bool()> hook;
-    return hook;
+    return Services::get<Hooks>().developerMode;
 }
 
 ComposerPanel* ComposerPanel::current() {
-    return current_.data();
+    return opened().data();
 }
 
 ComposerPanel::ComposerPanel(bool drawing)
@@ -62,14 +76,14 @@ ComposerPanel::ComposerPanel(bool drawing)
 }
 
 void ComposerPanel::show(bool drawing) {
-    if (current_) {
-        current_->QWidget::show();
-        current_->raise();
-        current_->activateWindow();
+    if (opened()) {
+        opened()->QWidget::show();
+        opened()->raise();
+        opened()->activateWindow();
         return;
     }
     auto* panel = new ComposerPanel(drawing);
-    current_ = panel;
+    opened() = panel;
     PanelKit::showCentred(panel);
 
     if (Snapshots::on()) {
@@ -82,9 +96,9 @@ void ComposerPanel::show(bool drawing) {
 }
 
 void ComposerPanel::close() {
-    if (!current_) return;
-    ComposerPanel* panel = current_;
-    current_ = nullptr;
+    if (!opened()) return;
+    ComposerPanel* panel = opened();
+    opened() = nullptr;
     panel->QWidget::close();
 }
 
@@ -106,6 +120,6 @@ void ComposerPanel::paintEvent(QPaintEvent*) {
 }
 
 void ComposerPanel::closeEvent(QCloseEvent* event) {
-    if (current_ == this) current_ = nullptr;
+    if (opened() == this) opened() = nullptr;
     QWidget::closeEvent(event);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Services.h"
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -13,6 +15,8 @@ class ComposerView;
 class ComposerPanel : public QWidget {
     Q_OBJECT
   public:
+    // Where the open window is kept: a service of the program.
+    static Services::Maker openState();
     // Opens the composer, or brings the open one to the front unchanged.
     static void show(bool drawing);
     // Closes the open composer, if any.
@@ -22,6 +26,10 @@ class ComposerPanel : public QWidget {
     // Asked when a composer opens: whether to offer the sender picker. The
     // shell installs the developer switch here.
     static std::function<bool()>& developerMode();
+    // Where it is kept: a service of the program, set by the composition.
+    struct Hooks {
+        std::function<bool()> developerMode;
+    };
 
     ComposerView* view() const { return view_; }
     // Writes a PNG of the content to `path` and prints "composer snapshot
@@ -38,5 +46,6 @@ class ComposerPanel : public QWidget {
 
     ComposerView* view_;
     bool dark_;
-    static QPointer<ComposerPanel> current_;
+    // The window open now, if any.
+    static QPointer<ComposerPanel>& opened();
 };

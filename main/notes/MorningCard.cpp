@@ -48,8 +48,7 @@ MorningCard& MorningCard::shared() {
 }
 
 std::function<QList<MorningCard::Event>()>& MorningCard::todayEvents() {
-    static std::function<QList<Event>()> hook;
-    return hook;
+    return Services::get<Hooks>().todayEvents;
 }
 
 MorningCard::MorningCard() : key_(Storage::key("morningShownDay")) {}

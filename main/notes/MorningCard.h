@@ -22,9 +22,13 @@ class MorningCard {
     static MorningCard& shared();
     MorningCard();
 
-    // Today's remaining timed events, earliest first; the shell installs the
+    // Today's remaining timed events, earliest first; the composition installs the
     // calendar watcher here. Without it there are no event lines.
     static std::function<QList<Event>()>& todayEvents();
+    // Where it is kept: a service of the program, set by the composition.
+    struct Hooks {
+        std::function<QList<Event>()> todayEvents;
+    };
 
     // Stores today's day key, composes the text and adds the morning note;
     // every call adds one.

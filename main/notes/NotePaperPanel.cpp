@@ -8,6 +8,7 @@
 #include "platform/Log.h"
 #include "platform/RunLoop.h"
 #include "platform/Screens.h"
+#include "platform/Services.h"
 #include "stage/Geo.h"
 #include "stage/HandoffSession.h"
 #include "stage/Toast.h"
@@ -26,10 +27,24 @@ constexpr double kAboveMiddle = 40;
 
 }  // namespace
 
-QPointer<NotePaperPanel> NotePaperPanel::current_;
+namespace {
+
+struct OpenNotePaperPanel {
+    QPointer<NotePaperPanel> window;
+};
+
+}  // namespace
+
+Services::Maker NotePaperPanel::openState() {
+    return Services::maker<OpenNotePaperPanel>([] { return new OpenNotePaperPanel; });
+}
+
+QPointer<NotePaperPanel>& NotePaperPanel::opened() {
+    return Services::get<OpenNotePaperPanel>().window;
+}
 
 NotePaperPanel* NotePaperPanel::current() {
-    return current_.data();
+    return opened().data();
 }
 
 NotePaperPanel::NotePaperPanel()
@@ -51,14 +66,14 @@ NotePaperPanel::NotePaperPanel()
 }
 
 void NotePaperPanel::show() {
-    if (current_) {
-        current_->QWidget::show();
-        current_->raise();
-        current_->activateWindow();
+    if (opened()) {
+        opened()->QWidget::show();
+        opened()->raise();
+        opened()->activateWindow();
         return;
     }
     auto* panel = new NotePaperPanel;
-    current_ = panel;
+    opened() = panel;
     panel->previousApp_ = ActiveWindow::current();
 
     // Centred in the primary screen's visible frame, 40 pt above the middle
@@ -78,8 +93,8 @@ void NotePaperPanel::show() {
 }
 
 void NotePaperPanel::closeLetter() {
-    if (current_ != this) return;
-    current_ = nullptr;
+    if (opened() != this) return;
+    opened() = nullptr;
     hide();
     close();
     if (previousApp_) ActiveWindow::activate(*previousApp_);
@@ -106,7 +121,7 @@ void NotePaperPanel::send(const QString& text, const QList<Stroke>& strokes, QSi
 }
 
 void NotePaperPanel::debugSnapshot(const QString& path) {
-    NotePaperPanel* panel = current_;
+    NotePaperPanel* panel = opened();
     if (!panel) return;
     // Through a cursor, so the ruled line height of the sheet's blocks stays.
     QTextCursor all(panel->paper_->textView()->document());

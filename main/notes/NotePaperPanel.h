@@ -2,6 +2,7 @@
 
 #include "cloud/Stroke.h"
 #include "platform/ActiveWindow.h"
+#include "platform/Services.h"
 
 #include <QList>
 #include <QPointer>
@@ -19,6 +20,8 @@ class PaperView;
 class NotePaperPanel : public QWidget {
     Q_OBJECT
   public:
+    // Where the open window is kept: a service of the program.
+    static Services::Maker openState();
     static constexpr int kSheetSide = 440;
     // Room around the sheet for its shadow.
     static constexpr int kShadow = 16;
@@ -48,5 +51,6 @@ class NotePaperPanel : public QWidget {
     // and a second send of the same words goes nowhere.
     bool sending_ = false;
     std::optional<ActiveWindow::Id> previousApp_;
-    static QPointer<NotePaperPanel> current_;
+    // The window open now, if any.
+    static QPointer<NotePaperPanel>& opened();
 };

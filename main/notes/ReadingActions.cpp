@@ -7,6 +7,7 @@
 #include "notes/ReminderStore.h"
 #include "platform/Lang.h"
 #include "platform/RunLoop.h"
+#include "platform/Services.h"
 #include "platform/VoiceFiles.h"
 #include "stage/Sfx.h"
 
@@ -15,8 +16,7 @@
 #include <algorithm>
 
 ReadingActions::Links& ReadingActions::links() {
-    static Links l;
-    return l;
+    return Services::get<Links>();
 }
 
 ReadingActions::ReadingActions(const Reminder& reminder)

@@ -15,7 +15,8 @@ class CoupleCloud;
 // card calls it and shows what it answers, so it is tested without a window.
 class ReadingActions {
   public:
-    // What reading asks of features it does not own; connected at launch.
+    // What reading asks of features it does not own: a service of the
+    // program, connected by the composition.
     // Unset, the action still completes and nothing else happens.
     struct Links {
         std::function<void(const QString& path)> playVoice;

@@ -3,6 +3,7 @@
 #include "notes/SmartInputView.h"
 #include "platform/RunLoop.h"
 #include "platform/Screens.h"
+#include "platform/Services.h"
 #include "stage/Geo.h"
 #include "stage/Palette.h"
 #include "stage/PanelTheme.h"
@@ -21,10 +22,24 @@ constexpr double kLostFocusCheck = 0.05;
 
 }  // namespace
 
-QPointer<SmartBarPanel> SmartBarPanel::current_;
+namespace {
+
+struct OpenSmartBarPanel {
+    QPointer<SmartBarPanel> window;
+};
+
+}  // namespace
+
+Services::Maker SmartBarPanel::openState() {
+    return Services::maker<OpenSmartBarPanel>([] { return new OpenSmartBarPanel; });
+}
+
+QPointer<SmartBarPanel>& SmartBarPanel::opened() {
+    return Services::get<OpenSmartBarPanel>().window;
+}
 
 SmartBarPanel* SmartBarPanel::current() {
-    return current_.data();
+    return opened().data();
 }
 
 QPointF SmartBarPanel::placement(QPointF mouse, const QRectF& visible) {
@@ -61,10 +76,10 @@ SmartBarPanel::SmartBarPanel()
 }
 
 void SmartBarPanel::show() {
-    if (current_) {
-        current_->QWidget::show();
-        current_->raise();
-        current_->activateWindow();
+    if (opened()) {
+        opened()->QWidget::show();
+        opened()->raise();
+        opened()->activateWindow();
         return;
     }
     const QPointF mouse = Screens::cursor();
@@ -77,7 +92,7 @@ void SmartBarPanel::show() {
                        panel->height());
     const QRectF qt = Screens::toQt(frame);
     panel->move(int(std::lround(qt.x())), int(std::lround(qt.y())));
-    current_ = panel;
+    opened() = panel;
     panel->previousApp_ = ActiveWindow::current();
     panel->QWidget::show();
     panel->raise();
@@ -85,8 +100,8 @@ void SmartBarPanel::show() {
 }
 
 void SmartBarPanel::closeAndReturn() {
-    if (current_ != this) return;
-    current_ = nullptr;
+    if (opened() != this) return;
+    opened() = nullptr;
     hide();
     close();
     if (previousApp_) ActiveWindow::activate(*previousApp_);
@@ -97,8 +112,8 @@ void SmartBarPanel::changeEvent(QEvent* event) {
     if (event->type() != QEvent::ActivationChange || isActiveWindow()) return;
     QPointer<SmartBarPanel> weak(this);
     wait(kLostFocusCheck, [weak] {
-        if (!weak || weak->isActiveWindow() || current_ != weak) return;
-        current_ = nullptr;
+        if (!weak || weak->isActiveWindow() || opened() != weak) return;
+        opened() = nullptr;
         weak->hide();
         weak->close();
     });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ActiveWindow.h"
+#include "platform/Services.h"
 
 #include <QPointF>
 #include <QPointer>
@@ -16,6 +17,8 @@ class SmartInputView;
 class SmartBarPanel : public QWidget {
     Q_OBJECT
   public:
+    // Where the open window is kept: a service of the program.
+    static Services::Maker openState();
     static constexpr double kWidth = 380;
     static constexpr double kHeight = 150;
     static constexpr int kPadding = 14;
@@ -42,5 +45,6 @@ class SmartBarPanel : public QWidget {
     SmartInputView* view_;
     bool dark_;
     std::optional<ActiveWindow::Id> previousApp_;
-    static QPointer<SmartBarPanel> current_;
+    // The window open now, if any.
+    static QPointer<SmartBarPanel>& opened();
 };

@@ -148,6 +148,14 @@ void OverlayWindow::childEvent(QChildEvent* event) {
     QWidget::childEvent(event);
 }
 
+QList<OverlayWindow*> OverlayWindow::presented() {
+    QList<OverlayWindow*> list;
+    for (const auto& w : shown()) {
+        if (w) list << w.data();
+    }
+    return list;
+}
+
 QList<OverlayWindow*> OverlayWindow::stack() {
     QList<OverlayWindow*> list;
     for (const auto& w : shown()) {

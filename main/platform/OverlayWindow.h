@@ -45,6 +45,9 @@ class OverlayWindow : public QWidget {
 
     // The overlays on screen, bottom to top.
     static QList<OverlayWindow*> stack();
+    // Every overlay presented and not withdrawn, in the order they were last
+    // presented.
+    static QList<OverlayWindow*> presented();
 
     // Puts its own frames now (null: Qt paints them). Qt then counts the
     // window as opaque: its grab() has no alpha, the view's grab() has.

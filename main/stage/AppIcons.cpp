@@ -1,5 +1,6 @@
 #include "stage/AppIcons.h"
 
+#include "platform/Services.h"
 #include "stage/Palette.h"
 
 #include <QFile>
@@ -15,15 +16,31 @@ namespace {
 const QString kIconFolder = ":/Icons/";
 const QString kSymbolFolder = ":/Icons/Symbols/";
 
+struct Key {
+    QString path;
+    int pixels;
+    QRgb color;
+    bool operator==(const Key&) const = default;
+};
+struct KeyHash {
+    size_t operator()(const Key& k) const { return qHash(k.path) ^ (k.pixels * 31) ^ k.color; }
+};
+
+// The texts read and the pictures drawn.
+struct Drawn {
+    int loads = 0;
+    QHash<QString, QByteArray> texts;
+    std::unordered_map<Key, QImage, KeyHash> images;
+};
+
 int& loads() {
-    static int count = 0;
-    return count;
+    return Services::get<Drawn>().loads;
 }
 
 // The SVG text of a file, read once; empty for a missing file (not kept, so
 // a later call looks again).
 QByteArray svgText(const QString& path) {
-    static QHash<QString, QByteArray> texts;
+    QHash<QString, QByteArray>& texts = Services::get<Drawn>().texts;
     if (auto it = texts.constFind(path); it != texts.constEnd()) return *it;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return {};
@@ -51,16 +68,7 @@ void render(QPainter& painter, const QByteArray& svg, const QColor& color, const
 }
 
 QImage draw(const QString& path, int pixels, const QColor& color) {
-    struct Key {
-        QString path;
-        int pixels;
-        QRgb color;
-        bool operator==(const Key&) const = default;
-    };
-    struct KeyHash {
-        size_t operator()(const Key& k) const { return qHash(k.path) ^ (k.pixels * 31) ^ k.color; }
-    };
-    static std::unordered_map<Key, QImage, KeyHash> images;
+    std::unordered_map<Key, QImage, KeyHash>& images = Services::get<Drawn>().images;
     const Key key{path, pixels, color.rgba()};
     if (auto it = images.find(key); it != images.end()) return it->second;
     const QByteArray svg = svgText(path);
@@ -174,6 +182,10 @@ bool paint(QPainter& painter, const QRectF& square, const QString& name, const Q
 
 int loadCount() {
     return loads();
+}
+
+Services::Maker cache() {
+    return Services::maker<Drawn>([] { return new Drawn; });
 }
 
 }  // namespace AppIcons

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Services.h"
+
 #include <QColor>
 #include <QImage>
 #include <QMap>
@@ -47,5 +49,8 @@ bool paint(QPainter& painter, const QRectF& square, const QString& name, const Q
 
 // Tests: how many SVG files have been read.
 int loadCount();
+
+// The texts read and the pictures drawn: a service of the program.
+Services::Maker cache();
 
 }  // namespace AppIcons

@@ -1,5 +1,7 @@
 #include "stage/Fit.h"
 
+#include "platform/Services.h"
+
 #include <QGuiApplication>
 #include <QMutex>
 #include <QScreen>
@@ -16,10 +18,13 @@ struct Elided {
     QStringList texts;
 };
 Elided& elided() {
-    static Elided e;
-    return e;
+    return Services::get<Elided>();
 }
 }  // namespace
+
+Services::Maker noted() {
+    return Services::maker<Elided>([] { return new Elided; });
+}
 
 void noteElided(const QString& text) {
     Elided& e = elided();

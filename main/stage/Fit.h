@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Services.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -17,5 +19,8 @@ QStringList takeElided();
 // available area of its screen again; one taller than the area keeps its
 // title bar at the area's top.
 void keepInside(QWidget* window);
+
+// The texts noted: a service of the program.
+Services::Maker noted();
 
 }  // namespace Fit

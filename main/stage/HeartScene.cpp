@@ -2,6 +2,7 @@
 
 #include "platform/Lang.h"
 #include "platform/Screens.h"
+#include "platform/Services.h"
 #include "stage/Anim.h"
 #include "stage/Effects.h"
 #include "stage/Geo.h"
@@ -141,8 +142,7 @@ void HeartScene::arrive() {
 }
 
 std::function<void()>& HeartScene::caughtHook() {
-    static std::function<void()> hook;
-    return hook;
+    return Services::get<Hooks>().caught;
 }
 
 void HeartScene::catchHeart() {

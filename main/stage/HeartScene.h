@@ -34,6 +34,10 @@ class HeartScene : public StageScene, public std::enable_shared_from_this<HeartS
     static QPointF target(QPointF cursor, const QRectF& frame, double floor);
     // Told of every heart caught; set at launch.
     static std::function<void()>& caughtHook();
+    // Where it is kept: a service of the program, set by the composition.
+    struct Hooks {
+        std::function<void()> caught;
+    };
 
     StageWindow* overlay() const { return overlay_.get(); }
     Puppet* puppet() const { return puppet_.get(); }

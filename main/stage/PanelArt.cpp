@@ -1,6 +1,7 @@
 #include "stage/PanelArt.h"
 
 #include "platform/ImageEffects.h"
+#include "platform/Services.h"
 
 #include <QHash>
 #include <QImageReader>
@@ -10,19 +11,31 @@
 
 namespace {
 
+// Where the pictures are read from, the pictures made from them and how many were made.
+struct Made {
+    QString folder = ":/Backgrounds";
+    QHash<bool, QImage> images;
+    int processed = 0;
+};
+
+}  // namespace
+
+Services::Maker PanelArt::memory() {
+    return Services::maker<Made>([] { return new Made; });
+}
+
+namespace {
+
 QString& folder() {
-    static QString path = ":/Backgrounds";
-    return path;
+    return Services::get<Made>().folder;
 }
 
 QHash<bool, QImage>& cache() {
-    static QHash<bool, QImage> images;
-    return images;
+    return Services::get<Made>().images;
 }
 
 int& processed() {
-    static int count = 0;
-    return count;
+    return Services::get<Made>().processed;
 }
 
 // The image grown by `pad` pixels on every side, each new pixel a copy of

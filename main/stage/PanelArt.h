@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Services.h"
+
 #include <QImage>
 #include <QString>
 
@@ -36,5 +38,8 @@ QImage process(QImage photo, const Look& look);
 // also empties the cache; and how many photographs have been processed.
 void setFolderForTesting(const QString& folder);
 int processedCount();
+
+// The pictures made and where they are read from: a service of the program.
+Services::Maker memory();
 
 }  // namespace PanelArt

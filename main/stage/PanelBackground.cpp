@@ -1,5 +1,6 @@
 #include "stage/PanelBackground.h"
 
+#include "platform/Services.h"
 #include "stage/Palette.h"
 #include "stage/PanelArt.h"
 
@@ -25,13 +26,16 @@ struct Prepared {
 };
 
 // The few sizes in use (the pairing window, the home panel, a page), newest first.
-QList<Prepared>& prepared() {
-    static QList<Prepared> list;
-    return list;
+struct PreparedList {
+    QList<Prepared> list;
+};
+
+QList<Prepared>& preparedList() {
+    return Services::get<PreparedList>().list;
 }
 
 const QImage& preparedImage(const QSize& pixels, double scale, bool dark) {
-    QList<Prepared>& list = prepared();
+    QList<Prepared>& list = preparedList();
     for (qsizetype i = 0; i < list.size(); ++i) {
         if (list[i].pixels == pixels && list[i].dark == dark &&
             list[i].image.devicePixelRatio() == scale) {
@@ -72,4 +76,8 @@ void PanelBackground::paint(QPainter& painter, const QRectF& rect, bool dark) {
 void PanelBackground::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     paint(painter, rect(), dark_);
+}
+
+Services::Maker PanelBackground::prepared() {
+    return Services::maker<PreparedList>([] { return new PreparedList; });
 }

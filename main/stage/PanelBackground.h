@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Services.h"
+
 #include <QWidget>
 
 class QPainter;
@@ -20,6 +22,8 @@ class PanelBackground : public QWidget {
     // Prepares the background for a window of `size` points at `scale` device
     // pixels per point ahead of its first paint.
     static void prepare(const QSize& size, double scale, bool dark);
+    // The pictures prepared for the sizes in use: a service of the program.
+    static Services::Maker prepared();
 
   protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,5 +1,6 @@
 #include "stage/PanelTheme.h"
 
+#include "platform/Services.h"
 #include "platform/Settings.h"
 
 #include <QApplication>
@@ -39,9 +40,20 @@ std::optional<PanelTheme> fromRaw(const QString& raw) {
     return std::nullopt;
 }
 
+namespace {
+
+struct Override {
+    std::optional<PanelTheme> value;
+};
+
+}  // namespace
+
+Services::Maker overrideState() {
+    return Services::maker<Override>([] { return new Override; });
+}
+
 std::optional<PanelTheme>& override() {
-    static std::optional<PanelTheme> value;
-    return value;
+    return Services::get<Override>().value;
 }
 
 PanelTheme current() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Services.h"
+
 #include <QList>
 #include <QString>
 
@@ -42,5 +44,8 @@ void setAppearance(QWidget* window, PanelAppearance appearance);
 void followTheme(QWidget* window);
 // Gives every marked open window the current theme's appearance.
 void apply();
+
+// Where the override is kept: a service of the program.
+Services::Maker overrideState();
 
 }  // namespace PanelThemes

@@ -1,6 +1,7 @@
 #include "stage/SceneDirector.h"
 
 #include "platform/RunLoop.h"
+#include "platform/Services.h"
 
 #include <cxxabi.h>
 
@@ -107,8 +108,7 @@ void SceneDirector::hurrySoon() {
 }
 
 std::function<void(const QString&)>& SceneDirector::startHook() {
-    static std::function<void(const QString&)> hook;
-    return hook;
+    return Services::get<Hooks>().start;
 }
 
 void SceneDirector::start(Factory make) {

@@ -50,6 +50,10 @@ class SceneDirector {
 
     // Told the type name of every scene as it starts (the developer log); set at launch.
     static std::function<void(const QString&)>& startHook();
+    // Where it is kept: a service of the program, set by the composition.
+    struct Hooks {
+        std::function<void(const QString&)> start;
+    };
 
   private:
     struct Request {

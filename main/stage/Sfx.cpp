@@ -25,8 +25,7 @@ bool& enabled() {
 }
 
 std::function<bool()>& quietRule() {
-    static std::function<bool()> rule;
-    return rule;
+    return Services::get<State>().quietRule;
 }
 
 void play(const QString& name, float volume) {

@@ -18,10 +18,11 @@ namespace Sfx {
 struct State {
     bool enabled = true;
     std::vector<std::shared_ptr<SoundPlay>> live;
+    // When it holds, nothing sounds (the night quiet); set by the composition.
+    std::function<bool()> quietRule;
 };
 
 bool& enabled();
-// When it holds, nothing sounds (the night quiet); the app sets it at launch.
 std::function<bool()>& quietRule();
 void play(const QString& name, float volume = 0.5f);
 

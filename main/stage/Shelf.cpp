@@ -1,12 +1,12 @@
 #include "stage/Shelf.h"
 
+#include "platform/Services.h"
 #include "stage/Geo.h"
 
 namespace Shelf {
 
 Owners& owners() {
-    static Owners o;
-    return o;
+    return Services::get<Owners>();
 }
 
 Positions layout(const State& s) {

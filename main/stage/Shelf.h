@@ -28,8 +28,8 @@ struct Positions {
     double left, bottom, sealedX, pinsX, giftsX;
 };
 
-// What the owners of the row's windows report and do; connected at launch.
-// A part nobody reports is absent.
+// What the owners of the row's windows report and do: a service of the
+// program, connected by the composition. A part nobody reports is absent.
 struct Owners {
     std::function<bool()> journeyActive;
     std::function<double()> sealedRowWidth;

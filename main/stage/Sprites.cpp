@@ -3,6 +3,7 @@
 #include "platform/Lang.h"
 #include "platform/Log.h"
 #include "platform/RunLoop.h"
+#include "platform/Services.h"
 #include "platform/Settings.h"
 #include "stage/Anim.h"
 
@@ -33,8 +34,7 @@ struct State {
 };
 
 State& state() {
-    static State s;
-    return s;
+    return Services::get<State>();
 }
 
 std::optional<QImage> decode(const QString& path, QString& error) {
@@ -89,9 +89,12 @@ std::optional<DefaultCharacter> forced() {
     return *s.forced;
 }
 
+Services::Maker memory() {
+    return Services::maker<State>([] { return new State; });
+}
+
 DrawnCharacters& drawn() {
-    static DrawnCharacters d;
-    return d;
+    return Services::get<DrawnCharacters>();
 }
 
 QString shownOwner() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Layer.h"
+#include "platform/Services.h"
 #include "stage/DefaultCharacter.h"
 #include "stage/Pose.h"
 
@@ -31,9 +32,11 @@ double k();
 
 // The built-in character forced by "--avatar NAME"; read once.
 std::optional<DefaultCharacter> forced();
-// The drawn characters as their store reports them, connected at launch;
-// owners are "partner" and "mine". Unconnected, only built-in characters of
-// "mine" are shown.
+// What is read once and the decoded poses: a service of the program.
+Services::Maker memory();
+// The drawn characters as their store reports them: a service of the
+// program, connected by the composition; owners are "partner" and "mine". Unconnected, only
+// built-in characters of "mine" are shown.
 struct DrawnCharacters {
     std::function<QString()> shownOwner;
     std::function<std::optional<QString>(const QString& owner)> installedID;

@@ -3,6 +3,7 @@
 #include "platform/Log.h"
 #include "platform/RunLoop.h"
 #include "platform/Screens.h"
+#include "platform/Services.h"
 #include "stage/Anim.h"
 #include "stage/Geo.h"
 #include "stage/Hearts.h"
@@ -39,8 +40,7 @@ struct Probe {
 };
 
 Probe& probe() {
-    static Probe* p = new Probe;
-    return *p;
+    return Services::get<Probe>();
 }
 
 std::shared_ptr<StageWindow> makeHitWindow(const Screen& screen) {
@@ -84,6 +84,10 @@ std::shared_ptr<StageWindow> makeHitWindow(const Screen& screen) {
 }  // namespace
 
 namespace StageProbe {
+
+Services::Maker shown() {
+    return Services::maker<Probe>([] { return new Probe; });
+}
 
 void run() {
     const Screen screen = Geo::primary();

@@ -1,18 +1,10 @@
 #include "stage/StageWindow.h"
 
+#include "platform/Services.h"
 #include "stage/Anim.h"
 
 #include <QCoreApplication>
 #include <QPointer>
-
-namespace {
-
-QList<QPointer<StageWindow>>& liveList() {
-    static QList<QPointer<StageWindow>> list;
-    return list;
-}
-
-}  // namespace
 
 StageWindow::StageWindow(const QRectF& frame, int level, bool clickable)
     : OverlayWindow(frame, level, clickable), view_(new StageView(this)) {
@@ -22,9 +14,7 @@ StageWindow::StageWindow(const QRectF& frame, int level, bool clickable)
     connect(view_, &StageView::hitAreaChanged, this, [this] { updateInputRegion(); });
 }
 
-StageWindow::~StageWindow() {
-    liveList().removeAll(this);
-}
+StageWindow::~StageWindow() = default;
 
 std::shared_ptr<StageWindow> StageWindow::make(const QRectF& frame, int level, bool clickable) {
     return std::shared_ptr<StageWindow>(
@@ -53,25 +43,22 @@ void StageWindow::setFrame(const QRectF& frame) {
 void StageWindow::show() {
     updateInputRegion();
     present();
-    liveList().removeAll(this);
-    liveList().append(this);
     if (shownHook()) shownHook()(this);
 }
 
 std::function<void(StageWindow*)>& StageWindow::shownHook() {
-    static std::function<void(StageWindow*)> hook;
-    return hook;
+    return Services::get<Hooks>().shown;
 }
 
 void StageWindow::dismiss() {
-    liveList().removeAll(this);
     withdraw();
 }
 
 QList<StageWindow*> StageWindow::live() {
     QList<StageWindow*> list;
-    for (const auto& w : liveList()) {
-        if (w) list << w.data();
+    // The platform keeps the overlays presented; stage windows are those of them.
+    for (OverlayWindow* w : OverlayWindow::presented()) {
+        if (auto* stage = qobject_cast<StageWindow*>(w)) list << stage;
     }
     return list;
 }

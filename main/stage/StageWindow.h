@@ -49,6 +49,10 @@ class StageWindow : public OverlayWindow {
     static QList<StageWindow*> live();
     // Told of every window shown (the developer snapshots); set at launch.
     static std::function<void(StageWindow*)>& shownHook();
+    // Where it is kept: a service of the program, set by the composition.
+    struct Hooks {
+        std::function<void(StageWindow*)> shown;
+    };
 
   private:
     void updateInputRegion();

@@ -47,8 +47,7 @@ QRectF frameFor(const QString& text, QPointF above, const Screen& screen) {
 }
 
 std::function<std::optional<QRectF>()>& keepClear() {
-    static std::function<std::optional<QRectF>()> hook;
-    return hook;
+    return Services::get<Current>().keepClear;
 }
 
 void show(const QString& text, QPointF above, const Screen& screen) {
@@ -69,13 +68,6 @@ void show(const QString& text, QPointF above, const Screen& screen) {
 
 StageWindow* current() {
     return currentWindow().get();
-}
-
-void showNearMenuBar(const QString& text) {
-    const Screen primary = Geo::primary();
-    QPointF above(primary.frame.center().x(), primary.frame.y() + primary.frame.height() - 90);
-    if (const auto& anchor = Geo::menuBarAnchor()) above = QPointF(anchor->x(), anchor->y() - 70);
-    show(text, above, primary);
 }
 
 }  // namespace Toast

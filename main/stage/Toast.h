@@ -19,13 +19,12 @@ constexpr double kSeconds = 2;
 // The toast on screen, if any: a service of the program.
 struct Current {
     std::shared_ptr<StageWindow> window;
+    // What toasts stand beside (keepClear below).
+    std::function<std::optional<QRectF>()> keepClear;
 };
 
 // `text` is already translated; `above` is a global point on `on`.
 void show(const QString& text, QPointF above, const Screen& on);
-// `text` above the status item when its place is known, else low in the
-// middle of the primary screen.
-void showNearMenuBar(const QString& text);
 // The toast's frame for a text, clamped into the screen, and moved beside
 // (else below) what `keepClear` names when it would cover it.
 QRectF frameFor(const QString& text, QPointF above, const Screen& on);

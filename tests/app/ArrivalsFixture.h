@@ -80,13 +80,15 @@ struct LaunchedDelegate {
     // Launches signed in with `session` on the backend at `address`; each
     // event the cloud client hands to the shell is also added to `handed`.
     // False when an earlier test of this process fixed the client's backend.
+    // The cloud client, made by the launch from this test's settings, talks
+    // to `address`; false when something made it earlier.
     bool launchOn(const QString& address, const CloudSession& session, QList<CloudEvent>& handed) {
         // Set after the constructor pointed it nowhere.
         Settings::set("backendURL", address);
-        if (CloudConfig::url() != address) return false;
         SessionStore::save(session);
         launch();
         CoupleCloud& cloud = CoupleCloud::shared();
+        if (cloud.backend().url != address) return false;
         cloud.onEvent = [&handed, shell = cloud.onEvent](const CloudEvent& e) {
             handed << e;
             shell(e);

@@ -37,7 +37,7 @@ TEST(ArrivalsThroughBackend, HeartWaitsForTheMeetingAndTheNoteIsSealed) {
     QList<CloudEvent> handed;  // what the client handed to the shell
     const CloudSession session{b.token, b.refresh, b.id, RunLoop::now().addSecs(3600)};
     if (!arrivals.launchOn(server.address(), session, handed)) {
-        GTEST_SKIP() << "the cloud client's backend was fixed by an earlier test of this process";
+        FAIL() << "the cloud client was made before the test chose its backend";
     }
     CoupleCloud& cloud = CoupleCloud::shared();
     ASSERT_TRUE(waitUntil([&] { return cloud.inStep(); })) << cloud.status().name().toStdString();

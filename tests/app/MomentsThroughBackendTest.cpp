@@ -38,7 +38,7 @@ TEST(MomentsThroughBackend, OnMyWayPlaysTheJourneyAndAVoiceNoteArrivesOnce) {
     QList<CloudEvent> handed;
     const CloudSession session{b.token, b.refresh, b.id, RunLoop::now().addSecs(3600)};
     if (!arrivals.launchOn(address, session, handed)) {
-        GTEST_SKIP() << "the cloud client's backend was fixed by an earlier test of this process";
+        FAIL() << "the cloud client was made before the test chose its backend";
     }
     CoupleCloud& cloudB = CoupleCloud::shared();
     ASSERT_TRUE(waitUntil([&] { return cloudB.inStep(); }));

@@ -1,7 +1,9 @@
+#include "cloud/CloudBackend.h"
 #include "cloud/CloudCore.h"
 #include "cloud/CoupleCloud.h"
 #include "platform/Json.h"
 #include "platform/Lang.h"
+#include "platform/Settings.h"
 #include "platform/Storage.h"
 
 #include <QDir>
@@ -204,6 +206,13 @@ TEST(CloudConfig, DefaultsReachTheLocalBackendAndInviteLinksKeepTheCode) {
     EXPECT_EQ(CloudConfig::url(), "http://127.0.0.1:8741");
     EXPECT_EQ(CloudConfig::key().size(), 46);
     EXPECT_EQ(CloudConfig::inviteLink(" abC-1 "), "vendrix://join/ abC-1 ");
+    // Read when asked, not remembered from an earlier test: a client made
+    // after the setting changed talks to the new address.
+    Settings::set(CloudConfig::kURLSetting, "http://h:1/");
+    EXPECT_EQ(CloudConfig::url(), "http://h:1");
+    EXPECT_EQ(CloudBackend::configured().url, "http://h:1");
+    Settings::remove(CloudConfig::kURLSetting);
+    EXPECT_EQ(CloudConfig::url(), "http://127.0.0.1:8741");
 }
 
 TEST(CloudConfig, PercentEncodedValuesStayInsideTheirSegment) {

@@ -132,7 +132,6 @@ TEST(GiftTray, ParkedGiftsSurviveARestartAndOpenOutOfTheRow) {
 TEST(GiftTray, APhotoThatFailedToArriveIsFetchedWhenTheGiftIsOpened) {
     VirtualTime vt;
     FakeDesktop desk({laptop()});
-    auto saved = SurpriseReveal::fetchPhoto();
     QStringList asked;
     std::optional<QByteArray> next;
     SurpriseReveal::fetchPhoto() = [&](QString path) {
@@ -162,7 +161,6 @@ TEST(GiftTray, APhotoThatFailedToArriveIsFetchedWhenTheGiftIsOpened) {
     EXPECT_FALSE(kept.sent);
     EXPECT_EQ(kept.image, next);
     PhotoCard::visible()->close();
-    SurpriseReveal::fetchPhoto() = saved;
     DamagedFiles::clear(GiftTray::filePath());
 }
 

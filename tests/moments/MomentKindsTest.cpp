@@ -25,7 +25,6 @@ Task<std::optional<QByteArray>> handOver(QByteArray data) {
 // thread. Refusals keep no file and tell the user.
 TEST(MomentKinds, AVoiceNoteIsKeptOnlyWithinItsBounds) {
     QStringList told;
-    GameStore::announcer() = [&](const QString& text) { told << text; };
     const struct {
         const char* name;
         qint64 bytes;
@@ -38,7 +37,9 @@ TEST(MomentKinds, AVoiceNoteIsKeptOnlyWithinItsBounds) {
         {"as many waiting unheard as are kept", 1000, PartnerQuota::kMostUnopenedVoices, false},
     };
     for (const auto& row : rows) {
+        // A fresh set, with its own announcer.
         Services::reset();
+        GameStore::announcer() = [&](const QString& text) { told << text; };
         told.clear();
         QDir(VoiceFiles::folder()).removeRecursively();
         ReminderStore& store = ReminderStore::shared();
@@ -71,5 +72,4 @@ TEST(MomentKinds, AVoiceNoteIsKeptOnlyWithinItsBounds) {
         EXPECT_EQ(files, QStringList{*note.audioFile}) << row.name;
         EXPECT_TRUE(told.isEmpty()) << row.name;
     }
-    GameStore::announcer() = nullptr;
 }

@@ -80,8 +80,7 @@ TEST(NoteKinds, LikedToastsInEachLanguage) {
     VirtualTime vt;
     FakeDesktop desktop({laptop()});
     KindReceivers receivers;
-    registerNoteKinds(receivers);
-    GameStore::announcer() = &Toast::showNearMenuBar;
+    registerNoteKinds(receivers);  // they announce through the program's toast
     Settings::set("partnerName", "Bora");
     for (const char* code : {"tr", "de", "fr", "ja"}) {
         Settings::set("appLanguage", code);
@@ -102,7 +101,6 @@ TEST(NoteKinds, LikedToastsInEachLanguage) {
         }
     }
     RunLoop::advance(Toast::kSeconds);
-    GameStore::announcer() = nullptr;
     Settings::remove("partnerName");
     Settings::remove("appLanguage");
 }

@@ -139,7 +139,9 @@ TEST(ReminderStore, ALateRepeatIsDueTenSecondsFromNowNotInABurst) {
 TEST(ReminderStore, StartReadsTheSavedListAndAnUnreadableFileLeavesItEmpty) {
     VirtualTime vt;
     ReminderStore writer;
-    DataFile::remove(writer.filePath());  // and a previous copy an earlier test left
+    // Nothing an earlier test wrote: no file, and no previous copy to recover from.
+    QFile::remove(writer.filePath());
+    QFile::remove(DataFile::previousPath(writer.filePath()));
     writer.add(Reminder{.kind = Reminder::Kind::partner, .text = "Kayıtlı", .due = RunLoop::now()});
 
     ReminderStore reader;
@@ -171,6 +173,7 @@ TEST(ReminderStore, ADamagedFileIsKeptAsideAndTheNextSaveWritesAPrivateFile) {
         {Reminder{.kind = Reminder::Kind::partner, .text = "Mektup", .due = RunLoop::now()}}));
     DataFile::remove(ReminderStore().filePath());  // and a previous copy an earlier test left
     clear(ReminderStore().filePath());
+    QFile::remove(DataFile::previousPath(ReminderStore().filePath()));
     for (const Case& c : kCases) {
         ReminderStore store;
         plant(store.filePath(), c.damage, valid);

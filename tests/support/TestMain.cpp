@@ -1,5 +1,4 @@
 #include "app/Composition.h"
-#include "app/LayerWiring.h"
 #include "platform/CalendarModule.h"
 #include "platform/DataFile.h"
 #include "platform/RunLoop.h"
@@ -35,7 +34,6 @@ int main(int argc, char** argv) {
     // The modules are linked in: the tests check them without their files.
     SoundModule::use(zinvo_sound_module());
     CalendarModule::use(zinvo_calendar_module());
-    LayerWiring::connect();
     Services::offer(Composition::makers());
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new FreshServices);
