@@ -1,4 +1,6 @@
 #include "platform/RunLoop.h"
+#include "platform/Services.h"
+#include "platform/Settings.h"
 #include "stage/SendGate.h"
 #include "stage/Toast.h"
 #include "support/FakeDesktop.h"
@@ -20,6 +22,11 @@ QString toastText() {
     StageWindow* toast = Toast::current();
     if (!toast || !toast->isVisible()) return "";
     return texts(*toast->root()).join("|");
+}
+
+// What quitting and reopening leaves of the gate: the settings, not the run's memory.
+void restart() {
+    Services::get<SendGate::Memory>() = SendGate::Memory{};
 }
 
 struct GateTest : testing::Test {
@@ -94,6 +101,31 @@ TEST_F(GateTest, PartnerKindsKeepTheirOwnClock) {
     EXPECT_FALSE(SendGate::allow("heart"));
     EXPECT_FALSE(SendGate::allow("partner.heart"));
     EXPECT_TRUE(SendGate::allow("knock")) << "kinds do not share a clock";
+}
+
+TEST_F(GateTest, OwnSendsCoolDownAcrossARestartAndPartnerPanelSendsDoNot) {
+    ASSERT_TRUE(SendGate::allow("heart"));
+    ASSERT_TRUE(SendGate::allow("partner.heart"));
+    RunLoop::advance(5.5);
+    restart();
+    EXPECT_FALSE(SendGate::allow("heart")) << "the restart started the cool-down over";
+    EXPECT_EQ(toastText(), "Az önce gönderdin 💕 3 sn sonra tekrar") << "8 - 5.5 = 2.5: 2 + 1";
+    EXPECT_TRUE(SendGate::allow("partner.heart")) << "the partner panel's clock is the run's";
+    RunLoop::advance(2.5);
+    restart();
+    EXPECT_TRUE(SendGate::allow("heart")) << "a cool-down after the send";
+}
+
+TEST_F(GateTest, ASendStoredAfterNowHoldsItsKindOneCooldownAtMost) {
+    // The clock was set back an hour since the last knock.
+    Settings::set(SendGate::storedKey("knock"), RunLoop::now().addSecs(3600));
+    restart();
+    EXPECT_FALSE(SendGate::allow("knock"));
+    RunLoop::advance(19.75);
+    EXPECT_FALSE(SendGate::allow("knock"));
+    RunLoop::advance(0.25);
+    restart();  // the wait counts from the first look, not again from each launch
+    EXPECT_TRUE(SendGate::allow("knock")) << "one cool-down after the clock went back";
 }
 
 TEST_F(GateTest, WarningStandsUnderTheMenuBarAnchorOrTheTopMiddle) {
