@@ -120,9 +120,8 @@ scenes() { grep -c "^scene start: $1\$" "$work/b.out" || true; }  # on B
 letters() { reminders "${2:-b}" | grep -o "$1" | wc -l; }  # text [user]
 holds() { eval "$1"; }  # for wait_for: the condition is looked at anew each time
 home_panel() { window "${pid_of[a]}" '^Zinvo$' 720; }
-# A heart may follow the last one after its 8 s send gate. A's gate starts
-# over with each launch, while B judges by the server's stamps: a heart sent
-# sooner after a restart is a flood to B, and its scene rightly does not play.
+# A heart may follow the last one after its 8 s send gate, which A remembers
+# across its restarts: an earlier click would be refused.
 heart_sent=0
 send_heart() {
   on a
