@@ -8,7 +8,6 @@
 // two runs side by side, one at the top and one near the end, compare the
 // two ends under the same load.
 #include "ServiceSet.h"
-#include "app/LayerWiring.h"
 #include "home/HomeModel.h"
 #include "home/HomeView.h"
 #include "keepsakes/BoxPanel.h"
@@ -69,7 +68,6 @@ int main(int argc, char** argv) {
     const int most = argc > 3 ? std::atoi(argv[3]) : INT_MAX;
     QApplication app(argc, argv);
     const ServiceSet services;
-    LayerWiring::connect();
     ReminderStore::shared().start();
 
     std::unique_ptr<HomeModel> model;

@@ -4,7 +4,6 @@
 // change to the lists. Run by hand, under a real X server or offscreen:
 //   ViewPictures DIR      writes DIR/{inbox,inbox-box,letters}-{tr,ja}.png
 #include "ServiceSet.h"
-#include "app/LayerWiring.h"
 #include "cloud/Stamp.h"
 #include "home/HomeModel.h"
 #include "home/HomeView.h"
@@ -111,7 +110,6 @@ int main(int argc, char** argv) {
     RunLoop::useVirtualTime();
     const ServiceSet services;
     fill();
-    LayerWiring::connect();
     ReminderStore::shared().start();
     RunLoop::advance(2);
 
