@@ -124,7 +124,16 @@ TEST_F(CloudAccount, DeletingTheAccountForgetsTheCloudStateButNotTheQueue) {
     EXPECT_FALSE(refreshDirectly(backendAddress(), old.refreshToken));
     proxy->clear();
     await(cloud->refresh());
-    EXPECT_EQ(proxy->seen()[0].target, "/auth/v1/signup");
+    // A catch-up of the old pair may still reach the proxy after the clear;
+    // the first call about an account is what counts.
+    QByteArray firstAuth;
+    for (const auto& request : proxy->seen()) {
+        if (request.target.startsWith("/auth/")) {
+            firstAuth = request.target;
+            break;
+        }
+    }
+    EXPECT_EQ(firstAuth, "/auth/v1/signup");
     EXPECT_NE(cloud->myID(), old.userID);
     EXPECT_EQ(cloud->status(), Status::unpaired());
 }

@@ -46,7 +46,7 @@ kept() {  # word
     Hediye) jq -r 'sort_by(.date) | .[].text' "$data/gifts.json" 2>/dev/null ;;
     Madde) jq -r '[.[] | select(.kind == "list")] | sort_by(.due) | .[].text' \
       "$data/reminders.json" 2>/dev/null ;;
-    *) grep -raoh "$1 [0-9]*" "$work/b" 2>/dev/null | awk '!seen[$0]++' | tac ;;
+    *) grep -aoh "$1 [0-9]*" "$data/sharedDrawer.json" 2>/dev/null | awk '!seen[$0]++' | tac ;;
   esac | tr '\n' ' '
 }
 every_kept() {  # from to

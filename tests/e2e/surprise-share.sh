@@ -58,7 +58,7 @@ grep -q '"sent":false' "$(user_data b)/sharedDrawer.json" ||
   fail "B's drawer did not keep the photo"
 
 echo "--- 2: a drawn surprise, left alone"
-sleep 24  # the surprise cool-down is 30 s
+sleep 30  # the surprise cool-down is 30 s, and A remembers it across its restart
 user_restart a --surprise
 read -r left top < <(panel a) || fail "A's surprise panel did not open again"
 xdotool mousemove $((left + 75)) $((top + 70)) click 1  # "Çizim ekle"

@@ -212,7 +212,7 @@ read -r bx by bw bh <<<"$box"
 sleep 1.2
 xdotool mousemove $((bx + bw / 2)) $((by + bh - 60)) click 1
 wait_for 50 0.1 grep -q "surprise opened by click" "$work/b.out" || fail "B could not open the surprise"
-wait_for 50 0.1 grep -q 'Summer at the sea' "$work/b/config/Zinvo/zinvo.ini" ||
+wait_for 50 0.1 grep -q 'Summer at the sea' "$(user_data b)/sharedDrawer.json" ||
   fail "B's drawer did not keep the photo"
 shot surprise
 
