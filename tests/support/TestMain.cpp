@@ -23,6 +23,10 @@ class FreshServices : public ::testing::EmptyTestEventListener {
         for (StageWindow* window : StageWindow::live()) window->dismiss();
         // Files written in the background are on disk before the next test plants its own.
         DataFile::flush();
+        // The windows that went leave focus and state changes queued: taken
+        // now, not in the next test, where they would close its home window.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
     }
 };
 
