@@ -249,7 +249,10 @@ void ComposerView::clickQuick(Quick quick) {
 
 void ComposerView::setStrokes(const QList<Stroke>& strokes) {
     strokes_ = strokes;
-    if (strokes_.isEmpty() && !ink_->strokes().isEmpty()) ink_->clear();
+    if (strokes_.isEmpty())
+        ink_->clear();
+    else
+        ink_->setStrokes(strokes_);
     refresh();
 }
 

@@ -21,6 +21,18 @@ void InkView::clear() {
     update();
 }
 
+void InkView::setStrokes(const QList<Stroke>& strokes) {
+    strokes_ = strokes;
+    drawing_ = false;
+    startTime_.reset();
+    for (const Stroke& stroke : strokes_) {
+        if (stroke.times.isEmpty()) continue;
+        const double since = RunLoop::uptime() - stroke.times.last();
+        if (!startTime_ || since < *startTime_) startTime_ = since;
+    }
+    update();
+}
+
 QPointF InkView::local(const QMouseEvent* event) const {
     const QPointF p = event->position();
     return {p.x(), height() - p.y()};

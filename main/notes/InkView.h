@@ -26,6 +26,8 @@ class InkView : public QWidget {
     std::function<void(const QList<Stroke>&)> onChange;
 
     const QList<Stroke>& strokes() const { return strokes_; }
+    // Shows `strokes` as drawn here; the next stroke's times follow their last.
+    void setStrokes(const QList<Stroke>& strokes);
     // Forgets the strokes and the start time, so the next drawing starts at 0 s.
     void clear();
 

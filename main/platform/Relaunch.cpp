@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -49,7 +50,16 @@ QJsonObject Relaunch::save() const {
 }
 
 bool Relaunch::keepForNextRun() const {
-    return DataFile::write(keptFile(), QJsonDocument(save()).toJson(QJsonDocument::Compact));
+    return write(save());
+}
+
+bool Relaunch::write(const QJsonObject& kept) {
+    return DataFile::write(keptFile(), QJsonDocument(kept).toJson(QJsonDocument::Compact));
+}
+
+bool Relaunch::holdsWords(const QJsonObject& kept) const {
+    return std::any_of(parts_.begin(), parts_.end(),
+                       [&](const Part& part) { return part.words && kept.contains(part.name); });
 }
 
 void Relaunch::restoreKept() {
@@ -60,23 +70,32 @@ void Relaunch::restoreKept() {
     DataFile::remove(DataFile::previousPath(path));
     const QJsonObject kept = QJsonDocument::fromJson(*data).object();
     const std::optional<QDateTime> at = Json::toDate(kept.value("at"));
-    if (!at) return;
-    const double age = at->msecsTo(RunLoop::now()) / 1000.0;
-    // A clock set back makes a negative age: only a record from just now is used.
-    if (!std::isfinite(age) || age < -kFreshSeconds || age > kFreshSeconds) return;
-    restore(kept);
+    const double age =
+        at ? at->msecsTo(RunLoop::now()) / 1000.0 : std::numeric_limits<double>::infinity();
+    // A clock set back makes a negative age: only a record from just now is fresh.
+    restore(kept, std::isfinite(age) && age >= -kFreshSeconds && age <= kFreshSeconds);
 }
 
-void Relaunch::restore(const QJsonObject& kept) const {
+void Relaunch::restore(const QJsonObject& kept, bool fresh) const {
     for (const Part& part : parts_) {
-        if (part.restore && kept.contains(part.name)) part.restore(kept.value(part.name));
+        if (!part.restore || !kept.contains(part.name) || (!fresh && !part.words)) continue;
+        part.restore(kept.value(part.name));
     }
 }
 
 void Relaunch::now() {
     Relaunch& self = shared();
-    // Without the record the restart still happens, only with less brought back.
-    if (!self.keepForNextRun()) logLine("relaunch: running state not kept");
+    const QJsonObject kept = self.save();
+    if (!write(kept)) {
+        // Ending now would throw away what the user is writing; the language
+        // chosen is stored and applies at the next start instead.
+        if (self.holdsWords(kept)) {
+            logLine("relaunch put off: what is being written could not be kept");
+            return;
+        }
+        // Otherwise the restart still happens, only with less brought back.
+        logLine("relaunch: running state not kept");
+    }
     // The waiting is done by a shell that gets the process id and the
     // program and its arguments as its own arguments, never as script text.
     const QString script =

@@ -23,6 +23,9 @@ class Relaunch {
         // What to bring back; null or undefined keeps nothing.
         std::function<QJsonValue()> save;
         std::function<void(const QJsonValue&)> restore;
+        // It holds what the user was writing: brought back even from a
+        // record past its freshness, as dropping it would lose their words.
+        bool words = false;
     };
 
     static Relaunch& shared();
@@ -33,7 +36,8 @@ class Relaunch {
     // Keeps what every part says, starts a new instance with the same
     // arguments once this one has ended, then quits this one. The new
     // instance waits for the old process to be gone, so the
-    // one-program-per-profile rule does not send it back.
+    // one-program-per-profile rule does not send it back. When what is
+    // being written cannot be kept, nothing is restarted.
     static void now();
 
     // What the parts say now, by name, with the time it was taken.
@@ -41,10 +45,12 @@ class Relaunch {
     // Writes save() for the next run; false when it could not be written.
     bool keepForNextRun() const;
     // The next run: hands each registered part what the last run kept for
-    // it, if that is fresh, and removes the record so it is used once.
+    // it, if that is fresh (or holds the user's words), and removes the
+    // record so it is used once.
     void restoreKept();
-    // Hands each registered part its entry of `kept`.
-    void restore(const QJsonObject& kept) const;
+    // Hands each registered part its entry of `kept`; only the parts holding
+    // words when it is not `fresh`.
+    void restore(const QJsonObject& kept, bool fresh = true) const;
 
     // How the new instance is started and this one ended; tests replace them.
     std::function<bool(const QString& program, const QStringList& arguments)> startDetached;
@@ -53,5 +59,9 @@ class Relaunch {
     Relaunch();
 
   private:
+    static bool write(const QJsonObject& kept);
+    // Whether `kept` holds something of a part holding words.
+    bool holdsWords(const QJsonObject& kept) const;
+
     QList<Part> parts_;
 };
