@@ -29,8 +29,6 @@ constexpr quint32 kReadReady = EPOLLIN | EPOLLHUP | EPOLLERR;
 constexpr quint32 kWriteReady = EPOLLOUT | EPOLLHUP | EPOLLERR;
 constexpr quint32 kExceptionReady = EPOLLPRI;
 
-// An epoll_wait that returned sooner found its sockets ready, not waited.
-constexpr qint64 kWaitedNs = 200'000;
 thread_local qint64 gReadySinceNs = 0;
 
 }  // namespace
@@ -82,14 +80,27 @@ int EpollDispatcher::waitForSockets(int timeoutMs, bool includeNotifiers) {
         drainWake();
         return 1;
     }
-    epoll_event events[256];
+    // Room for every socket: what a look finds ready is all handed out in
+    // its round. With less, the rest would wait for later rounds and be
+    // taken as ready only since the look before theirs.
+    if (events_.size() <= size_t(sockets_.size())) events_.resize(size_t(sockets_.size()) + 64);
+    epoll_event* events = events_.data();
+    // A look that finds sockets ready at once reports everything that came
+    // before it began, so what a later look finds came after it began. A
+    // look that waited reports what came as the wait ended. Preempted in
+    // between, the thread may run much later than either; the clock is read
+    // before the look, never after, so that time counts as waiting.
     const qint64 asked = nowNs();
-    const int ready = epoll_wait(epoll_, events, int(std::size(events)), timeoutMs);
-    const qint64 answered = nowNs();
-    // Found waiting at once: ready since the last look at the latest. Waited
-    // for: ready as the wait ended.
-    gReadySinceNs = answered - asked < kWaitedNs && lastLookNs_ > 0 ? lastLookNs_ : answered;
-    lastLookNs_ = answered;
+    int ready = epoll_wait(epoll_, events, int(events_.size()), 0);
+    if (ready > 0) {
+        gReadySinceNs = lastLookNs_ > 0 ? lastLookNs_ : asked;
+        lastLookNs_ = asked;
+    } else if (timeoutMs != 0) {
+        ready = epoll_wait(epoll_, events, int(events_.size()), timeoutMs);
+        lastLookNs_ = gReadySinceNs = nowNs();
+    } else {
+        lastLookNs_ = asked;
+    }
     int handled = 0;
     for (int i = 0; i < ready; ++i) {
         const int fd = events[i].data.fd;

@@ -6,6 +6,9 @@
 
 #include <atomic>
 #include <map>
+#include <vector>
+
+struct epoll_event;
 
 class QSocketNotifier;
 
@@ -77,7 +80,8 @@ class EpollDispatcher : public QAbstractEventDispatcher {
     qint64 lastLookNs_ = 0;  // when epoll_wait last returned
     std::atomic<bool> woken_{false};
     std::atomic<bool> interrupted_{false};
-    QHash<int, Watched> sockets_;  // by descriptor
+    QHash<int, Watched> sockets_;      // by descriptor
+    std::vector<epoll_event> events_;  // what one look finds, room for every socket
     // Notifiers found ready and not yet activated; one unregistered
     // meanwhile is taken off.
     QList<QSocketNotifier*> pending_;
