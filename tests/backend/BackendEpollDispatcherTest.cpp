@@ -14,6 +14,8 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <numeric>
 #include <vector>
 
 #include <sys/socket.h>
@@ -235,6 +237,71 @@ TEST(BackendEpollDispatcher, TellsSinceWhenWhatItFoundWasReady) {
         EXPECT_GT(since[i], 0) << i;
     }
     EXPECT_EQ(EpollDispatcher::readySinceNs(), 0) << "a thread without the dispatcher";
+    for (auto& pair : pairs) {
+        ::close(pair[1]);
+        ::close(pair[0]);
+    }
+}
+
+// A thousand busy sockets do not hold the thread for one long round: they
+// are served in the order found, a spell at a time, and between spells what
+// was posted runs (answers and pushes go out). A socket that speaks again
+// once served waits behind those found before, and one served in a later
+// spell is stamped as of the look that first found it.
+TEST(BackendEpollDispatcher, ServesSocketsInTurnAndRunsPostedWorkBetween) {
+    constexpr int kSockets = 200;
+    std::vector<std::array<int, 2>> pairs(kSockets);
+    for (auto& pair : pairs) ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair.data()), 0);
+    EpollThread thread;
+    std::mutex mutex;
+    std::vector<int> served;  // socket numbers, as read
+    std::vector<qint64> since(kSockets, 0);
+    std::atomic<bool> busy{false};
+    thread.run([&, context = thread.context()] {
+        for (int i = 0; i < kSockets; ++i) {
+            auto* notifier = new QSocketNotifier(pairs[i][0], QSocketNotifier::Read, context);
+            QObject::connect(notifier, &QSocketNotifier::activated, [&, i] {
+                char bytes[16];
+                if (::read(pairs[i][0], bytes, sizeof bytes) <= 0) return;  // closed at the end
+                QThread::usleep(1000);                                      // each costs a while
+                const std::lock_guard lock(mutex);
+                if (since[i] == 0) since[i] = EpollDispatcher::readySinceNs();
+                served.push_back(i);
+            });
+        }
+    });
+    std::atomic<bool> release{false};
+    thread.run([&] {
+        busy = true;
+        while (!release.load()) QThread::usleep(200);
+    });
+    ASSERT_TRUE(waitUntil([&] { return busy.load(); }));
+    const qint64 written = Admission::nowNs();
+    for (auto& pair : pairs) ASSERT_EQ(::write(pair[1], "x", 1), 1);
+    release = true;
+    const auto count = [&] {
+        const std::lock_guard lock(mutex);
+        return served.size();
+    };
+    ASSERT_TRUE(waitUntil([&] { return count() >= 1; }));
+    // The first speaks again, and work is posted, while the rest wait.
+    ASSERT_EQ(::write(pairs[0][1], "y", 1), 1);
+    std::atomic<int> postedAfter{-1};  // sockets served before the posted work ran
+    thread.run([&] { postedAfter = int(count()); });
+    ASSERT_TRUE(waitUntil([&] { return count() == kSockets + 1; }, 10000)) << count();
+
+    EXPECT_GE(postedAfter.load(), 1);
+    EXPECT_LT(postedAfter.load(), kSockets / 2) << "the posted work waited for the busy sockets";
+    const std::lock_guard lock(mutex);
+    // Each once in the order found, the first again only after all of them.
+    std::vector<int> expected(kSockets);
+    std::iota(expected.begin(), expected.end(), 0);
+    expected.push_back(0);
+    EXPECT_EQ(served, expected);
+    for (int i = 0; i < kSockets; ++i) {
+        EXPECT_LT(since[i], written) << i;
+        EXPECT_GT(since[i], 0) << i;
+    }
     for (auto& pair : pairs) {
         ::close(pair[1]);
         ::close(pair[0]);
