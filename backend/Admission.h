@@ -23,7 +23,9 @@ class Admission {
     struct Limits {
         qint64 maxWaitNs = 250'000'000;
         qint64 shedAfterNs = 100'000'000;
-        qint64 holdNs = 100'000'000;
+        // Short, as every slow turn renews it: shedding lasts about as long
+        // as the queue does, not a stretch of arrivals the server had room for.
+        qint64 holdNs = 20'000'000;
         int queueAt = 64;
     };
 

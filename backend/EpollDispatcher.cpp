@@ -29,8 +29,13 @@ constexpr quint32 kReadReady = EPOLLIN | EPOLLHUP | EPOLLERR;
 constexpr quint32 kWriteReady = EPOLLOUT | EPOLLHUP | EPOLLERR;
 constexpr quint32 kExceptionReady = EPOLLPRI;
 
-// An epoll_wait that returned sooner found its sockets ready, not waited.
-constexpr qint64 kWaitedNs = 200'000;
+// Kinds of readiness found and not yet served (Watched::ready).
+constexpr quint8 kRead = 1, kWrite = 2, kException = 4;
+// How long a round serves sockets before what was posted meanwhile, and
+// another look, get their turn: answers go out, and what came is stamped,
+// within about this much however many sockets are busy.
+constexpr qint64 kServeNs = 5'000'000;
+
 thread_local qint64 gReadySinceNs = 0;
 
 }  // namespace
@@ -38,7 +43,8 @@ thread_local qint64 gReadySinceNs = 0;
 EpollDispatcher::EpollDispatcher(QObject* parent)
     : QAbstractEventDispatcher(parent),
       epoll_(epoll_create1(EPOLL_CLOEXEC)),
-      wake_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+      wake_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
+      lastLookNs_(nowNs()) {
     epoll_event event{};
     event.events = EPOLLIN;
     event.data.fd = wake_;
@@ -82,36 +88,72 @@ int EpollDispatcher::waitForSockets(int timeoutMs, bool includeNotifiers) {
         drainWake();
         return 1;
     }
-    epoll_event events[256];
+    // Room for every socket: a look takes in all that is ready, so that
+    // nothing ready waits unseen, and unstamped, behind a full list.
+    if (events_.size() <= size_t(sockets_.size())) events_.resize(size_t(sockets_.size()) + 64);
+    epoll_event* events = events_.data();
+    applyChanges();
+    // A look that finds sockets ready at once reports everything that came
+    // before it began, so what a later look finds came after it began. A
+    // look that waited reports what came as the wait ended. Preempted in
+    // between, the thread may run much later than either; the clock is read
+    // before the look, never after, so that time counts as waiting. Sockets
+    // still waiting for their turn keep the thread from sleeping.
     const qint64 asked = nowNs();
-    const int ready = epoll_wait(epoll_, events, int(std::size(events)), timeoutMs);
-    const qint64 answered = nowNs();
-    // Found waiting at once: ready since the last look at the latest. Waited
-    // for: ready as the wait ended.
-    gReadySinceNs = answered - asked < kWaitedNs && lastLookNs_ > 0 ? lastLookNs_ : answered;
-    lastLookNs_ = answered;
+    int found = epoll_wait(epoll_, events, int(events_.size()), 0);
+    qint64 since = 0;
+    if (found > 0 || !ready_.empty() || timeoutMs == 0) {
+        since = lastLookNs_;
+        lastLookNs_ = asked;
+    } else {
+        found = epoll_wait(epoll_, events, int(events_.size()), timeoutMs);
+        lastLookNs_ = since = nowNs();
+    }
     int handled = 0;
-    for (int i = 0; i < ready; ++i) {
+    for (int i = 0; i < found; ++i) {
         const int fd = events[i].data.fd;
         if (fd == wake_) {
             drainWake();
             ++handled;
             continue;
         }
-        const auto found = sockets_.constFind(fd);
-        if (found == sockets_.constEnd()) continue;
+        const auto watched = sockets_.find(fd);
+        if (watched == sockets_.end()) continue;
         const quint32 what = events[i].events;
-        if (found->read && (what & kReadReady)) pending_.append(found->read);
-        if (found->write && (what & kWriteReady)) pending_.append(found->write);
-        if (found->exception && (what & kExceptionReady)) pending_.append(found->exception);
+        quint8 kinds = 0;
+        if (watched->read && (what & kReadReady)) kinds |= kRead;
+        if (watched->write && (what & kWriteReady)) kinds |= kWrite;
+        if (watched->exception && (what & kExceptionReady)) kinds |= kException;
+        if (kinds == 0) continue;
+        // Found again before its turn, a socket keeps its place and the
+        // time it was first found by.
+        if (watched->ready == 0) ready_.push_back(fd);
+        if ((kinds & kRead) && !(watched->ready & kRead)) watched->readSinceNs = since;
+        watched->ready |= kinds;
     }
-    // An activation may disable or delete a notifier still waiting here;
-    // unregistering takes it off the list.
-    while (!pending_.isEmpty()) {
-        QSocketNotifier* notifier = pending_.takeFirst();
-        QEvent event(QEvent::SockAct);
-        QCoreApplication::sendEvent(notifier, &event);
-        ++handled;
+    // Served in the order found, each once, for a spell at most: then what
+    // was posted meanwhile (answers, pushes) goes out and the thread looks
+    // again, and the rest keep their places for the next round.
+    const qint64 until = nowNs() + kServeNs;
+    while (!ready_.empty()) {
+        const int fd = ready_.front();
+        ready_.pop_front();
+        for (const quint8 kind : {kRead, kWrite, kException}) {
+            // An activation may take notifiers away, and the entry with them.
+            const auto watched = sockets_.find(fd);
+            if (watched == sockets_.end()) break;
+            if (!(watched->ready & kind)) continue;
+            watched->ready &= quint8(~kind);
+            QSocketNotifier* notifier = kind == kRead    ? watched->read
+                                        : kind == kWrite ? watched->write
+                                                         : watched->exception;
+            if (!notifier) continue;
+            if (kind == kRead) gReadySinceNs = watched->readSinceNs;
+            QEvent event(QEvent::SockAct);
+            QCoreApplication::sendEvent(notifier, &event);
+            ++handled;
+        }
+        if (nowNs() >= until) break;
     }
     return handled;
 }
@@ -157,12 +199,17 @@ void EpollDispatcher::registerSocketNotifier(QSocketNotifier* notifier) {
 }
 
 void EpollDispatcher::unregisterSocketNotifier(QSocketNotifier* notifier) {
-    pending_.removeAll(notifier);
     const int fd = int(notifier->socket());
     auto found = sockets_.find(fd);
     if (found == sockets_.end()) return;
-    for (QSocketNotifier** slot : {&found->read, &found->write, &found->exception}) {
-        if (*slot == notifier) *slot = nullptr;
+    // One found ready and not served yet is passed over, not kept for the
+    // notifier that may take its place.
+    const std::pair<QSocketNotifier**, quint8> owners[] = {
+        {&found->read, kRead}, {&found->write, kWrite}, {&found->exception, kException}};
+    for (const auto& [slot, kind] : owners) {
+        if (*slot != notifier) continue;
+        *slot = nullptr;
+        found->ready &= quint8(~kind);
     }
     watch(fd, *found);
     if (found->events == 0) sockets_.erase(found);
@@ -173,6 +220,23 @@ void EpollDispatcher::watch(int fd, Watched& watched) {
                            (watched.write ? quint32(EPOLLOUT) : 0) |
                            (watched.exception ? quint32(EPOLLPRI) : 0);
     if (wanted == watched.events) return;
+    // A socket written to switches its write notifier on, and off again once
+    // the bytes are handed over, mostly within one round: a change between
+    // two non-empty sets waits for the next look, which needs it first, and
+    // a switch undone by then costs no system call. What the kernel reports
+    // meanwhile for a notifier gone is passed over.
+    if (wanted != 0 && watched.events != 0) {
+        if (!watched.changed) {
+            watched.changed = true;
+            changed_.push_back(fd);
+        }
+        return;
+    }
+    apply(fd, watched, wanted);
+}
+
+void EpollDispatcher::apply(int fd, Watched& watched, quint32 wanted) {
+    watched.changed = false;
     epoll_event event{};
     event.events = wanted;
     event.data.fd = fd;
@@ -188,6 +252,22 @@ void EpollDispatcher::watch(int fd, Watched& watched) {
         epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &event);
     }
     watched.events = wanted;
+}
+
+void EpollDispatcher::applyChanges() {
+    for (const int fd : changed_) {
+        const auto found = sockets_.find(fd);
+        // Gone, or taken over since by a socket registered afresh.
+        if (found == sockets_.end() || !found->changed) continue;
+        const quint32 wanted = (found->read ? quint32(EPOLLIN) : 0) |
+                               (found->write ? quint32(EPOLLOUT) : 0) |
+                               (found->exception ? quint32(EPOLLPRI) : 0);
+        if (wanted == found->events)
+            found->changed = false;
+        else
+            apply(fd, *found, wanted);
+    }
+    changed_.clear();
 }
 
 void EpollDispatcher::registerTimer(int timerId, qint64 interval, Qt::TimerType timerType,

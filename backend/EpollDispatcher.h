@@ -5,7 +5,11 @@
 #include <QList>
 
 #include <atomic>
+#include <deque>
 #include <map>
+#include <vector>
+
+struct epoll_event;
 
 class QSocketNotifier;
 
@@ -16,7 +20,11 @@ class QSocketNotifier;
 // epoll set, so a wake-up costs what is ready, not what is open.
 //
 // Level-triggered like poll(): a socket whose notifier is not served reports
-// again on the next round.
+// again on the next round. Sockets found ready are served in the order they
+// were found, each once per finding, and a round serves them for a few
+// milliseconds at most: a thread with a thousand busy sockets still runs
+// what was posted to it, and looks again, that often, and a chatty socket
+// cannot keep others waiting.
 class EpollDispatcher : public QAbstractEventDispatcher {
   public:
     explicit EpollDispatcher(QObject* parent = nullptr);
@@ -38,10 +46,11 @@ class EpollDispatcher : public QAbstractEventDispatcher {
     void wakeUp() override;
     void interrupt() override;
 
-    // On a thread run by an EpollDispatcher, while it hands out sockets
-    // found ready: the earliest their data may have come, in CLOCK_MONOTONIC
-    // nanoseconds. A busy thread finds them ready without waiting, so their
-    // data may have come any time since its last look; 0 on other threads.
+    // On a thread run by an EpollDispatcher, while it hands out a socket
+    // found ready to read: the earliest its data may have come, in
+    // CLOCK_MONOTONIC nanoseconds. A busy thread finds it ready without
+    // waiting, so its data may have come any time since the look before the
+    // one that first found it; 0 on other threads.
     static qint64 readySinceNs();
 
   private:
@@ -49,7 +58,10 @@ class EpollDispatcher : public QAbstractEventDispatcher {
         QSocketNotifier* read = nullptr;
         QSocketNotifier* write = nullptr;
         QSocketNotifier* exception = nullptr;
-        quint32 events = 0;  // as given to epoll
+        quint32 events = 0;      // as given to epoll
+        bool changed = false;    // wants other events, from the next look on
+        quint8 ready = 0;        // kinds found ready and not served yet
+        qint64 readSinceNs = 0;  // the read readiness's, as readySinceNs()
     };
     struct Timer {
         qint64 interval = 0;  // ms
@@ -63,9 +75,14 @@ class EpollDispatcher : public QAbstractEventDispatcher {
 
     // Brings the epoll registration of `fd` in line with its notifiers.
     void watch(int fd, Watched& watched);
+    void apply(int fd, Watched& watched, quint32 wanted);
+    // Hands epoll the changes watch() held back.
+    void applyChanges();
     void schedule(int timerId, Timer& timer, qint64 dueNs);
     // Waits at most `timeoutMs` (-1: without end) for sockets or a wake-up,
-    // and activates the notifiers of what is ready. The events handled.
+    // unless sockets found earlier still wait for their turn, and activates
+    // the notifiers of what is ready, oldest found first, for a few
+    // milliseconds at most. The events handled.
     int waitForSockets(int timeoutMs, bool includeNotifiers);
     int activateTimers();
     // Milliseconds until the next timer is due, rounded up; -1 without one.
@@ -73,14 +90,19 @@ class EpollDispatcher : public QAbstractEventDispatcher {
     void drainWake();
 
     int epoll_ = -1;
-    int wake_ = -1;          // an eventfd
-    qint64 lastLookNs_ = 0;  // when epoll_wait last returned
+    int wake_ = -1;  // an eventfd
+    // As of when the last look reported everything; before the first, the
+    // dispatcher's making.
+    qint64 lastLookNs_ = 0;
     std::atomic<bool> woken_{false};
     std::atomic<bool> interrupted_{false};
     QHash<int, Watched> sockets_;  // by descriptor
-    // Notifiers found ready and not yet activated; one unregistered
-    // meanwhile is taken off.
-    QList<QSocketNotifier*> pending_;
+    std::vector<epoll_event> events_;
+    std::vector<int> changed_;  // descriptors whose change waits for the next look  // what one
+                                // look finds, room for every socket
+    // Descriptors with readiness not served yet, in the order found; one
+    // whose notifiers went meanwhile is passed over.
+    std::deque<int> ready_;
     QHash<int, Timer> timers_;        // by id
     std::multimap<qint64, int> due_;  // due time in ns -> timer id
     quint64 nextSerial_ = 1;

@@ -300,8 +300,13 @@ QByteArray EventWriter::record(qint64 id, const Row& row) {
 }
 
 HttpReply EventWriter::busy() {
-    HttpReply reply =
-        HttpReply::error(503, QStringLiteral("The server is busy; try again shortly"));
-    reply.headers.append(qMakePair(QByteArray("Retry-After"), QByteArray("1")));
+    // Made once: under load it is the answer given most, on the connections'
+    // threads, and copies share its bytes.
+    static const HttpReply reply = [] {
+        HttpReply made =
+            HttpReply::error(503, QStringLiteral("The server is busy; try again shortly"));
+        made.headers.append(qMakePair(QByteArray("Retry-After"), QByteArray("1")));
+        return made;
+    }();
     return reply;
 }

@@ -117,6 +117,9 @@ class RealtimeLink : public QObject {
             return;
         }
         socket_->sendTextMessage(QString::fromUtf8(text));
+        // Handed to the kernel now rather than on the thread's next round,
+        // which a busy thread reaches late.
+        socket_->flush();
     }
     void close(QWebSocketProtocol::CloseCode code, const QString& reason) {
         if (!overflowed_) socket_->close(code, reason);

@@ -68,6 +68,10 @@ class HttpLink : public QObject {
     HttpLink(const QString& host, quint16 port) {
         connect(&socket_, &QTcpSocket::readyRead, this, [this] { read(); });
         connect(&socket_, &QTcpSocket::connected, this, [this] {
+            // Set before the connection, the option would be dropped: Nagle
+            // would hold each pipelined request until the one before it is
+            // acknowledged, and the server would be blamed for the wait.
+            socket_.setSocketOption(QAbstractSocket::LowDelayOption, 1);
             socket_.write(unsent_);
             unsent_.clear();
         });
@@ -76,7 +80,6 @@ class HttpLink : public QObject {
             closed_ = true;
             error_ = socket_.errorString();
         });
-        socket_.setSocketOption(QAbstractSocket::LowDelayOption, 1);
         socket_.connectToHost(host, port);
     }
 
@@ -90,10 +93,13 @@ class HttpLink : public QObject {
         if (!prefer.isEmpty()) request += "Prefer: " + prefer + "\r\n";
         request += "\r\n" + body;
         waiting_.push_back(std::move(done));
-        if (socket_.state() == QAbstractSocket::ConnectedState)
+        if (socket_.state() == QAbstractSocket::ConnectedState) {
+            // Handed to the kernel now, not on the thread's next round.
             socket_.write(request);
-        else
+            socket_.flush();
+        } else {
             unsent_ += request;
+        }
     }
     // Requests sent whose answer has not come; none will once it closed.
     size_t waiting() const { return waiting_.size(); }

@@ -10,9 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <numeric>
 #include <vector>
 
 #include <sys/socket.h>
@@ -192,28 +195,34 @@ TEST(BackendEpollDispatcher, NotifiersFollowTheirSocketsAndTheirSwitch) {
 
 // What a busy thread finds ready at once may have been ready since its last
 // look at its sockets, before its busy spell; what it waited for became
-// ready as the wait ended. Requests are stamped by this.
+// ready as the wait ended. Requests are stamped by this, so every socket
+// found ready in one look is handed out in that round, however many there
+// are: one left for a later round would be stamped as of the look before
+// its own, after its data came.
 TEST(BackendEpollDispatcher, TellsSinceWhenWhatItFoundWasReady) {
-    int pair[2];
-    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    constexpr int kSockets = 300;  // more than one look used to hand out (256)
+    std::vector<std::array<int, 2>> pairs(kSockets);
+    for (auto& pair : pairs) ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair.data()), 0);
     EpollThread thread;
-    std::atomic<qint64> since{-1};
+    std::vector<qint64> since(kSockets, -1);
     std::atomic<int> reads{0};
     std::atomic<bool> busy{false};
     thread.run([&, context = thread.context()] {
-        auto* notifier = new QSocketNotifier(pair[0], QSocketNotifier::Read, context);
-        QObject::connect(notifier, &QSocketNotifier::activated, [&] {
-            char bytes[16];
-            if (::read(pair[0], bytes, sizeof bytes) <= 0) return;  // closed at the end
-            since = EpollDispatcher::readySinceNs();
-            ++reads;
-        });
+        for (int i = 0; i < kSockets; ++i) {
+            auto* notifier = new QSocketNotifier(pairs[i][0], QSocketNotifier::Read, context);
+            QObject::connect(notifier, &QSocketNotifier::activated, [&, i] {
+                char bytes[16];
+                if (::read(pairs[i][0], bytes, sizeof bytes) <= 0) return;  // closed at the end
+                since[i] = EpollDispatcher::readySinceNs();
+                ++reads;
+            });
+        }
     });
     waitUntil([] { return false; }, 50);  // asleep
     const qint64 woken = Admission::nowNs();
-    ASSERT_EQ(::write(pair[1], "x", 1), 1);
+    ASSERT_EQ(::write(pairs[0][1], "x", 1), 1);
     ASSERT_TRUE(waitUntil([&] { return reads.load() == 1; }));
-    EXPECT_GE(since.load(), woken);
+    EXPECT_GE(since[0], woken);
 
     thread.run([&] {
         busy = true;
@@ -221,11 +230,80 @@ TEST(BackendEpollDispatcher, TellsSinceWhenWhatItFoundWasReady) {
     });
     ASSERT_TRUE(waitUntil([&] { return busy.load(); }));
     const qint64 written = Admission::nowNs();
-    ASSERT_EQ(::write(pair[1], "y", 1), 1);
-    ASSERT_TRUE(waitUntil([&] { return reads.load() == 2; }));
-    EXPECT_LT(since.load(), written);
-    EXPECT_GT(since.load(), 0);
+    for (auto& pair : pairs) ASSERT_EQ(::write(pair[1], "y", 1), 1);
+    ASSERT_TRUE(waitUntil([&] { return reads.load() == 1 + kSockets; }));
+    for (int i = 0; i < kSockets; ++i) {
+        EXPECT_LT(since[i], written) << i;
+        EXPECT_GT(since[i], 0) << i;
+    }
     EXPECT_EQ(EpollDispatcher::readySinceNs(), 0) << "a thread without the dispatcher";
-    ::close(pair[1]);
-    ::close(pair[0]);
+    for (auto& pair : pairs) {
+        ::close(pair[1]);
+        ::close(pair[0]);
+    }
+}
+
+// A thousand busy sockets do not hold the thread for one long round: they
+// are served in the order found, a spell at a time, and between spells what
+// was posted runs (answers and pushes go out). A socket that speaks again
+// once served waits behind those found before, and one served in a later
+// spell is stamped as of the look that first found it.
+TEST(BackendEpollDispatcher, ServesSocketsInTurnAndRunsPostedWorkBetween) {
+    constexpr int kSockets = 200;
+    std::vector<std::array<int, 2>> pairs(kSockets);
+    for (auto& pair : pairs) ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair.data()), 0);
+    EpollThread thread;
+    std::mutex mutex;
+    std::vector<int> served;  // socket numbers, as read
+    std::vector<qint64> since(kSockets, 0);
+    std::atomic<bool> busy{false};
+    thread.run([&, context = thread.context()] {
+        for (int i = 0; i < kSockets; ++i) {
+            auto* notifier = new QSocketNotifier(pairs[i][0], QSocketNotifier::Read, context);
+            QObject::connect(notifier, &QSocketNotifier::activated, [&, i] {
+                char bytes[16];
+                if (::read(pairs[i][0], bytes, sizeof bytes) <= 0) return;  // closed at the end
+                QThread::usleep(1000);                                      // each costs a while
+                const std::lock_guard lock(mutex);
+                if (since[i] == 0) since[i] = EpollDispatcher::readySinceNs();
+                served.push_back(i);
+            });
+        }
+    });
+    std::atomic<bool> release{false};
+    thread.run([&] {
+        busy = true;
+        while (!release.load()) QThread::usleep(200);
+    });
+    ASSERT_TRUE(waitUntil([&] { return busy.load(); }));
+    const qint64 written = Admission::nowNs();
+    for (auto& pair : pairs) ASSERT_EQ(::write(pair[1], "x", 1), 1);
+    release = true;
+    const auto count = [&] {
+        const std::lock_guard lock(mutex);
+        return served.size();
+    };
+    ASSERT_TRUE(waitUntil([&] { return count() >= 1; }));
+    // The first speaks again, and work is posted, while the rest wait.
+    ASSERT_EQ(::write(pairs[0][1], "y", 1), 1);
+    std::atomic<int> postedAfter{-1};  // sockets served before the posted work ran
+    thread.run([&] { postedAfter = int(count()); });
+    ASSERT_TRUE(waitUntil([&] { return count() == kSockets + 1; }, 10000)) << count();
+
+    EXPECT_GE(postedAfter.load(), 1);
+    EXPECT_LT(postedAfter.load(), kSockets / 2) << "the posted work waited for the busy sockets";
+    const std::lock_guard lock(mutex);
+    // Each once in the order found, the first again only after all of them.
+    std::vector<int> expected(kSockets);
+    std::iota(expected.begin(), expected.end(), 0);
+    expected.push_back(0);
+    EXPECT_EQ(served, expected);
+    for (int i = 0; i < kSockets; ++i) {
+        EXPECT_LT(since[i], written) << i;
+        EXPECT_GT(since[i], 0) << i;
+    }
+    for (auto& pair : pairs) {
+        ::close(pair[1]);
+        ::close(pair[0]);
+    }
 }
