@@ -26,6 +26,7 @@
 #include "stage/Fit.h"
 #include "stage/PanelBackground.h"
 #include "stage/PanelTheme.h"
+#include "support/Legibility.h"
 #include "support/TestEnv.h"
 
 #include <QApplication>
@@ -206,9 +207,14 @@ TEST_F(LanguagesFit, TheSealedTilesSubtitleAgreesWithItsCountInEveryLanguage) {
                 themed.reload();
                 themed.setPage(HomePage::inbox);
                 HomeView shown(themed, HomeActions{});
+                // The look the home panel gives the window it hosts the view in.
+                PanelThemes::setAppearance(&shown, PanelThemes::appearance(theme));
                 shown.resize(HomeView::kWidth, HomeView::kHeight);
                 shown.show();
                 settle();
+                const QStringList faint = faintLabels(&shown);
+                EXPECT_TRUE(faint.isEmpty()) << what.toStdString() << (dark ? " dark" : " light")
+                                             << ": " << faint.join(" | ").toStdString();
                 shown.grab().save(QString("%1/sealed-%2-%3-%4.png")
                                       .arg(shots, row.code)
                                       .arg(count)
@@ -240,6 +246,7 @@ TEST_F(LanguagesFit, TheHomeWindowFitsEveryLanguage) {
             HomeModel model;
             model.setTheme(dark ? PanelTheme::dark : PanelTheme::light);
             HomeView view(model, HomeActions{});
+            PanelThemes::setAppearance(&view, PanelThemes::appearance(model.theme()));
             view.resize(HomeView::kWidth, HomeView::kHeight);
             view.show();
             for (const bool quiet : {false, true}) {
@@ -256,6 +263,10 @@ TEST_F(LanguagesFit, TheHomeWindowFitsEveryLanguage) {
                     EXPECT_TRUE(found.isEmpty())
                         << what.toStdString() << ": " << found.join(" | ").toStdString();
                     if (!shots.isEmpty() && !quiet) {
+                        const QStringList faint = faintLabels(&view);
+                        EXPECT_TRUE(faint.isEmpty())
+                            << what.toStdString() << (dark ? " dark" : " light") << ": "
+                            << faint.join(" | ").toStdString();
                         view.grab().save(QString("%1/home-%2-%3-%4.png")
                                              .arg(shots, language.code, dark ? "dark" : "light",
                                                   QString::number(int(page))));
