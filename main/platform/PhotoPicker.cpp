@@ -3,8 +3,12 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QListView>
 #include <QStandardPaths>
+#include <QStyle>
 #include <QTreeView>
+
+#include <algorithm>
 
 namespace PhotoPicker {
 
@@ -26,6 +30,14 @@ std::unique_ptr<QFileDialog> make(QWidget* parent, const QString& title, const Q
         header->setStretchLastSection(false);
         header->setSectionResizeMode(QHeaderView::ResizeToContents);
         header->setSectionResizeMode(0, QHeaderView::Stretch);
+    }
+    // The places list opens as narrow as Qt makes it, which cuts
+    // "Ordinateur", "コンピュータ" and the home folder's name: it takes its
+    // widest entry's width, up to a third of the dialog.
+    if (auto* places = dialog->findChild<QListView*>("sidebar")) {
+        const int widest = places->sizeHintForColumn(0) + 2 * places->frameWidth() +
+                           places->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        places->setMinimumWidth(std::min(widest, dialog->width() / 3));
     }
     return dialog;
 }

@@ -33,7 +33,9 @@
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QLabel>
+#include <QListView>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -333,12 +335,17 @@ TEST_F(LanguagesFit, TheFileDialogSpeaksTheProgramsLanguage) {
                                               "All other platforms"),
                   QString::fromUtf8(row.folder))
             << row.code;
-        if (shots.isEmpty()) continue;
         const auto dialog = PhotoPicker::make(nullptr, T("Kutudan çıkacak fotoğrafı seç"),
                                               T("Fotoğraflar") + " (*.jpg *.png)");
         dialog->setViewMode(QFileDialog::Detail);
         dialog->show();
         for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+        // The places beside the files ("Ordinateur", "コンピュータ", the home
+        // folder) are shown whole, without scrolling sideways.
+        const auto* places = dialog->findChild<QListView*>("sidebar");
+        ASSERT_TRUE(places) << row.code;
+        EXPECT_EQ(places->horizontalScrollBar()->maximum(), 0) << row.code;
+        if (shots.isEmpty()) continue;
         dialog->grab().save(QString("%1/file-dialog-%2.png").arg(shots, row.code));
     }
     Settings::remove("appLanguage");
