@@ -1,14 +1,40 @@
 #include "platform/PhotoPicker.h"
 
+#include "platform/Lang.h"
+
 #include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QListView>
 #include <QStandardPaths>
 #include <QStyle>
 #include <QTreeView>
 
 #include <algorithm>
+
+namespace {
+
+// Qt writes a file's size and date in the desktop's locale: these are
+// written in the program's language instead. Sorting stays the model's own.
+class InProgramLocale : public QIdentityProxyModel {
+  public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (role != Qt::DisplayRole || !files) return QIdentityProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        if (index.column() == 1 && !files->isDir(source))
+            return Lang::locale().formattedDataSize(files->size(source));
+        if (index.column() == 3)
+            return Lang::locale().toString(files->lastModified(source), QLocale::ShortFormat);
+        return QIdentityProxyModel::data(index, role);
+    }
+};
+
+}  // namespace
 
 namespace PhotoPicker {
 
@@ -21,6 +47,7 @@ std::unique_ptr<QFileDialog> make(QWidget* parent, const QString& title, const Q
     dialog->setMimeTypeFilters({});
     dialog->setNameFilter(filter);
     dialog->setWindowModality(Qt::ApplicationModal);
+    dialog->setProxyModel(new InProgramLocale(dialog.get()));
     dialog->resize(760, 480);
     // Qt gives the kind and date columns a fixed width that cuts
     // "Verzeichnis" and a German date short: those take their words' width

@@ -32,10 +32,12 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListView>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -321,7 +323,7 @@ TEST_F(LanguagesFit, AGameWaitingForThePartnerSaysWhoseTurnItIs) {
 
 // Qt's own file dialog speaks the program's language, the kinds of its
 // entries included, which Qt's catalogues leave out for most languages
-// (German has its own word for a folder there).
+// (German has its own word for a folder there), and writes its dates in it.
 TEST_F(LanguagesFit, TheFileDialogSpeaksTheProgramsLanguage) {
     const QString shots = qEnvironmentVariable("ZINVO_SHOTS_DIR");
     const struct {
@@ -345,6 +347,16 @@ TEST_F(LanguagesFit, TheFileDialogSpeaksTheProgramsLanguage) {
         const auto* places = dialog->findChild<QListView*>("sidebar");
         ASSERT_TRUE(places) << row.code;
         EXPECT_EQ(places->horizontalScrollBar()->maximum(), 0) << row.code;
+        // Its dates too, whatever the desktop's locale.
+        const auto* details = dialog->findChild<QTreeView*>();
+        ASSERT_TRUE(details) << row.code;
+        const QAbstractItemModel* shown = details->model();
+        ASSERT_GT(shown->rowCount(details->rootIndex()), 0) << row.code;
+        const QString name = shown->index(0, 0, details->rootIndex()).data().toString();
+        const QFileInfo file(dialog->directory().absoluteFilePath(name));
+        EXPECT_EQ(shown->index(0, 3, details->rootIndex()).data().toString().toStdString(),
+                  Lang::locale().toString(file.lastModified(), QLocale::ShortFormat).toStdString())
+            << row.code << " " << name.toStdString();
         if (shots.isEmpty()) continue;
         dialog->grab().save(QString("%1/file-dialog-%2.png").arg(shots, row.code));
     }
