@@ -348,6 +348,15 @@ void drawShadow(const Layer& layer, const LayerProps& p, QPainter& painter) {
     painter.restore();
 }
 
+// Whether `text` may hold a glyph drawn in colour (an emoji).
+bool mayHoldColourGlyphs(const QString& text) {
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (c.isHighSurrogate() || u == 0xFE0F || (u >= 0x2190 && u <= 0x2BFF)) return true;
+    }
+    return false;
+}
+
 void drawText(const Layer& layer, const LayerProps& p, QPainter& painter) {
     if (p.string.isEmpty()) return;
     QFont font = p.font;
@@ -375,8 +384,11 @@ void drawText(const Layer& layer, const LayerProps& p, QPainter& painter) {
     }
     const QTransform& m = painter.worldTransform();
     const QSizeF size = cache.text.size();
+    // On a device that scales (a 2x screen) prepared text draws a large
+    // colour glyph above its line, or out of sight.
+    const bool scaled = painter.deviceTransform().type() > QTransform::TxTranslate;
     if (m.type() <= QTransform::TxTranslate && size.width() <= p.bounds.width() &&
-        size.height() <= p.bounds.height())
+        size.height() <= p.bounds.height() && !(scaled && mayHoldColourGlyphs(p.string)))
         painter.drawStaticText(QPointF(0, 0), cache.text);
     else
         painter.drawText(QRectF(0, 0, p.bounds.width(), p.bounds.height()), p.string, option);

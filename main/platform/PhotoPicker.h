@@ -9,8 +9,9 @@ class QFileDialog;
 class QWidget;
 
 // The file dialog in which the user picks a photo: Qt's own, so it speaks
-// the program's language, opening where photos are kept (else in the home
-// folder, never the working folder), with its columns as wide as their words.
+// the program's language (its sizes and dates too), opening where photos are
+// kept (else in the home folder, never the working folder), with its columns
+// and places as wide as their words.
 namespace PhotoPicker {
 
 std::unique_ptr<QFileDialog> make(QWidget* parent, const QString& title, const QString& filter);

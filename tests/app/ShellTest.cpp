@@ -5,6 +5,7 @@
 #include "home/HomeModel.h"
 #include "home/HomeView.h"
 #include "home/LetterRow.h"
+#include "home/Segmented.h"
 #include "keepsakes/StampMoment.h"
 #include "notes/NoteDeliveryScene.h"
 #include "notes/Outbox.h"
@@ -22,6 +23,7 @@
 #include "stage/StageWindow.h"
 #include "stage/Toast.h"
 #include "support/FakeDesktop.h"
+#include "support/Legibility.h"
 #include "support/TestEnv.h"
 
 #include <QAction>
@@ -159,6 +161,32 @@ TEST(HomePanelOpening, PopoverCenterFallsBackToTheAnchorThenThePointer) {
     EXPECT_EQ(delegate.shell().popoverCenter(), QPointF(300, 200));
     StampMoment::menuBarAnchor() = QPointF(1300, 888);
     EXPECT_EQ(delegate.shell().popoverCenter(), QPointF(1300, 888));
+}
+
+// The home window opened in the dark look, then turned light and dark again
+// from its own settings while it is open: in each, every word on it stands
+// out from what is painted behind it, the sidebar's, the header's and the
+// page's alike.
+TEST(HomePanelOpening, ItsWordsStandOutInEitherLookAndAfterAChangeWhileOpen) {
+    LaptopDesktop d;
+    Settings::set("panelTheme", PanelThemes::rawValue(PanelTheme::dark));
+    AppDelegate delegate({"zinvo", "--home-page", "Ayarlar"});
+    HomePanel& panel = delegate.shell().homePanel();
+    delegate.shell().togglePopover();
+    RunLoop::advance(0.3);
+    settle();
+    ASSERT_TRUE(panel.isOpen());
+    EXPECT_EQ(faintLabels(panel.window()).join(" | ").toStdString(), "") << "opened dark";
+    for (const PanelTheme theme : {PanelTheme::light, PanelTheme::dark}) {
+        auto* picker = panel.root()->findChild<Segmented*>("themePicker");
+        ASSERT_TRUE(picker);
+        picker->choose(int(PanelThemes::all().indexOf(theme)));
+        settle();
+        EXPECT_EQ(PanelThemes::appearanceOf(panel.window()), PanelThemes::appearance(theme));
+        EXPECT_EQ(faintLabels(panel.window()).join(" | ").toStdString(), "")
+            << "turned " << PanelThemes::rawValue(theme).toStdString() << " while open";
+    }
+    Settings::remove("panelTheme");
 }
 
 TEST(HomeActions, AGatedSendIsRecordedOnceWithinItsCooldown) {

@@ -26,13 +26,18 @@
 #include "stage/Fit.h"
 #include "stage/PanelBackground.h"
 #include "stage/PanelTheme.h"
+#include "support/Legibility.h"
 #include "support/TestEnv.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
+#include <QListView>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -206,9 +211,14 @@ TEST_F(LanguagesFit, TheSealedTilesSubtitleAgreesWithItsCountInEveryLanguage) {
                 themed.reload();
                 themed.setPage(HomePage::inbox);
                 HomeView shown(themed, HomeActions{});
+                // The look the home panel gives the window it hosts the view in.
+                PanelThemes::setAppearance(&shown, PanelThemes::appearance(theme));
                 shown.resize(HomeView::kWidth, HomeView::kHeight);
                 shown.show();
                 settle();
+                const QStringList faint = faintLabels(&shown);
+                EXPECT_TRUE(faint.isEmpty()) << what.toStdString() << (dark ? " dark" : " light")
+                                             << ": " << faint.join(" | ").toStdString();
                 shown.grab().save(QString("%1/sealed-%2-%3-%4.png")
                                       .arg(shots, row.code)
                                       .arg(count)
@@ -240,6 +250,7 @@ TEST_F(LanguagesFit, TheHomeWindowFitsEveryLanguage) {
             HomeModel model;
             model.setTheme(dark ? PanelTheme::dark : PanelTheme::light);
             HomeView view(model, HomeActions{});
+            PanelThemes::setAppearance(&view, PanelThemes::appearance(model.theme()));
             view.resize(HomeView::kWidth, HomeView::kHeight);
             view.show();
             for (const bool quiet : {false, true}) {
@@ -256,6 +267,10 @@ TEST_F(LanguagesFit, TheHomeWindowFitsEveryLanguage) {
                     EXPECT_TRUE(found.isEmpty())
                         << what.toStdString() << ": " << found.join(" | ").toStdString();
                     if (!shots.isEmpty() && !quiet) {
+                        const QStringList faint = faintLabels(&view);
+                        EXPECT_TRUE(faint.isEmpty())
+                            << what.toStdString() << (dark ? " dark" : " light") << ": "
+                            << faint.join(" | ").toStdString();
                         view.grab().save(QString("%1/home-%2-%3-%4.png")
                                              .arg(shots, language.code, dark ? "dark" : "light",
                                                   QString::number(int(page))));
@@ -308,7 +323,7 @@ TEST_F(LanguagesFit, AGameWaitingForThePartnerSaysWhoseTurnItIs) {
 
 // Qt's own file dialog speaks the program's language, the kinds of its
 // entries included, which Qt's catalogues leave out for most languages
-// (German has its own word for a folder there).
+// (German has its own word for a folder there), and writes its dates in it.
 TEST_F(LanguagesFit, TheFileDialogSpeaksTheProgramsLanguage) {
     const QString shots = qEnvironmentVariable("ZINVO_SHOTS_DIR");
     const struct {
@@ -322,12 +337,27 @@ TEST_F(LanguagesFit, TheFileDialogSpeaksTheProgramsLanguage) {
                                               "All other platforms"),
                   QString::fromUtf8(row.folder))
             << row.code;
-        if (shots.isEmpty()) continue;
         const auto dialog = PhotoPicker::make(nullptr, T("Kutudan çıkacak fotoğrafı seç"),
                                               T("Fotoğraflar") + " (*.jpg *.png)");
         dialog->setViewMode(QFileDialog::Detail);
         dialog->show();
         for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+        // The places beside the files ("Ordinateur", "コンピュータ", the home
+        // folder) are shown whole, without scrolling sideways.
+        const auto* places = dialog->findChild<QListView*>("sidebar");
+        ASSERT_TRUE(places) << row.code;
+        EXPECT_EQ(places->horizontalScrollBar()->maximum(), 0) << row.code;
+        // Its dates too, whatever the desktop's locale.
+        const auto* details = dialog->findChild<QTreeView*>();
+        ASSERT_TRUE(details) << row.code;
+        const QAbstractItemModel* shown = details->model();
+        ASSERT_GT(shown->rowCount(details->rootIndex()), 0) << row.code;
+        const QString name = shown->index(0, 0, details->rootIndex()).data().toString();
+        const QFileInfo file(dialog->directory().absoluteFilePath(name));
+        EXPECT_EQ(shown->index(0, 3, details->rootIndex()).data().toString().toStdString(),
+                  Lang::locale().toString(file.lastModified(), QLocale::ShortFormat).toStdString())
+            << row.code << " " << name.toStdString();
+        if (shots.isEmpty()) continue;
         dialog->grab().save(QString("%1/file-dialog-%2.png").arg(shots, row.code));
     }
     Settings::remove("appLanguage");

@@ -200,6 +200,7 @@ TEST(LayerRenderer, TextIsDrawnAsQtLaysItOutAndFollowsItsString) {
         Qt::Alignment alignment;
         bool wrapped;
         const char* string;
+        double size = 15.4;
     } rows[] = {
         {"left", Qt::AlignLeft, false, "Merhaba!"},
         {"centred", Qt::AlignHCenter, false, "<b>not</b> markup"},
@@ -207,6 +208,8 @@ TEST(LayerRenderer, TextIsDrawnAsQtLaysItOutAndFollowsItsString) {
         {"wrapped", Qt::AlignHCenter, true, "a longer line that wraps onto a second one"},
         {"past its bounds", Qt::AlignHCenter, false,
          "a line far too long to fit inside its bounds"},
+        // A colour emoji as large as a note's handwriting.
+        {"with a colour emoji", Qt::AlignLeft, false, "🎙️ not", 34},
     };
     const QRectF bounds(0, 0, 150, 50);
     const QPointF topLeft(30.37, 40.61);  // y down
@@ -218,32 +221,37 @@ TEST(LayerRenderer, TextIsDrawnAsQtLaysItOutAndFollowsItsString) {
         text->setBounds(bounds);
         text->setAnchorPoint(QPointF(0, 1));
         text->setPosition(QPointF(topLeft.x(), kSize - topLeft.y()));
-        text->setFontSize(15.4);
+        text->setFontSize(row.size);
         text->setForegroundColor(QColor(40, 40, 90));
         text->setAlignmentMode(row.alignment);
         text->setWrapped(row.wrapped);
         root->addSublayer(text);
         // Drawn once with another string first: the second drawing must not
-        // keep what the first laid out.
-        for (const QString& string : {QString("first"), QString::fromUtf8(row.string)}) {
-            text->setString(string);
-            const QImage drawn = LayerRenderer::renderImage(*root, QSize(kSize, kSize), 1, 0);
+        // keep what the first laid out. At twice the density too, where Qt's
+        // prepared text puts a colour emoji above its line.
+        for (const double scale : {1.0, 2.0})
+            for (const QString& string : {QString("first"), QString::fromUtf8(row.string)}) {
+                text->setString(string);
+                const QImage drawn =
+                    LayerRenderer::renderImage(*root, QSize(kSize, kSize), scale, 0);
 
-            QImage expected(kSize, kSize, QImage::Format_ARGB32_Premultiplied);
-            expected.fill(Qt::transparent);
-            QPainter p(&expected);
-            p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-            p.translate(topLeft);
-            QFont font;
-            font.setPixelSize(15);
-            p.setFont(font);
-            p.setPen(QColor(40, 40, 90));
-            QTextOption option(row.alignment | Qt::AlignTop);
-            option.setWrapMode(row.wrapped ? QTextOption::WordWrap : QTextOption::NoWrap);
-            p.drawText(QRectF(QPointF(), bounds.size()), string, option);
-            p.end();
-            EXPECT_EQ(drawn, expected) << row.what << ": " << string.toStdString();
-        }
+                QImage expected(kSize * scale, kSize * scale, QImage::Format_ARGB32_Premultiplied);
+                expected.setDevicePixelRatio(scale);
+                expected.fill(Qt::transparent);
+                QPainter p(&expected);
+                p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+                p.translate(topLeft);
+                QFont font;
+                font.setPixelSize(int(std::lround(row.size)));
+                p.setFont(font);
+                p.setPen(QColor(40, 40, 90));
+                QTextOption option(row.alignment | Qt::AlignTop);
+                option.setWrapMode(row.wrapped ? QTextOption::WordWrap : QTextOption::NoWrap);
+                p.drawText(QRectF(QPointF(), bounds.size()), string, option);
+                p.end();
+                EXPECT_EQ(drawn, expected)
+                    << row.what << " at " << scale << ": " << string.toStdString();
+            }
     }
 }
 
