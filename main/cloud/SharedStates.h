@@ -17,8 +17,8 @@ struct SharedState {
     // What a pulled row brings to the store.
     struct Received {
         QJsonValue value;
-        bool asCreator = false;  // this side created the pair
-        QDateTime updatedAt{};   // when the row was written
+        bool asCreator = false;    // this side created the pair
+        QDateTime updatedAt{};     // when the row was written
         bool changedHere = false;  // a change made here is not uploaded yet
     };
 

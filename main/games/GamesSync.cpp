@@ -1,7 +1,7 @@
 #include "games/GamesSync.h"
 
 SharedState GamesSync::of(std::function<GamesState()> read,
-                         std::function<bool(const GamesState&)> merge) {
+                          std::function<bool(const GamesState&)> merge) {
     return SharedState{
         .key = GamesSync::kKey,
         .encode =

@@ -13,7 +13,6 @@ inline constexpr char kKey[] = "games";
 
 // `read` gives the store's games; `merge` takes a received state seen from
 // this side and says whether some local game was newer.
-SharedState of(std::function<GamesState()> read,
-               std::function<bool(const GamesState&)> merge);
+SharedState of(std::function<GamesState()> read, std::function<bool(const GamesState&)> merge);
 
 }  // namespace GamesSync

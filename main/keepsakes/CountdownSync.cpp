@@ -1,9 +1,9 @@
 #include "keepsakes/CountdownSync.h"
 
 SharedState CountdownSync::of(std::function<CountdownState()> read,
-                             std::function<bool(const CountdownState&)> apply,
-                             std::function<std::optional<QString>()> label,
-                             std::function<void(const QString&)> announce) {
+                              std::function<bool(const CountdownState&)> apply,
+                              std::function<std::optional<QString>()> label,
+                              std::function<void(const QString&)> announce) {
     return SharedState{
         .key = CountdownSync::kKey,
         .encode = [read](bool) { return QJsonValue(read().toJson()); },

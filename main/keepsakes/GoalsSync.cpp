@@ -4,7 +4,7 @@
 #include <QUuid>
 
 SharedState GoalsSync::of(std::function<QList<Goal>()> read,
-                         std::function<void(const QList<Goal>&)> apply) {
+                          std::function<void(const QList<Goal>&)> apply) {
     return SharedState{
         .key = GoalsSync::kKey,
         .encode =

@@ -1,7 +1,7 @@
 #include "notes/ListSync.h"
 
 SharedState ListSync::of(std::function<ListState()> read,
-                        std::function<void(const ListState&)> apply) {
+                         std::function<void(const ListState&)> apply) {
     return SharedState{
         .key = ListSync::kKey,
         .encode =

@@ -1,11 +1,11 @@
 // The program's shared states as the partner's installation writes and reads
 // them: a row, seen from the pair's creator, goes into this (joining) side's
 // stores and comes back out byte for byte.
+#include "cloud/SharedList.h"
 #include "cloud/SharedStates.h"
 #include "games/GameStore.h"
 #include "keepsakes/CountdownStore.h"
 #include "keepsakes/GoalStore.h"
-#include "cloud/SharedList.h"
 #include "platform/Json.h"
 #include "platform/RunLoop.h"
 #include "support/TestEnv.h"
@@ -39,10 +39,9 @@ TEST(SharedRows, ARowFromThePartnerGoesIntoTheStoresAndComesBackTheSame) {
          R"([{"created":794100000,"emoji":"🏖️","entries":[{"amount":50,"date":794120000,)"
          R"("id":"33333333-3333-3333-3333-333333333333","side":"partner"}],)"
          R"("id":"44444444-4444-4444-4444-444444444444","target":1000,"title":"Tatil"}])"},
-        {"list",
-         R"([{"added":794138000,"byPartner":true,"done":false,)"
-         R"("id":"11111111-1111-1111-1111-111111111111","text":"süt"},)"
-         R"({"id":"22222222-2222-2222-2222-222222222222","removed":794138100}])"},
+        {"list", R"([{"added":794138000,"byPartner":true,"done":false,)"
+                 R"("id":"11111111-1111-1111-1111-111111111111","text":"süt"},)"
+                 R"({"id":"22222222-2222-2222-2222-222222222222","removed":794138100}])"},
         {"countdown", R"({"countdown":{"date":795175200,"title":"Buluşma"}})"},
     };
     for (const auto& r : rows) {
