@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cloud/CountdownState.h"
 #include "cloud/SharedStates.h"
+#include "keepsakes/CountdownState.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cloud/Goal.h"
 #include "cloud/SharedStates.h"
+#include "keepsakes/Goal.h"
 
 #include <QList>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cloud/ListState.h"
 #include "cloud/SharedStates.h"
+#include "notes/ListState.h"
 
 #include <functional>
 

@@ -1,11 +1,11 @@
 // The program's shared states as the partner's installation writes and reads
 // them: a row, seen from the pair's creator, goes into this (joining) side's
 // stores and comes back out byte for byte.
-#include "cloud/SharedList.h"
 #include "cloud/SharedStates.h"
 #include "games/GameStore.h"
 #include "keepsakes/CountdownStore.h"
 #include "keepsakes/GoalStore.h"
+#include "notes/SharedList.h"
 #include "platform/Json.h"
 #include "platform/RunLoop.h"
 #include "support/TestEnv.h"

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "cloud/CloudSync.h"
-#include "cloud/CountdownState.h"
 #include "cloud/CoupleCloud.h"
-#include "cloud/Goal.h"
-#include "cloud/ListState.h"
 #include "cloud/SharedStates.h"
 #include "games/GamesState.h"
+#include "keepsakes/CountdownState.h"
+#include "keepsakes/Goal.h"
+#include "notes/ListState.h"
 #include "support/LocalBackend.h"
 
 #include <QByteArray>

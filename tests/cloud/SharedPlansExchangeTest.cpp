@@ -2,12 +2,12 @@
 // through the real backend, each on stores of its own as its program keeps them.
 #include "CloudHarness.h"
 
-#include "cloud/SharedList.h"
 #include "keepsakes/CountdownStore.h"
 #include "keepsakes/CountdownSync.h"
 #include "keepsakes/GoalStore.h"
 #include "keepsakes/GoalsSync.h"
 #include "notes/ListSync.h"
+#include "notes/SharedList.h"
 #include "platform/EventKind.h"
 #include "platform/RunLoop.h"
 
