@@ -8,12 +8,12 @@
 //   HistoryGrowth N --fill --unread    the same, the letters delivered but unread
 //   HistoryGrowth N --fill --entries M    N letters and only M list entries
 #include "ServiceSet.h"
-#include "cloud/SharedList.h"
 #include "home/HomeModel.h"
 #include "home/HomeView.h"
 #include "home/InboxPage.h"
 #include "keepsakes/BoxPanel.h"
 #include "notes/ReminderStore.h"
+#include "notes/SharedList.h"
 #include "platform/DataFile.h"
 #include "platform/Json.h"
 #include "platform/RunLoop.h"

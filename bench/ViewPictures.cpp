@@ -4,12 +4,12 @@
 // change to the lists. Run by hand, under a real X server or offscreen:
 //   ViewPictures DIR      writes DIR/{inbox,inbox-box,letters}-{tr,ja}.png
 #include "ServiceSet.h"
-#include "cloud/Stamp.h"
 #include "home/HomeModel.h"
 #include "home/HomeView.h"
 #include "home/InboxPage.h"
 #include "keepsakes/BoxPanel.h"
 #include "notes/ReminderStore.h"
+#include "notes/Stamp.h"
 #include "platform/DataFile.h"
 #include "platform/Json.h"
 #include "platform/Lang.h"

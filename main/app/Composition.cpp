@@ -27,10 +27,7 @@
 #include "cloud/CloudCore.h"
 #include "cloud/CloudSync.h"
 #include "cloud/CoupleCloud.h"
-#include "cloud/SharedDrawer.h"
-#include "cloud/SharedList.h"
-#include "cloud/SharedStores.h"
-#include "cloud/StampBook.h"
+#include "cloud/SharedStates.h"
 #include "devtools/Debug.h"
 #include "devtools/OutRow.h"
 #include "devtools/PartnerPanel.h"
@@ -38,6 +35,7 @@
 #include "games/Cheer.h"
 #include "games/GameStore.h"
 #include "games/GamesHub.h"
+#include "games/GamesSync.h"
 #include "games/MemoryArt.h"
 #include "games/TurnHint.h"
 #include "home/HomeModel.h"
@@ -48,8 +46,10 @@
 #include "keepsakes/CountdownCard.h"
 #include "keepsakes/CountdownPanel.h"
 #include "keepsakes/CountdownStore.h"
+#include "keepsakes/CountdownSync.h"
 #include "keepsakes/GoalStore.h"
 #include "keepsakes/GoalsScreen.h"
+#include "keepsakes/GoalsSync.h"
 #include "keepsakes/KeepsakeKinds.h"
 #include "keepsakes/LetterCards.h"
 #include "keepsakes/LettersTab.h"
@@ -70,6 +70,7 @@
 #include "notes/CardOpening.h"
 #include "notes/CloudForward.h"
 #include "notes/ComposerPanel.h"
+#include "notes/ListSync.h"
 #include "notes/MorningCard.h"
 #include "notes/NotePaperPanel.h"
 #include "notes/Outbox.h"
@@ -79,7 +80,10 @@
 #include "notes/ReadingCard.h"
 #include "notes/ReminderStore.h"
 #include "notes/SealedTray.h"
+#include "notes/SharedDrawer.h"
+#include "notes/SharedList.h"
 #include "notes/SmartBarPanel.h"
+#include "notes/StampBook.h"
 #include "platform/Lang.h"
 #include "platform/LayerClock.h"
 #include "platform/Log.h"
@@ -109,31 +113,21 @@
 
 namespace {
 
-// The shared-state synchronisation reads and writes the program's own stores.
-class LiveStores final : public SharedStores {
-  public:
-    QJsonValue games(bool asCreator) const override {
-        const GamesState state = GameStore::shared().state();
-        return (asCreator ? state : state.swapped()).toJson();
-    }
-    std::optional<bool> applyGames(const QJsonValue& value, bool asCreator) override {
-        const auto state = GamesState::fromJson(value);
-        if (!state) return std::nullopt;
-        return GameStore::shared().applyRemote(asCreator ? *state : state->swapped());
-    }
-    QList<Goal> goals() const override { return GoalStore::shared().goals(); }
-    void applyGoals(const QList<Goal>& goals) override { GoalStore::shared().applyRemote(goals); }
-    ListState list() const override { return SharedList::shared().state(); }
-    void applyList(const ListState& state) override { SharedList::shared().applyRemote(state); }
-    CountdownState countdown() const override { return CountdownStore::shared().state(); }
-    bool applyCountdown(const CountdownState& state) override {
-        return CountdownStore::shared().applyRemote(state);
-    }
-    std::optional<QString> countdownLabel() const override {
-        return CountdownStore::shared().label();
-    }
-    void announce(const QString& text) override { GameStore::announce(text); }
-};
+// The stores kept in step with the partner, in the order the sync pulls
+// them; each row reads and changes the program's own store.
+void shareStores(SharedStates& states) {
+    states.add(
+        GamesSync::of([] { return GameStore::shared().state(); },
+                      [](const GamesState& s) { return GameStore::shared().applyRemote(s); }));
+    states.add(GoalsSync::of([] { return GoalStore::shared().goals(); },
+                             [](const QList<Goal>& g) { GoalStore::shared().applyRemote(g); }));
+    states.add(ListSync::of([] { return SharedList::shared().state(); },
+                            [](const ListState& l) { SharedList::shared().applyRemote(l); }));
+    states.add(CountdownSync::of(
+        [] { return CountdownStore::shared().state(); },
+        [](const CountdownState& c) { return CountdownStore::shared().applyRemote(c); },
+        [] { return CountdownStore::shared().label(); }, &GameStore::announce));
+}
 
 template <class T>
 Services::Maker plain() {
@@ -362,28 +356,28 @@ std::vector<Services::Maker> Composition::makers() {
         // The backend client and the synchronisation of the shared stores.
         // The client does no input or output until the shell starts it.
         wired<CoupleCloud>(connectCloud),
-        plain<LiveStores>(),
+        wired<SharedStates>(shareStores),
         Services::maker<CloudSync>([] {
-            return new CloudSync(Services::get<CoupleCloud>(), Services::get<LiveStores>());
+            return new CloudSync(Services::get<CoupleCloud>(), Services::get<SharedStates>());
         }),
         Services::maker<CharacterExchange>(
             [] { return new CharacterExchange(Services::get<CoupleCloud>()); }),
 
         // The stores read their files as they are made. A local change of a
-        // shared one is pushed; the sync is asked for when one happens.
+        // shared one goes to the sync through the shared states.
         Services::maker<GameStore>([] {
             auto* store = new GameStore(Storage::key("games"));
-            store->onLocalChange = [] { CloudSync::shared().push("games"); };
+            store->onLocalChange = [] { SharedStates::shared().changed(GamesSync::kKey); };
             return store;
         }),
         Services::maker<GoalStore>([] {
             auto* store = new GoalStore(Storage::key("goals"));
-            store->onLocalChange = [] { CloudSync::shared().push("goals"); };
+            store->onLocalChange = [] { SharedStates::shared().changed(GoalsSync::kKey); };
             return store;
         }),
         Services::maker<SharedList>([] {
             auto* list = new SharedList(Storage::key("sharedList"));
-            list->onLocalChange = [] { CloudSync::shared().push("list"); };
+            list->onLocalChange = [] { SharedStates::shared().changed(ListSync::kKey); };
             list->onOwnEntry = [](const ListItem& item) {
                 KeepsakeKinds::sendListEntry(CoupleCloud::shared(), item);
             };
@@ -394,7 +388,7 @@ std::vector<Services::Maker> Composition::makers() {
             return list;
         }),
         wired<CountdownStore>([](CountdownStore& store) {
-            store.onLocalChange = [] { CloudSync::shared().push("countdown"); };
+            store.onLocalChange = [] { SharedStates::shared().changed(CountdownSync::kKey); };
         }),
         // New stamps are shown as they are earned.
         wired<StampBook>([](StampBook& book) { book.onEarned = &StampMoment::show; }),

@@ -1,7 +1,7 @@
 #include "cloud/CloudSync.h"
 
 #include "cloud/CoupleCloud.h"
-#include "cloud/SharedStores.h"
+#include "cloud/SharedStates.h"
 #include "platform/EventKind.h"
 #include "platform/Json.h"
 #include "platform/Services.h"
@@ -9,7 +9,6 @@
 
 #include <QJsonArray>
 #include <QPointer>
-#include <QSet>
 
 #include <algorithm>
 
@@ -23,16 +22,10 @@ CloudSync& CloudSync::shared() {
     return Services::get<CloudSync>();
 }
 
-const QStringList& CloudSync::keys() {
-    static const QStringList keys{"games", "goals", "list", "countdown"};
-    return keys;
+CloudSync::CloudSync(CoupleCloud& cloud, SharedStates& states, QObject* parent)
+    : QObject(parent), cloud_(cloud), states_(states), dirtyKey_(cloud.profile().key("syncDirty")) {
+    connect(&states, &SharedStates::localChange, this, &CloudSync::push);
 }
-
-CloudSync::CloudSync(CoupleCloud& cloud, SharedStores& stores, QObject* parent)
-    : QObject(parent),
-      cloud_(cloud),
-      stores_(stores),
-      dirtyKey_(cloud.profile().key("syncDirty")) {}
 
 QStringList CloudSync::dirty() const {
     QStringList keys;
@@ -63,7 +56,7 @@ void CloudSync::clearDirty(const QString& key) {
 }
 
 void CloudSync::push(const QString& key) {
-    if (applying_ || !cloud_.isPaired() || !keys().contains(key)) return;
+    if (applying_ || !cloud_.isPaired() || !states_.find(key)) return;
     markDirty(key);
     QPointer<CloudSync> self(this);
     debounce_.startOnce(kDebounceSeconds, [self] {
@@ -73,26 +66,9 @@ void CloudSync::push(const QString& key) {
 
 std::optional<QByteArray> CloudSync::encode(const QString& key) const {
     const std::optional<bool> creator = cloud_.isCreator();
-    if (!creator) return std::nullopt;
-    if (key == "games") {
-        return Json::serialize(stores_.games(*creator));
-    }
-    if (key == "goals") {
-        QList<Goal> goals = stores_.goals();
-        if (!*creator) {
-            for (Goal& goal : goals) goal = goal.swapped();
-        }
-        return Json::serialize(Goal::toJson(goals));
-    }
-    if (key == "list") {
-        ListState state = stores_.list();
-        if (!*creator) {
-            for (ListItem& item : state.items) item = item.swapped();
-        }
-        return Json::serialize(state.toJson());
-    }
-    if (key == "countdown") return Json::serialize(stores_.countdown().toJson());
-    return std::nullopt;
+    const SharedState* state = states_.find(key);
+    if (!creator || !state) return std::nullopt;
+    return Json::serialize(state->encode(*creator));
 }
 
 Task<void> CloudSync::uploadDirty() {
@@ -117,7 +93,7 @@ Task<void> CloudSync::uploadDirty() {
 }
 
 Task<bool> CloudSync::pull(QString key) {
-    if (!keys().contains(key) || !cloud_.isCreator()) co_return false;
+    if (!states_.find(key) || !cloud_.isCreator()) co_return false;
     QPointer<CloudSync> self(this);
     const auto row = co_await cloud_.getState(key);
     if (!self || !row || !cloud_.isCreator()) co_return false;
@@ -133,7 +109,7 @@ Task<void> CloudSync::pullAll() {
     if (!cloud_.isCreator()) co_return;
     QPointer<CloudSync> self(this);
     co_await uploadDirty();
-    for (const QString& key : keys()) {
+    for (const QString& key : states_.keys()) {
         if (!self) co_return;
         if (!co_await pull(key) && self) markDirty(key);
     }
@@ -141,43 +117,12 @@ Task<void> CloudSync::pullAll() {
 }
 
 void CloudSync::apply(const QString& key, const QByteArray& value, const QDateTime& updatedAt) {
+    const SharedState* state = states_.find(key);
     const auto parsed = Json::parse(value);
-    if (!parsed) return;
-    const bool creator = cloud_.isCreator().value_or(false);
-    if (key == "games") {
-        if (stores_.applyGames(*parsed, creator).value_or(false)) markDirty("games");
-    } else if (key == "goals") {
-        auto pulled = Goal::listFromJson(*parsed);
-        if (!pulled) return;
-        QSet<QUuid> ids;
-        for (Goal& goal : *pulled) {
-            if (!creator) goal = goal.swapped();
-            ids.insert(goal.id);
-        }
-        QList<Goal> kept;
-        for (const Goal& goal : stores_.goals()) {
-            if (!ids.contains(goal.id) && goal.created > updatedAt) kept << goal;
-        }
-        stores_.applyGoals(*pulled + kept);
-        if (!kept.isEmpty()) markDirty("goals");
-    } else if (key == "list") {
-        auto pulled = ListState::fromJson(*parsed);
-        if (!pulled) return;
-        if (!creator) {
-            for (ListItem& item : pulled->items) item = item.swapped();
-        }
-        // Only a removal deletes: an entry the row lacks may be one the other
-        // side never had, or lost in a crash. A tick not yet uploaded stands.
-        const ListState merged =
-            ListState::merge(stores_.list(), *pulled, dirty().contains("list"));
-        stores_.applyList(merged);
-        // What the row lacks (an entry, a removal, a newer tick) goes up.
-        if (!ListState::sameContent(merged, *pulled)) markDirty("list");
-    } else if (key == "countdown") {
-        const auto state = CountdownState::fromJson(*parsed);
-        if (!state) return;
-        if (stores_.applyCountdown(*state)) {
-            if (const auto label = stores_.countdownLabel()) stores_.announce("📅 " + *label);
-        }
-    }
+    if (!state || !parsed) return;
+    const SharedState::Received received{.value = *parsed,
+                                         .asCreator = cloud_.isCreator().value_or(false),
+                                         .updatedAt = updatedAt,
+                                         .changedHere = dirty().contains(key)};
+    if (state->merge(received)) markDirty(key);
 }

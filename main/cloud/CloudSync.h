@@ -12,20 +12,19 @@
 #include <optional>
 
 class CoupleCloud;
-class SharedStores;
+class SharedStates;
 
-// Keeps the four pieces of shared state (games, goals, list, countdown) in
+// Keeps the shared states (the program's: games, goals, list, countdown) in
 // step with the partner through one backend row per key. Every row holds the
-// point of view of the partner who created the pair: the other partner
-// converts its values both ways, except the countdown, which has no sides.
+// point of view of the partner who created the pair: each state converts its
+// values both ways (the countdown has no sides).
 class CloudSync : public QObject {
     Q_OBJECT
   public:
     static CloudSync& shared();
-    // "games", "goals", "list", "countdown".
-    static const QStringList& keys();
 
-    CloudSync(CoupleCloud& cloud, SharedStores& stores, QObject* parent = nullptr);
+    // Uploads the states' local changes as they are told.
+    CloudSync(CoupleCloud& cloud, SharedStates& states, QObject* parent = nullptr);
 
     // Marks a key changed here and uploads every marked key one second
     // after the last change; nothing while the pair is not complete.
@@ -47,7 +46,7 @@ class CloudSync : public QObject {
     void storeDirty(const QStringList& keys);
 
     CoupleCloud& cloud_;
-    SharedStores& stores_;
+    SharedStates& states_;
     bool applying_ = false;
     Timer debounce_;
     const QString dirtyKey_;

@@ -1,6 +1,5 @@
 #include "devtools/PartnerSendTab.h"
 
-#include "cloud/SharedList.h"
 #include "devtools/ChipFlow.h"
 #include "devtools/PartnerSection.h"
 #include "games/SketchPad.h"
@@ -8,6 +7,7 @@
 #include "moments/PartnerSketch.h"
 #include "moments/SurpriseComposer.h"
 #include "notes/ReminderStore.h"
+#include "notes/SharedList.h"
 #include "platform/Lang.h"
 #include "platform/RunLoop.h"
 #include "stage/Palette.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cloud/GameLine.h"
-#include "cloud/Side.h"
+#include "games/Side.h"
 
 #include <QJsonObject>
 #include <QList>

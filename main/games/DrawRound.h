@@ -1,8 +1,8 @@
 #pragma once
 
 #include "cloud/GameLine.h"
-#include "cloud/Side.h"
 #include "games/GameStore.h"
+#include "games/Side.h"
 #include "platform/RunLoop.h"
 
 #include <QList>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "cloud/GameLine.h"
-#include "cloud/Side.h"
 #include "games/DrawRound.h"
 #include "games/GameStore.h"
+#include "games/Side.h"
 #include "stage/Palette.h"
 
 #include <QWidget>

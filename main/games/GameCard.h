@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cloud/GameKind.h"
+#include "games/GameKind.h"
 
 #include <QAbstractButton>
 #include <QString>

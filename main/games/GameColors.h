@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cloud/Side.h"
+#include "games/Side.h"
 #include "stage/Palette.h"
 
 // The colour of each side wherever something belongs to one partner: marks,

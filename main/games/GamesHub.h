@@ -1,8 +1,8 @@
 #pragma once
 
-#include "cloud/GameKind.h"
-#include "cloud/Side.h"
+#include "games/GameKind.h"
 #include "games/GameStore.h"
+#include "games/Side.h"
 
 #include <QList>
 #include <QWidget>

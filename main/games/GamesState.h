@@ -1,11 +1,11 @@
 #pragma once
 
-#include "cloud/GameKind.h"
-#include "cloud/Side.h"
 #include "games/DailyQuestion.h"
 #include "games/DrawGame.h"
+#include "games/GameKind.h"
 #include "games/MemoryGame.h"
 #include "games/QuizGame.h"
+#include "games/Side.h"
 #include "games/XOXGame.h"
 
 #include <QJsonObject>

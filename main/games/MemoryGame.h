@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cloud/Side.h"
+#include "games/Side.h"
 
 #include <QJsonObject>
 #include <QList>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cloud/Side.h"
 #include "games/GameContent.h"
+#include "games/Side.h"
 
 #include <QJsonObject>
 

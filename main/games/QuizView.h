@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cloud/Side.h"
 #include "games/GameStore.h"
+#include "games/Side.h"
 
 #include <QAbstractButton>
 #include <QList>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cloud/Side.h"
 #include "games/GameLabel.h"
+#include "games/Side.h"
 
 #include <functional>
 

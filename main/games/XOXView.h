@@ -1,8 +1,8 @@
 #pragma once
 
-#include "cloud/Side.h"
 #include "games/GameMotion.h"
 #include "games/GameStore.h"
+#include "games/Side.h"
 
 #include <QAbstractButton>
 #include <QList>

@@ -1,7 +1,7 @@
 #include "home/DailyQuestionCard.h"
 
-#include "cloud/Side.h"
 #include "games/GameStore.h"
+#include "games/Side.h"
 #include "home/HomeKit.h"
 #include "platform/Lang.h"
 #include "stage/AppIcons.h"

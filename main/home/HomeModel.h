@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cloud/GameKind.h"
+#include "games/GameKind.h"
 #include "home/HomePage.h"
 #include "notes/AnimationStyle.h"
 #include "notes/Reminder.h"

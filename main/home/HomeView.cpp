@@ -1,7 +1,7 @@
 #include "home/HomeView.h"
 
-#include "cloud/Side.h"
 #include "games/GameStore.h"
+#include "games/Side.h"
 #include "home/Avatar.h"
 #include "home/HomeContent.h"
 #include "home/HomeKit.h"

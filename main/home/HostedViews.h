@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cloud/GameKind.h"
-#include "cloud/Side.h"
+#include "games/GameKind.h"
+#include "games/Side.h"
 
 #include <QWidget>
 

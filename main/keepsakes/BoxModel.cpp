@@ -1,9 +1,9 @@
 #include "keepsakes/BoxModel.h"
 
-#include "cloud/SharedDrawer.h"
-#include "cloud/SharedList.h"
-#include "cloud/StampBook.h"
 #include "notes/ReminderStore.h"
+#include "notes/SharedDrawer.h"
+#include "notes/SharedList.h"
+#include "notes/StampBook.h"
 #include "platform/NotificationHub.h"
 #include "platform/Services.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "cloud/ListItem.h"
-#include "cloud/SharedItem.h"
+#include "notes/ListItem.h"
 #include "notes/Reminder.h"
+#include "notes/SharedItem.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cloud/CountdownState.h"
+#include "keepsakes/CountdownState.h"
 
 #include <QObject>
 #include <QString>

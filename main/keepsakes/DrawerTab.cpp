@@ -1,10 +1,10 @@
 #include "keepsakes/DrawerTab.h"
 
-#include "cloud/SharedDrawer.h"
 #include "keepsakes/BoxEmpty.h"
 #include "keepsakes/BoxModel.h"
 #include "keepsakes/KeepsakeLook.h"
 #include "keepsakes/TrashConfirm.h"
+#include "notes/SharedDrawer.h"
 #include "platform/Lang.h"
 #include "stage/AppIcon.h"
 

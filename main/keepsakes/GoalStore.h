@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cloud/Goal.h"
+#include "keepsakes/Goal.h"
 
 #include <QList>
 #include <QObject>

@@ -2,8 +2,8 @@
 
 #include "cloud/CloudSync.h"
 #include "cloud/CoupleCloud.h"
-#include "cloud/SharedList.h"
 #include "notes/ReminderStore.h"
+#include "notes/SharedList.h"
 #include "platform/Json.h"
 #include "platform/RunLoop.h"
 

@@ -1,6 +1,5 @@
 #include "keepsakes/LettersTab.h"
 
-#include "cloud/Stamp.h"
 #include "keepsakes/BoxEmpty.h"
 #include "keepsakes/BoxModel.h"
 #include "keepsakes/KeepsakeLook.h"
@@ -10,6 +9,7 @@
 #include "keepsakes/TrashConfirm.h"
 #include "notes/PinBoard.h"
 #include "notes/ReminderStore.h"
+#include "notes/Stamp.h"
 #include "platform/Lang.h"
 #include "platform/Services.h"
 #include "stage/LazyColumn.h"

@@ -1,10 +1,10 @@
 #include "keepsakes/ListTab.h"
 
-#include "cloud/SharedList.h"
 #include "keepsakes/BoxEmpty.h"
 #include "keepsakes/BoxModel.h"
 #include "keepsakes/KeepsakeLook.h"
 #include "keepsakes/TrashConfirm.h"
+#include "notes/SharedList.h"
 #include "platform/DataFile.h"
 #include "platform/Lang.h"
 #include "platform/Log.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cloud/Stamp.h"
+#include "notes/Stamp.h"
 #include "platform/Screens.h"
 
 #include <QPointF>

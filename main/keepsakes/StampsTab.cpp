@@ -1,9 +1,9 @@
 #include "keepsakes/StampsTab.h"
 
-#include "cloud/Stamp.h"
 #include "keepsakes/BoxModel.h"
 #include "keepsakes/KeepsakeLook.h"
 #include "keepsakes/StampArt.h"
+#include "notes/Stamp.h"
 #include "platform/Lang.h"
 
 #include <QGridLayout>

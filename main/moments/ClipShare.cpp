@@ -1,10 +1,10 @@
 #include "moments/ClipShare.h"
 
 #include "cloud/CoupleCloud.h"
-#include "cloud/SharedDrawer.h"
-#include "cloud/StampBook.h"
 #include "notes/Outbox.h"
 #include "notes/Portal.h"
+#include "notes/SharedDrawer.h"
+#include "notes/StampBook.h"
 #include "platform/Lang.h"
 #include "platform/OutsideImage.h"
 #include "platform/RunLoop.h"

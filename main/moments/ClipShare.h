@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cloud/SharedItem.h"
+#include "notes/SharedItem.h"
 
 #include <QImage>
 

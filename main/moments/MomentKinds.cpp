@@ -1,8 +1,6 @@
 #include "moments/MomentKinds.h"
 
 #include "cloud/CoupleCloud.h"
-#include "cloud/SharedDrawer.h"
-#include "cloud/StampBook.h"
 #include "cloud/TextLimits.h"
 #include "moments/GiftTray.h"
 #include "moments/JourneyBar.h"
@@ -15,6 +13,8 @@
 #include "notes/Outbox.h"
 #include "notes/PartnerQuota.h"
 #include "notes/Portal.h"
+#include "notes/SharedDrawer.h"
+#include "notes/StampBook.h"
 #include "platform/Lang.h"
 #include "platform/Log.h"
 #include "platform/NotificationHub.h"

@@ -1,10 +1,10 @@
 #include "moments/OnMyWay.h"
 
 #include "cloud/CoupleCloud.h"
-#include "cloud/StampBook.h"
 #include "moments/JourneyScene.h"
 #include "notes/Outbox.h"
 #include "notes/Portal.h"
+#include "notes/StampBook.h"
 #include "notes/TimeLabel.h"
 #include "platform/Lang.h"
 #include "platform/RunLoop.h"

@@ -1,6 +1,6 @@
 #include "moments/ReceivedClipScene.h"
 
-#include "cloud/SharedDrawer.h"
+#include "notes/SharedDrawer.h"
 #include "platform/Lang.h"
 #include "platform/NotificationHub.h"
 #include "platform/OutsideImage.h"

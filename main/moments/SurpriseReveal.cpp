@@ -1,11 +1,11 @@
 #include "moments/SurpriseReveal.h"
 
 #include "cloud/CoupleCloud.h"
-#include "cloud/SharedDrawer.h"
 #include "moments/GiftTray.h"
 #include "moments/PhotoCard.h"
 #include "notes/CardOpening.h"
 #include "notes/ReminderStore.h"
+#include "notes/SharedDrawer.h"
 #include "platform/OutsideImage.h"
 #include "platform/RunLoop.h"
 #include "platform/Services.h"

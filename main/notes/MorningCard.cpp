@@ -1,7 +1,7 @@
 #include "notes/MorningCard.h"
 
-#include "cloud/SharedList.h"
 #include "notes/ReminderStore.h"
+#include "notes/SharedList.h"
 #include "notes/TimeLabel.h"
 #include "platform/IdleTime.h"
 #include "platform/Lang.h"

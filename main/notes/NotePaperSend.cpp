@@ -1,8 +1,8 @@
 #include "notes/NotePaperSend.h"
 
 #include "cloud/CoupleCloud.h"
-#include "cloud/SharedDrawer.h"
 #include "notes/Outbox.h"
+#include "notes/SharedDrawer.h"
 #include "platform/Lang.h"
 #include "platform/OnDisk.h"
 #include "platform/RunLoop.h"

@@ -1,10 +1,10 @@
 #include "notes/ReadingActions.h"
 
 #include "cloud/CoupleCloud.h"
-#include "cloud/StampBook.h"
 #include "notes/NoteKinds.h"
 #include "notes/Outbox.h"
 #include "notes/ReminderStore.h"
+#include "notes/StampBook.h"
 #include "platform/Lang.h"
 #include "platform/RunLoop.h"
 #include "platform/Services.h"

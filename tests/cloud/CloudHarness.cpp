@@ -1,6 +1,10 @@
 #include "CloudHarness.h"
 
 #include "games/GameStore.h"
+#include "games/GamesSync.h"
+#include "keepsakes/CountdownSync.h"
+#include "keepsakes/GoalsSync.h"
+#include "notes/ListSync.h"
 #include "platform/Json.h"
 #include "platform/RunLoop.h"
 #include "platform/Settings.h"
@@ -279,8 +283,38 @@ void CloudFixture::writeSession(const CloudSession& session) {
 
 namespace cloudtest {
 
+void FakeStores::share(SharedStates& states) {
+    states.add(GamesSync::of([this] { return gamesFrom ? gamesFrom() : gamesState; },
+                             [this](const GamesState& state) {
+                                 return gamesTo ? gamesTo(state) : gamesState.merge(state);
+                             }));
+    states.add(GoalsSync::of([this] { return goalList; },
+                             [this](const QList<Goal>& goals) { goalList = goals; }));
+    states.add(ListSync::of(
+        [this] {
+            return ListState{items, removedItems};
+        },
+        [this](const ListState& list) {
+            items = list.items;
+            removedItems = list.removed;
+        }));
+    states.add(CountdownSync::of([this] { return countdownState; },
+                                 [this](const CountdownState& state) {
+                                     if (state == countdownState) return false;
+                                     countdownState = state;
+                                     return state.countdown.has_value();
+                                 },
+                                 [this]() -> std::optional<QString> {
+                                     if (!countdownState.countdown) return std::nullopt;
+                                     return countdownState.countdown->title;
+                                 },
+                                 [this](const QString& text) { announced << text; }));
+}
+
 Peer::Peer(const QString& name, const QString& folder, const QString& backend)
-    : name(name), profile{name + ".", folder}, proxy(std::make_unique<RecordingProxy>(backend)) {}
+    : name(name), profile{name + ".", folder}, proxy(std::make_unique<RecordingProxy>(backend)) {
+    stores.share(states);
+}
 
 Peer::~Peer() {
     quit();
@@ -295,7 +329,7 @@ void Peer::quit() {
 void Peer::launch() {
     quit();
     cloud = std::make_unique<CoupleCloud>(CloudBackend{proxy->address(), kKey}, profile);
-    sync = std::make_unique<CloudSync>(*cloud, stores);
+    sync = std::make_unique<CloudSync>(*cloud, states);
     CoupleCloud* client = cloud.get();
     CloudSync* shared = sync.get();
     cloud->onEvent = [this, client, shared](const CloudEvent& event) {

@@ -2,8 +2,11 @@
 
 #include "cloud/CloudSync.h"
 #include "cloud/CoupleCloud.h"
-#include "cloud/SharedStores.h"
+#include "cloud/SharedStates.h"
 #include "games/GamesState.h"
+#include "keepsakes/CountdownState.h"
+#include "keepsakes/Goal.h"
+#include "notes/ListState.h"
 #include "support/LocalBackend.h"
 
 #include <QByteArray>
@@ -169,7 +172,7 @@ class CloudFixture : public ::testing::Test {
 namespace cloudtest {
 
 // The four shared stores of one installation, as plain values.
-struct FakeStores : SharedStores {
+struct FakeStores {
     GamesState gamesState;
     QList<Goal> goalList;
     QList<ListItem> items;
@@ -181,47 +184,8 @@ struct FakeStores : SharedStores {
     std::function<GamesState()> gamesFrom;
     std::function<bool(const GamesState&)> gamesTo;
 
-    QJsonValue games(bool asCreator) const override {
-        const GamesState state = gamesFrom ? gamesFrom() : gamesState;
-        return (asCreator ? state : state.swapped()).toJson();
-    }
-    std::optional<bool> applyGames(const QJsonValue& value, bool asCreator) override {
-        const auto received = GamesState::fromJson(value);
-        if (!received) return std::nullopt;
-        const GamesState state = asCreator ? *received : received->swapped();
-        return gamesTo ? gamesTo(state) : gamesState.merge(state);
-    }
-    // A test that works on the real list, goals and countdown stores routes
-    // them there; announcements are still recorded here.
-    SharedStores* plans = nullptr;
-
-    QList<Goal> goals() const override { return plans ? plans->goals() : goalList; }
-    void applyGoals(const QList<Goal>& goals) override {
-        plans ? plans->applyGoals(goals) : void(goalList = goals);
-    }
-    ListState list() const override {
-        return plans ? plans->list() : ListState{items, removedItems};
-    }
-    void applyList(const ListState& list) override {
-        if (plans) return plans->applyList(list);
-        items = list.items;
-        removedItems = list.removed;
-    }
-    CountdownState countdown() const override {
-        return plans ? plans->countdown() : countdownState;
-    }
-    bool applyCountdown(const CountdownState& state) override {
-        if (plans) return plans->applyCountdown(state);
-        if (state == countdownState) return false;
-        countdownState = state;
-        return state.countdown.has_value();
-    }
-    std::optional<QString> countdownLabel() const override {
-        if (plans) return plans->countdownLabel();
-        if (!countdownState.countdown) return std::nullopt;
-        return countdownState.countdown->title;
-    }
-    void announce(const QString& text) override { announced << text; }
+    // Adds the four rows over these values, as the program adds its stores'.
+    void share(SharedStates& states);
 };
 
 // One installation of a two-client test: its own profile prefix and folder,
@@ -240,6 +204,8 @@ struct Peer {
     CloudProfile profile;
     std::unique_ptr<RecordingProxy> proxy;
     FakeStores stores;
+    // The rows its sync serves: those of `stores` unless a test adds its own.
+    SharedStates states;
     std::unique_ptr<CoupleCloud> cloud;
     std::unique_ptr<CloudSync> sync;
     QList<CloudEvent> events;                       // every onEvent, in order

@@ -2,9 +2,12 @@
 // through the real backend, each on stores of its own as its program keeps them.
 #include "CloudHarness.h"
 
-#include "cloud/SharedList.h"
 #include "keepsakes/CountdownStore.h"
+#include "keepsakes/CountdownSync.h"
 #include "keepsakes/GoalStore.h"
+#include "keepsakes/GoalsSync.h"
+#include "notes/ListSync.h"
+#include "notes/SharedList.h"
 #include "platform/EventKind.h"
 #include "platform/RunLoop.h"
 
@@ -15,19 +18,28 @@ namespace {
 // One installation's list, goals and countdown, wired as the program wires
 // its own: changes go to its sync, own entries to its client, and a "list"
 // event from the partner goes into its list.
-struct Plans : SharedStores {
+struct Plans {
     explicit Plans(Peer& peer)
         : shoppingList(peer.profile.key("sharedList")),
           savings(peer.profile.key("goals")),
           meeting(peer.profile.key("countdown"), peer.profile.key("countdownCelebrated")) {
-        shoppingList.onLocalChange = [&peer] { peer.sync->push("list"); };
+        SharedStates& states = peer.states;
+        shoppingList.onLocalChange = [&states] { states.changed(ListSync::kKey); };
         shoppingList.onOwnEntry = [&peer](const ListItem& item) {
             peer.cloud->send(EventKinds::wire(EventKind::list),
                              CloudPayload{.text = item.text, .ref = Json::uuidText(item.id)});
         };
-        savings.onLocalChange = [&peer] { peer.sync->push("goals"); };
-        meeting.onLocalChange = [&peer] { peer.sync->push("countdown"); };
-        peer.stores.plans = this;
+        savings.onLocalChange = [&states] { states.changed(GoalsSync::kKey); };
+        meeting.onLocalChange = [&states] { states.changed(CountdownSync::kKey); };
+        states.add(ListSync::of([this] { return shoppingList.state(); },
+                                [this](const ListState& l) { shoppingList.applyRemote(l); }));
+        states.add(GoalsSync::of([this] { return savings.goals(); },
+                                 [this](const QList<Goal>& g) { savings.applyRemote(g); }));
+        states.add(
+            CountdownSync::of([this] { return meeting.state(); },
+                              [this](const CountdownState& c) { return meeting.applyRemote(c); },
+                              [this] { return meeting.label(); },
+                              [&peer](const QString& text) { peer.stores.announced << text; }));
     }
     // The shell's handling of a partner's "list" event.
     void receive(const CloudEvent& event) {
@@ -35,17 +47,6 @@ struct Plans : SharedStores {
             shoppingList.insertRemote(QUuid::fromString(*event.payload.ref), *event.payload.text);
         }
     }
-
-    QJsonValue games(bool) const override { return {}; }
-    std::optional<bool> applyGames(const QJsonValue&, bool) override { return false; }
-    QList<Goal> goals() const override { return savings.goals(); }
-    void applyGoals(const QList<Goal>& g) override { savings.applyRemote(g); }
-    ListState list() const override { return shoppingList.state(); }
-    void applyList(const ListState& state) override { shoppingList.applyRemote(state); }
-    CountdownState countdown() const override { return meeting.state(); }
-    bool applyCountdown(const CountdownState& state) override { return meeting.applyRemote(state); }
-    std::optional<QString> countdownLabel() const override { return meeting.label(); }
-    void announce(const QString&) override {}
 
     SharedList shoppingList;
     GoalStore savings;

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "cloud/SharedList.h"
 #include "home/PartnerActions.h"
 #include "notes/Outbox.h"
 #include "notes/ReminderStore.h"
+#include "notes/SharedList.h"
 
 #include <QStringList>
 

@@ -1,7 +1,7 @@
 #include "app/Quiet.h"
 #include "cloud/CoupleCloud.h"
-#include "cloud/Side.h"
 #include "games/GameStore.h"
+#include "games/Side.h"
 #include "home/HomeFixture.h"
 #include "home/HomeKit.h"
 #include "home/HomeModel.h"

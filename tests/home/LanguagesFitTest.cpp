@@ -1,4 +1,3 @@
-#include "cloud/StampBook.h"
 #include "devtools/PartnerView.h"
 #include "games/GameStore.h"
 #include "games/TurnHint.h"
@@ -18,6 +17,7 @@
 #include "keepsakes/BoxView.h"
 #include "notes/ReminderStore.h"
 #include "notes/SealedTray.h"
+#include "notes/StampBook.h"
 #include "platform/Lang.h"
 #include "platform/PhotoPicker.h"
 #include "platform/QtTranslations.h"

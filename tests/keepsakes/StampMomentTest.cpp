@@ -1,7 +1,7 @@
-#include "cloud/Stamp.h"
 #include "keepsakes/StampArt.h"
 #include "keepsakes/StampMoment.h"
 #include "notes/NoteCardView.h"
+#include "notes/Stamp.h"
 #include "platform/RunLoop.h"
 #include "stage/Geo.h"
 #include "stage/StageWindow.h"

@@ -1,7 +1,7 @@
 #include "cloud/CoupleCloud.h"
-#include "cloud/SharedDrawer.h"
 #include "moments/ClipShare.h"
 #include "notes/Outbox.h"
+#include "notes/SharedDrawer.h"
 #include "platform/Lang.h"
 #include "platform/RunLoop.h"
 #include "platform/Settings.h"

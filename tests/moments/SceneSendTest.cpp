@@ -3,9 +3,9 @@
 // send came to.
 #include "cloud/CoupleCloud.h"
 #include "cloud/KindSenders.h"
-#include "cloud/StampBook.h"
 #include "moments/MomentKinds.h"
 #include "notes/Outbox.h"
+#include "notes/StampBook.h"
 #include "platform/EventKind.h"
 #include "platform/Lang.h"
 #include "stage/SendGate.h"

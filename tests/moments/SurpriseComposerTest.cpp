@@ -1,7 +1,7 @@
-#include "cloud/SharedDrawer.h"
 #include "moments/PhotoCard.h"
 #include "moments/SurpriseComposer.h"
 #include "moments/SurpriseReveal.h"
+#include "notes/SharedDrawer.h"
 #include "support/FakeDesktop.h"
 #include "support/ImageFixtures.h"
 #include "support/LocalBackend.h"

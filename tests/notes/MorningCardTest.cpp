@@ -1,8 +1,8 @@
 #include "notes/MorningCard.h"
 
 #include "app/CalendarWatcher.h"
-#include "cloud/SharedList.h"
 #include "notes/ReminderStore.h"
+#include "notes/SharedList.h"
 #include "platform/CalendarSource.h"
 #include "platform/DataFile.h"
 #include "platform/IdleTime.h"

@@ -1,9 +1,9 @@
 #include "notes/NotePaperPanel.h"
 
-#include "cloud/SharedDrawer.h"
 #include "notes/InkView.h"
 #include "notes/Outbox.h"
 #include "notes/PaperView.h"
+#include "notes/SharedDrawer.h"
 #include "platform/DataFile.h"
 #include "platform/RunLoop.h"
 #include "platform/Screens.h"

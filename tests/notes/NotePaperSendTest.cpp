@@ -1,9 +1,9 @@
 // What the letter paper's controller keeps, sends and says, without a window.
 #include "cloud/CoupleCloud.h"
-#include "cloud/SharedDrawer.h"
 #include "notes/CloudForward.h"
 #include "notes/NotePaperSend.h"
 #include "notes/Outbox.h"
+#include "notes/SharedDrawer.h"
 #include "platform/DataFile.h"
 #include "platform/Lang.h"
 #include "platform/OnDisk.h"

@@ -1,10 +1,10 @@
 #include "notes/SmartInput.h"
 
-#include "cloud/SharedDrawer.h"
-#include "cloud/SharedList.h"
 #include "notes/Outbox.h"
 #include "notes/PinBoard.h"
 #include "notes/ReminderStore.h"
+#include "notes/SharedDrawer.h"
+#include "notes/SharedList.h"
 #include "platform/DataFile.h"
 #include "platform/RunLoop.h"
 #include "platform/Screens.h"

@@ -1,5 +1,5 @@
 #include "SceneRun.h"
-#include "cloud/StampBook.h"
+#include "notes/StampBook.h"
 #include "stage/HeartScene.h"
 #include "stage/Sprites.h"
 #include "support/FakeDesktop.h"

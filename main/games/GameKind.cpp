@@ -1,4 +1,4 @@
-#include "cloud/GameKind.h"
+#include "games/GameKind.h"
 
 #include "platform/Lang.h"
 #include "platform/RawEnum.h"

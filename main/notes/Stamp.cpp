@@ -1,4 +1,4 @@
-#include "cloud/Stamp.h"
+#include "notes/Stamp.h"
 
 #include "platform/Lang.h"
 

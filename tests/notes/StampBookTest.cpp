@@ -1,5 +1,5 @@
-#include "cloud/StampBook.h"
 #include "notes/ReminderStore.h"
+#include "notes/StampBook.h"
 #include "platform/DataFile.h"
 #include "platform/Json.h"
 #include "platform/NotificationHub.h"

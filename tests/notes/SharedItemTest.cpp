@@ -1,5 +1,5 @@
-#include "cloud/SharedDrawer.h"
-#include "cloud/SharedItem.h"
+#include "notes/SharedDrawer.h"
+#include "notes/SharedItem.h"
 #include "platform/DataFile.h"
 #include "platform/NotificationHub.h"
 #include "platform/RunLoop.h"

@@ -1,4 +1,4 @@
-#include "cloud/SharedDrawer.h"
+#include "notes/SharedDrawer.h"
 
 #include "platform/DataFile.h"
 #include "platform/NotificationHub.h"

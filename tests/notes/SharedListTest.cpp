@@ -1,6 +1,6 @@
-#include "cloud/SharedList.h"
-#include "cloud/StampBook.h"
 #include "cloud/TextLimits.h"
+#include "notes/SharedList.h"
+#include "notes/StampBook.h"
 #include "platform/DataFile.h"
 #include "platform/Json.h"
 #include "platform/NotificationHub.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cloud/ListItem.h"
-#include "cloud/ListState.h"
+#include "notes/ListItem.h"
+#include "notes/ListState.h"
 
 #include <QList>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "cloud/SharedItem.h"
+#include "notes/SharedItem.h"
 
 #include "platform/Lang.h"
 

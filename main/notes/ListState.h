@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cloud/ListItem.h"
+#include "notes/ListItem.h"
 
 #include <QDateTime>
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "cloud/Goal.h"
+#include "keepsakes/Goal.h"
 
 #include <algorithm>
 

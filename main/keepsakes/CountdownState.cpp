@@ -1,4 +1,4 @@
-#include "cloud/CountdownState.h"
+#include "keepsakes/CountdownState.h"
 
 #include "cloud/TextLimits.h"
 #include "platform/Json.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cloud/Countdown.h"
+#include "keepsakes/Countdown.h"
 
 #include <QJsonObject>
 

@@ -1,4 +1,4 @@
-#include "cloud/Side.h"
+#include "games/Side.h"
 
 namespace Sides {
 

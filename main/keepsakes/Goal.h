@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cloud/Side.h"
+#include "games/Side.h"
 #include "platform/Json.h"
 
 #include <QDateTime>

@@ -1,7 +1,7 @@
-#include "cloud/SharedList.h"
+#include "notes/SharedList.h"
 
-#include "cloud/StampBook.h"
 #include "cloud/TextLimits.h"
+#include "notes/StampBook.h"
 #include "platform/DataFile.h"
 #include "platform/Json.h"
 #include "platform/NotificationHub.h"

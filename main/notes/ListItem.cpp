@@ -1,4 +1,4 @@
-#include "cloud/ListItem.h"
+#include "notes/ListItem.h"
 
 ListItem ListItem::swapped() const {
     ListItem copy = *this;

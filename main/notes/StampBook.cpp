@@ -1,4 +1,4 @@
-#include "cloud/StampBook.h"
+#include "notes/StampBook.h"
 
 #include "platform/GameNumbers.h"
 #include "platform/Json.h"

@@ -1,4 +1,4 @@
-#include "cloud/ListState.h"
+#include "notes/ListState.h"
 
 #include <QJsonObject>
 #include <QSet>
