@@ -230,7 +230,10 @@ void AppDelegate::setupNotes(bool test) {
         store.add(Reminder{.kind = Reminder::Kind::partner, .text = *text, .due = RunLoop::now()});
     }
     if (auto text = args_.value("--send-note")) {
-        wait(4, [text = *text] { Outbox::shared().add(OutItem::Kind::note, text); });
+        wait(4, [text = *text] {
+            Outbox::shared().send(CoupleCloud::shared(),
+                                  OutItem{.kind = EventKind::note, .text = text});
+        });
     }
 }
 

@@ -112,7 +112,7 @@ Task<void> CloudSync::uploadDirty() {
             co_return;
         }
         clearDirty(key);
-        cloud_.send(EventKinds::wire(EventKind::sync), CloudPayload{.text = key});
+        cloud_.send(EventKind::sync, CloudPayload{.text = key});
     }
 }
 

@@ -85,11 +85,6 @@ void fly(const SceneSend& send, QPointF from, const QString& toast) {
     }
 }
 
-// The history item a sent kind leaves, as the kinds table names it.
-OutItem::Kind recorded(EventKind kind) {
-    return *OutItem::fromRaw(*EventKinds::info(kind).history);
-}
-
 // Without a pair a moment has nowhere to go: nothing flies, is kept or cools
 // down, and the user is told to pair first, where the press was.
 bool refusedUnpaired(const CoupleCloud& cloud, QPointF at) {
@@ -106,11 +101,13 @@ void registerSenders(KindSenders& senders, std::function<CoupleCloud&()> cloud) 
                 return Result{false, SendOutcome::notPaired()};
             if (!SendGate::allow(EventKinds::coolDownKey(send.kind))) return Result{};
             if (request.close) request.close();
-            // Said as the send finds the client, before the history hands it on.
+            // Said as the send finds the client, before the history sends it.
             const SendOutcome outcome = cloud().sendOutcome();
             fly(send, request.from, outcome.toast(send.delivered()));
-            Outbox::shared().add(recorded(send.kind),
-                                 send.note ? std::optional<QString>(request.text) : std::nullopt);
+            Outbox::shared().send(
+                cloud(),
+                OutItem{.kind = send.kind,
+                        .text = send.note ? std::optional<QString>(request.text) : std::nullopt});
             if (send.stamp) StampBook::shared().count(send.stamp);
             return Result{true, outcome};
         });

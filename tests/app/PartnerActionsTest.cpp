@@ -59,7 +59,7 @@ TEST(PartnerActions, EveryActionReachesTheArrivalsDispatcher) {
         row.act(a.delegate.arrivals().partnerActions());
         ASSERT_EQ(a.delegate.arrivals().deferred().size(), 1) << row.name;
         const CloudEvent& held = a.delegate.arrivals().deferred().first();
-        EXPECT_EQ(held.kind, EventKinds::wire(row.kind)) << row.name;
+        EXPECT_EQ(held.kind, row.kind) << row.name;
         EXPECT_EQ(held.payload, row.payload) << row.name;
 
         Quiet::wake();

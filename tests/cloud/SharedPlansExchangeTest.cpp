@@ -22,7 +22,7 @@ struct Plans : SharedStores {
           meeting(peer.profile.key("countdown"), peer.profile.key("countdownCelebrated")) {
         shoppingList.onLocalChange = [&peer] { peer.sync->push("list"); };
         shoppingList.onOwnEntry = [&peer](const ListItem& item) {
-            peer.cloud->send(EventKinds::wire(EventKind::list),
+            peer.cloud->send(EventKind::list,
                              CloudPayload{.text = item.text, .ref = Json::uuidText(item.id)});
         };
         savings.onLocalChange = [&peer] { peer.sync->push("goals"); };
@@ -31,7 +31,7 @@ struct Plans : SharedStores {
     }
     // The shell's handling of a partner's "list" event.
     void receive(const CloudEvent& event) {
-        if (event.kind == "list" && event.payload.text && event.payload.ref) {
+        if (event.kind == EventKind::list && event.payload.text && event.payload.ref) {
             shoppingList.insertRemote(QUuid::fromString(*event.payload.ref), *event.payload.text);
         }
     }
