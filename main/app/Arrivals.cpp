@@ -268,7 +268,7 @@ void Arrivals::housekeeping() {
     // on the meeting day, not on every tick of an idle program.
     CountdownStore& countdown = CountdownStore::shared();
     if (countdown.daysLeft() == 0 && !arrivalsHeld() && countdown.takeCelebration()) {
-        director_.play(SceneKind::notch, 0.5);
+        MomentKinds::play(director_, MomentKinds::scene(EventKind::notch), 0.5);
         GameStore::announce(T("Bugün görüşüyorsunuz! 🎉"));
     }
 }
@@ -312,13 +312,8 @@ PartnerActions Arrivals::partnerActions() {
         if (!note.isEmpty()) payload.text = note;
         arrive(EventKind::knock, payload);
     };
-    p.visit = [weak, arrive](SceneKind kind) {
-        if (!weak || !SendGate::allow("partner." + SceneKinds::rawValue(kind))) return;
-        if (const std::optional<EventKind> event = MomentKinds::carrying(kind)) {
-            arrive(*event);
-        } else {
-            weak->director_.play(kind, 0);  // no event carries it
-        }
+    p.visit = [arrive](EventKind kind) {
+        if (SendGate::allow("partner." + EventKinds::wire(kind))) arrive(kind);
     };
     p.surprise = [arrive](const Surprise& surprise) {
         CloudPayload payload{.text = surprise.text, .lines = surprise.lines};
