@@ -52,6 +52,7 @@ TEST(OnMyWayPanel, SendsTheChosenMinutesAndTheTrimmedNote) {
 TEST(OnMyWayPanel, WithoutAPairNothingGoesAndThePanelKeepsItsNote) {
     VirtualTime time;
     Settings::set(CloudProfile::current().key(CoupleCloud::kPairedKnownKey), false);
+    const qsizetype history = Outbox::shared().items().size();
     OnMyWayPanel::show();
     PanelFrame* panel = OnMyWayPanel::current();
     OnMyWayPanel::setNote("markete uğruyorum");
@@ -59,7 +60,7 @@ TEST(OnMyWayPanel, WithoutAPairNothingGoesAndThePanelKeepsItsNote) {
     EXPECT_EQ(OnMyWayPanel::current(), panel);
     EXPECT_EQ(OnMyWayPanel::note(), "markete uğruyorum");
     EXPECT_EQ(CoupleCloud::shared().pendingCount(), 0);
-    EXPECT_TRUE(Outbox::shared().items().isEmpty());
+    EXPECT_EQ(Outbox::shared().items().size(), history);
     EXPECT_EQ(toastText(), T("Önce sevgilinle eşleş"));
     OnMyWayPanel::cancel();
     Settings::remove(CloudProfile::current().key(CoupleCloud::kPairedKnownKey));
