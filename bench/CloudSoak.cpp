@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
     const auto receiveOn = [&](Side& me, Side& from) {
         me.arrivals.assign(size_t(events / 2), 0);
         me.cloud->onEvent = [&me, &from, &clock](const CloudEvent& e) {
-            if (e.kind != "heart" || !e.payload.text) return;
+            if (e.kind != EventKind::heart || !e.payload.text) return;
             const int seq = e.payload.text->section('-', 1).toInt();
             if (seq < 0 || seq >= int(me.arrivals.size())) return;
             if (me.arrivals[size_t(seq)]++ > 0) {
@@ -135,7 +135,7 @@ int main(int argc, char** argv) {
                 return;
             }
             side.sentAt[size_t(side.sent)] = clock.nsecsElapsed();
-            side.cloud->send("heart",
+            side.cloud->send(EventKind::heart,
                              CloudPayload{.text = side.name + "-" + QString::number(side.sent)});
             ++side.sent;
         }

@@ -18,6 +18,7 @@
 #include "devtools/PartnerPanel.h"
 #include "moments/GiftTray.h"
 #include "moments/HandoffController.h"
+#include "moments/MomentKinds.h"
 #include "moments/SurprisePanel.h"
 #include "notes/CardProbe.h"
 #include "notes/ComposerPanel.h"
@@ -133,10 +134,10 @@ void AppDelegate::runLaunchMode(const LaunchChoice& choice) {
             break;
         }
         case LaunchMode::scene:
-            director_.play(*choice.scene, 0.6);
+            MomentKinds::play(director_, *MomentKinds::scene(choice.values[0]), 0.6);
             break;
         case LaunchMode::demo:
-            director_.playAll(0.6);
+            director_.playAll(MomentKinds::demo(), 0.6);
             break;
         case LaunchMode::featuresTest:
             runFeaturesTest();
@@ -187,7 +188,7 @@ void AppDelegate::runLaunchMode(const LaunchChoice& choice) {
         case LaunchMode::normal:
             if (!Settings::boolean("introPlayed")) {
                 Settings::set("introPlayed", true);
-                director_.play(SceneKind::play, 0.8);
+                MomentKinds::freePlay(director_, 0.8);
             }
             LoginItem::enableOnFirstLaunch();
             wait(9, [] { Tips::showIntroIfNeeded(); });
@@ -230,7 +231,10 @@ void AppDelegate::setupNotes(bool test) {
         store.add(Reminder{.kind = Reminder::Kind::partner, .text = *text, .due = RunLoop::now()});
     }
     if (auto text = args_.value("--send-note")) {
-        wait(4, [text = *text] { Outbox::shared().add(OutItem::Kind::note, text); });
+        wait(4, [text = *text] {
+            Outbox::shared().send(CoupleCloud::shared(),
+                                  OutItem{.kind = EventKind::note, .text = text});
+        });
     }
 }
 

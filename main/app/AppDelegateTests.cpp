@@ -195,7 +195,7 @@ void AppDelegate::runCloudTest(const QString& dir) {
         // dispatched it as usual.
         cloud->onEvent = [cloud, before = cloud->onEvent](const CloudEvent& event) {
             if (before) before(event);
-            if (cloud && event.kind == "note") cloud->send("heart");
+            if (cloud && event.kind == EventKind::note) cloud->send(EventKind::heart);
         };
         inviteStep(cloud, dir);
     });

@@ -9,8 +9,8 @@ ArrivalGate::ArrivalGate() = default;
 
 ArrivalGate::Verdict ArrivalGate::judge(const CloudEvent& event) {
     if (comesInRuns && comesInRuns(event.kind)) return Verdict::paced;
-    const EventKindInfo* info = EventKinds::find(event.kind);
-    if (!info || !info->coolDown) return Verdict::paced;
+    const EventKindInfo* info = &EventKinds::info(event.kind);
+    if (!info->coolDown) return Verdict::paced;
 
     const bool stamped = event.sentAt.has_value();
     const double at =
@@ -51,7 +51,7 @@ double ArrivalGate::Run::closes() const {
     return std::min(last + kRunPause, first + kRunLongest);
 }
 
-void ArrivalGate::scheduleRunCheck(const QString& kind) {
+void ArrivalGate::scheduleRunCheck(EventKind kind) {
     std::weak_ptr<bool> alive = alive_;
     wait(runs_[kind].closes() - RunLoop::uptime(), [this, alive, kind] {
         if (!alive.lock() || !runs_.contains(kind)) return;

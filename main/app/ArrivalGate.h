@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QString>
 
 #include <functional>
@@ -33,8 +34,8 @@ class ArrivalGate {
 
     enum class Verdict { paced, flood };
 
-    // Whether events of a kind (its wire name) come in runs; none, no kind does.
-    std::function<bool(const QString& kind)> comesInRuns;
+    // Whether events of a kind come in runs; none, no kind does.
+    std::function<bool(EventKind kind)> comesInRuns;
     // Told every event that keeps its pace, in the order they are let through.
     std::function<void(const CloudEvent&)> play;
     // Told every event of a flood: keeps what it carries without its scene.
@@ -66,9 +67,9 @@ class ArrivalGate {
         double first = 0, last = 0;  // uptimes
         double closes() const;
     };
-    void scheduleRunCheck(const QString& kind);
+    void scheduleRunCheck(EventKind kind);
 
     QHash<QString, Pace> paces_;  // by send gate key
-    QHash<QString, Run> runs_;    // by kind, while open
+    QMap<EventKind, Run> runs_;   // by kind, while open
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -69,7 +69,8 @@ void storeHeldBack(const QList<CloudEvent>& events, const QSet<qint64>& floods) 
     DataFile::writeSoonBy(heldBackFile(), [path = heldBackFile(), events, floods] {
         QJsonArray array;
         for (const CloudEvent& e : events) {
-            QJsonObject o{{"id", e.id}, {"kind", e.kind}, {"payload", e.payload.toJson()}};
+            QJsonObject o{
+                {"id", e.id}, {"kind", EventKinds::wire(e.kind)}, {"payload", e.payload.toJson()}};
             if (e.photoPath) o["photoPath"] = *e.photoPath;
             if (e.sentAt) o["sentAt"] = e.sentAt->toString(Qt::ISODateWithMs);
             if (floods.contains(e.id)) o["flood"] = true;
@@ -96,10 +97,11 @@ HeldBack loadHeldBack() {
     HeldBack held;
     for (const QJsonValue& v : json->toArray()) {
         const QJsonObject o = v.toObject();
-        if (!o.value("kind").isString()) continue;
+        const EventKindInfo* kind = EventKinds::find(o.value("kind").toString());
+        if (!kind) continue;
         CloudEvent e{
             .id = o.value("id").toInteger(),
-            .kind = o.value("kind").toString(),
+            .kind = kind->kind,
             .payload = CloudPayload::fromJson(o.value("payload")).value_or(CloudPayload{})};
         if (o.value("photoPath").isString()) e.photoPath = o.value("photoPath").toString();
         if (o.value("sentAt").isString()) {
@@ -126,7 +128,7 @@ Arrivals::Arrivals(SceneDirector& director, QObject* parent)
     arrivalGate_.play = [this](const CloudEvent& event) { play(event); };
     arrivalGate_.playRun = [this](const QList<CloudEvent>& run) { playRun(run); };
     arrivalGate_.keep = [this](const CloudEvent& event) { keep(event); };
-    arrivalGate_.comesInRuns = [this](const QString& kind) { return receivers_.comesInRuns(kind); };
+    arrivalGate_.comesInRuns = [this](EventKind kind) { return receivers_.comesInRuns(kind); };
     // Each feature registers the kinds it plays.
     registerMomentKinds(receivers_, director_, fetchAttachment);
     registerNoteKinds(receivers_);
@@ -190,7 +192,7 @@ bool Arrivals::arrivalsHeld() {
 }
 
 void Arrivals::receive(const CloudEvent& event) {
-    if (EventKinds::heldBack(event.kind)) {
+    if (EventKinds::info(event.kind).heldBack) {
         const bool held = arrivalsHeldLately();
         // A playful event never overtakes those still waiting from a hold
         // that has just ended, nor waits for the tick behind them: they are
@@ -266,7 +268,7 @@ void Arrivals::housekeeping() {
     // on the meeting day, not on every tick of an idle program.
     CountdownStore& countdown = CountdownStore::shared();
     if (countdown.daysLeft() == 0 && !arrivalsHeld() && countdown.takeCelebration()) {
-        director_.play(SceneKind::notch, 0.5);
+        MomentKinds::play(director_, MomentKinds::scene(EventKind::notch), 0.5);
         GameStore::announce(T("Bugün görüşüyorsunuz! 🎉"));
     }
 }
@@ -290,7 +292,7 @@ PartnerActions Arrivals::partnerActions() {
                          std::optional<QString> photoPath = std::nullopt) {
         if (!weak) return;
         weak->receive(CloudEvent{.id = --Services::get<Simulated>().lastID,
-                                 .kind = EventKinds::wire(kind),
+                                 .kind = kind,
                                  .payload = std::move(payload),
                                  .photoPath = std::move(photoPath)});
     };
@@ -310,13 +312,8 @@ PartnerActions Arrivals::partnerActions() {
         if (!note.isEmpty()) payload.text = note;
         arrive(EventKind::knock, payload);
     };
-    p.visit = [weak, arrive](SceneKind kind) {
-        if (!weak || !SendGate::allow("partner." + SceneKinds::rawValue(kind))) return;
-        if (const std::optional<EventKind> event = MomentKinds::carrying(kind)) {
-            arrive(*event);
-        } else {
-            weak->director_.play(kind, 0);  // no event carries it
-        }
+    p.visit = [arrive](EventKind kind) {
+        if (SendGate::allow("partner." + EventKinds::wire(kind))) arrive(kind);
     };
     p.surprise = [arrive](const Surprise& surprise) {
         CloudPayload payload{.text = surprise.text, .lines = surprise.lines};

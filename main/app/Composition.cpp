@@ -68,7 +68,6 @@
 #include "moments/VoicePanel.h"
 #include "moments/VoicePlayer.h"
 #include "notes/CardOpening.h"
-#include "notes/CloudForward.h"
 #include "notes/ComposerPanel.h"
 #include "notes/ListSync.h"
 #include "notes/MorningCard.h"
@@ -393,11 +392,7 @@ std::vector<Services::Maker> Composition::makers() {
         // New stamps are shown as they are earned.
         wired<StampBook>([](StampBook& book) { book.onEarned = &StampMoment::show; }),
         plain<SharedDrawer>(),
-        wired<Outbox>([](Outbox& outbox) {
-            outbox.forward = [](const OutItem& item) {
-                CloudForward::forward(CoupleCloud::shared(), item);
-            };
-        }),
+        plain<Outbox>(),
         // Loads its file when the shell starts it. A note that expires leaves the board.
         wired<ReminderStore>([](ReminderStore& store) {
             store.expire = [](const QUuid& id) { PinBoard::shared().remove(id); };

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "stage/SceneKind.h"
-
 #include <QString>
 #include <QStringList>
 
@@ -50,8 +48,8 @@ enum class LaunchMode {
 
 struct LaunchChoice {
     LaunchMode mode = LaunchMode::normal;
-    QStringList values;              // the mode's argument values
-    std::optional<SceneKind> scene;  // for LaunchMode::scene
+    // The mode's argument values: for LaunchMode::scene, the scene's name.
+    QStringList values;
 };
 
 // The first launch mode that applies; a mode argument without its value, or

@@ -31,7 +31,6 @@
 #include "platform/SingleInstance.h"
 #include "platform/Storage.h"
 #include "stage/Palette.h"
-#include "stage/SceneKind.h"
 #include "stage/Sfx.h"
 #include "stage/Sprites.h"
 #include "stage/Toast.h"
@@ -181,15 +180,14 @@ void Shell::setupMenu() {
     if (DevMode::on()) {
         menu->addSeparator();
         QMenu* scenes = menu->addMenu(T("Sahneler"));
-        for (SceneKind kind : SceneKinds::all()) {
-            QAction* a = scenes->addAction(SceneKinds::title(kind));
-            a->setData(SceneKinds::rawValue(kind));
-            connect(a, &QAction::triggered, this, [this, a] {
-                if (auto kind = SceneKinds::fromRaw(a->data().toString())) director_.play(*kind, 0);
-            });
+        for (const MomentKinds::Scene& scene : MomentKinds::scenes()) {
+            QAction* a = scenes->addAction(scene.title());
+            connect(a, &QAction::triggered, this,
+                    [this, &scene] { MomentKinds::play(director_, scene, 0); });
         }
         scenes->addSeparator();
-        item(scenes, T("Hepsini sırayla oynat (demo)"), [this] { director_.playAll(0); });
+        item(scenes, T("Hepsini sırayla oynat (demo)"),
+             [this] { director_.playAll(MomentKinds::demo(), 0); });
 
         QMenu* tests = menu->addMenu(T("Test: ondan gelmiş gibi"));
         item(tests, "Mektup (zarf)", [this] { testLetter(); });
@@ -223,7 +221,7 @@ void Shell::setupMenu() {
             connect(a, &QAction::triggered, this, [this, a, sizes] {
                 Sprites::setScale(Sprites::sizes()[a->data().toInt()].scale);
                 for (QAction* other : sizes->actions()) other->setChecked(other == a);
-                director_.play(SceneKind::play, 0);
+                MomentKinds::freePlay(director_, 0);
             });
         }
 

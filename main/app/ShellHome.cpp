@@ -20,6 +20,7 @@
 #include "keepsakes/StampMoment.h"
 #include "moments/ClipShare.h"
 #include "moments/JourneyScene.h"
+#include "moments/MomentKinds.h"
 #include "moments/OnMyWayPanel.h"
 #include "moments/QuickNotePanel.h"
 #include "moments/ReceivedClipScene.h"
@@ -301,7 +302,7 @@ HomeActions Shell::makeHomeActions() {
     a.play = [weak] {
         if (!weak) return;
         weak->hideAndReturn();
-        weak->director_.play(SceneKind::play, 0.3);
+        MomentKinds::freePlay(weak->director_, 0.3);
     };
     a.close = [weak] {
         if (weak) weak->hideAndReturn();

@@ -91,7 +91,7 @@ void CharacterExchange::announce(const std::optional<QString>& created) {
     // carries its id, which the partner's shell announces.
     CloudPayload payload;
     payload.ref = created;
-    cloud_.send(EventKinds::wire(EventKind::character), payload);
+    cloud_.send(EventKind::character, payload);
 }
 
 Task<CharacterExchange::Result<QString>> CharacterExchange::callCharacter(QJsonObject body) {
@@ -271,7 +271,7 @@ Task<void> CharacterExchange::syncAvatars() {
                                      .body = QJsonObject{{"avatar", raw}}};
             if (co_await cloud_.request(write)) {
                 Settings::set(syncedKey, marker);
-                cloud_.send(EventKinds::wire(EventKind::character));
+                cloud_.send(EventKind::character);
             }
         }
     }

@@ -3,6 +3,7 @@
 #include "cloud/CloudTrouble.h"
 #include "cloud/GameLine.h"
 #include "cloud/Stroke.h"
+#include "platform/EventKind.h"
 #include "platform/Services.h"
 
 #include <QByteArray>
@@ -190,10 +191,11 @@ struct CloudPayload {
     static std::optional<CloudPayload> fromJson(const QJsonValue& value);
 };
 
-// One event received from the partner.
+// One event received from the partner, of a kind this build knows: the
+// wire name is read once, as the row arrives.
 struct CloudEvent {
     qint64 id = 0;
-    QString kind;
+    EventKind kind = EventKind::heart;
     CloudPayload payload{};
     std::optional<QString> photoPath{};
     // When the server wrote the row: the sender's pace, whenever it arrives here.

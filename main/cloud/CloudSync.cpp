@@ -88,7 +88,7 @@ Task<void> CloudSync::uploadDirty() {
             co_return;
         }
         clearDirty(key);
-        cloud_.send(EventKinds::wire(EventKind::sync), CloudPayload{.text = key});
+        cloud_.send(EventKind::sync, CloudPayload{.text = key});
     }
 }
 

@@ -301,12 +301,12 @@ SendOutcome CoupleCloud::sendOutcome() const {
                : SendOutcome::waiting(CloudTroubles::waiting(trouble_));
 }
 
-SendOutcome CoupleCloud::send(const QString& kind, const CloudPayload& payload,
+SendOutcome CoupleCloud::send(EventKind kind, const CloudPayload& payload,
                               std::optional<QByteArray> photo, std::optional<QByteArray> audio) {
     SendOutcome outcome = sendOutcome();
     if (!outcome.reachesPartner()) return outcome;
     const bool saved = queue_.append(Pending{.id = Json::newUuid(),
-                                             .kind = kind,
+                                             .kind = EventKinds::wire(kind),
                                              .payload = payload,
                                              .photo = std::move(photo),
                                              .audio = std::move(audio),
@@ -501,14 +501,17 @@ void CoupleCloud::handle(const QJsonObject& row) {
         payload = CloudPayload::fromJson(row.value("payload")).value_or(CloudPayload{});
     }
     CloudTest::log("CLOUD RECEIVED " + kind.toString());
+    // A kind from a newer build has nothing here to play it: seen, and passed by.
+    const EventKindInfo* known = EventKinds::find(kind.toString());
+    if (!known) return;
 
-    if (kind == EventKinds::wire(EventKind::left)) {
+    if (known->kind == EventKind::left) {
         pairing_.confirmPartnerLeft();
         return;
     }
-    if (kind == EventKinds::wire(EventKind::character)) syncPartnerCharacter(true);
+    if (known->kind == EventKind::character) syncPartnerCharacter(true);
 
-    CloudEvent event{.id = id, .kind = kind.toString(), .payload = payload};
+    CloudEvent event{.id = id, .kind = known->kind, .payload = payload};
     if (const QJsonValue at = row.value("created_at"); at.isString()) {
         event.sentAt = parseDate(at.toString());
     }

@@ -118,7 +118,8 @@ class CoupleCloud : public QObject {
 
     // Send queue and event delivery. send() keeps the event only while the
     // pair is complete or was last known to be, and says what became of it.
-    SendOutcome send(const QString& kind, const CloudPayload& payload = {},
+    // The kind's wire name is written here, once.
+    SendOutcome send(EventKind kind, const CloudPayload& payload = {},
                      std::optional<QByteArray> photo = std::nullopt,
                      std::optional<QByteArray> audio = std::nullopt);
     // What send() would do now: queued, waiting for the backend, or nothing

@@ -8,15 +8,13 @@ void KindReceivers::add(EventKind kind, std::function<void(const CloudEvent&)> p
     add(kind, Receiver{.play = std::move(play)});
 }
 
-const KindReceivers::Receiver* KindReceivers::find(const QString& wire) const {
-    const EventKindInfo* info = EventKinds::find(wire);
-    if (!info) return nullptr;
-    const auto found = receivers_.find(info->kind);
+const KindReceivers::Receiver* KindReceivers::find(EventKind kind) const {
+    const auto found = receivers_.find(kind);
     return found == receivers_.end() ? nullptr : &found->second;
 }
 
-bool KindReceivers::comesInRuns(const QString& wire) const {
-    const Receiver* receiver = find(wire);
+bool KindReceivers::comesInRuns(EventKind kind) const {
+    const Receiver* receiver = find(kind);
     return receiver && receiver->playRun;
 }
 

@@ -33,12 +33,10 @@ class KindReceivers {
     void add(EventKind kind, Receiver receiver);
     void add(EventKind kind, std::function<void(const CloudEvent&)> play);
 
-    // The receiver of an arriving wire name; none for a kind the table does
-    // not know or one nobody registered.
-    const Receiver* find(const QString& wire) const;
-    // Whether an arriving wire name's events come in runs: its receiver
-    // plays them as runs.
-    bool comesInRuns(const QString& wire) const;
+    // The receiver of a kind; none for one nobody registered.
+    const Receiver* find(EventKind kind) const;
+    // Whether a kind's events come in runs: its receiver plays them as runs.
+    bool comesInRuns(EventKind kind) const;
     // The kinds with a receiver, in the table's order.
     QList<EventKind> kinds() const;
 

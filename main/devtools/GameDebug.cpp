@@ -2,6 +2,7 @@
 
 #include "devtools/PartnerView.h"
 
+#include "cloud/CoupleCloud.h"
 #include "cloud/GameLine.h"
 #include "games/GameScreen.h"
 #include "games/GameStore.h"
@@ -91,9 +92,12 @@ void GameDebug::run(const QString& dir, std::function<void()> then) {
 
     Outbox& outbox = Outbox::shared();
     outbox.clear();
-    outbox.add(OutItem::Kind::heart);
-    outbox.add(OutItem::Kind::onMyWay, T("Markete uğruyorum"), std::nullopt, std::nullopt, 30);
-    outbox.add(OutItem::Kind::note, T("Akşam erken gel, seni özledim 💕"));
+    CoupleCloud& cloud = CoupleCloud::shared();
+    outbox.send(cloud, OutItem{.kind = EventKind::heart});
+    outbox.send(cloud,
+                OutItem{.kind = EventKind::onMyWay, .text = T("Markete uğruyorum"), .minutes = 30});
+    outbox.send(cloud,
+                OutItem{.kind = EventKind::note, .text = T("Akşam erken gel, seni özledim 💕")});
 
     PartnerView::startTab() = PartnerTab::inbox;
 

@@ -24,7 +24,7 @@
 
 namespace {
 
-using K = OutItem::Kind;
+using K = EventKind;
 using KeepsakeLook::Capsule;
 using KeepsakeLook::Text;
 

@@ -143,10 +143,10 @@ PartnerSendTab::PartnerSendTab(PartnerActions actions, QWidget* parent)
         auto* r2 = chips(8, &row2, body);
         const struct {
             QString title, icon;
-            SceneKind kind;
-        } buttons[] = {{T("Alttan bak"), "send_peek", SceneKind::peek},
-                       {T("Pencerede otur"), "send_window", SceneKind::window},
-                       {T("Notch'tan sark"), "share_notch", SceneKind::notch}};
+            EventKind kind;
+        } buttons[] = {{T("Alttan bak"), "send_peek", EventKind::peek},
+                       {T("Pencerede otur"), "send_window", EventKind::window},
+                       {T("Notch'tan sark"), "share_notch", EventKind::notch}};
         for (const auto& b : buttons) {
             auto* button = chip(b.title, b.icon, false, body);
             connect(button, &QAbstractButton::clicked, this, [this, kind = b.kind] {

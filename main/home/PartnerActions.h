@@ -1,7 +1,7 @@
 #pragma once
 
 #include "moments/Surprise.h"
-#include "stage/SceneKind.h"
+#include "platform/EventKind.h"
 
 #include <QString>
 
@@ -14,7 +14,8 @@ struct PartnerActions {
     std::function<void()> missYou;
     std::function<void()> goodnight;
     std::function<void(const QString& note)> knock;
-    std::function<void(SceneKind kind)> visit;
+    // peek, window or notch
+    std::function<void(EventKind kind)> visit;
     std::function<void(const Surprise& surprise)> surprise;
     std::function<void(double minutes, const QString& note)> journey;
     std::function<void(const QString& text)> clip;

@@ -74,7 +74,7 @@ void registerKeepsakeKinds(KindReceivers& receivers) {
 namespace KeepsakeKinds {
 
 SendOutcome sendListEntry(CoupleCloud& cloud, const ListItem& item) {
-    return cloud.send(EventKinds::wire(EventKind::list),
+    return cloud.send(EventKind::list,
                       CloudPayload{.text = item.text, .ref = Json::uuidText(item.id)});
 }
 

@@ -103,7 +103,8 @@ void ClipShare::sendCurrentClipboard() {
         return;
     }
     SharedDrawer::shared().add(*item);
-    Outbox::shared().add(OutItem::Kind::clip, sentText(*item));
+    Outbox::shared().send(CoupleCloud::shared(),
+                          OutItem{.kind = EventKind::clip, .text = sentText(*item)});
     StampBook::shared().count("shares");
     Portal::send(image(*item, 54), p, Screens::qtScreen(screen),
                  outcome.toast(T("Panondaki ona gitti ✈️")));

@@ -5,7 +5,7 @@
 namespace CloudSurprise {
 
 SendOutcome sendSurprise(CoupleCloud& cloud, const Surprise& surprise) {
-    return cloud.send(EventKinds::wire(EventKind::surprise),
+    return cloud.send(EventKind::surprise,
                       CloudPayload{.text = surprise.text, .lines = surprise.lines}, surprise.photo);
 }
 

@@ -23,10 +23,17 @@
 #include "platform/VoiceFiles.h"
 #include "stage/Geo.h"
 #include "stage/HandoffSession.h"
+#include "stage/HeartScene.h"
 #include "stage/Hearts.h"
 #include "stage/KnockScene.h"
+#include "stage/NotchScene.h"
+#include "stage/PeekScene.h"
+#include "stage/PlayScene.h"
 #include "stage/SendGate.h"
+#include "stage/SleepScene.h"
 #include "stage/Toast.h"
+#include "stage/WalkScene.h"
+#include "stage/WindowSitScene.h"
 
 #include <QList>
 
@@ -35,14 +42,9 @@
 
 namespace {
 
-// The kinds that play one of the character's scenes as it is.
-const QList<std::pair<EventKind, SceneKind>>& directScenes() {
-    using K = EventKind;
-    static const QList<std::pair<EventKind, SceneKind>> scenes{
-        {K::heart, SceneKind::heart},     {K::missYou, SceneKind::walk},
-        {K::goodnight, SceneKind::sleep}, {K::peek, SceneKind::peek},
-        {K::window, SceneKind::window},   {K::notch, SceneKind::notch}};
-    return scenes;
+template <class S>
+std::shared_ptr<StageScene> make() {
+    return std::make_shared<S>();
 }
 
 // How a send of each of the character's scenes leaves this screen: in
@@ -85,11 +87,6 @@ void fly(const SceneSend& send, QPointF from, const QString& toast) {
     }
 }
 
-// The history item a sent kind leaves, as the kinds table names it.
-OutItem::Kind recorded(EventKind kind) {
-    return *OutItem::fromRaw(*EventKinds::info(kind).history);
-}
-
 // Without a pair a moment has nowhere to go: nothing flies, is kept or cools
 // down, and the user is told to pair first, where the press was.
 bool refusedUnpaired(const CoupleCloud& cloud, QPointF at) {
@@ -106,11 +103,13 @@ void registerSenders(KindSenders& senders, std::function<CoupleCloud&()> cloud) 
                 return Result{false, SendOutcome::notPaired()};
             if (!SendGate::allow(EventKinds::coolDownKey(send.kind))) return Result{};
             if (request.close) request.close();
-            // Said as the send finds the client, before the history hands it on.
+            // Said as the send finds the client, before the history sends it.
             const SendOutcome outcome = cloud().sendOutcome();
             fly(send, request.from, outcome.toast(send.delivered()));
-            Outbox::shared().add(recorded(send.kind),
-                                 send.note ? std::optional<QString>(request.text) : std::nullopt);
+            Outbox::shared().send(
+                cloud(),
+                OutItem{.kind = send.kind,
+                        .text = send.note ? std::optional<QString>(request.text) : std::nullopt});
             if (send.stamp) StampBook::shared().count(send.stamp);
             return Result{true, outcome};
         });
@@ -235,12 +234,48 @@ void sealKnockedNote(const QString& note, const QDateTime& sent, std::optional<Q
 
 namespace MomentKinds {
 
-std::optional<EventKind> carrying(SceneKind scene) {
-    if (scene == SceneKind::knock) return EventKind::knock;
-    for (const auto& [kind, played] : directScenes()) {
-        if (played == scene) return kind;
+const QList<Scene>& scenes() {
+    using K = EventKind;
+    static const QList<Scene> rows{
+        {"play", std::nullopt, [] { return T("Oyna: tut, fırlat, dokun ✋"); }, make<PlayScene>},
+        {"notch", K::notch, [] { return T("Notch'tan çık"); }, make<NotchScene>},
+        {"walk", K::missYou, [] { return T("Yürüyerek gel (özledim)"); }, make<WalkScene>},
+        {"peek", K::peek, [] { return T("Alttan bak ve el salla"); }, make<PeekScene>},
+        {"knock", K::knock, [] { return T("Cama vur"); }, make<KnockScene>},
+        {"heart", K::heart, [] { return T("Kalp at (tıklayıp yakala)"); }, make<HeartScene>},
+        {"window", K::window, [] { return T("Pencerenin üstünde bekle"); }, make<WindowSitScene>},
+        {"sleep", K::goodnight, [] { return T("İyi geceler"); }, make<SleepScene>},
+    };
+    return rows;
+}
+
+const Scene* scene(const QString& name) {
+    for (const Scene& s : scenes()) {
+        if (name == QLatin1String(s.name)) return &s;
     }
-    return std::nullopt;
+    return nullptr;
+}
+
+const Scene& scene(EventKind kind) {
+    for (const Scene& s : scenes()) {
+        if (s.kind == kind) return s;
+    }
+    Q_UNREACHABLE();
+}
+
+void play(SceneDirector& director, const Scene& scene, double after,
+          std::optional<SceneDirector::Arrival> arrival) {
+    director.enqueue(after, QString::fromLatin1(scene.name), scene.make, std::move(arrival));
+}
+
+void freePlay(SceneDirector& director, double after) {
+    play(director, scenes().first(), after);
+}
+
+QList<SceneDirector::Factory> demo() {
+    QList<SceneDirector::Factory> makers;
+    for (const Scene& s : scenes().mid(1)) makers.append(s.make);
+    return makers;
 }
 
 }  // namespace MomentKinds
@@ -250,10 +285,12 @@ void registerMomentKinds(KindReceivers& receivers, SceneDirector& director,
     using K = EventKind;
     SceneDirector* stage = &director;
     // A moment that carries nothing is not played when it comes too late.
-    for (const auto& [kind, scene] : directScenes()) {
-        receivers.add(kind, [stage, scene](const CloudEvent& event) {
+    // A knock carries its note, and has a receiver of its own below.
+    for (const MomentKinds::Scene& scene : MomentKinds::scenes()) {
+        if (!scene.kind || scene.kind == K::knock) continue;
+        receivers.add(*scene.kind, [stage, &scene](const CloudEvent& event) {
             emit NotificationHub::shared().vendrixArrived();
-            stage->play(scene, 0, arrival(event));
+            MomentKinds::play(*stage, scene, 0, arrival(event));
         });
     }
     receivers.add(

@@ -5,12 +5,14 @@
 #include "platform/EventKind.h"
 #include "platform/Task.h"
 #include "stage/SceneDirector.h"
-#include "stage/SceneKind.h"
+#include "stage/StageScene.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class CoupleCloud;
@@ -25,8 +27,29 @@ namespace MomentKinds {
 // path; none when it cannot be had.
 using Fetch = std::function<Task<std::optional<QByteArray>>(QString path)>;
 
-// The kind whose arrival plays `scene`; none for a scene no event carries.
-std::optional<EventKind> carrying(SceneKind scene);
+// One of the character's scenes: its name for the developer menu and
+// "--scene", the kind whose arrival plays it (none for the free play, which
+// no event carries), its menu title and how it is made.
+struct Scene {
+    const char* name;
+    std::optional<EventKind> kind;
+    QString (*title)();
+    std::shared_ptr<StageScene> (*make)();
+};
+// In the developer menu's order, the free play first.
+const QList<Scene>& scenes();
+// None for a name no scene has.
+const Scene* scene(const QString& name);
+// The scene `kind` plays; one of the character's kinds.
+const Scene& scene(EventKind kind);
+// Queues `scene` on `director`; a scene of the same name already waiting
+// keeps its place.
+void play(SceneDirector& director, const Scene& scene, double after = 0,
+          std::optional<SceneDirector::Arrival> arrival = std::nullopt);
+// The free play: the character caught, thrown and touched.
+void freePlay(SceneDirector& director, double after);
+// Every scene but the free play, in order (the demo).
+QList<SceneDirector::Factory> demo();
 
 }  // namespace MomentKinds
 

@@ -40,6 +40,7 @@ SendOutcome OnMyWay::send(CoupleCloud& cloud, double minutes, const QString& not
         HandoffSession::card("house.fill", 54), center, screen,
         outcome.toast(T("Ona haber verildi: %@'de evdesin 🏠", TimeLabel::clock(eta)) + suffix));
     StampBook::shared().award("on_my_way");
-    Outbox::shared().add(OutItem::Kind::onMyWay, note, std::nullopt, std::nullopt, minutes);
+    Outbox::shared().send(cloud,
+                          OutItem{.kind = EventKind::onMyWay, .text = note, .minutes = minutes});
     return outcome;
 }

@@ -32,8 +32,11 @@ SurpriseSend::Result SurpriseSend::send(const Surprise& surprise) {
     if (!SendGate::allow(EventKinds::coolDownKey(EventKind::surprise)))
         return {false, std::nullopt};
     const SendOutcome sent = CloudSurprise::sendSurprise(cloud_, surprise);
-    Outbox::shared().add(OutItem::Kind::surprise, historyText(surprise),
-                         PartnerSketch::strokes(surprise.lines.value_or(QList<GameLine>{})),
-                         PartnerSketch::kCanvas);
+    // It went with its photo; the history only keeps it.
+    Outbox::shared().record(
+        OutItem{.kind = EventKind::surprise,
+                .text = historyText(surprise),
+                .strokes = PartnerSketch::strokes(surprise.lines.value_or(QList<GameLine>{})),
+                .canvas = PartnerSketch::kCanvas});
     return {true, sent.toast(T("Sürprizin yolda 🎁"))};
 }

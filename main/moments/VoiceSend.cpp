@@ -17,10 +17,10 @@ VoiceSend::Result VoiceSend::send(const QByteArray& audio, double seconds) {
     if (const SendOutcome now = cloud_.sendOutcome(); !now.reachesPartner())
         return {false, now.toast(QString())};
     if (!SendGate::allow(EventKinds::coolDownKey(EventKind::voice))) return {false, std::nullopt};
-    const SendOutcome sent = cloud_.send(EventKinds::wire(EventKind::voice),
-                                         CloudPayload{.seconds = seconds}, std::nullopt, audio);
+    const SendOutcome sent =
+        cloud_.send(EventKind::voice, CloudPayload{.seconds = seconds}, std::nullopt, audio);
     // The note reaches the partner with its audio; the history only keeps it.
-    Outbox::shared().record(OutItem::Kind::note,
-                            T("🎙️ Sesli not · %@", VoiceFiles::label(seconds)));
+    Outbox::shared().record(OutItem{
+        .kind = EventKind::note, .text = T("🎙️ Sesli not · %@", VoiceFiles::label(seconds))});
     return {true, sent.toast(T("Sesli notun gitti 🎙️"))};
 }

@@ -4,6 +4,7 @@
 #include "notes/ReminderStore.h"
 #include "platform/Lang.h"
 #include "platform/Log.h"
+#include "platform/OpenWindow.h"
 #include "platform/RunLoop.h"
 #include "platform/Services.h"
 #include "platform/Snapshots.h"
@@ -22,20 +23,12 @@ constexpr double kSnapshotDelay = 1;
 
 }  // namespace
 
-namespace {
-
-struct OpenComposerPanel {
-    QPointer<ComposerPanel> window;
-};
-
-}  // namespace
-
 Services::Maker ComposerPanel::openState() {
-    return Services::maker<OpenComposerPanel>([] { return new OpenComposerPanel; });
+    return OpenWindow<ComposerPanel>::maker();
 }
 
 QPointer<ComposerPanel>& ComposerPanel::opened() {
-    return Services::get<OpenComposerPanel>().window;
+    return OpenWindow<ComposerPanel>::get();
 }
 
 std::function<bool()>& ComposerPanel::developerMode() {

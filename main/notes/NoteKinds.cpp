@@ -54,8 +54,8 @@ SendOutcome sendLiked(CoupleCloud& cloud, const QString& text, std::optional<QSt
     // Told as the send finds the client, before the history hands it on.
     const SendOutcome outcome = cloud.sendOutcome();
     if (outcome.reachesPartner()) {
-        Outbox::shared().add(
-            OutItem{.kind = OutItem::Kind::liked, .text = text, .of = std::move(of)});
+        Outbox::shared().send(cloud,
+                              OutItem{.kind = EventKind::liked, .text = text, .of = std::move(of)});
     }
     return outcome;
 }

@@ -6,6 +6,7 @@
 #include "notes/Portal.h"
 #include "platform/Lang.h"
 #include "platform/Log.h"
+#include "platform/OpenWindow.h"
 #include "platform/RunLoop.h"
 #include "platform/Screens.h"
 #include "platform/Services.h"
@@ -27,20 +28,12 @@ constexpr double kAboveMiddle = 40;
 
 }  // namespace
 
-namespace {
-
-struct OpenNotePaperPanel {
-    QPointer<NotePaperPanel> window;
-};
-
-}  // namespace
-
 Services::Maker NotePaperPanel::openState() {
-    return Services::maker<OpenNotePaperPanel>([] { return new OpenNotePaperPanel; });
+    return OpenWindow<NotePaperPanel>::maker();
 }
 
 QPointer<NotePaperPanel>& NotePaperPanel::opened() {
-    return Services::get<OpenNotePaperPanel>().window;
+    return OpenWindow<NotePaperPanel>::get();
 }
 
 NotePaperPanel* NotePaperPanel::current() {

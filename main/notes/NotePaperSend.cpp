@@ -28,9 +28,11 @@ void NotePaperSend::send(const QString& text, const QList<Stroke>& strokes, QSiz
         SharedItem{.sent = true,
                    .text = text.isEmpty() ? T("🖋️ El yazısı not") : text,
                    .date = RunLoop::now()});
-    Outbox::shared().add(OutItem::Kind::note,
-                         text.isEmpty() ? std::nullopt : std::optional<QString>(text), strokes,
-                         canvas);
+    Outbox::shared().send(
+        cloud_, OutItem{.kind = EventKind::note,
+                        .text = text.isEmpty() ? std::nullopt : std::optional<QString>(text),
+                        .strokes = strokes,
+                        .canvas = canvas});
     // A queue the disk refused is not said to have sent it.
     const bool queued = cloud_.sendOutcome().value != SendOutcome::Case::unsaved;
     const QString toast = outcome.toast(T("Notun ona gitti 💌"));

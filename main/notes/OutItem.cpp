@@ -1,5 +1,6 @@
 #include "notes/OutItem.h"
 
+#include "cloud/TextLimits.h"
 #include "platform/Lang.h"
 
 #include <cmath>
@@ -12,9 +13,18 @@ qint64 wholeMinutes(double minutes) {
 bool isAbsent(const QJsonValue& v) {
     return v.isUndefined() || v.isNull();
 }
+// The recorded kind stored under `raw`; none for a name the table does not
+// record (damaged, or a kind from a newer build).
+std::optional<EventKind> recordedKind(const QString& raw) {
+    for (const EventKindInfo& r : EventKinds::all()) {
+        if (r.history == raw) return r.kind;
+    }
+    return std::nullopt;
+}
 }  // namespace
 
 QString OutItem::title() const {
+    using Kind = EventKind;
     switch (kind) {
         case Kind::heart:
             return T("❤️ Kalp gönderdin");
@@ -44,11 +54,13 @@ QString OutItem::title() const {
             return T("👋 Notch'tan sarktın");
         case Kind::surprise:
             return T("🎁 Sürpriz gönderdin");
+        default:
+            return {};
     }
-    return {};
 }
 
 bool OutItem::canReact() const {
+    using Kind = EventKind;
     switch (kind) {
         case Kind::note:
         case Kind::onMyWay:
@@ -62,56 +74,32 @@ bool OutItem::canReact() const {
     }
 }
 
-const QList<OutItem::Kind>& OutItem::allKinds() {
-    static const QList<Kind> kinds{Kind::heart,   Kind::note,  Kind::onMyWay, Kind::clip,
-                                   Kind::reply,   Kind::liked, Kind::missYou, Kind::goodnight,
-                                   Kind::knock,   Kind::peek,  Kind::window,  Kind::notch,
-                                   Kind::surprise};
-    return kinds;
-}
-
-QString OutItem::rawValue(Kind kind) {
+std::optional<CloudPayload> OutItem::payload() const {
+    if (EventKinds::info(kind).sent != EventKindInfo::Sent::history) return std::nullopt;
+    CloudPayload p;
+    // The partner keeps no longer text of a letter, a clip or a knock.
+    if (text) p.text = TextLimits::cut(*text, TextLimits::note);
     switch (kind) {
-        case Kind::heart:
-            return "heart";
-        case Kind::note:
-            return "note";
-        case Kind::onMyWay:
-            return "onMyWay";
-        case Kind::clip:
-            return "clip";
-        case Kind::reply:
-            return "reply";
-        case Kind::liked:
-            return "liked";
-        case Kind::missYou:
-            return "missYou";
-        case Kind::goodnight:
-            return "goodnight";
-        case Kind::knock:
-            return "knock";
-        case Kind::peek:
-            return "peek";
-        case Kind::window:
-            return "window";
-        case Kind::notch:
-            return "notch";
-        case Kind::surprise:
-            return "surprise";
+        case EventKind::onMyWay:
+            p.minutes = minutes;
+            break;
+        case EventKind::note:
+            p.strokes = strokes;
+            p.canvas = canvas;
+            break;
+        case EventKind::liked:
+            p.of = of;
+            break;
+        default:
+            break;
     }
-    return {};
-}
-
-std::optional<OutItem::Kind> OutItem::fromRaw(const QString& raw) {
-    for (Kind k : allKinds()) {
-        if (rawValue(k) == raw) return k;
-    }
-    return std::nullopt;
+    return p;
 }
 
 QJsonObject OutItem::toJson() const {
-    QJsonObject o{
-        {"id", Json::uuidText(id)}, {"date", Json::fromDate(date)}, {"kind", rawValue(kind)}};
+    QJsonObject o{{"id", Json::uuidText(id)},
+                  {"date", Json::fromDate(date)},
+                  {"kind", EventKinds::info(kind).history.value_or(QString())}};
     if (text) o["text"] = *text;
     if (strokes) o["strokes"] = Stroke::toJson(*strokes);
     if (canvas) o["canvas"] = QJsonArray{canvas->width(), canvas->height()};
@@ -126,7 +114,7 @@ std::optional<OutItem> OutItem::fromJson(const QJsonValue& value) {
     const QJsonObject o = value.toObject();
     auto id = Json::uuid(o.value("id"));
     auto date = Json::toDate(o.value("date"));
-    auto kind = fromRaw(o.value("kind").toString());
+    auto kind = recordedKind(o.value("kind").toString());
     if (!id || !date || !o.value("kind").isString() || !kind) return std::nullopt;
 
     OutItem item{.id = *id, .date = *date, .kind = *kind};

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "cloud/CloudCore.h"
 #include "cloud/Stroke.h"
+#include "platform/EventKind.h"
 #include "platform/Json.h"
 
 #include <QDateTime>
@@ -12,27 +14,12 @@
 
 #include <optional>
 
-// One item of the history of sent items.
+// One item of the history of sent items. Its kind is one of the kinds
+// table's recorded kinds, stored under the table's history name.
 struct OutItem {
-    enum class Kind {
-        heart,
-        note,
-        onMyWay,
-        clip,
-        reply,
-        liked,
-        missYou,
-        goodnight,
-        knock,
-        peek,
-        window,
-        notch,
-        surprise
-    };
-
     QUuid id = Json::newUuid();
     QDateTime date{};
-    Kind kind = Kind::heart;
+    EventKind kind = EventKind::heart;
     std::optional<QString> text{};           // trimmed; never empty
     std::optional<QList<Stroke>> strokes{};  // never an empty list
     std::optional<QSizeF> canvas{};
@@ -50,11 +37,13 @@ struct OutItem {
 
     static constexpr const char* kLikedPhoto = "photo";
 
-    static const QList<Kind>& allKinds();
-    static QString rawValue(Kind kind);
-    static std::optional<Kind> fromRaw(const QString& raw);
+    // What travels of it when the kinds table sends it as it is recorded;
+    // none for another kind (a surprise goes with its photo, by its panel).
+    // No photo or audio is attached.
+    std::optional<CloudPayload> payload() const;
 
-    // "id", "date" and "kind" are required; absent optionals are left out.
+    // "id", "date" and "kind" are required; absent optionals are left out. A
+    // kind the table records under no history name is not read back.
     QJsonObject toJson() const;
     static std::optional<OutItem> fromJson(const QJsonValue& value);
 };

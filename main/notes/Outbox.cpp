@@ -1,5 +1,6 @@
 #include "notes/Outbox.h"
 
+#include "cloud/CoupleCloud.h"
 #include "platform/RunLoop.h"
 #include "platform/Services.h"
 #include "platform/Settings.h"
@@ -21,14 +22,7 @@ Outbox::Outbox() : key_(Storage::key("outbox")) {
     }
 }
 
-void Outbox::add(OutItem::Kind kind, std::optional<QString> text,
-                 std::optional<QList<Stroke>> strokes, std::optional<QSizeF> canvas,
-                 std::optional<double> minutes) {
-    add(OutItem{
-        .kind = kind, .text = text, .strokes = strokes, .canvas = canvas, .minutes = minutes});
-}
-
-void Outbox::add(OutItem item) {
+OutItem Outbox::record(OutItem item) {
     if (item.text) {
         item.text = item.text->trimmed();
         if (item.text->isEmpty()) item.text.reset();
@@ -39,16 +33,18 @@ void Outbox::add(OutItem item) {
     items_.prepend(std::move(item));
     while (items_.size() > kMaxItems) items_.removeLast();
     save();
-    // Saved first: a send the cloud client drops still leaves the item here.
-    const OutItem added = items_.first();
+    const OutItem recorded = items_.first();
     emit itemsChanged();
-    if (forward) forward(added);
+    return recorded;
 }
 
-void Outbox::record(OutItem::Kind kind, std::optional<QString> text) {
-    const auto send = std::exchange(forward, nullptr);
-    add(kind, std::move(text));
-    forward = send;
+SendOutcome Outbox::send(CoupleCloud& cloud, OutItem item) {
+    // Saved first: a send the cloud client drops still leaves the item here.
+    const OutItem recorded = record(std::move(item));
+    if (const std::optional<CloudPayload> payload = recorded.payload()) {
+        return cloud.send(recorded.kind, *payload);
+    }
+    return cloud.sendOutcome();
 }
 
 void Outbox::react(const QUuid& id, const QString& reaction) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cloud/SendOutcome.h"
 #include "notes/OutItem.h"
 
 #include <QList>
@@ -8,11 +9,13 @@
 #include <QString>
 #include <QUuid>
 
-#include <functional>
 #include <optional>
 
-// The history of sent items, newest first, and the gateway through which
-// hearts, notes, replies and scene moments reach the cloud client.
+class CoupleCloud;
+
+// The history of sent items, newest first. A feature's sender records what
+// it sends here, and the history sends it on the client it is given: hearts,
+// notes, replies and scene moments reach the partner this way.
 class Outbox : public QObject {
     Q_OBJECT
   public:
@@ -22,22 +25,17 @@ class Outbox : public QObject {
     // Loads the history stored under Storage::key("outbox").
     Outbox();
 
-    // Hands every added item on to be sent; app connects it to the cloud client.
-    std::function<void(const OutItem&)> forward;
-
     const QList<OutItem>& items() const { return items_; }
 
     // Records a sent item (text trimmed, an empty text or empty strokes stored
-    // as none) as the newest of at most 60, saves, then forwards it.
-    void add(OutItem::Kind kind, std::optional<QString> text = std::nullopt,
-             std::optional<QList<Stroke>> strokes = std::nullopt,
-             std::optional<QSizeF> canvas = std::nullopt,
-             std::optional<double> minutes = std::nullopt);
-    // The same for an item made by the caller; its id and date are set here.
-    void add(OutItem item);
-    // Records an item that reached the partner some other way (a voice note
-    // travels with its audio), so that it is not sent a second time.
-    void record(OutItem::Kind kind, std::optional<QString> text);
+    // as none; its id and date set here) as the newest of at most 60 and
+    // saves. Alone it sends nothing: for an item that reached the partner
+    // some other way (a surprise with its photo, a voice note with its audio).
+    // Answers the item as recorded.
+    OutItem record(OutItem item);
+    // Records the item, then sends it on `cloud` when its kind travels as it
+    // is recorded; what the client made of it.
+    SendOutcome send(CoupleCloud& cloud, OutItem item);
     // Sets the partner's reaction on that item; nothing when the id is unknown.
     void react(const QUuid& id, const QString& reaction);
     void clear();

@@ -53,7 +53,7 @@ std::optional<ReadingActions::Reply> ReadingActions::reply(const QString& raw) {
     const SendOutcome outcome = cloud_.sendOutcome();
     if (!outcome.reachesPartner()) return Reply{text, outcome.toast(QString()), false};
     ReminderStore::shared().update(reminder_.id, [text](Reminder& r) { r.reply = text; });
-    Outbox::shared().add(OutItem::Kind::reply, text);
+    Outbox::shared().send(cloud_, OutItem{.kind = EventKind::reply, .text = text});
     StampBook::shared().award("first_reply", reminder_.id);
     return Reply{text, outcome.toast(T("Cevabın ona gitti 💌")), true};
 }

@@ -1,6 +1,7 @@
 #include "notes/SmartBarPanel.h"
 
 #include "notes/SmartInputView.h"
+#include "platform/OpenWindow.h"
 #include "platform/RunLoop.h"
 #include "platform/Screens.h"
 #include "platform/Services.h"
@@ -22,20 +23,12 @@ constexpr double kLostFocusCheck = 0.05;
 
 }  // namespace
 
-namespace {
-
-struct OpenSmartBarPanel {
-    QPointer<SmartBarPanel> window;
-};
-
-}  // namespace
-
 Services::Maker SmartBarPanel::openState() {
-    return Services::maker<OpenSmartBarPanel>([] { return new OpenSmartBarPanel; });
+    return OpenWindow<SmartBarPanel>::maker();
 }
 
 QPointer<SmartBarPanel>& SmartBarPanel::opened() {
-    return Services::get<OpenSmartBarPanel>().window;
+    return OpenWindow<SmartBarPanel>::get();
 }
 
 SmartBarPanel* SmartBarPanel::current() {

@@ -1,7 +1,7 @@
 #include "notes/SmartInput.h"
 
+#include "cloud/CoupleCloud.h"
 #include "cloud/SendOutcome.h"
-#include "notes/CloudForward.h"
 #include "notes/Outbox.h"
 #include "notes/PinBoard.h"
 #include "notes/Portal.h"
@@ -165,7 +165,8 @@ bool SmartInput::perform(const QString& text, Intent intent, QPointF from) {
                 return false;
             }
             SharedDrawer::shared().add(SharedItem{.sent = true, .text = trimmed, .date = now});
-            Outbox::shared().add(OutItem::Kind::note, trimmed);
+            Outbox::shared().send(CoupleCloud::shared(),
+                                  OutItem{.kind = EventKind::note, .text = trimmed});
             // Said once the drawer and the history are on the disk.
             const bool queued =
                 CoupleCloud::shared().sendOutcome().value != SendOutcome::Case::unsaved;
@@ -212,9 +213,10 @@ bool SmartInput::perform(const QString& text, Intent intent, QPointF from) {
                     return;
                 }
                 Sfx::play("Pop", 0.3f);
-                Toast::show(CloudForward::toast(CoupleCloud::shared(),
-                                                QString("🛒 Listeye eklendi, ona da gitti")),
-                            from, primary);
+                Toast::show(
+                    CoupleCloud::shared().sendOutcome().toast(
+                        QString("🛒 Listeye eklendi, ona da gitti"), SendOutcome::keptText()),
+                    from, primary);
             });
             break;
         }

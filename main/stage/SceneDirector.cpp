@@ -34,12 +34,6 @@ QString typeName(const StageScene& scene) {
 
 }  // namespace
 
-void SceneDirector::play(SceneKind kind, double after, std::optional<Arrival> arrival) {
-    enqueue(
-        after, SceneKinds::rawValue(kind), [kind] { return SceneKinds::make(kind); },
-        std::move(arrival));
-}
-
 void SceneDirector::enqueue(double after, std::optional<QString> key, Factory make,
                             std::optional<Arrival> arrival) {
     if (key) {
@@ -55,10 +49,8 @@ void SceneDirector::enqueue(double after, std::optional<QString> key, Factory ma
     pump(after);
 }
 
-void SceneDirector::playAll(double after) {
-    for (SceneKind kind : SceneKinds::demo()) {
-        queue_.push_back({std::nullopt, [kind] { return SceneKinds::make(kind); }});
-    }
+void SceneDirector::playAll(const QList<Factory>& scenes, double after) {
+    for (const Factory& make : scenes) queue_.push_back({std::nullopt, make});
     pump(after);
 }
 

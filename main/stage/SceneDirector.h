@@ -1,9 +1,11 @@
 #pragma once
 
-#include "stage/SceneKind.h"
 #include "stage/StageScene.h"
 
+#include <QList>
+#include <QString>
 #include <deque>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -34,12 +36,12 @@ class SceneDirector {
     static constexpr double kBurstSeconds = 0.5;
     static constexpr double kSeenSeconds = 2;
 
-    void play(SceneKind kind, double after = 0, std::optional<Arrival> arrival = std::nullopt);
     // Queues a request; one whose key is already waiting is dropped. One that
     // is no arrival plays whenever its turn comes.
     void enqueue(double after, std::optional<QString> key, Factory make,
                  std::optional<Arrival> arrival = std::nullopt);
-    void playAll(double after);
+    // Queues every scene of `scenes` in order, none of them an arrival.
+    void playAll(const QList<Factory>& scenes, double after);
 
     bool busy() const { return busy_; }
     int waiting() const { return int(queue_.size()); }

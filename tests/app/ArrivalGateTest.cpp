@@ -1,6 +1,7 @@
 #include "app/ArrivalGate.h"
 #include "platform/EventKind.h"
 #include "platform/RunLoop.h"
+#include "support/KindNamed.h"
 #include "support/TestEnv.h"
 
 #include <QRegularExpression>
@@ -26,14 +27,19 @@ struct Gate {
 
     // The shared list's entries come in runs, as their receiver plays them.
     explicit Gate(QStringList inRuns = {"list"}) {
-        gate.comesInRuns = [inRuns](const QString& kind) { return inRuns.contains(kind); };
+        gate.comesInRuns = [inRuns](EventKind kind) {
+            return inRuns.contains(EventKinds::wire(kind));
+        };
         gate.play = [this](const CloudEvent& e) {
-            played << QString("%1 %2 @ %3").arg(e.kind, e.payload.text.value_or("")).arg(elapsed());
+            played << QString("%1 %2 @ %3")
+                          .arg(EventKinds::wire(e.kind), e.payload.text.value_or(""))
+                          .arg(elapsed());
         };
         gate.playRun = [this](const QList<CloudEvent>& batch) {
             QStringList texts;
             for (const CloudEvent& e : batch) texts << e.payload.text.value_or("");
-            if (withKinds) texts = QStringList{batch.first().kind + ": " + texts.join(' ')};
+            if (withKinds)
+                texts = QStringList{EventKinds::wire(batch.first().kind) + ": " + texts.join(' ')};
             batches << texts;
             batchTimes << elapsed();
         };
@@ -43,7 +49,8 @@ struct Gate {
         int n = 0;
         for (double t : at) {
             RunLoop::advance(start + t - RunLoop::uptime());
-            gate.arrive(CloudEvent{.kind = kind, .payload = {.text = QString::number(++n)}});
+            gate.arrive(
+                CloudEvent{.kind = kindNamed(kind), .payload = {.text = QString::number(++n)}});
         }
     }
 };
@@ -108,7 +115,7 @@ TEST(ArrivalGate, JudgesEachRowByTheSendersPaceNotByWhenItArrives) {
         const QDateTime epoch = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
         for (int i = 0; i < row.at.size(); ++i) {
             RunLoop::advance(g.start + row.at[i] - RunLoop::uptime());
-            CloudEvent e{.kind = "knock", .payload = {.text = QString::number(i + 1)}};
+            CloudEvent e{.kind = EventKind::knock, .payload = {.text = QString::number(i + 1)}};
             if (row.sent[i]) e.sentAt = epoch.addMSecs(qint64(*row.sent[i] * 1000));
             g.gate.arrive(e);
         }
@@ -121,12 +128,12 @@ TEST(ArrivalGate, JudgesEachRowByTheSendersPaceNotByWhenItArrives) {
 TEST(ArrivalGate, KindsArePacedApartUngatedKindsPassAndAVerdictHoldsWhenPassedLater) {
     Gate g;
     QStringList kept;
-    g.gate.keep = [&](const CloudEvent& e) { kept << e.kind; };
+    g.gate.keep = [&](const CloudEvent& e) { kept << EventKinds::wire(e.kind); };
     for (double t : every(0.02, 25)) {
         for (EventKind kind : {EventKind::heart, EventKind::knock, EventKind::clip, EventKind::note,
                                EventKind::sync, EventKind::liked}) {
             RunLoop::advance(g.start + t - RunLoop::uptime());
-            g.gate.arrive(CloudEvent{.kind = EventKinds::wire(kind), .payload = {.text = "x"}});
+            g.gate.arrive(CloudEvent{.kind = kind, .payload = {.text = "x"}});
         }
     }
     auto count = [&](const QString& prefix) {
@@ -140,7 +147,7 @@ TEST(ArrivalGate, KindsArePacedApartUngatedKindsPassAndAVerdictHoldsWhenPassedLa
     EXPECT_EQ(g.gate.waiting(), 0);
 
     // A held-back event passes later with the verdict it was given on arrival.
-    const CloudEvent heart{.kind = "heart", .payload = {.text = "late"}};
+    const CloudEvent heart{.kind = EventKind::heart, .payload = {.text = "late"}};
     const ArrivalGate::Verdict verdict = g.gate.judge(heart);
     EXPECT_EQ(verdict, ArrivalGate::Verdict::flood);
     RunLoop::advance(60);

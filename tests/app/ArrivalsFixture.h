@@ -16,6 +16,7 @@
 #include "platform/PowerProfile.h"
 #include "platform/Settings.h"
 #include "platform/Storage.h"
+#include "support/KindNamed.h"
 
 #include <QFile>
 #include <QList>
@@ -97,7 +98,7 @@ struct LaunchedDelegate {
     }
 
     CloudEvent event(const QString& kind, CloudPayload payload = {}) {
-        return CloudEvent{.id = ++lastID, .kind = kind, .payload = std::move(payload)};
+        return CloudEvent{.id = ++lastID, .kind = kindNamed(kind), .payload = std::move(payload)};
     }
     void receive(const QString& kind, const QString& text = {}) {
         CloudPayload p;

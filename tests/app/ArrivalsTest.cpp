@@ -35,7 +35,7 @@ using Style = DeliveryPolicy::Style;
 
 QStringList kinds(const QList<CloudEvent>& events) {
     QStringList result;
-    for (const CloudEvent& e : events) result << e.kind;
+    for (const CloudEvent& e : events) result << EventKinds::wire(e.kind);
     return result;
 }
 
@@ -318,8 +318,6 @@ TEST(Arrivals, EventsReachTheirStoresAndNothingElse) {
          [] {}},
         {"a voice note without attachment", a.event("voice", {.seconds = 12}), [] {}},
         {"a character event without ref", a.event("character"), [] {}},
-        {"an unknown kind", a.event("dance", {.text = "Dans"}),
-         [&] { EXPECT_FALSE(a.stored("Dans")); }},
     };
     for (const Row& row : rows) {
         a.delegate.arrivals().receive(row.event);

@@ -10,7 +10,7 @@ namespace {
 
 QStringList kindsOf(const QList<CloudEvent>& events) {
     QStringList kinds;
-    for (const CloudEvent& e : events) kinds << e.kind;
+    for (const CloudEvent& e : events) kinds << EventKinds::wire(e.kind);
     return kinds;
 }
 

@@ -50,15 +50,14 @@ TEST(EventKinds, TheShellSendsEachGatedHistoryKindThroughItsFeaturesSender) {
 }
 
 TEST(EventKinds, EveryHistoryKindIsARowAndTheReverse) {
-    for (OutItem::Kind kind : OutItem::allKinds()) {
-        const QString raw = OutItem::rawValue(kind);
-        const EventKindInfo* r = EventKinds::find(raw);
-        ASSERT_NE(r, nullptr) << raw.toStdString() << " is sent under no kind";
-        EXPECT_EQ(r->history, raw);
-    }
     for (const EventKindInfo& r : EventKinds::all()) {
-        if (r.history) {
-            EXPECT_TRUE(OutItem::fromRaw(*r.history)) << r.wire.toStdString();
+        // A recorded kind is stored under its history name and read back as itself.
+        const QJsonObject stored = OutItem{.kind = r.kind}.toJson();
+        EXPECT_EQ(stored["kind"], r.history.value_or(QString())) << r.wire.toStdString();
+        const std::optional<OutItem> read = OutItem::fromJson(stored);
+        EXPECT_EQ(read.has_value(), r.history.has_value()) << r.wire.toStdString();
+        if (read) {
+            EXPECT_EQ(read->kind, r.kind) << r.wire.toStdString();
         }
         if (r.sent == EventKindInfo::Sent::history) {
             EXPECT_TRUE(r.history) << r.wire.toStdString();

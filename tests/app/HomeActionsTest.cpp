@@ -21,14 +21,14 @@ TEST(HomeActionsEffects, EachSceneMomentIsGatedFlownToastedAndRecorded) {
         const char* name;
         HomeActions::Action HomeActions::*action;
         const char* key;
-        OutItem::Kind kind;
+        EventKind kind;
     } rows[] = {
-        {"heart", &HomeActions::heart, "heart", OutItem::Kind::heart},
-        {"missYou", &HomeActions::missYou, "missYou", OutItem::Kind::missYou},
-        {"goodnight", &HomeActions::goodnight, "goodnight", OutItem::Kind::goodnight},
-        {"peek", &HomeActions::peek, "peek", OutItem::Kind::peek},
-        {"windowSit", &HomeActions::windowSit, "window", OutItem::Kind::window},
-        {"notch", &HomeActions::notch, "notch", OutItem::Kind::notch},
+        {"heart", &HomeActions::heart, "heart", EventKind::heart},
+        {"missYou", &HomeActions::missYou, "missYou", EventKind::missYou},
+        {"goodnight", &HomeActions::goodnight, "goodnight", EventKind::goodnight},
+        {"peek", &HomeActions::peek, "peek", EventKind::peek},
+        {"windowSit", &HomeActions::windowSit, "window", EventKind::window},
+        {"notch", &HomeActions::notch, "notch", EventKind::notch},
     };
     // The client has no status from the backend here: without a pair known
     // from before the moments are refused, with one they wait.

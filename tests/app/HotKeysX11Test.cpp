@@ -55,7 +55,7 @@ TEST(HotKeysX11, ControlAltCSendsTheClipboardWhateverTheLockKeys) {
         ASSERT_TRUE(runs("xdotool", QStringList{"key"} + r.keys)) << r.name;
         EXPECT_TRUE(within(5, [&] {
             const auto& items = Outbox::shared().items();
-            return !items.isEmpty() && items.first().kind == OutItem::Kind::clip &&
+            return !items.isEmpty() && items.first().kind == EventKind::clip &&
                    items.first().text == text;
         })) << r.name;
     }

@@ -5,7 +5,6 @@
 #include "moments/JourneyScene.h"
 #include "moments/OnMyWay.h"
 #include "moments/VoicePlayer.h"
-#include "notes/CloudForward.h"
 #include "notes/Outbox.h"
 #include "notes/ReminderStore.h"
 #include "platform/AudioPlayer.h"
@@ -52,11 +51,10 @@ TEST(MomentsThroughBackend, OnMyWayPlaysTheJourneyAndAVoiceNoteArrivesOnce) {
     cloudA.start();
     ASSERT_TRUE(waitUntil([&] { return cloudA.isPaired(); }));
 
-    // A says "on my way, 25 minutes": the history hands it to A's client.
-    Outbox::shared().forward = [&](const OutItem& item) { CloudForward::forward(cloudA, item); };
+    // A says "on my way, 25 minutes": the history sends it on A's client.
     OnMyWay::send(cloudA, 25, "");
     ASSERT_TRUE(waitUntil([&] { return handed.size() == 1; }));
-    EXPECT_EQ(handed[0].kind, "onMyWay");
+    EXPECT_EQ(handed[0].kind, EventKind::onMyWay);
     EXPECT_EQ(handed[0].payload.minutes, 25);
     EXPECT_EQ(handed[0].payload.text, std::nullopt);
 
@@ -81,9 +79,9 @@ TEST(MomentsThroughBackend, OnMyWayPlaysTheJourneyAndAVoiceNoteArrivesOnce) {
     const QByteArray audio =
         "\0\0\0\x20"
         "ftypM4A voice bytes";
-    cloudA.send("voice", CloudPayload{.seconds = 7.4}, std::nullopt, audio);
+    cloudA.send(EventKind::voice, CloudPayload{.seconds = 7.4}, std::nullopt, audio);
     ASSERT_TRUE(waitUntil([&] { return handed.size() == 2; }));
-    EXPECT_EQ(handed[1].kind, "voice");
+    EXPECT_EQ(handed[1].kind, EventKind::voice);
     const QString text = "🎙️ Sesli not · 0:07";
     ASSERT_TRUE(waitUntil([&] {
         for (const Reminder& r : ReminderStore::shared().items())
@@ -120,5 +118,4 @@ TEST(MomentsThroughBackend, OnMyWayPlaysTheJourneyAndAVoiceNoteArrivesOnce) {
     EXPECT_EQ(ended.count(), 1);
     EXPECT_EQ(VoicePlayer::shared().playing(), std::nullopt);
     AudioPlayer::useFactory(nullptr);
-    Outbox::shared().forward = nullptr;
 }

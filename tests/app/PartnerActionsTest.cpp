@@ -36,12 +36,12 @@ TEST(PartnerActions, EveryActionReachesTheArrivalsDispatcher) {
         {"knock", [](const PartnerActions& p) { p.knock(""); }, EventKind::knock, {}},
         {"knock with a note", [](const PartnerActions& p) { p.knock(" Aç "); }, EventKind::knock,
          CloudPayload{.text = " Aç "}},
-        {"peek", [](const PartnerActions& p) { p.visit(SceneKind::peek); }, EventKind::peek, {}},
+        {"peek", [](const PartnerActions& p) { p.visit(EventKind::peek); }, EventKind::peek, {}},
         {"window",
-         [](const PartnerActions& p) { p.visit(SceneKind::window); },
+         [](const PartnerActions& p) { p.visit(EventKind::window); },
          EventKind::window,
          {}},
-        {"notch", [](const PartnerActions& p) { p.visit(SceneKind::notch); }, EventKind::notch, {}},
+        {"notch", [](const PartnerActions& p) { p.visit(EventKind::notch); }, EventKind::notch, {}},
         {"surprise",
          [lines](const PartnerActions& p) { p.surprise(Surprise{.text = "Sana", .lines = lines}); },
          EventKind::surprise, CloudPayload{.text = "Sana", .lines = lines}},
@@ -59,7 +59,7 @@ TEST(PartnerActions, EveryActionReachesTheArrivalsDispatcher) {
         row.act(a.delegate.arrivals().partnerActions());
         ASSERT_EQ(a.delegate.arrivals().deferred().size(), 1) << row.name;
         const CloudEvent& held = a.delegate.arrivals().deferred().first();
-        EXPECT_EQ(held.kind, EventKinds::wire(row.kind)) << row.name;
+        EXPECT_EQ(held.kind, row.kind) << row.name;
         EXPECT_EQ(held.payload, row.payload) << row.name;
 
         Quiet::wake();

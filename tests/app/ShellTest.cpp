@@ -200,13 +200,13 @@ TEST(HomeActions, AGatedSendIsRecordedOnceWithinItsCooldown) {
     actions.heart();
     actions.heart();
     ASSERT_EQ(int(Outbox::shared().items().size()), before + 1);
-    EXPECT_EQ(Outbox::shared().items().first().kind, OutItem::Kind::heart);
+    EXPECT_EQ(Outbox::shared().items().first().kind, EventKind::heart);
     RunLoop::advance(SendGate::cooldown("heart"));
     actions.heart();
     EXPECT_EQ(int(Outbox::shared().items().size()), before + 2) << "after the cooldown";
 
     actions.peek();
-    EXPECT_EQ(Outbox::shared().items().first().kind, OutItem::Kind::peek);
+    EXPECT_EQ(Outbox::shared().items().first().kind, EventKind::peek);
     Settings::remove(pairedKnown);
 }
 

@@ -40,7 +40,7 @@ QStringList numbers(int from, int to) {
 TEST_F(CloudDelivery, AHeartReachesThePartnerOnceWithItsIdStored) {
     ASSERT_NO_FATAL_FAILURE(pair());
     a->proxy->clear();
-    a->cloud->send("heart", CloudPayload{.text = "seni seviyorum"});
+    a->cloud->send(EventKind::heart, CloudPayload{.text = "seni seviyorum"});
     ASSERT_TRUE(until([&] { return b->kinds().contains("heart"); }));
 
     const qsizetype at = b->kinds().indexOf("heart");
@@ -76,8 +76,8 @@ TEST_F(CloudDelivery, MomentsQueuedWhileTheServerIsDownArriveInOrderAfterARestar
 
     const QByteArray photo = QByteArray("\xFF\xD8\xFF\xE0 a tiny jpeg ", 16).repeated(64);
     a->proxy->clear();
-    a->cloud->send("surprise", CloudPayload{.text = "Sürpriz!"}, photo);
-    a->cloud->send("missYou");
+    a->cloud->send(EventKind::surprise, CloudPayload{.text = "Sürpriz!"}, photo);
+    a->cloud->send(EventKind::missYou);
     ASSERT_TRUE(until([&] { return !a->proxy->to("/rest/v1/rpc/my_couple").isEmpty(); }));
     ASSERT_EQ(a->cloud->pendingCount(), 2);
 
@@ -148,7 +148,7 @@ TEST_F(CloudDelivery, WhatWaitedGoesSoonAfterTheBackendAnswersAgainNotAfterTheBa
     advanceUntil([] { return false; }, 400, 2);
     EXPECT_GE(a->cloud->reconnectDelay(), 32);
     EXPECT_FALSE(a->cloud->reachable());
-    EXPECT_EQ(a->cloud->send("missYou"), SendOutcome::waiting());
+    EXPECT_EQ(a->cloud->send(EventKind::missYou), SendOutcome::waiting());
     settle();
     ASSERT_EQ(a->cloud->pendingCount(), 1);
 
@@ -169,7 +169,7 @@ TEST_F(CloudDelivery, TheChannelCutMidStreamLosesAndRepeatsNothing) {
     int sent = 0;
     const auto sendSome = [&](int count) {
         for (int i = 0; i < count; ++i)
-            a->cloud->send("heart", CloudPayload{.text = QString::number(sent++)});
+            a->cloud->send(EventKind::heart, CloudPayload{.text = QString::number(sent++)});
     };
     const auto hearts = [&] { return int(b->texts("heart").size()); };
 
@@ -196,7 +196,7 @@ TEST_F(CloudDelivery, APushThatOvertakesTheCatchUpWaitsForIt) {
     ASSERT_NO_FATAL_FAILURE(pair());
     b->proxy->cutRealtime();
     ASSERT_TRUE(until([&] { return !b->cloud->live(); }));
-    a->cloud->send("heart", CloudPayload{.text = "1"});  // lands while B is away
+    a->cloud->send(EventKind::heart, CloudPayload{.text = "1"});  // lands while B is away
     ASSERT_TRUE(until([&] { return a->cloud->pendingCount() == 0; }));
 
     // B's catch-ups are answered late: the row inserted after they were
@@ -208,7 +208,7 @@ TEST_F(CloudDelivery, APushThatOvertakesTheCatchUpWaitsForIt) {
     RunLoop::advance(2);
     ASSERT_TRUE(
         until([&] { return b->cloud->live() && b->proxy->to("/rest/v1/events").size() >= 2; }));
-    a->cloud->send("heart", CloudPayload{.text = "2"});
+    a->cloud->send(EventKind::heart, CloudPayload{.text = "2"});
     ASSERT_TRUE(until([&] { return a->cloud->pendingCount() == 0; }));
     settle();
     EXPECT_TRUE(b->texts("heart").isEmpty());
@@ -230,7 +230,7 @@ TEST_F(CloudDelivery, AMomentWhoseAnswersWereLostArrivesOnce) {
                s.json()["payload"].toObject()["text"] == "bir kez";
     };
     a->proxy->loseAnswer = isHeart;
-    a->cloud->send("heart", CloudPayload{.text = "bir kez"});
+    a->cloud->send(EventKind::heart, CloudPayload{.text = "bir kez"});
     ASSERT_TRUE(until([&] { return !a->proxy->to("/rest/v1/rpc/my_couple").isEmpty(); }));
     // No answer: it may not have arrived, so it stays queued as attempted;
     // once the backend answers other calls it may already be looked for and
@@ -251,7 +251,7 @@ TEST_F(CloudDelivery, AMomentWhoseAnswersWereLostArrivesOnce) {
     a->quit();
     a->launch();
     ASSERT_TRUE(until([&] { return a->cloud->isPaired() && a->cloud->pendingCount() == 0; }));
-    a->cloud->send("missYou");
+    a->cloud->send(EventKind::missYou);
     ASSERT_TRUE(until([&] { return b->kinds().contains("missYou"); }));
     settle();
     EXPECT_EQ(heartsSent(), tries);  // not sent again: the row was looked for first
@@ -284,7 +284,7 @@ TEST_F(CloudDelivery, TheFirstFailureStopsTheRunAndRefusalsForGoodAreDropped) {
             return Canned{row.status, R"({"message":"no"})"};
         };
         for (int i = 1; i <= 3; ++i)
-            a->cloud->send("heart", CloudPayload{.text = tag + "-" + QString::number(i)});
+            a->cloud->send(EventKind::heart, CloudPayload{.text = tag + "-" + QString::number(i)});
         if (row.dropped) {
             ASSERT_TRUE(until([&] {
                 return b->texts("heart").contains(tag + "-3") && a->cloud->pendingCount() == 0;
@@ -343,7 +343,8 @@ TEST_F(CloudDelivery, OnAFullDiskALetterIsNotSaidToGoAndGoesOnceThereIsRoomAgain
         }
     }
 
-    EXPECT_EQ(a->cloud->send("note", CloudPayload{.text = "disk dolu"}), SendOutcome::unsaved());
+    EXPECT_EQ(a->cloud->send(EventKind::note, CloudPayload{.text = "disk dolu"}),
+              SendOutcome::unsaved());
     settle();
     EXPECT_EQ(a->cloud->pendingCount(), 1) << "kept in memory";
     EXPECT_FALSE(b->texts("note").contains("disk dolu"));
@@ -445,13 +446,14 @@ TEST_F(CloudQueue, EventsAreKeptOnlyWhileThePairIsKnown) {
     setPairedKnown(false);
     auto cloud = client();
     EXPECT_FALSE(cloud->canSend());  // offline, never paired
-    EXPECT_EQ(cloud->send("heart"), SendOutcome::notPaired());
+    EXPECT_EQ(cloud->send(EventKind::heart), SendOutcome::notPaired());
     EXPECT_EQ(cloud->pendingCount(), 0);
     EXPECT_FALSE(QFileInfo::exists(profile.file("send-queue")));
 
     setPairedKnown(true);
     EXPECT_TRUE(cloud->canSend());  // offline, paired when last seen
-    EXPECT_EQ(cloud->send("heart", CloudPayload{.text = "geliyor"}), SendOutcome::waiting());
+    EXPECT_EQ(cloud->send(EventKind::heart, CloudPayload{.text = "geliyor"}),
+              SendOutcome::waiting());
     ASSERT_EQ(cloud->pendingCount(), 1);
     EXPECT_EQ(cloud->queue()[0].kind, "heart");
     await(cloud->flush());  // not paired: no request, the entry stays
@@ -518,8 +520,8 @@ TEST_F(CloudQueue, ADamagedFileGivesBackWhatItsPreviousCopyHeldCheckedBeforeItGo
     setPairedKnown(true);
     {
         auto cloud = client();
-        cloud->send("heart");
-        cloud->send("note");  // the copy kept holds the heart alone
+        cloud->send(EventKind::heart);
+        cloud->send(EventKind::note);  // the copy kept holds the heart alone
     }
     writeQueue(R"([{"id":"cut)");
     auto cloud = client();
@@ -541,7 +543,7 @@ TEST_F(CloudQueue, ASendTheDiskRefusesIsNotSaidToGoAndIsWrittenOnceItCan) {
     }
     profile = CloudProfile{profile.prefix, blocker};
     auto cloud = client();
-    EXPECT_EQ(cloud->send("note", CloudPayload{.text = "mektup"}), SendOutcome::unsaved());
+    EXPECT_EQ(cloud->send(EventKind::note, CloudPayload{.text = "mektup"}), SendOutcome::unsaved());
     EXPECT_EQ(cloud->pendingCount(), 1) << "kept in memory";
     EXPECT_EQ(cloud->sendOutcome(), SendOutcome::unsaved()) << "the next send is told so too";
     EXPECT_NE(SendOutcome::unsaved().toast("Notun ona gitti 💌", "kept"), "Notun ona gitti 💌");
@@ -559,8 +561,9 @@ TEST_F(CloudQueue, TheFileHoldsAttachmentsAndKeepsAWeek) {
     setPairedKnown(true);
     {
         auto cloud = client();
-        cloud->send("voice", CloudPayload{.seconds = 3.5}, std::nullopt, QByteArray("m4a bytes"));
-        cloud->send("heart");
+        cloud->send(EventKind::voice, CloudPayload{.seconds = 3.5}, std::nullopt,
+                    QByteArray("m4a bytes"));
+        cloud->send(EventKind::heart);
     }
     QFile file(profile.file("send-queue"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -601,7 +604,7 @@ TEST_F(CloudQueue, TheFileHoldsAttachmentsAndKeepsAWeek) {
         QStringList kinds;
         for (const auto& p : cloud->queue()) kinds << p.kind;
         EXPECT_EQ(kinds, row.kinds);
-        cloud->send("heart");  // the next save replaces whatever was there
+        cloud->send(EventKind::heart);  // the next save replaces whatever was there
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_EQ(Json::parse(file.readAll())->toArray().size(), row.kinds.size() + 1);
         file.close();

@@ -335,7 +335,7 @@ void Peer::launch() {
     cloud->onEvent = [this, client, shared](const CloudEvent& event) {
         events << event;
         storedAtArrival << client->lastEventID();
-        if (event.kind == "sync" && event.payload.text) shared->pull(*event.payload.text);
+        if (event.kind == EventKind::sync && event.payload.text) shared->pull(*event.payload.text);
         if (takeAttachments && event.photoPath) {
             client->takePhoto(*event.photoPath)
                 .then([this, id = event.id](std::optional<QByteArray> data) { taken[id] = data; });
@@ -348,14 +348,14 @@ void Peer::launch() {
 
 QStringList Peer::kinds() const {
     QStringList out;
-    for (const CloudEvent& e : events) out << e.kind;
+    for (const CloudEvent& e : events) out << EventKinds::wire(e.kind);
     return out;
 }
 
 QStringList Peer::texts(const QString& kind) const {
     QStringList out;
     for (const CloudEvent& e : events) {
-        if (e.kind == kind) out << e.payload.text.value_or(QString());
+        if (EventKinds::wire(e.kind) == kind) out << e.payload.text.value_or(QString());
     }
     return out;
 }

@@ -139,7 +139,7 @@ TEST_F(CloudPairing, LeavingEndsThePairOnBothSidesAndTellsThePartner) {
         if (s.method != "POST" || s.path() != "/rest/v1/events") return std::nullopt;
         return Canned{503, R"({"message":"busy"})"};
     };
-    b->cloud->send("heart");
+    b->cloud->send(EventKind::heart);
     ASSERT_TRUE(until([&] { return !b->proxy->to("/rest/v1/rpc/my_couple").isEmpty(); }));
     ASSERT_EQ(b->cloud->pendingCount(), 1);
 

@@ -248,10 +248,12 @@ TEST_F(CloudRealtime, RepliesAndRowsAreReadForThisPairOnly) {
     const qint64 next = cloud->lastEventID() + 1;
     server.send(row(next, "another-pair", "knock"));
     server.send(row(next + 1, couple, "heart"));
-    ASSERT_TRUE(until([&] { return !events.isEmpty(); }));
+    // A kind from a newer build is seen, and handed to nobody.
+    server.send(row(next + 2, couple, "dance"));
+    ASSERT_TRUE(until([&] { return cloud->lastEventID() == next + 2; }));
     settle();
     ASSERT_EQ(events.size(), 1);
-    EXPECT_EQ(events[0], (CloudEvent{.id = next + 1, .kind = "heart"}));  // the empty payload
+    EXPECT_EQ(events[0], (CloudEvent{.id = next + 1, .kind = EventKind::heart}));  // no payload
 }
 
 // Long rows read in one go are handled a few per turn of the loop, in order,

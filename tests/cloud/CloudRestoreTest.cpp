@@ -17,7 +17,7 @@ class CloudRestore : public CloudPairFixture {
     }
     // Sends a heart with `text` and waits until the partner has it.
     static bool sent(Peer& from, Peer& to, const QString& text) {
-        from.cloud->send("heart", CloudPayload{.text = text});
+        from.cloud->send(EventKind::heart, CloudPayload{.text = text});
         return advanceUntil([&] { return to.texts("heart").contains(text); }, 30, 0.25);
     }
     // Moves virtual time on past the session's renewal margin and renews.
@@ -98,7 +98,7 @@ TEST_F(CloudRestore, TheReceiverIsBackWithin2sOfTheServerAndAsksRarelyWhileItSta
 
         ASSERT_TRUE(b->proxy->up());
         const QString text = QString::number(row.away);
-        a->cloud->send("heart", CloudPayload{.text = text});
+        a->cloud->send(EventKind::heart, CloudPayload{.text = text});
         const double back = RunLoop::uptime();
         ASSERT_TRUE(advanceUntil([&] { return b->cloud->live(); }, 60, 0.1));
         EXPECT_LE(RunLoop::uptime() - back, row.back + 0.1);

@@ -81,8 +81,8 @@ TEST_F(CloudSyncing, ASyncNamingAnythingButTheFourKeysMakesNoRequest) {
     ASSERT_NO_FATAL_FAILURE(pair());
     b->proxy->clear();
     for (const char* key : {"../members", "settings", "list?select=*", ""})
-        a->cloud->send("sync", CloudPayload{.text = QString::fromUtf8(key)});
-    a->cloud->send("heart");  // after them, so all of them have arrived with it
+        a->cloud->send(EventKind::sync, CloudPayload{.text = QString::fromUtf8(key)});
+    a->cloud->send(EventKind::heart);  // after them, so all of them have arrived with it
     ASSERT_TRUE(until([&] { return b->kinds().contains("heart"); }));
     EXPECT_EQ(b->texts("sync"), (QStringList{"../members", "settings", "list?select=*", ""}));
     EXPECT_FALSE(await(b->sync->pull("Games")));

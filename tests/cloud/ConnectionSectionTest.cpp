@@ -157,7 +157,8 @@ TEST_F(ConnectionSectionTest, NamesWhatKeepsAPairedClientFromItsServer) {
         } else {
             EXPECT_EQ(texts[2], CloudTroubles::detail(row.trouble));
         }
-        EXPECT_EQ(a->cloud->send("heart", CloudPayload{.text = row.name}).toast("sent"), row.toast);
+        EXPECT_EQ(a->cloud->send(EventKind::heart, CloudPayload{.text = row.name}).toast("sent"),
+                  row.toast);
         settle();  // the send's own attempt is answered
         EXPECT_TRUE(a->cloud->isPaired());
 

@@ -26,7 +26,7 @@ struct Plans {
         SharedStates& states = peer.states;
         shoppingList.onLocalChange = [&states] { states.changed(ListSync::kKey); };
         shoppingList.onOwnEntry = [&peer](const ListItem& item) {
-            peer.cloud->send(EventKinds::wire(EventKind::list),
+            peer.cloud->send(EventKind::list,
                              CloudPayload{.text = item.text, .ref = Json::uuidText(item.id)});
         };
         savings.onLocalChange = [&states] { states.changed(GoalsSync::kKey); };
@@ -43,7 +43,7 @@ struct Plans {
     }
     // The shell's handling of a partner's "list" event.
     void receive(const CloudEvent& event) {
-        if (event.kind == "list" && event.payload.text && event.payload.ref) {
+        if (event.kind == EventKind::list && event.payload.text && event.payload.ref) {
             shoppingList.insertRemote(QUuid::fromString(*event.payload.ref), *event.payload.text);
         }
     }

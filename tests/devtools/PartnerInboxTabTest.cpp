@@ -13,7 +13,7 @@
 
 namespace {
 
-using K = OutItem::Kind;
+using K = EventKind;
 
 struct Inbox {
     VirtualTime vt;
@@ -26,7 +26,7 @@ struct Inbox {
     }
     ~Inbox() { GameStore::announcer() = previous; }
     const OutItem& sent(K kind, std::optional<QString> text = std::nullopt) {
-        Outbox::shared().add(kind, text);
+        Outbox::shared().record({.kind = kind, .text = text});
         return Outbox::shared().items().first();
     }
     std::optional<QString> reaction(const QUuid& id) const {

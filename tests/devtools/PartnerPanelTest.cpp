@@ -50,8 +50,8 @@ TEST(PartnerPanel, TabLabelsCountWhatWaits) {
     PartnerLog log;
     PartnerView view(log.actions());
     EXPECT_EQ(view.tabButton(PartnerTab::inbox)->text(), T("Senden gelenler"));
-    Outbox::shared().add(OutItem::Kind::note, "Bir");
-    Outbox::shared().add(OutItem::Kind::heart);  // not waiting for a reaction
+    Outbox::shared().record({.kind = EventKind::note, .text = "Bir"});
+    Outbox::shared().record({.kind = EventKind::heart});  // not waiting for a reaction
     EXPECT_EQ(view.tabButton(PartnerTab::inbox)->text(), T("Senden gelenler (%@)", "1"));
 }
 

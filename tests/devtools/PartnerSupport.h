@@ -17,7 +17,7 @@ struct PartnerLog {
             .missYou = [this] { calls << "missYou"; },
             .goodnight = [this] { calls << "goodnight"; },
             .knock = [this](const QString& note) { calls << "knock " + note; },
-            .visit = [this](SceneKind kind) { calls << "visit " + SceneKinds::rawValue(kind); },
+            .visit = [this](EventKind kind) { calls << "visit " + EventKinds::wire(kind); },
             .surprise = [this](const Surprise& s) { calls << "surprise " + s.text.value_or(""); },
             .journey =
                 [this](double minutes, const QString& note) {

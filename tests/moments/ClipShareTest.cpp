@@ -129,7 +129,7 @@ TEST(ClipShare, EveryPressSendsOnlyTextAndAnEmptyClipboardOrNoPairOnlyToasts) {
     ClipShare::sendCurrentClipboard();
     EXPECT_EQ(SharedDrawer::shared().items().size(), 2) << "no cool-down";
     ASSERT_EQ(Outbox::shared().items().size(), 2);
-    EXPECT_EQ(Outbox::shared().items().first().kind, OutItem::Kind::clip);
+    EXPECT_EQ(Outbox::shared().items().first().kind, EventKind::clip);
     EXPECT_EQ(Outbox::shared().items().first().text, "https://example.org");
 
     auto* data = new QMimeData;

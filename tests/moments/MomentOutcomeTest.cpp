@@ -38,7 +38,6 @@ class MomentOutcome : public ::testing::Test {
     void SetUp() override {
         AudioRecorder::useFactory([s = mic] { return std::make_unique<FakeAudioRecorder>(s); });
         AudioPlayer::useFactory([s = speaker] { return std::make_unique<FakeAudioPlayer>(s); });
-        Outbox::shared().forward = [this](const OutItem& item) { forwarded << item; };
         SendGate::resetForTesting();
         setPairedKnown(false);
     }
@@ -48,7 +47,6 @@ class MomentOutcome : public ::testing::Test {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         AudioRecorder::useFactory(nullptr);
         AudioPlayer::useFactory(nullptr);
-        Outbox::shared().forward = nullptr;
         Settings::remove(CloudProfile::current().key(CoupleCloud::kPairedKnownKey));
     }
 
@@ -65,9 +63,13 @@ class MomentOutcome : public ::testing::Test {
         }
         VoicePanel::pressRecord();
     }
+    // What the shared client queued from `from` on.
+    static QList<CoupleCloud::Pending> sent(qsizetype from) {
+        return CoupleCloud::shared().queue().mid(from);
+    }
     int liked() const {
         int n = 0;
-        for (const OutItem& item : forwarded) n += item.kind == OutItem::Kind::liked;
+        for (const CoupleCloud::Pending& entry : sent(sentFrom)) n += entry.kind == "liked";
         return n;
     }
 
@@ -75,7 +77,7 @@ class MomentOutcome : public ::testing::Test {
     FakeDesktop desk{{laptop()}};
     std::shared_ptr<FakeAudioRecorder::Script> mic = std::make_shared<FakeAudioRecorder::Script>();
     std::shared_ptr<FakeAudioPlayer::Script> speaker = std::make_shared<FakeAudioPlayer::Script>();
-    QList<OutItem> forwarded;
+    qsizetype sentFrom = 0;
 };
 
 }  // namespace
@@ -144,7 +146,7 @@ TEST_F(MomentOutcome, LikingAPhotoSendsOneLikedEventHoweverOftenItIsClickedAndNo
     for (const SendState& r : sendStates()) {
         SCOPED_TRACE(r.name);
         setPairedKnown(r.pairedKnown);
-        forwarded.clear();
+        sentFrom = CoupleCloud::shared().pendingCount();
         SurpriseReveal::show(
             Surprise{.text = "Deniz", .photo = ImageFixtures::solid({40, 30}, Qt::blue, "JPEG")},
             QPointF());
@@ -169,8 +171,8 @@ TEST_F(MomentOutcome, LikingAPhotoSendsOneLikedEventHoweverOftenItIsClickedAndNo
             continue;
         }
         EXPECT_EQ(liked(), 1);
-        ASSERT_FALSE(forwarded.isEmpty());
-        EXPECT_EQ(forwarded.last().text, "Deniz");
+        ASSERT_FALSE(sent(sentFrom).isEmpty());
+        EXPECT_EQ(sent(sentFrom).last().payload.text, "Deniz");
         RunLoop::advance(PhotoCard::kSeconds + 1);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

@@ -162,7 +162,7 @@ TEST_F(MomentSend, TheHistoryShowsASurpriseByItsWordsPhotoAndDrawing) {
         ASSERT_TRUE(SurpriseSend(cloud).send(row.surprise).sent);
         ASSERT_EQ(Outbox::shared().items().size(), 1);
         const OutItem& kept = Outbox::shared().items()[0];
-        EXPECT_EQ(kept.kind, OutItem::Kind::surprise);
+        EXPECT_EQ(kept.kind, EventKind::surprise);
         EXPECT_EQ(kept.text.value_or(QString()), row.text);
         EXPECT_EQ(kept.strokes.has_value(), row.strokes);
         if (row.strokes) {

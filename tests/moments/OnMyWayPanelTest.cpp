@@ -31,8 +31,7 @@ TEST(OnMyWayPanel, SendsTheChosenMinutesAndTheTrimmedNote) {
         {"blanks only", 10, "   ", 10, std::nullopt},
     };
     for (const Row& r : rows) {
-        QList<OutItem> forwarded;
-        Outbox::shared().forward = [&](const OutItem& item) { forwarded << item; };
+        const qsizetype before = CoupleCloud::shared().pendingCount();
         OnMyWayPanel::show();
         ASSERT_NE(OnMyWayPanel::current(), nullptr);
         EXPECT_DOUBLE_EQ(OnMyWayPanel::minutes(), 30) << r.name;
@@ -40,11 +39,12 @@ TEST(OnMyWayPanel, SendsTheChosenMinutesAndTheTrimmedNote) {
         OnMyWayPanel::setNote(r.note);
         OnMyWayPanel::send();
         EXPECT_EQ(OnMyWayPanel::current(), nullptr) << r.name;
-        ASSERT_EQ(forwarded.size(), 1) << r.name;
-        EXPECT_EQ(forwarded[0].kind, OutItem::Kind::onMyWay);
-        EXPECT_EQ(forwarded[0].minutes, r.minutes) << r.name;
-        EXPECT_EQ(forwarded[0].text, r.text) << r.name;
-        Outbox::shared().forward = nullptr;
+        const QList<CoupleCloud::Pending> sent = CoupleCloud::shared().queue().mid(before);
+        ASSERT_EQ(sent.size(), 1) << r.name;
+        EXPECT_EQ(sent[0].kind, "onMyWay");
+        EXPECT_EQ(sent[0].payload.minutes, r.minutes) << r.name;
+        EXPECT_EQ(sent[0].payload.text, r.text) << r.name;
+        EXPECT_EQ(Outbox::shared().items().first().text, r.text) << r.name;
     }
     Settings::remove(pairedKnown);
 }
@@ -52,18 +52,17 @@ TEST(OnMyWayPanel, SendsTheChosenMinutesAndTheTrimmedNote) {
 TEST(OnMyWayPanel, WithoutAPairNothingGoesAndThePanelKeepsItsNote) {
     VirtualTime time;
     Settings::set(CloudProfile::current().key(CoupleCloud::kPairedKnownKey), false);
-    QList<OutItem> forwarded;
-    Outbox::shared().forward = [&](const OutItem& item) { forwarded << item; };
+    const qsizetype history = Outbox::shared().items().size();
     OnMyWayPanel::show();
     PanelFrame* panel = OnMyWayPanel::current();
     OnMyWayPanel::setNote("markete uğruyorum");
     OnMyWayPanel::send();
     EXPECT_EQ(OnMyWayPanel::current(), panel);
     EXPECT_EQ(OnMyWayPanel::note(), "markete uğruyorum");
-    EXPECT_TRUE(forwarded.isEmpty());
+    EXPECT_EQ(CoupleCloud::shared().pendingCount(), 0);
+    EXPECT_EQ(Outbox::shared().items().size(), history);
     EXPECT_EQ(toastText(), T("Önce sevgilinle eşleş"));
     OnMyWayPanel::cancel();
-    Outbox::shared().forward = nullptr;
     Settings::remove(CloudProfile::current().key(CoupleCloud::kPairedKnownKey));
     RunLoop::advance(3);
 }
@@ -97,8 +96,7 @@ TEST(OnMyWayPanel, ReturnSendsAndEscapeCancelsFromAnyControl) {
     const QString pairedKnown = CloudProfile::current().key(CoupleCloud::kPairedKnownKey);
     Settings::set(pairedKnown, true);
     for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
-        QList<OutItem> forwarded;
-        Outbox::shared().forward = [&](const OutItem& item) { forwarded << item; };
+        const qsizetype before = CoupleCloud::shared().pendingCount();
         OnMyWayPanel::show();
         OnMyWayPanel::choose(45);
         PanelFrame* panel = OnMyWayPanel::current();
@@ -108,11 +106,11 @@ TEST(OnMyWayPanel, ReturnSendsAndEscapeCancelsFromAnyControl) {
         ASSERT_FALSE(buttons.isEmpty());
         QTest::keyClick(buttons.first(), key);
         EXPECT_EQ(OnMyWayPanel::current(), nullptr) << key;
-        EXPECT_EQ(forwarded.size(), key == Qt::Key_Escape ? 0 : 1) << key;
-        if (!forwarded.isEmpty()) {
-            EXPECT_EQ(forwarded[0].minutes, 45);
+        const QList<CoupleCloud::Pending> sent = CoupleCloud::shared().queue().mid(before);
+        EXPECT_EQ(sent.size(), key == Qt::Key_Escape ? 0 : 1) << key;
+        if (!sent.isEmpty()) {
+            EXPECT_EQ(sent[0].payload.minutes, 45);
         }
-        Outbox::shared().forward = nullptr;
     }
     Settings::remove(pairedKnown);
 }

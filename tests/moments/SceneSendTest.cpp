@@ -20,20 +20,20 @@ namespace {
 const struct Row {
     EventKind kind;
     KindSenders::Request request;
-    OutItem::Kind recorded;
+    EventKind recorded;
     std::optional<QString> text;  // as the history keeps it
     std::optional<double> minutes;
     qint64 hearts;  // added to the stamp book's heart counter
 } kRows[] = {
-    {EventKind::heart, {.text = "ignored"}, OutItem::Kind::heart, std::nullopt, std::nullopt, 1},
-    {EventKind::missYou, {}, OutItem::Kind::missYou, std::nullopt, std::nullopt, 0},
-    {EventKind::goodnight, {}, OutItem::Kind::goodnight, std::nullopt, std::nullopt, 0},
-    {EventKind::knock, {.text = " Kapıyı aç "}, OutItem::Kind::knock, "Kapıyı aç", std::nullopt, 0},
-    {EventKind::knock, {}, OutItem::Kind::knock, std::nullopt, std::nullopt, 0},
-    {EventKind::peek, {}, OutItem::Kind::peek, std::nullopt, std::nullopt, 0},
-    {EventKind::window, {}, OutItem::Kind::window, std::nullopt, std::nullopt, 0},
-    {EventKind::notch, {}, OutItem::Kind::notch, std::nullopt, std::nullopt, 0},
-    {EventKind::onMyWay, {.minutes = 25}, OutItem::Kind::onMyWay, std::nullopt, 25, 0},
+    {EventKind::heart, {.text = "ignored"}, EventKind::heart, std::nullopt, std::nullopt, 1},
+    {EventKind::missYou, {}, EventKind::missYou, std::nullopt, std::nullopt, 0},
+    {EventKind::goodnight, {}, EventKind::goodnight, std::nullopt, std::nullopt, 0},
+    {EventKind::knock, {.text = " Kapıyı aç "}, EventKind::knock, "Kapıyı aç", std::nullopt, 0},
+    {EventKind::knock, {}, EventKind::knock, std::nullopt, std::nullopt, 0},
+    {EventKind::peek, {}, EventKind::peek, std::nullopt, std::nullopt, 0},
+    {EventKind::window, {}, EventKind::window, std::nullopt, std::nullopt, 0},
+    {EventKind::notch, {}, EventKind::notch, std::nullopt, std::nullopt, 0},
+    {EventKind::onMyWay, {.minutes = 25}, EventKind::onMyWay, std::nullopt, 25, 0},
 };
 
 }  // namespace

@@ -32,7 +32,6 @@ class VoicePanelTest : public ::testing::Test {
         AudioRecorder::useFactory([s = mic] { return std::make_unique<FakeAudioRecorder>(s); });
         AudioPlayer::useFactory([s = speaker] { return std::make_unique<FakeAudioPlayer>(s); });
         Settings::set(CloudProfile::current().key(CoupleCloud::kPairedKnownKey), true);
-        Outbox::shared().forward = [this](const OutItem& item) { forwarded << item; };
         SendGate::resetForTesting();
     }
     void TearDown() override {
@@ -75,7 +74,6 @@ class VoicePanelTest : public ::testing::Test {
     VirtualTime time;
     std::shared_ptr<FakeAudioRecorder::Script> mic = std::make_shared<FakeAudioRecorder::Script>();
     std::shared_ptr<FakeAudioPlayer::Script> speaker = std::make_shared<FakeAudioPlayer::Script>();
-    QList<OutItem> forwarded;
 };
 
 }  // namespace
@@ -95,14 +93,13 @@ TEST_F(VoicePanelTest, SendsTheTakeOnceWithItsAudioAndKeepsItInTheHistoryOnly) {
     EXPECT_FALSE(QFile::exists(take));
 
     CoupleCloud& cloud = CoupleCloud::shared();
-    ASSERT_EQ(cloud.pendingCount(), 1);
+    ASSERT_EQ(cloud.pendingCount(), 1) << "the partner must not get a second, silent note";
     EXPECT_EQ(cloud.queue()[0].kind, "voice");
     EXPECT_EQ(cloud.queue()[0].audio, QByteArray("take"));
     EXPECT_TRUE(cloud.queue()[0].payload.seconds.has_value());
-    EXPECT_TRUE(forwarded.isEmpty()) << "the partner must not get a second, silent note";
     ASSERT_FALSE(Outbox::shared().items().isEmpty());
     const OutItem& kept = Outbox::shared().items().first();
-    EXPECT_EQ(kept.kind, OutItem::Kind::note);
+    EXPECT_EQ(kept.kind, EventKind::note);
     EXPECT_TRUE(kept.text->startsWith("🎙️ Sesli not · "));
     ASSERT_NE(Toast::current(), nullptr);
 }

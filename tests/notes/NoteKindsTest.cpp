@@ -24,17 +24,17 @@ TEST(NoteKinds, ALetterReadAgainAfterACrashIsStoredOnce) {
     ReminderStore& store = ReminderStore::shared();
     store.useTestStore();
     const CloudEvent letter{
-        .id = 7, .kind = "note", .payload = {.text = "Mektup"}, .entry = Json::newUuid()};
+        .id = 7, .kind = EventKind::note, .payload = {.text = "Mektup"}, .entry = Json::newUuid()};
     // The second reading: the record that it was seen did not reach the disk.
-    receivers.find("note")->play(letter);
-    receivers.find("note")->play(letter);
+    receivers.find(EventKind::note)->play(letter);
+    receivers.find(EventKind::note)->play(letter);
     EXPECT_EQ(store.items().size(), 1);
 
     // An older sender names no entry: each arrival is its own.
     CloudEvent older = letter;
     older.entry.reset();
-    receivers.find("note")->play(older);
-    receivers.find("note")->play(older);
+    receivers.find(EventKind::note)->play(older);
+    receivers.find(EventKind::note)->play(older);
     EXPECT_EQ(store.items().size(), 3);
 }
 
@@ -43,7 +43,7 @@ TEST(NoteKinds, ALetterReadAgainAfterACrashIsStoredOnce) {
 TEST(NoteKinds, ALikeIsAnnouncedForWhatWasLiked) {
     KindReceivers receivers;
     registerNoteKinds(receivers);
-    const KindReceivers::Receiver* liked = receivers.find("liked");
+    const KindReceivers::Receiver* liked = receivers.find(EventKind::liked);
     ASSERT_TRUE(liked && liked->play);
     QStringList announced;
     GameStore::announcer() = [&](const QString& text) { announced << text; };
@@ -65,7 +65,7 @@ TEST(NoteKinds, ALikeIsAnnouncedForWhatWasLiked) {
         announced.clear();
         const std::optional<CloudPayload> payload = CloudPayload::fromJson(row.wire);
         ASSERT_TRUE(payload) << row.name;
-        liked->play(CloudEvent{.kind = "liked", .payload = *payload});
+        liked->play(CloudEvent{.kind = EventKind::liked, .payload = *payload});
         EXPECT_EQ(announced, QStringList{row.told}) << row.name;
     }
     GameStore::announcer() = nullptr;
@@ -87,7 +87,8 @@ TEST(NoteKinds, LikedToastsInEachLanguage) {
         for (const char* of : {"photo", "note"}) {
             CloudPayload payload{.text = "x"};
             if (QString(of) == "photo") payload.of = OutItem::kLikedPhoto;
-            receivers.find("liked")->play(CloudEvent{.kind = "liked", .payload = payload});
+            receivers.find(EventKind::liked)
+                ->play(CloudEvent{.kind = EventKind::liked, .payload = payload});
             StageWindow* toast = Toast::current();
             ASSERT_TRUE(toast);
             RunLoop::advance(0.5);

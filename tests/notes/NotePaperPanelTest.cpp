@@ -1,5 +1,6 @@
 #include "notes/NotePaperPanel.h"
 
+#include "cloud/CoupleCloud.h"
 #include "notes/InkView.h"
 #include "notes/Outbox.h"
 #include "notes/PaperView.h"
@@ -28,7 +29,6 @@ class Sheet : public ::testing::Test {
     void SetUp() override {
         // A pair known from before: letters go (they wait for the backend).
         Settings::set(Storage::key("pairedKnown"), true);
-        Outbox::shared().forward = [this](const OutItem& item) { sent.append(item); };
         NotePaperPanel::show();
         panel = NotePaperPanel::current();
         ASSERT_TRUE(panel);
@@ -37,13 +37,13 @@ class Sheet : public ::testing::Test {
     void TearDown() override {
         if (NotePaperPanel::current()) paper->onCancel();
         RunLoop::advance(5);
-        Outbox::shared().forward = nullptr;
         Settings::remove(Storage::key("pairedKnown"));
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     VirtualTime clock;
-    QList<OutItem> sent;
+    // What the shared cloud client was given to send.
+    static const QList<CoupleCloud::Pending>& sent() { return CoupleCloud::shared().queue(); }
     NotePaperPanel* panel = nullptr;
     PaperView* paper = nullptr;
 };
@@ -66,11 +66,11 @@ TEST_F(Sheet, TypedLetterIsSentTrimmedWithTheCanvasSize) {
     DataFile::flush();
     QCoreApplication::processEvents();
     EXPECT_EQ(NotePaperPanel::current(), nullptr);
-    ASSERT_EQ(sent.size(), 1);
-    EXPECT_EQ(sent[0].kind, OutItem::Kind::note);
-    EXPECT_EQ(sent[0].text, "Seni özledim");
-    EXPECT_FALSE(sent[0].strokes);
-    EXPECT_EQ(sent[0].canvas, QSizeF(392, 282));
+    ASSERT_EQ(sent().size(), 1);
+    EXPECT_EQ(sent()[0].kind, "note");
+    EXPECT_EQ(sent()[0].payload.text, "Seni özledim");
+    EXPECT_FALSE(sent()[0].payload.strokes);
+    EXPECT_EQ(sent()[0].payload.canvas, QSizeF(392, 282));
     EXPECT_EQ(SharedDrawer::shared().items().first().text, "Seni özledim");
     EXPECT_TRUE(SharedDrawer::shared().items().first().sent);
 }
@@ -79,15 +79,16 @@ TEST_F(Sheet, InkOnlyLetterIsSentWithoutTextAndLabelledInTheDrawer) {
     InkView* ink = paper->ink();
     draw(ink, {{10, 272}, {20, 262}, {500, 300}}, 0.05);
     key(paper->textView(), Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier);
-    ASSERT_EQ(sent.size(), 1);
-    EXPECT_FALSE(sent[0].text);
-    ASSERT_TRUE(sent[0].strokes);
+    ASSERT_EQ(sent().size(), 1);
+    EXPECT_FALSE(sent()[0].payload.text);
+    ASSERT_TRUE(sent()[0].payload.strokes);
     // Upwards from the area's bottom left; outside points kept as they are.
-    EXPECT_EQ(sent[0].strokes->first().points, (QList<QPointF>{{10, 10}, {20, 20}, {500, -18}}));
-    const QList<double>& times = sent[0].strokes->first().times;
+    EXPECT_EQ(sent()[0].payload.strokes->first().points,
+              (QList<QPointF>{{10, 10}, {20, 20}, {500, -18}}));
+    const QList<double>& times = sent()[0].payload.strokes->first().times;
     ASSERT_EQ(times.size(), 3);
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(times[i], 0.05 * i, 1e-9);
-    EXPECT_EQ(sent[0].canvas, QSizeF(392, 282));
+    EXPECT_EQ(sent()[0].payload.canvas, QSizeF(392, 282));
     EXPECT_EQ(SharedDrawer::shared().items().first().text, "🖋️ El yazısı not");
 }
 
@@ -112,7 +113,7 @@ TEST_F(Sheet, EmptySheetShakesAndSendsNothing) {
         RunLoop::advance(0.5);
         EXPECT_FALSE(paper->shaking());
     }
-    EXPECT_TRUE(sent.isEmpty());
+    EXPECT_TRUE(sent().isEmpty());
 }
 
 TEST_F(Sheet, ReturnStartsANewLineAndEscapeCancels) {
@@ -129,7 +130,7 @@ TEST_F(Sheet, ReturnStartsANewLineAndEscapeCancels) {
 
     key(paper->textView(), Qt::Key_Escape);
     EXPECT_EQ(NotePaperPanel::current(), nullptr);
-    EXPECT_TRUE(sent.isEmpty());
+    EXPECT_TRUE(sent().isEmpty());
 }
 
 TEST_F(Sheet, WithoutAPairTheLetterStaysOnThePaperAndTheToastSaysToPairFirst) {
@@ -142,7 +143,7 @@ TEST_F(Sheet, WithoutAPairTheLetterStaysOnThePaperAndTheToastSaysToPairFirst) {
     EXPECT_EQ(NotePaperPanel::current(), panel);
     EXPECT_EQ(paper->textView()->toPlainText(), "merhaba");
     EXPECT_EQ(toastText(), "Önce sevgilinle eşleş");
-    EXPECT_TRUE(sent.isEmpty());
+    EXPECT_TRUE(sent().isEmpty());
     EXPECT_EQ(Outbox::shared().items().size(), history);
     EXPECT_EQ(SharedDrawer::shared().items().size(), drawer);
 
@@ -154,6 +155,6 @@ TEST_F(Sheet, WithoutAPairTheLetterStaysOnThePaperAndTheToastSaysToPairFirst) {
     RunLoop::advance(1);
     EXPECT_EQ(NotePaperPanel::current(), nullptr);
     EXPECT_EQ(toastText(), "Bağlantı yok; gönderdiklerin bağlanınca ona gider ⏳");
-    ASSERT_EQ(sent.size(), 1);
-    EXPECT_EQ(sent[0].text, "merhaba");
+    ASSERT_EQ(sent().size(), 1);
+    EXPECT_EQ(sent()[0].payload.text, "merhaba");
 }

@@ -1,6 +1,5 @@
 // What the letter paper's controller keeps, sends and says, without a window.
 #include "cloud/CoupleCloud.h"
-#include "notes/CloudForward.h"
 #include "notes/NotePaperSend.h"
 #include "notes/Outbox.h"
 #include "notes/SharedDrawer.h"
@@ -27,19 +26,11 @@ namespace {
 const QSizeF kCanvas(392, 282);
 const QList<Stroke> kInk{Stroke{.points = {{10, 10}, {20, 20}}, .times = {0, 0.05}}};
 
-// The history hands what it records to the client under test.
+// The letter goes to the client under test.
 class NotePaperSendTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        Outbox::shared().clear();
-        Outbox::shared().forward = [this](const OutItem& item) {
-            if (cloud) CloudForward::forward(*cloud, item);
-        };
-    }
-    void TearDown() override {
-        Outbox::shared().forward = nullptr;
-        Outbox::shared().clear();
-    }
+    void SetUp() override { Outbox::shared().clear(); }
+    void TearDown() override { Outbox::shared().clear(); }
 
     // What the user is told, once it is told.
     NotePaperSend::Result sent(const QString& text, const QList<Stroke>& strokes) {
@@ -97,7 +88,7 @@ TEST_F(NotePaperSendTest, TheLetterGoesOnlyWhereItCanReachThePartnerAndTheToastS
                 letter.strokes.isEmpty() ? std::nullopt
                                          : std::optional<QList<Stroke>>(letter.strokes);
             const OutItem& kept = Outbox::shared().items()[0];
-            EXPECT_EQ(kept.kind, OutItem::Kind::note);
+            EXPECT_EQ(kept.kind, EventKind::note);
             EXPECT_EQ(kept.text, text);
             EXPECT_EQ(kept.strokes, strokes);
             EXPECT_EQ(kept.canvas, kCanvas);

@@ -2,6 +2,7 @@
 #include "platform/Json.h"
 #include "platform/RunLoop.h"
 #include "platform/Settings.h"
+#include "support/SendClients.h"
 #include "support/TestEnv.h"
 
 #include <QJsonArray>
@@ -10,7 +11,7 @@
 
 namespace {
 
-using Kind = OutItem::Kind;
+using Kind = EventKind;
 
 QJsonArray stored() {
     return Json::parse(Settings::bytes("outbox")).value_or(QJsonValue()).toArray();
@@ -21,26 +22,25 @@ class OutboxTest : public ::testing::Test {
     void SetUp() override {
         Settings::remove("outbox");
         outbox = std::make_unique<Outbox>();
-        outbox->forward = [this](const OutItem& item) {
-            sent.append(item);
-            // The item is already saved when it is handed on.
-            savedWhenSent.append(stored().size() > 0 &&
-                                 stored()[0].toObject()["id"] == Json::uuidText(item.id));
-        };
     }
     void TearDown() override { Settings::remove("outbox"); }
 
+    // Sends on a client that keeps what it is given (a pair known, no backend).
+    void send(OutItem item) { outbox->send(cloud, std::move(item)); }
+    // What reached the client, oldest first.
+    const QList<CoupleCloud::Pending>& sent() const { return cloud.queue(); }
+
     VirtualTime clock;
     std::unique_ptr<Outbox> outbox;
-    QList<OutItem> sent;
-    QList<bool> savedWhenSent;
+    SendClients clients;
+    CoupleCloud& cloud = clients.offline(true);
 };
 
 }  // namespace
 
-TEST_F(OutboxTest, KeepsTheNewestSixtyFirstAndForwardsEachOnceSaved) {
+TEST_F(OutboxTest, KeepsTheNewestSixtyFirstAndSendsEachOnceSaved) {
     for (int i = 0; i < 61; ++i) {
-        outbox->add(Kind::note, QString("not %1").arg(i));
+        send({.kind = Kind::note, .text = QString("not %1").arg(i)});
         RunLoop::advance(1);
     }
     ASSERT_EQ(outbox->items().size(), 60);
@@ -48,30 +48,43 @@ TEST_F(OutboxTest, KeepsTheNewestSixtyFirstAndForwardsEachOnceSaved) {
     EXPECT_EQ(outbox->items().last().text, "not 1");  // the oldest one went
     EXPECT_GT(outbox->items().first().date, outbox->items().last().date);
 
-    ASSERT_EQ(sent.size(), 61);
-    EXPECT_EQ(sent.last(), outbox->items().first());
-    EXPECT_EQ(savedWhenSent, QList<bool>(61, true));
+    ASSERT_EQ(sent().size(), 61);
+    EXPECT_EQ(sent().last().kind, "note");
+    EXPECT_EQ(sent().last().payload, outbox->items().first().payload());
 
     const QJsonArray saved = stored();
     ASSERT_EQ(saved.size(), 60);
     EXPECT_EQ(saved[0].toObject()["text"], "not 60");
     // A history read back is the same history.
     EXPECT_EQ(Outbox().items(), outbox->items());
+
+    // A send the client refuses (no pair to send to) still leaves the item
+    // here, saved; an item recorded alone is never sent.
+    CoupleCloud& unpaired = clients.offline(false);
+    EXPECT_EQ(outbox->send(unpaired, {.kind = Kind::heart}), SendOutcome::notPaired());
+    EXPECT_EQ(unpaired.pendingCount(), 0);
+    EXPECT_EQ(stored()[0].toObject()["kind"], "heart");
+    outbox->record({.kind = Kind::peek});
+    EXPECT_EQ(stored()[0].toObject()["kind"], "peek");
+    EXPECT_EQ(sent().size(), 61);
 }
 
 TEST_F(OutboxTest, TrimsTextAndDropsEmptyTextOrStrokesButStillSends) {
     const Stroke stroke{.points = {{1, 2}, {3, 4}}, .times = {0, 0.1}};
-    outbox->add(Kind::note, "  merhaba \n", QList<Stroke>{stroke}, QSizeF(300, 200));
-    outbox->add(Kind::note, "   ", QList<Stroke>{});
-    outbox->add(Kind::onMyWay, std::nullopt, std::nullopt, std::nullopt, 12.7);
+    send({.kind = Kind::note,
+          .text = "  merhaba \n",
+          .strokes = QList<Stroke>{stroke},
+          .canvas = QSizeF(300, 200)});
+    send({.kind = Kind::note, .text = "   ", .strokes = QList<Stroke>{}});
+    send({.kind = Kind::onMyWay, .minutes = 12.7});
 
-    ASSERT_EQ(sent.size(), 3);
-    EXPECT_EQ(sent[0].text, "merhaba");
-    EXPECT_EQ(sent[0].strokes, QList<Stroke>{stroke});
-    EXPECT_EQ(sent[0].canvas, QSizeF(300, 200));
-    EXPECT_FALSE(sent[1].text);
-    EXPECT_FALSE(sent[1].strokes);
-    EXPECT_EQ(sent[2].minutes, 12.7);
+    ASSERT_EQ(sent().size(), 3);
+    EXPECT_EQ(sent()[0].payload.text, "merhaba");
+    EXPECT_EQ(sent()[0].payload.strokes, QList<Stroke>{stroke});
+    EXPECT_EQ(sent()[0].payload.canvas, QSizeF(300, 200));
+    EXPECT_FALSE(sent()[1].payload.text);
+    EXPECT_FALSE(sent()[1].payload.strokes);
+    EXPECT_EQ(sent()[2].payload.minutes, 12.7);
 
     const QJsonArray saved = stored();
     ASSERT_EQ(saved.size(), 3);
@@ -83,11 +96,11 @@ TEST_F(OutboxTest, TrimsTextAndDropsEmptyTextOrStrokesButStillSends) {
 }
 
 TEST_F(OutboxTest, WaitingCountsReactableItemsUntilTheyGetAReaction) {
-    outbox->add(Kind::note, "not");
-    outbox->add(Kind::knock);
-    outbox->add(Kind::heart);
-    outbox->add(Kind::liked, "not");
-    outbox->add(Kind::surprise, "hediye");
+    send({.kind = Kind::note, .text = "not"});
+    send({.kind = Kind::knock});
+    send({.kind = Kind::heart});
+    send({.kind = Kind::liked, .text = "not"});
+    outbox->record({.kind = Kind::surprise, .text = "hediye"});
     EXPECT_EQ(outbox->waiting(), 3);  // note, knock, surprise
 
     const QUuid note = outbox->items().last().id;
@@ -102,7 +115,7 @@ TEST_F(OutboxTest, WaitingCountsReactableItemsUntilTheyGetAReaction) {
     outbox->react(QUuid::createUuid(), "👍");
     EXPECT_EQ(Settings::bytes("outbox"), before);
     EXPECT_EQ(outbox->waiting(), 2);
-    EXPECT_EQ(sent.size(), 5);  // reactions are never sent
+    EXPECT_EQ(sent().size(), 4);  // reactions are never sent
 
     outbox->clear();
     EXPECT_TRUE(outbox->items().isEmpty());
@@ -111,8 +124,8 @@ TEST_F(OutboxTest, WaitingCountsReactableItemsUntilTheyGetAReaction) {
 }
 
 TEST_F(OutboxTest, AnUnreadableElementIsSkippedAndTheRestKept) {
-    outbox->add(Kind::heart);
-    outbox->add(Kind::note, "ikinci");
+    send({.kind = Kind::heart});
+    send({.kind = Kind::note, .text = "ikinci"});
     QJsonArray saved = stored();
     QJsonObject future = saved[0].toObject();
     future["kind"] = "hologram";  // a kind from a newer build
@@ -125,7 +138,7 @@ TEST_F(OutboxTest, AnUnreadableElementIsSkippedAndTheRestKept) {
     ASSERT_EQ(reloaded.items().size(), 2);
     EXPECT_EQ(reloaded.items()[0].text, "ikinci");
     EXPECT_EQ(reloaded.items()[1].kind, Kind::heart);
-    reloaded.add(Kind::peek);
+    reloaded.record({.kind = Kind::peek});
     EXPECT_EQ(stored().size(), 3);
 
     // Data that is no list at all reads as an empty history.
@@ -178,4 +191,31 @@ TEST(OutItem, WhatALikeWasGivenToIsStored) {
     ASSERT_TRUE(read);
     EXPECT_EQ(read->of, std::nullopt);
     EXPECT_EQ(read->title(), "❤️ Notunu sevdin");
+}
+
+TEST(OutItem, SentItemsTravelWithTheirOwnFields) {
+    const QList<Stroke> ink{Stroke{{QPointF(1, 2)}, {0.0}}};
+    const struct {
+        OutItem item;
+        std::optional<CloudPayload> sent;
+    } rows[] = {
+        {OutItem{.kind = Kind::surprise, .text = "x"}, std::nullopt},
+        {OutItem{.kind = Kind::onMyWay, .text = "yoldayım", .minutes = 20},
+         CloudPayload{.text = "yoldayım", .minutes = 20}},
+        {OutItem{.kind = Kind::note,
+                 .text = "not",
+                 .strokes = ink,
+                 .canvas = QSizeF(320, 240),
+                 .minutes = 5},
+         CloudPayload{.text = "not", .strokes = ink, .canvas = QSizeF(320, 240)}},
+        {OutItem{.kind = Kind::liked, .text = "♥", .minutes = 3, .reaction = "😍"},
+         CloudPayload{.text = "♥"}},
+        {OutItem{.kind = Kind::liked, .text = "📷", .of = OutItem::kLikedPhoto},
+         CloudPayload{.text = "📷", .of = OutItem::kLikedPhoto}},
+        {OutItem{.kind = Kind::missYou}, CloudPayload{}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(EventKinds::wire(row.item.kind).toStdString());
+        EXPECT_EQ(row.item.payload(), row.sent);
+    }
 }

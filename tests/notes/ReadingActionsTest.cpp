@@ -1,5 +1,4 @@
 #include "cloud/CoupleCloud.h"
-#include "notes/CloudForward.h"
 #include "notes/NoteCardView.h"
 #include "notes/Outbox.h"
 #include "notes/ReadingActions.h"
@@ -19,8 +18,8 @@
 
 namespace {
 
-// A note in the store, a cloud client of its own that the history forwards
-// to, an empty history and stamp book, and what the links were asked.
+// A note in the store, a cloud client of its own that the actions send
+// on, an empty history and stamp book, and what the links were asked.
 class ReadingActionsTest : public ::testing::Test {
   protected:
     VirtualTime vt;
@@ -43,7 +42,6 @@ class ReadingActionsTest : public ::testing::Test {
         setPairedKnown(false);
     }
     void TearDown() override {
-        Outbox::shared().forward = nullptr;
         Settings::remove(profile.key(CoupleCloud::kPairedKnownKey));
         ReadingActions::links() = {};
         Sfx::quietRule() = quiet;
@@ -53,16 +51,12 @@ class ReadingActionsTest : public ::testing::Test {
     // one they are refused.
     // A new client each time, so that no queue is left from the one before.
     void setPairedKnown(bool known) {
-        Outbox::shared().forward = nullptr;
         cloud.reset();
         Settings::remove(profile.key(CoupleCloud::kPairedKnownKey));
         profile = {QString("reading-test-%1.").arg(++clouds), dir.path()};
         Settings::set(profile.key(CoupleCloud::kPairedKnownKey), known);
         cloud = std::make_unique<CoupleCloud>(
             CloudBackend{"http://127.0.0.1:9", CloudConfig::kDefaultKey}, profile);
-        Outbox::shared().forward = [this](const OutItem& item) {
-            CloudForward::forward(*cloud, item);
-        };
     }
 
     Reminder stored(const Reminder& r) const { return *ReminderStore::shared().reminder(r.id); }
@@ -77,7 +71,7 @@ Reminder note(Reminder::Kind kind, QString text = "Bu akşam?") {
 }  // namespace
 
 TEST_F(ReadingActionsTest, EachActionLeavesTheStoreHistoryStampsAndWordsItShould) {
-    using Kind = OutItem::Kind;
+    using Kind = EventKind;
     struct Row {
         const char* name;
         Reminder::Kind kind;
@@ -215,7 +209,7 @@ TEST_F(ReadingActionsTest, EachActionLeavesTheStoreHistoryStampsAndWordsItShould
             for (const auto& pending : cloud->queue()) queued << pending.kind;
             QStringList expected;
             if (state.pairedKnown)
-                for (const auto& item : row.history) expected << OutItem::rawValue(item.first);
+                for (const auto& item : row.history) expected << EventKinds::wire(item.first);
             EXPECT_EQ(queued, expected);
             EXPECT_EQ(StampBook::shared().counter("hearts"), refused ? 0 : row.hearts);
             EXPECT_EQ(StampBook::shared().has("first_reply"), row.firstReply && !refused);

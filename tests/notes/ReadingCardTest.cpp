@@ -69,7 +69,7 @@ struct Reading {
 
     Reminder stored() const { return *ReminderStore::shared().reminder(card->reminder().id); }
     bool pinned() const { return PinBoard::shared().order().contains(card->reminder().id); }
-    int sent(OutItem::Kind kind) const {
+    int sent(EventKind kind) const {
         int n = 0;
         for (const OutItem& i : Outbox::shared().items()) n += i.kind == kind;
         return n;
@@ -216,7 +216,7 @@ TEST(ReadingCard, EachPillLeadsTheNoteWhereItBelongs) {
         EXPECT_FALSE(r.card->window().isVisible()) << row.name;
         EXPECT_EQ(r.pinned(), row.pinned) << row.name;
         EXPECT_EQ(r.stored().done, row.done) << row.name;
-        EXPECT_EQ(r.sent(OutItem::Kind::liked), row.liked) << row.name;
+        EXPECT_EQ(r.sent(EventKind::liked), row.liked) << row.name;
         EXPECT_EQ(r.ticked,
                   row.note.listItemID ? QList<QUuid>{*row.note.listItemID} : QList<QUuid>{})
             << row.name;
@@ -233,7 +233,7 @@ TEST(ReadingCard, LikingTwiceQuicklySendsOneLikedAndCountsOneHeart) {
     EXPECT_EQ(r.finishes, 0) << "put away only 0.3 s later";
     RunLoop::advance(0.25);
     EXPECT_EQ(r.finishes, 1);
-    ASSERT_EQ(r.sent(OutItem::Kind::liked), 1);
+    ASSERT_EQ(r.sent(EventKind::liked), 1);
     EXPECT_EQ(Outbox::shared().items().front().text, "Seni seviyorum");
     EXPECT_EQ(StampBook::shared().counter("hearts"), 1);
     EXPECT_TRUE(r.stored().done);
@@ -256,7 +256,7 @@ TEST(ReadingCard, TheLikeAndReplyToastsSayWhetherTheyWentWaitOrWereRefused) {
             RunLoop::advance(Portal::kFlightSeconds + 0.05);
             EXPECT_EQ(toastText(), state.toast) << "like";
             EXPECT_EQ(r.finishes, goes ? 1 : 0) << "like";
-            EXPECT_EQ(r.sent(OutItem::Kind::liked), goes ? 1 : 0);
+            EXPECT_EQ(r.sent(EventKind::liked), goes ? 1 : 0);
         }
         {
             Reading r(note(Reminder::Kind::partner, "Bu akşam?"));
@@ -413,7 +413,7 @@ TEST(ReadingCard, AReplyIsStoredSentOnceAndPutsTheLetterAway) {
     r.key(Qt::Key_Return);
     EXPECT_EQ(r.card->replyPanel(), nullptr);
     EXPECT_EQ(r.stored().reply, "Olur, sekizde!");
-    ASSERT_EQ(r.sent(OutItem::Kind::reply), 1);
+    ASSERT_EQ(r.sent(EventKind::reply), 1);
     EXPECT_EQ(Outbox::shared().items().front().text, "Olur, sekizde!");
     EXPECT_EQ(r.finishes, 0);
     RunLoop::advance(0.9);

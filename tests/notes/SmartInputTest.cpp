@@ -1,5 +1,6 @@
 #include "notes/SmartInput.h"
 
+#include "cloud/CoupleCloud.h"
 #include "notes/Outbox.h"
 #include "notes/PinBoard.h"
 #include "notes/ReminderStore.h"
@@ -111,14 +112,10 @@ namespace {
 
 class SmartInputPerform : public ::testing::Test {
   protected:
-    void SetUp() override {
-        Screens::setFake(QList<Screen>{laptop()});
-        Outbox::shared().forward = [this](const OutItem& item) { sent.append(item); };
-    }
+    void SetUp() override { Screens::setFake(QList<Screen>{laptop()}); }
     void TearDown() override {
         RunLoop::advance(5);  // let toasts and pins finish
         Settings::remove(Storage::key("pairedKnown"));
-        Outbox::shared().forward = nullptr;
         Screens::setFake(std::nullopt);
     }
 
@@ -129,7 +126,8 @@ class SmartInputPerform : public ::testing::Test {
     }
 
     VirtualTime clock;
-    QList<OutItem> sent;
+    // What the shared cloud client was given to send.
+    static const QList<CoupleCloud::Pending>& sent() { return CoupleCloud::shared().queue(); }
     const QPointF from{700, 400};
 };
 
@@ -142,9 +140,9 @@ TEST_F(SmartInputPerform, PartnerNoteGoesToTheDrawerTheHistoryAndThePartner) {
     EXPECT_TRUE(shared.sent);
     EXPECT_EQ(shared.text, "Seni seviyorum");
     EXPECT_FALSE(shared.image);
-    EXPECT_EQ(Outbox::shared().items().first().kind, OutItem::Kind::note);
+    EXPECT_EQ(Outbox::shared().items().first().kind, EventKind::note);
     EXPECT_EQ(Outbox::shared().items().first().text, "Seni seviyorum");
-    ASSERT_EQ(sent.size(), 1);
+    ASSERT_EQ(sent().size(), 1);
     written();
     RunLoop::advance(1);
     // A pair known from before, but no answer from the backend yet: it waits.
@@ -160,7 +158,7 @@ TEST_F(SmartInputPerform, WithoutAnyPairAPartnerNoteIsRefusedAndNothingIsKeptAsS
     EXPECT_EQ(toastText(), "Önce sevgilinle eşleş");
     EXPECT_EQ(Outbox::shared().items().size(), history);
     EXPECT_EQ(SharedDrawer::shared().items().size(), drawer);
-    EXPECT_TRUE(sent.isEmpty());
+    EXPECT_TRUE(sent().isEmpty());
 }
 
 TEST_F(SmartInputPerform, ReminderTakesTheParsedTimeOrAnHourFromNow) {
@@ -195,7 +193,7 @@ TEST_F(SmartInputPerform, ReminderTakesTheParsedTimeOrAnHourFromNow) {
         EXPECT_FALSE(r.strokes || r.expires || r.seriesID || r.listItemID);
         EXPECT_EQ(toastText(), row.toast);
     }
-    EXPECT_TRUE(sent.isEmpty());
+    EXPECT_TRUE(sent().isEmpty());
 }
 
 TEST_F(SmartInputPerform, ListEntryLosesItsMarkersAndAMarkerAloneAddsNothing) {
@@ -247,7 +245,7 @@ TEST_F(SmartInputPerform, OwnNoteIsOpenAtOnceAndPinnedHalfASecondLater) {
     RunLoop::advance(0.03);
     EXPECT_EQ(PinBoard::shared().count(), pinned + 1);
     EXPECT_FALSE(Toast::current());
-    EXPECT_TRUE(sent.isEmpty());
+    EXPECT_TRUE(sent().isEmpty());
 }
 
 TEST_F(SmartInputPerform, BlankTextDoesNothing) {
@@ -257,5 +255,5 @@ TEST_F(SmartInputPerform, BlankTextDoesNothing) {
     RunLoop::advance(1);
     EXPECT_EQ(ReminderStore::shared().items().size(), reminders);
     EXPECT_EQ(Outbox::shared().items().size(), history);
-    EXPECT_TRUE(sent.isEmpty());
+    EXPECT_TRUE(sent().isEmpty());
 }

@@ -1,4 +1,5 @@
 #include "devtools/Debug.h"
+#include "moments/MomentKinds.h"
 #include "platform/RunLoop.h"
 #include "stage/SceneDirector.h"
 #include "support/TestEnv.h"
@@ -120,10 +121,10 @@ TEST(SceneDirector, OnlyWaitingRequestsAreDeduplicated) {
 TEST(SceneDirector, PlayAllQueuesTheSevenDemoKindsWithoutKeys) {
     VirtualTime vt;
     SceneDirector director;
-    director.playAll(1);
+    director.playAll(MomentKinds::demo(), 1);
     EXPECT_TRUE(director.busy());
     EXPECT_EQ(director.waiting(), 6) << "the first is taken, waiting for its delay";
-    director.playAll(1);
+    director.playAll(MomentKinds::demo(), 1);
     EXPECT_EQ(director.waiting(), 13) << "no keys: a second run queues seven more";
 }
 

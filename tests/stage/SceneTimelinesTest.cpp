@@ -1,4 +1,5 @@
 #include "SceneRun.h"
+#include "moments/MomentKinds.h"
 #include "stage/HeartScene.h"
 #include "stage/KnockScene.h"
 #include "stage/NotchScene.h"
@@ -195,7 +196,7 @@ TEST(SceneTimelines, TheDemoPlaysTheSevenScenesEachStartingTheGapAfterThePreviou
     Desk desk;
     SceneDirector director;
     const double t0 = RunLoop::uptime();
-    director.playAll(0.6);
+    director.playAll(MomentKinds::demo(), 0.6);
     QStringList started;
     QList<double> at;
     const StageScene* current = nullptr;
