@@ -10,11 +10,12 @@ QJsonArray ListState::toJson() const {
     QList<QUuid> ids = removed.keys();
     std::sort(ids.begin(), ids.end(),
               [](const QUuid& a, const QUuid& b) { return a.toString() < b.toString(); });
-    for (const QUuid& id : ids) {
-        array.append(QJsonObject{{"id", Json::uuidText(id)},
-                                 {"removed", Json::fromDate(removed.value(id))}});
-    }
+    for (const QUuid& id : ids) array.append(removalToJson(id, removed.value(id)));
     return array;
+}
+
+QJsonObject ListState::removalToJson(const QUuid& id, const QDateTime& at) {
+    return {{"id", Json::uuidText(id)}, {"removed", Json::fromDate(at)}};
 }
 
 std::optional<ListState> ListState::fromJson(const QJsonValue& value) {

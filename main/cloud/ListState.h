@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QList>
 #include <QUuid>
 
@@ -21,6 +22,8 @@ struct ListState {
 
     // The entries, then one {"id", "removed"} element per removal.
     QJsonArray toJson() const;
+    // One removal's element.
+    static QJsonObject removalToJson(const QUuid& id, const QDateTime& at);
     // Also reads a plain array of entries, as older rows and files hold.
     static std::optional<ListState> fromJson(const QJsonValue& value);
 
