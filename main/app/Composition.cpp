@@ -124,6 +124,9 @@ class LiveStores final : public SharedStores {
     QList<Goal> goals() const override { return GoalStore::shared().goals(); }
     void applyGoals(const QList<Goal>& goals) override { GoalStore::shared().applyRemote(goals); }
     ListState list() const override { return SharedList::shared().state(); }
+    QByteArray listRow(bool asCreator) const override {
+        return SharedList::shared().row(!asCreator);
+    }
     void applyList(const ListState& state) override { SharedList::shared().applyRemote(state); }
     CountdownState countdown() const override { return CountdownStore::shared().state(); }
     bool applyCountdown(const CountdownState& state) override {

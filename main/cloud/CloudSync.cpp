@@ -84,13 +84,7 @@ std::optional<QByteArray> CloudSync::encode(const QString& key) const {
         }
         return Json::serialize(Goal::toJson(goals));
     }
-    if (key == "list") {
-        ListState state = stores_.list();
-        if (!*creator) {
-            for (ListItem& item : state.items) item = item.swapped();
-        }
-        return Json::serialize(state.toJson());
-    }
+    if (key == "list") return stores_.listRow(*creator);
     if (key == "countdown") return Json::serialize(stores_.countdown().toJson());
     return std::nullopt;
 }

@@ -4,6 +4,7 @@
 #include "cloud/Goal.h"
 #include "cloud/ListState.h"
 
+#include <QByteArray>
 #include <QJsonValue>
 #include <QList>
 #include <QString>
@@ -27,6 +28,15 @@ class SharedStores {
     virtual QList<Goal> goals() const = 0;
     virtual void applyGoals(const QList<Goal>& goals) = 0;
     virtual ListState list() const = 0;
+    // The list as its row holds it, seen from the pair's creator: encoded
+    // whole here, where a store that keeps its entries encoded joins them.
+    virtual QByteArray listRow(bool asCreator) const {
+        ListState state = list();
+        if (!asCreator) {
+            for (ListItem& item : state.items) item = item.swapped();
+        }
+        return Json::serialize(state.toJson());
+    }
     virtual void applyList(const ListState& state) = 0;
     virtual CountdownState countdown() const = 0;
     // True when a changed countdown is now set.
