@@ -19,7 +19,6 @@
 #include "platform/DataFile.h"
 #include "platform/Json.h"
 #include "platform/RunLoop.h"
-#include "platform/Settings.h"
 #include "platform/SoundModule.h"
 #include "platform/Storage.h"
 
@@ -66,8 +65,9 @@ void fill(int n, int entries, bool unread) {
     }
     ReminderStore& store = ReminderStore::shared();
     DataFile::write(store.filePath(), Json::serialize(Reminder::toJson(letters)));
-    Settings::set(Storage::key("sharedList"), Json::serialize(ListItem::toJson(list)));
-    Settings::sync();
+    // Where the program keeps the list, as a settled installation has it.
+    DataFile::write(SharedList::fileFor(Storage::key("sharedList")),
+                    Json::serialize(ListItem::toJson(list)));
 }
 
 // Runs the posted work and paints the window as the screen would; with
