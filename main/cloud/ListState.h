@@ -2,6 +2,7 @@
 
 #include "cloud/ListItem.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QHash>
 #include <QJsonArray>
@@ -26,6 +27,10 @@ struct ListState {
     static QJsonObject removalToJson(const QUuid& id, const QDateTime& at);
     // Also reads a plain array of entries, as older rows and files hold.
     static std::optional<ListState> fromJson(const QJsonValue& value);
+    // The same from the texts of the array's elements (Json::splitArray),
+    // each parsed on its own: a long list parsed whole costs three times as
+    // much.
+    static std::optional<ListState> fromElements(const QList<QByteArray>& elements);
 
     // The union of both sides' entries less every removal either knows of,
     // newest first; where both hold an entry, `preferMine` says whose

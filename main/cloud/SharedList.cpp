@@ -28,9 +28,8 @@ namespace {
 // that could bring a removed entry back.
 constexpr qint64 kRemovalMemoryDays = 365;
 
-std::optional<ListState> parse(const QByteArray& text) {
-    const auto json = Json::parse(text);
-    return json ? ListState::fromJson(*json) : std::nullopt;
+std::optional<ListState> parse(const std::optional<QList<QByteArray>>& elements) {
+    return elements ? ListState::fromElements(*elements) : std::nullopt;
 }
 
 QByteArray encode(const ListItem& item) {
@@ -67,25 +66,27 @@ QByteArray joined(const ChunkedTexts& entries, const QMap<QString, QByteArray>& 
 SharedList::SharedList(QString key) : key_(std::move(key)) {
     // Read once: the text that passes the check is the one kept.
     std::optional<ListState> read;
-    const auto text = DataFile::readRecovering(filePath(), [&read](const QByteArray& data) {
-        read = parse(data);
+    const auto text = DataFile::readRecovering(filePath(), [this, &read](const QByteArray& data) {
+        read_ = Json::splitArray(data);
+        read = parse(read_);
         return read.has_value();
     });
     if (text) {
         if (read) state_ = std::move(*read);
-        read_ = *text;
         return;
     }
+    read_.reset();
     // Older builds kept the list in the settings, rewritten whole per entry.
     if (!Settings::contains(key_)) return;
-    if (auto state = parse(Settings::bytes(key_))) state_ = *state;
-    read_ = Json::serialize(state_.toJson());
-    if (DataFile::write(filePath(), *read_)) Settings::remove(key_);
+    if (auto state = parse(Json::splitArray(Settings::bytes(key_)))) state_ = *state;
+    const QByteArray moved = Json::serialize(state_.toJson());
+    read_ = Json::splitArray(moved);
+    if (DataFile::write(filePath(), moved)) Settings::remove(key_);
 }
 
 void SharedList::keepAsRead() const {
     if (!read_) return;
-    const QByteArray text = std::move(*read_);
+    const QList<QByteArray> elements = std::move(*read_);
     read_.reset();
     const QList<ListItem>& items = state_.items;
     QList<QUuid> removals = state_.removed.keys();
@@ -93,11 +94,10 @@ void SharedList::keepAsRead() const {
               [](const QUuid& a, const QUuid& b) { return a.toString() < b.toString(); });
     // As this class writes it: the entries, then the removals in that order.
     // An element is taken only where it names the id it stands for.
-    const auto elements = Json::splitArray(text);
-    const bool asRead = elements && elements->size() == items.size() + removals.size();
+    const bool asRead = elements.size() == items.size() + removals.size();
     const auto readFor = [&](qsizetype at, const QUuid& id) {
         if (!asRead) return QByteArray();
-        const QByteArray& element = (*elements)[at];
+        const QByteArray& element = elements[at];
         return element.contains(Json::uuidText(id).toLatin1()) ? element : QByteArray();
     };
     texts_ = ChunkedTexts();

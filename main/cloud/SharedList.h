@@ -95,8 +95,8 @@ class SharedList {
     // The file's elements as they stand, so that a change encodes only what
     // it changed and the writer gets a copy that costs a chunk, not the list.
     // The entries are kept oldest first, as the list grows at its top.
-    // The file as read, until keepAsRead takes its texts.
-    mutable std::optional<QByteArray> read_;
+    // The file's elements as read, until keepAsRead takes them.
+    mutable std::optional<QList<QByteArray>> read_;
     mutable ChunkedTexts texts_;
     // By the id's text, in the order the file keeps them.
     mutable QMap<QString, QByteArray> removedTexts_;
