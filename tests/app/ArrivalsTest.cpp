@@ -396,10 +396,12 @@ TEST(Arrivals, OpenNotesAndSealedLettersComeBackAtLaunch) {
                         .due = past,
                         .delivered = true,
                         .done = true};
+    const Reminder coming{
+        .kind = Reminder::Kind::mine, .text = "Sonra", .due = RunLoop::now().addSecs(3600)};
     DataFile::flush();
     QSaveFile file(ReminderStore::shared().filePath());
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(Json::serialize(Reminder::toJson({pinned, letter, done})));
+    file.write(Json::serialize(Reminder::toJson({pinned, letter, done, coming})));
     ASSERT_TRUE(file.commit());
 
     const int pins = PinBoard::shared().count();
@@ -408,5 +410,6 @@ TEST(Arrivals, OpenNotesAndSealedLettersComeBackAtLaunch) {
     EXPECT_TRUE(SealedTray::shared().order().contains(letter.id));
     EXPECT_FALSE(SealedTray::shared().order().contains(pinned.id));
     EXPECT_FALSE(SealedTray::shared().order().contains(done.id));
+    EXPECT_FALSE(SealedTray::shared().order().contains(coming.id));
     PinBoard::shared().remove(pinned.id);
 }
