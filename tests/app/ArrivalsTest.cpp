@@ -412,4 +412,5 @@ TEST(Arrivals, OpenNotesAndSealedLettersComeBackAtLaunch) {
     EXPECT_FALSE(SealedTray::shared().order().contains(done.id));
     EXPECT_FALSE(SealedTray::shared().order().contains(coming.id));
     PinBoard::shared().remove(pinned.id);
+    ReminderStore::shared().remove(coming.id);  // it would fall due in a later test
 }
