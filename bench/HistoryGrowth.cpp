@@ -7,6 +7,8 @@
 //   HistoryGrowth N --fill     only write the history into $HOME's stores
 //   HistoryGrowth N --fill --unread    the same, the letters delivered but unread
 //   HistoryGrowth N --fill --entries M    N letters and only M list entries
+//   HistoryGrowth N --ticks    only the list: the wall and CPU time of a tick,
+//                              an add and a remove, with the box shut and open
 #include "ServiceSet.h"
 #include "home/HomeModel.h"
 #include "home/HomeView.h"
@@ -17,7 +19,6 @@
 #include "platform/DataFile.h"
 #include "platform/Json.h"
 #include "platform/RunLoop.h"
-#include "platform/Settings.h"
 #include "platform/SoundModule.h"
 #include "platform/Storage.h"
 
@@ -29,7 +30,10 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -39,7 +43,15 @@ void fill(int n, int entries, bool unread) {
     QList<Reminder> letters;
     QList<ListItem> list;
     letters.reserve(n);
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < std::max(n, entries); ++i) {
+        if (i < entries) {
+            list.append(ListItem{.id = QUuid::createUuidV5(QUuid(), QString("entry %1").arg(i)),
+                                 .text = QString("Şey %1").arg(i),
+                                 .byPartner = i % 3 == 0,
+                                 .done = i % 4 == 1,
+                                 .added = now.addSecs(-i)});
+        }
+        if (i >= n) continue;
         // Ids from the index: the same history every run, for comparing pictures.
         const QUuid letterID = QUuid::createUuidV5(QUuid(), QString("letter %1").arg(i));
         letters.append(Reminder{.id = letterID,
@@ -50,17 +62,12 @@ void fill(int n, int entries, bool unread) {
                                 .due = now.addSecs(-qint64(i + 1) * 8 * 3600),
                                 .delivered = true,
                                 .done = !unread});  // read and put away, or waiting
-        if (i >= entries) continue;
-        list.append(ListItem{.id = QUuid::createUuidV5(QUuid(), QString("entry %1").arg(i)),
-                             .text = QString("Şey %1").arg(i),
-                             .byPartner = i % 3 == 0,
-                             .done = i % 4 == 1,
-                             .added = now.addSecs(-i)});
     }
     ReminderStore& store = ReminderStore::shared();
     DataFile::write(store.filePath(), Json::serialize(Reminder::toJson(letters)));
-    Settings::set(Storage::key("sharedList"), Json::serialize(ListItem::toJson(list)));
-    Settings::sync();
+    // Where the program keeps the list, as a settled installation has it.
+    DataFile::write(SharedList::fileFor(Storage::key("sharedList")),
+                    Json::serialize(ListItem::toJson(list)));
 }
 
 // Runs the posted work and paints the window as the screen would; with
@@ -86,11 +93,68 @@ double megabytes(const char* field) {
     return 0;
 }
 
+double cpuSeconds(clockid_t which) {
+    timespec t{};
+    clock_gettime(which, &t);
+    return t.tv_sec + t.tv_nsec / 1e9;
+}
+
+// One change to the list, as the user makes it: the main thread's wall time
+// until the views are painted, and the CPU time of the whole process until
+// the writer thread has written it (the disk's own wait is not CPU).
+struct Cost {
+    double wallMs = 0, mainCpu = 0, processCpu = 0;
+};
+
+Cost measure(QWidget* window, const std::function<void()>& change) {
+    const double main0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+    const double process0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    QElapsedTimer clock;
+    clock.start();
+    change();
+    Cost cost;
+    cost.wallMs = settle(window, clock);
+    cost.mainCpu = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - main0;
+    DataFile::flush();
+    cost.processCpu = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - process0;
+    return cost;
+}
+
+// Ticks entries through the list, then adds one and removes it; the median
+// of each kind of change.
+void tickCosts(int n, QWidget* window, const char* where) {
+    SharedList& list = SharedList::shared();
+    const auto median = [](QList<Cost> costs) {
+        std::sort(costs.begin(), costs.end(),
+                  [](const Cost& a, const Cost& b) { return a.processCpu < b.processCpu; });
+        return costs[costs.size() / 2];
+    };
+    QList<Cost> ticks, adds, removes;
+    for (int i = 0; i < 21; ++i) {
+        const ListItem item = list.items()[(i * 7919) % list.items().size()];
+        ticks << measure(window, [&] { list.setDone(item.id, !item.done); });
+    }
+    for (int i = 0; i < 9; ++i) {
+        QUuid added;
+        adds << measure(window, [&] { added = list.add(QString("Yeni %1").arg(i), false).id; });
+        removes << measure(window, [&] { list.remove(added); });
+    }
+    for (const auto& [name, costs] :
+         {std::pair{"tick", ticks}, {"add", adds}, {"remove", removes}}) {
+        const Cost c = median(costs);
+        std::printf(
+            "%6d entries, %-8s %-6s %6.2f ms wall, %.4f s CPU main thread, %.4f s CPU "
+            "all threads\n",
+            n, where, name, c.wallMs, c.mainCpu, c.processCpu);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const int n = argc > 1 ? std::atoi(argv[1]) : 1000;
     const bool onlyFill = argc > 2 && QByteArray(argv[2]) == "--fill";
+    const bool ticks = argc > 2 && QByteArray(argv[2]) == "--ticks";
     bool unread = false;
     int entries = n;
     for (int i = 3; i < argc; ++i) {
@@ -111,8 +175,33 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     SoundModule::use(zinvo_sound_module());
     const ServiceSet services;
-    fill(n, entries, unread);
+    fill(ticks ? 0 : n, entries, unread);  // a tick's cost is the list's alone
     if (onlyFill) return 0;
+    if (ticks) {
+        // The first tick loads the sound; it is left out.
+        SharedList::shared().setDone(SharedList::shared().items()[0].id, true);
+        DataFile::flush();
+        tickCosts(n, nullptr, "box shut");
+        // When paired, the shared-state sync puts the whole list as one row a
+        // second after the last change, made on the main thread: joined from
+        // the entries' texts, or encoded whole.
+        for (const bool whole : {false, true}) {
+            const double row0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+            const qsizetype bytes = (whole ? Json::serialize(SharedList::shared().state().toJson())
+                                           : SharedList::shared().row(true))
+                                        .size();
+            std::printf("%6d entries, the sync row (%lld bytes) %s: %.4f s CPU main thread\n", n,
+                        qlonglong(bytes), whole ? "encoded whole" : "joined",
+                        cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - row0);
+        }
+        BoxPanel::show(BoxTab::list);
+        QElapsedTimer clock;
+        clock.start();
+        settle(BoxPanel::window(), clock);
+        tickCosts(n, BoxPanel::window(), "box open");
+        BoxPanel::close();
+        return 0;
+    }
     ReminderStore::shared().start();
 
     QElapsedTimer clock;

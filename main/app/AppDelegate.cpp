@@ -203,9 +203,12 @@ void AppDelegate::setupNotes(bool test) {
     arrivals_.takeDeliveries(store);
     store.start();
 
-    // What was open when the program last quit comes back where it was.
+    // What was open when the program last quit comes back where it was. The
+    // open notes are picked in place, as pinned() does, not copied twice:
+    // they may be thousands of unread letters.
     QList<Reminder> open;
-    for (const Reminder& r : store.pinned()) {
+    for (const Reminder& r : store.items()) {
+        if (!r.delivered || r.done) continue;
         if (r.sealed.value_or(false)) {
             SealedTray::shared().restore(r);
         } else {

@@ -121,7 +121,8 @@ void shareStores(SharedStates& states) {
     states.add(GoalsSync::of([] { return GoalStore::shared().goals(); },
                              [](const QList<Goal>& g) { GoalStore::shared().applyRemote(g); }));
     states.add(ListSync::of([] { return SharedList::shared().state(); },
-                            [](const ListState& l) { SharedList::shared().applyRemote(l); }));
+                            [](const ListState& l) { SharedList::shared().applyRemote(l); },
+                            [](bool asCreator) { return SharedList::shared().row(!asCreator); }));
     states.add(CountdownSync::of(
         [] { return CountdownStore::shared().state(); },
         [](const CountdownState& c) { return CountdownStore::shared().applyRemote(c); },

@@ -68,6 +68,7 @@ std::optional<QByteArray> CloudSync::encode(const QString& key) const {
     const std::optional<bool> creator = cloud_.isCreator();
     const SharedState* state = states_.find(key);
     if (!creator || !state) return std::nullopt;
+    if (state->row) return state->row(*creator);
     return Json::serialize(state->encode(*creator));
 }
 

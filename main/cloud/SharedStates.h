@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QJsonValue>
 #include <QList>
@@ -25,6 +26,9 @@ struct SharedState {
     QString key;
     // The store's value as the row holds it.
     std::function<QJsonValue(bool asCreator)> encode;
+    // The row's text as `encode` would give it, from a store that keeps its
+    // entries encoded: joined, not encoded whole. Optional.
+    std::function<QByteArray(bool asCreator)> row{};
     // Merges a row into the store; true when the row lacks something kept
     // here, which then goes up again. An unreadable value changes nothing.
     std::function<bool(const Received&)> merge;

@@ -10,12 +10,38 @@ QJsonArray ListState::toJson() const {
     QList<QUuid> ids = removed.keys();
     std::sort(ids.begin(), ids.end(),
               [](const QUuid& a, const QUuid& b) { return a.toString() < b.toString(); });
-    for (const QUuid& id : ids) {
-        array.append(QJsonObject{{"id", Json::uuidText(id)},
-                                 {"removed", Json::fromDate(removed.value(id))}});
-    }
+    for (const QUuid& id : ids) array.append(removalToJson(id, removed.value(id)));
     return array;
 }
+
+QJsonObject ListState::removalToJson(const QUuid& id, const QDateTime& at) {
+    return {{"id", Json::uuidText(id)}, {"removed", Json::fromDate(at)}};
+}
+
+namespace {
+
+// Takes one element, an entry or a removal; false when it is neither.
+bool take(ListState& state, const QJsonValue& v) {
+    const QJsonObject o = v.toObject();
+    if (v.isObject() && o.contains("removed")) {
+        const auto id = Json::uuid(o.value("id"));
+        const auto at = Json::toDate(o.value("removed"));
+        if (!id || !at) return false;
+        state.removed.insert(*id, std::max(*at, state.removed.value(*id)));
+        return true;
+    }
+    auto item = ListItem::fromJson(v);
+    if (!item) return false;
+    state.items.append(std::move(*item));
+    return true;
+}
+
+ListState finished(ListState state) {
+    state.items.removeIf([&](const ListItem& item) { return state.removed.contains(item.id); });
+    return state;
+}
+
+}  // namespace
 
 std::optional<ListState> ListState::fromJson(const QJsonValue& value) {
     if (!value.isArray()) return std::nullopt;
@@ -23,20 +49,19 @@ std::optional<ListState> ListState::fromJson(const QJsonValue& value) {
     const QJsonArray array = value.toArray();
     state.items.reserve(array.size());
     for (const QJsonValue& v : array) {
-        const QJsonObject o = v.toObject();
-        if (v.isObject() && o.contains("removed")) {
-            const auto id = Json::uuid(o.value("id"));
-            const auto at = Json::toDate(o.value("removed"));
-            if (!id || !at) return std::nullopt;
-            state.removed.insert(*id, std::max(*at, state.removed.value(*id)));
-            continue;
-        }
-        auto item = ListItem::fromJson(v);
-        if (!item) return std::nullopt;
-        state.items.append(std::move(*item));
+        if (!take(state, v)) return std::nullopt;
     }
-    state.items.removeIf([&](const ListItem& item) { return state.removed.contains(item.id); });
-    return state;
+    return finished(std::move(state));
+}
+
+std::optional<ListState> ListState::fromElements(const QList<QByteArray>& elements) {
+    ListState state;
+    state.items.reserve(elements.size());
+    for (const QByteArray& element : elements) {
+        const auto json = Json::parse(element);
+        if (!json || !take(state, *json)) return std::nullopt;
+    }
+    return finished(std::move(state));
 }
 
 ListState ListState::merge(const ListState& mine, const ListState& theirs, bool preferMine) {

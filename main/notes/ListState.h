@@ -2,9 +2,11 @@
 
 #include "notes/ListItem.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QHash>
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QList>
 #include <QUuid>
 
@@ -21,8 +23,14 @@ struct ListState {
 
     // The entries, then one {"id", "removed"} element per removal.
     QJsonArray toJson() const;
+    // One removal's element.
+    static QJsonObject removalToJson(const QUuid& id, const QDateTime& at);
     // Also reads a plain array of entries, as older rows and files hold.
     static std::optional<ListState> fromJson(const QJsonValue& value);
+    // The same from the texts of the array's elements (Json::splitArray),
+    // each parsed on its own: a long list parsed whole costs three times as
+    // much.
+    static std::optional<ListState> fromElements(const QList<QByteArray>& elements);
 
     // The union of both sides' entries less every removal either knows of,
     // newest first; where both hold an entry, `preferMine` says whose

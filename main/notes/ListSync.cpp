@@ -1,7 +1,8 @@
 #include "notes/ListSync.h"
 
 SharedState ListSync::of(std::function<ListState()> read,
-                         std::function<void(const ListState&)> apply) {
+                         std::function<void(const ListState&)> apply,
+                         std::function<QByteArray(bool asCreator)> row) {
     return SharedState{
         .key = ListSync::kKey,
         .encode =
@@ -12,6 +13,7 @@ SharedState ListSync::of(std::function<ListState()> read,
                 }
                 return QJsonValue(state.toJson());
             },
+        .row = std::move(row),
         .merge =
             [read, apply](const SharedState::Received& row) {
                 auto pulled = ListState::fromJson(row.value);

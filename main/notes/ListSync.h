@@ -13,6 +13,8 @@ inline constexpr char kKey[] = "list";
 
 // `read` gives the list's state, `apply` replaces it without handing the
 // change back.
-SharedState of(std::function<ListState()> read, std::function<void(const ListState&)> apply);
+// `row`, when given, is the row's text joined from the entries as stored.
+SharedState of(std::function<ListState()> read, std::function<void(const ListState&)> apply,
+               std::function<QByteArray(bool asCreator)> row = {});
 
 }  // namespace ListSync

@@ -31,16 +31,29 @@ void ReminderStore::useTestStore() {
 void ReminderStore::start() {
     // Read once: the text that passes the check is the one kept.
     std::optional<QList<Reminder>> loaded;
-    auto readable = [&loaded](const QByteArray& text) {
-        const auto json = Json::parse(text);
-        loaded = json ? Reminder::listFromJson(*json) : std::nullopt;
-        return loaded.has_value();
+    std::optional<QList<QByteArray>> elements;
+    auto readable = [&loaded, &elements](const QByteArray& text) {
+        // Each item is parsed on its own: the file holds every letter ever
+        // received, and one document that size costs three times as much to
+        // parse, most of it growing a single buffer.
+        loaded.reset();
+        elements = Json::splitArray(text);
+        if (!elements) return false;
+        QList<Reminder> items;
+        items.reserve(elements->size());
+        for (const QByteArray& element : *elements) {
+            const auto json = Json::parse(element);
+            auto item = json ? Reminder::fromJson(*json) : std::nullopt;
+            if (!item) return false;
+            items.append(std::move(*item));
+        }
+        loaded = std::move(items);
+        return true;
     };
     // A damaged file is kept aside and its previous copy read instead.
     if (auto text = DataFile::readRecovering(filePath(), readable); text && loaded) {
         items_ = std::move(*loaded);
         // What was read is written back as it stands until it changes.
-        const auto elements = Json::splitArray(*text);
         const bool asRead = elements && elements->size() == items_.size();
         encoded_ = ChunkedTexts();
         dirty_.clear();

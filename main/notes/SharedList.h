@@ -2,8 +2,12 @@
 
 #include "notes/ListItem.h"
 #include "notes/ListState.h"
+#include "platform/ChunkedTexts.h"
 
+#include <QByteArray>
+#include <QDateTime>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QUuid>
 
@@ -62,6 +66,10 @@ class SharedList {
     // Replaces the list with one merged with the shared state, without
     // synchronising it back; its first kMostItems entries, texts cut as above.
     void applyRemote(const ListState& state);
+    // The list as the file holds it, or with every entry seen from the
+    // partner's side: the row the shared-state sync puts, joined from the
+    // entries' texts rather than encoded whole.
+    QByteArray row(bool swapped) const;
     // The file the list is kept in, and the one of the list stored as `key`.
     QString filePath() const { return fileFor(key_); }
     static QString fileFor(const QString& key);
@@ -69,7 +77,28 @@ class SharedList {
   private:
     // Stores, posts vendrixDataChanged and, after a local change, hands it on.
     void save(bool sync);
+    // Takes the texts of the file as read for the entries and removals they
+    // hold, encoding whatever it cannot match; before the first change, so
+    // that a launch only parses the file.
+    void keepAsRead() const;
+    // The entries' texts anew, keeping those of entries that did not change
+    // (`before`, by id); after a merge.
+    void reencode(const QList<ListItem>& before);
+    void setRemoval(const QUuid& id, const QDateTime& at);
+    // Removes the entries `gone` picks and keeps their removals.
+    void removeWhere(const std::function<bool(const ListItem&)>& gone);
+    // Texts of entry `i` of the list, which is newest first.
+    qsizetype textAt(qsizetype i) const { return texts_.size() - 1 - i; }
 
     QString key_;
     ListState state_;
+    // The file's elements as they stand, so that a change encodes only what
+    // it changed and the writer gets a copy that costs a chunk, not the list.
+    // The entries are kept oldest first, as the list grows at its top.
+    // The file's elements as read, until keepAsRead takes them.
+    mutable std::optional<QList<QByteArray>> read_;
+    mutable ChunkedTexts texts_;
+    // By the id's text, in the order the file keeps them.
+    mutable QMap<QString, QByteArray> removedTexts_;
+    mutable QDateTime oldestRemoval_;
 };

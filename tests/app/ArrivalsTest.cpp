@@ -394,10 +394,12 @@ TEST(Arrivals, OpenNotesAndSealedLettersComeBackAtLaunch) {
                         .due = past,
                         .delivered = true,
                         .done = true};
+    const Reminder coming{
+        .kind = Reminder::Kind::mine, .text = "Sonra", .due = RunLoop::now().addSecs(3600)};
     DataFile::flush();
     QSaveFile file(ReminderStore::shared().filePath());
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(Json::serialize(Reminder::toJson({pinned, letter, done})));
+    file.write(Json::serialize(Reminder::toJson({pinned, letter, done, coming})));
     ASSERT_TRUE(file.commit());
 
     const int pins = PinBoard::shared().count();
@@ -406,5 +408,7 @@ TEST(Arrivals, OpenNotesAndSealedLettersComeBackAtLaunch) {
     EXPECT_TRUE(SealedTray::shared().order().contains(letter.id));
     EXPECT_FALSE(SealedTray::shared().order().contains(pinned.id));
     EXPECT_FALSE(SealedTray::shared().order().contains(done.id));
+    EXPECT_FALSE(SealedTray::shared().order().contains(coming.id));
     PinBoard::shared().remove(pinned.id);
+    ReminderStore::shared().remove(coming.id);  // it would fall due in a later test
 }

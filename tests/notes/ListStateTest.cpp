@@ -105,6 +105,33 @@ TEST(ListState, RemovalsTravelBesideTheEntriesAndOlderArraysStillRead) {
         {"an entry missing a key", QJsonArray{QJsonObject{{"id", Json::uuidText(entry('a').id)}}}},
     };
     for (const Bad& row : bad) EXPECT_FALSE(ListState::fromJson(row.value)) << row.name;
+
+    // Read element by element, the same texts give the same lists and are
+    // refused alike.
+    const auto byElements = [](const QByteArray& text) {
+        const auto elements = Json::splitArray(text);
+        return elements ? ListState::fromElements(*elements) : std::nullopt;
+    };
+    const auto whole = [](const QByteArray& text) {
+        const auto json = Json::parse(text);
+        return json ? ListState::fromJson(*json) : std::nullopt;
+    };
+    QList<QByteArray> texts{Json::serialize(both.toJson()),
+                            Json::serialize(listedAndRemoved),
+                            Json::serialize(ListItem::toJson({entry('a')})),
+                            "[]",
+                            " [ ] ",
+                            "[1 2]",
+                            "[{},]",
+                            "[[]]",
+                            "{}",
+                            "[" + Json::serialize(both.toJson())};
+    for (const Bad& row : bad) texts << Json::serialize(row.value);
+    for (const QByteArray& text : texts) {
+        EXPECT_EQ(byElements(text), whole(text)) << text.constData();
+        EXPECT_EQ(byElements(text).has_value(), whole(text).has_value()) << text.constData();
+    }
+    EXPECT_TRUE(byElements(Json::serialize(both.toJson())));
 }
 
 TEST(ListState, OldRemovalsAreForgotten) {

@@ -47,6 +47,11 @@ class SharedListFixture : public ::testing::Test {
     }
     static QString path() { return Storage::folder() + "/" + kKey + ".json"; }
     // The entries on the disk, without the removals kept beside them.
+    // The row the partner is sent when this side did not create the pair.
+    static ListState swapped(ListState state) {
+        for (ListItem& item : state.items) item = item.swapped();
+        return state;
+    }
     QJsonArray stored() const {
         QJsonArray entries;
         for (const QJsonValue& v : Json::parse(DataFile::read(path()).value_or(""))->toArray()) {
@@ -243,4 +248,87 @@ TEST_F(SharedListFixture, APartnerFillsTheListOnlyUpToItsBounds) {
     EXPECT_EQ(list->insertRemote(many.first().id, "x")->id, many.first().id);
     EXPECT_EQ(full, 1);
     EXPECT_EQ(stored().size(), savedBefore);
+}
+
+TEST_F(SharedListFixture, EveryKindOfChangeLeavesTheFileTheWholeListWouldWrite) {
+    // Each change encodes only its own entry; the file must still be the
+    // whole list's, in the list's order, and read back to the same list.
+    auto list = open();
+    QList<QUuid> ids;
+    for (const char* text : {"a", "b", "c", "d", "e"}) ids << list->add(text, text[0] == 'b').id;
+    const QUuid remote = QUuid::createUuid();
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+    } steps[] = {
+        {"tick the oldest", [&] { list->setDone(ids[0], true); }},
+        {"tick the newest", [&] { list->setDone(ids[4], true); }},
+        {"reopen", [&] { list->setDone(ids[0], false); }},
+        {"remove one in the middle", [&] { list->remove(ids[2]); }},
+        {"add after a removal", [&] { ids << list->add("f", false).id; }},
+        {"a partner's entry", [&] { list->insertRemote(remote, "g"); }},
+        {"tick after a partner's entry", [&] { list->setDone(ids[1], true); }},
+        {"clear the done", [&] { list->clearDone(); }},
+        {"a merge that ticks, drops and brings",
+         [&] {
+             ListState merged = list->state();
+             merged.items[0].done = true;
+             merged.items.removeLast();
+             merged.items.insert(1, ListItem{.text = "h", .added = RunLoop::now()});
+             merged.removed.insert(QUuid::createUuid(), RunLoop::now());
+             list->applyRemote(merged);
+         }},
+        {"old removals forgotten",
+         [&] {
+             RunLoop::advance(400.0 * 24 * 3600);
+             list->setDone(ids[5], true);
+         }},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        ASSERT_TRUE(DataFile::flush()) << step.name;
+        EXPECT_EQ(DataFile::read(path()).value_or(""), Json::serialize(list->state().toJson()))
+            << step.name;
+        EXPECT_EQ(SharedList(kKey).state(), list->state()) << step.name;
+        // The sync's row, from either side of the pair.
+        EXPECT_EQ(list->row(false), Json::serialize(list->state().toJson())) << step.name;
+        EXPECT_EQ(list->row(true), Json::serialize(swapped(list->state()).toJson())) << step.name;
+    }
+    EXPECT_TRUE(list->state().removed.isEmpty());
+}
+
+TEST_F(SharedListFixture, WhatIsNotChangedIsWrittenBackAsItWasRead) {
+    const ListItem a{.text = "a", .added = RunLoop::now()}, b{.text = "b", .added = RunLoop::now()};
+    const ListState state{.items = {a, b}, .removed = {{QUuid::createUuid(), RunLoop::now()}}};
+    // Laid out by another hand: indented, which this class never writes.
+    const QByteArray asRead = Json::serialize(state.toJson(), false);
+    const auto elements = Json::splitArray(asRead);
+    ASSERT_TRUE(DataFile::write(path(), asRead));
+
+    auto list = open();
+    list->setDone(b.id, true);
+    ASSERT_TRUE(DataFile::flush());
+    const QByteArray written = DataFile::read(path()).value_or("");
+    const auto now = Json::splitArray(written);
+    ASSERT_TRUE(now && now->size() == 3);
+    EXPECT_EQ((*now)[0], (*elements)[0]) << "untouched entry";
+    EXPECT_EQ((*now)[1], Json::serialize(list->items()[1].toJson())) << "ticked entry";
+    EXPECT_EQ((*now)[2], (*elements)[2]) << "untouched removal";
+    EXPECT_EQ(SharedList(kKey).state(), list->state());
+    // An entry laid out otherwise is encoded anew for the partner's side.
+    EXPECT_EQ(ListState::fromJson(*Json::parse(list->row(true))), swapped(list->state()));
+
+    // A file whose elements do not stand for the list one by one (an entry
+    // and its own removal) is written anew whole.
+    ListState odd = state;
+    odd.removed.insert(a.id, RunLoop::now());
+    QJsonArray both = odd.toJson();
+    both.prepend(a.toJson());
+    DataFile::remove(path());
+    ASSERT_TRUE(DataFile::write(path(), Json::serialize(both, false)));
+    auto again = open();
+    again->setDone(b.id, true);
+    ASSERT_TRUE(DataFile::flush());
+    EXPECT_EQ(DataFile::read(path()).value_or(""), Json::serialize(again->state().toJson()));
+    EXPECT_EQ(again->items().size(), 1);
 }
