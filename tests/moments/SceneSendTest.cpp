@@ -38,7 +38,7 @@ const struct Row {
 
 }  // namespace
 
-TEST(SceneSend, TheMomentsRegisterASenderForEachSceneKindAndTheJourney) {
+TEST(SceneSend, TheMomentsRegisterASenderForEachSceneAndTheJourney) {
     SendClients clients;
     KindSenders senders;
     registerMomentSenders(senders, clients.offline(true));
