@@ -315,6 +315,10 @@ TEST(Relaunch, ALanguageChangeKeepsWhatIsBeingWritten) {
                 ASSERT_TRUE(row.ink());
                 EXPECT_EQ(row.ink()->strokes(), drawn);
             }
+            const QString shots = qEnvironmentVariable("ZINVO_SHOTS_DIR");
+            if (!shots.isEmpty())
+                field->window()->grab().save(QString("%1/relaunched-%2.png")
+                                                 .arg(shots, QString(row.name).replace(' ', '-')));
         }
         Settings::remove("appLanguage");
         endRun();
