@@ -204,11 +204,11 @@ void AppDelegate::setupNotes(bool test) {
     store.start();
 
     // What was open when the program last quit comes back where it was. The
-    // open notes are picked in place, as pinned() does, not copied twice:
-    // they may be thousands of unread letters.
+    // open notes are picked in place, not copied twice: they may be
+    // thousands of unread letters.
     QList<Reminder> open;
     for (const Reminder& r : store.items()) {
-        if (!r.delivered || r.done) continue;
+        if (!ReminderStore::isPinned(r)) continue;
         if (r.sealed.value_or(false)) {
             SealedTray::shared().restore(r);
         } else {

@@ -120,7 +120,7 @@ std::optional<Reminder> ReminderStore::reminder(const QUuid& id) const {
 QList<Reminder> ReminderStore::pinned() const {
     QList<Reminder> open;
     for (const Reminder& r : items_) {
-        if (r.delivered && !r.done) open.append(r);
+        if (isPinned(r)) open.append(r);
     }
     return open;
 }

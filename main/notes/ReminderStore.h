@@ -58,6 +58,7 @@ class ReminderStore {
     const QList<Reminder>& items() const { return items_; }
     // The open notes: delivered and not done, in store order.
     QList<Reminder> pinned() const;
+    static bool isPinned(const Reminder& r) { return r.delivered && !r.done; }
     // Delivered items of kind mine or partner, newest due first.
     QList<Reminder> letters() const;
 
