@@ -94,8 +94,6 @@ QString clipSampleText(int index) {
 Shell::Shell(LaunchArguments arguments, SceneDirector& director, Arrivals& arrivals,
              QObject* parent)
     : QObject(parent), args_(std::move(arguments)), director_(director), arrivals_(arrivals) {
-    // Each feature registers the kinds it sends from the home panel.
-    registerMomentSenders(senders_);
     // A toast about a send from the home window stands beside it, not on it.
     QPointer<Shell> weak(this);
     Toast::keepClear() = [weak]() -> std::optional<QRectF> {

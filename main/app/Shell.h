@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/LaunchArguments.h"
-#include "cloud/KindSenders.h"
 #include "home/HomeActions.h"
 #include "home/HomePage.h"
 #include "platform/ActiveWindow.h"
@@ -58,8 +57,6 @@ class Shell : public QObject {
     // item, else the pointer (global, y up).
     QPointF popoverCenter();
     HomeActions makeHomeActions();
-    // The kinds the home panel sends through their feature's sender.
-    QList<EventKind> sentKinds() const { return senders_.kinds(); }
     // Ties the panel's visibility to the edge badge and the badge's click to
     // the panel.
     void wireHomePanelAndBadge();
@@ -79,7 +76,6 @@ class Shell : public QObject {
     LaunchArguments args_;
     SceneDirector& director_;
     Arrivals& arrivals_;
-    KindSenders senders_;
     QSystemTrayIcon* statusItem_ = nullptr;
     QPointer<QAction> soundItem_;
     QMenu* developerMenu_ = nullptr;

@@ -197,24 +197,9 @@ void Shell::runHomeSnapshotTour() {
 
 HomeActions Shell::makeHomeActions() {
     QPointer<Shell> weak(this);
-    // Every send takes the panel's centre before the panel goes away, so the
-    // flight starts where the user pressed; the panel goes only if it does.
-    auto close = [weak] {
-        if (weak) weak->hideAndReturn();
-    };
-    auto send = [weak, close](EventKind kind) {
-        return [weak, close, kind] {
-            if (weak) weak->senders_.send(kind, {.from = weak->popoverCenter(), .close = close});
-        };
-    };
-
     HomeActions a;
-    a.heart = send(EventKind::heart);
     a.writeNote = [weak] {
         if (weak) NotePaperPanel::show();
-    };
-    a.onMyWay = [weak, close](double minutes) {
-        if (weak) weak->senders_.send(EventKind::onMyWay, {.close = close, .minutes = minutes});
     };
     a.openLetter = [weak](const Reminder& letter) {
         if (weak) KeepsakeReplay::show(letter);
@@ -266,24 +251,18 @@ HomeActions Shell::makeHomeActions() {
     a.knock = [weak] {
         if (!weak) return;
         QuickNotePanel::show(T("✊ Cama vur"), T("Not ekle (ör. Kapıyı aç, geldim 😄)"), T("Vur"),
-                             [weak](const QString& text) {
-                                 return weak && weak->senders_
-                                                    .send(EventKind::knock,
+                             [](const QString& text) {
+                                 return MomentKinds::send(EventKind::knock,
                                                           {.from = Screens::cursor(), .text = text})
-                                                    .sent;
+                                     .sent;
                              });
     };
-    a.peek = send(EventKind::peek);
-    a.windowSit = send(EventKind::window);
-    a.notch = send(EventKind::notch);
     a.surprise = [weak] {
         if (weak) SurprisePanel::show();
     };
     a.voice = [weak] {
         if (weak) VoicePanel::show();
     };
-    a.missYou = send(EventKind::missYou);
-    a.goodnight = send(EventKind::goodnight);
     a.pair = [weak] {
         if (weak && Links::pairingWindow()) Links::pairingWindow()(QString());
     };
@@ -304,6 +283,8 @@ HomeActions Shell::makeHomeActions() {
         weak->hideAndReturn();
         MomentKinds::freePlay(weak->director_, 0.3);
     };
+    // A send from the panel takes its centre before the panel goes away, so
+    // the flight starts where the user pressed; the panel goes only if it does.
     a.close = [weak] {
         if (weak) weak->hideAndReturn();
     };

@@ -7,14 +7,13 @@
 
 #include <functional>
 
-// The callbacks through which the home window sends moments and opens
-// windows; the shell fills them in.
+// The callbacks through which the home window opens windows and asks the
+// shell for what it owns; the shell fills them in. The moments it sends by
+// name go to their feature's controller (moments/MomentKinds) directly.
 struct HomeActions {
     using Action = std::function<void()>;
 
-    Action heart;
     Action writeNote;
-    std::function<void(double minutes)> onMyWay;
     std::function<void(const Reminder& letter)> openLetter;
     std::function<void(BoxTab tab)> openBox;
     Action openSealed;
@@ -27,19 +26,15 @@ struct HomeActions {
     Action calendarCard;
     Action showPins;
     Action knock;
-    Action peek;
-    Action windowSit;
-    Action notch;
     Action surprise;
     Action voice;
-    Action missYou;
-    Action goodnight;
     Action pair;
     // Ends the pair, for both partners.
     Action leave;
     Action character;
     Action partnerPanel;
     Action play;
+    // Puts the window away; a moment sent from it calls it once it goes.
     Action close;
     // Where send animations start, in global coordinates.
     std::function<QPointF()> origin;

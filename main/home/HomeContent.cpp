@@ -10,6 +10,7 @@
 #include "home/PairConnection.h"
 #include "home/PairingBanner.h"
 #include "home/PressStyle.h"
+#include "moments/MomentKinds.h"
 #include "platform/Lang.h"
 #include "stage/AppIcon.h"
 #include "stage/AppIcons.h"
@@ -197,7 +198,11 @@ void HomeContent::build(QVBoxLayout* column) {
         HomeActions::Action action;
     } sends[] = {
         {"heart.fill", T("Kalp Gönder"), T("Tek tık, kalp ona uçar."), Palette::blush(),
-         Palette::blushIcon(), actions_.heart},
+         Palette::blushIcon(),
+         [origin = actions_.origin, close = actions_.close] {
+             MomentKinds::send(EventKind::heart,
+                               {.from = origin ? origin() : QPointF(), .close = close});
+         }},
         {"square.and.pencil", T("Not Yaz"), T("Yaz ya da çiz, küçük bir not."), Palette::ivory(),
          Palette::ivoryIcon(), actions_.writeNote},
         {"mappin.and.ellipse", T("Yoldayım"), T("Süre seç, istersen not ekle"), Palette::peach(),

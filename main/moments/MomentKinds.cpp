@@ -37,6 +37,7 @@
 
 #include <QList>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -93,35 +94,6 @@ bool refusedUnpaired(const CoupleCloud& cloud, QPointF at) {
     if (cloud.sendOutcome().reachesPartner()) return false;
     Toast::show(SendOutcome::pairFirstText(), at, Geo::primary());
     return true;
-}
-
-void registerSenders(KindSenders& senders, std::function<CoupleCloud&()> cloud) {
-    using Result = KindSenders::Result;
-    for (const SceneSend& send : sceneSends()) {
-        senders.add(send.kind, [send, cloud](const KindSenders::Request& request) {
-            if (refusedUnpaired(cloud(), request.from))
-                return Result{false, SendOutcome::notPaired()};
-            if (!SendGate::allow(EventKinds::coolDownKey(send.kind))) return Result{};
-            if (request.close) request.close();
-            // Said as the send finds the client, before the history sends it.
-            const SendOutcome outcome = cloud().sendOutcome();
-            fly(send, request.from, outcome.toast(send.delivered()));
-            Outbox::shared().send(
-                cloud(),
-                OutItem{.kind = send.kind,
-                        .text = send.note ? std::optional<QString>(request.text) : std::nullopt});
-            if (send.stamp) StampBook::shared().count(send.stamp);
-            return Result{true, outcome};
-        });
-    }
-    senders.add(EventKind::onMyWay, [cloud](const KindSenders::Request& request) {
-        // Refused by the journey itself, before the cool-down is spent.
-        if (!cloud().sendOutcome().reachesPartner())
-            return Result{false, OnMyWay::send(cloud(), request.minutes, request.text)};
-        if (!SendGate::allow(EventKinds::coolDownKey(EventKind::onMyWay))) return Result{};
-        if (request.close) request.close();
-        return Result{true, OnMyWay::send(cloud(), request.minutes, request.text)};
-    });
 }
 
 // A voice note is a partner letter with the file attached; a failed download
@@ -278,6 +250,46 @@ QList<SceneDirector::Factory> demo() {
     return makers;
 }
 
+QList<EventKind> sentKinds() {
+    QList<EventKind> kinds;
+    for (const EventKindInfo& r : EventKinds::all()) {
+        const bool scene = std::any_of(sceneSends().begin(), sceneSends().end(),
+                                       [&r](const SceneSend& s) { return s.kind == r.kind; });
+        if (scene || r.kind == EventKind::onMyWay) kinds.append(r.kind);
+    }
+    return kinds;
+}
+
+SendResult send(CoupleCloud& cloud, EventKind kind, const SendRequest& request) {
+    if (kind == EventKind::onMyWay) {
+        // Refused by the journey itself, before the cool-down is spent.
+        if (!cloud.sendOutcome().reachesPartner())
+            return {false, OnMyWay::send(cloud, request.minutes, request.text)};
+        if (!SendGate::allow(EventKinds::coolDownKey(kind))) return {};
+        if (request.close) request.close();
+        return {true, OnMyWay::send(cloud, request.minutes, request.text)};
+    }
+    const auto found = std::find_if(sceneSends().begin(), sceneSends().end(),
+                                    [kind](const SceneSend& s) { return s.kind == kind; });
+    if (found == sceneSends().end()) return {};
+    const SceneSend& scene = *found;
+    if (refusedUnpaired(cloud, request.from)) return {false, SendOutcome::notPaired()};
+    if (!SendGate::allow(EventKinds::coolDownKey(kind))) return {};
+    if (request.close) request.close();
+    // Said as the send finds the client, before the history sends it.
+    const SendOutcome outcome = cloud.sendOutcome();
+    fly(scene, request.from, outcome.toast(scene.delivered()));
+    Outbox::shared().send(
+        cloud, OutItem{.kind = kind,
+                       .text = scene.note ? std::optional<QString>(request.text) : std::nullopt});
+    if (scene.stamp) StampBook::shared().count(scene.stamp);
+    return {true, outcome};
+}
+
+SendResult send(EventKind kind, const SendRequest& request) {
+    return send(CoupleCloud::shared(), kind, request);
+}
+
 }  // namespace MomentKinds
 
 void registerMomentKinds(KindReceivers& receivers, SceneDirector& director,
@@ -386,13 +398,4 @@ void registerMomentKinds(KindReceivers& receivers, SceneDirector& director,
                                         receiveSurprise(fetch, nullptr, {}, receivedSurprise(event),
                                                         event.photoPath);
                                     }});
-}
-
-void registerMomentSenders(KindSenders& senders) {
-    // The shared client as each send finds it.
-    registerSenders(senders, &CoupleCloud::shared);
-}
-
-void registerMomentSenders(KindSenders& senders, CoupleCloud& cloud) {
-    registerSenders(senders, [&cloud]() -> CoupleCloud& { return cloud; });
 }

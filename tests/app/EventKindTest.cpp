@@ -1,4 +1,5 @@
 #include "app/AppDelegate.h"
+#include "moments/MomentKinds.h"
 #include "notes/OutItem.h"
 #include "platform/EventKind.h"
 
@@ -36,9 +37,8 @@ TEST(EventKinds, EveryPlayedKindHasAReceiverOnceLaunchIsWired) {
     }
 }
 
-TEST(EventKinds, TheShellSendsEachGatedHistoryKindThroughItsFeaturesSender) {
-    AppDelegate delegate({"zinvo", "--cloud-test"});
-    const QList<EventKind> sent = delegate.shell().sentKinds();
+TEST(EventKinds, EachKindSentByNameIsAGatedHistoryKind) {
+    const QList<EventKind> sent = MomentKinds::sentKinds();
     using K = EventKind;
     EXPECT_EQ(sent, (QList<EventKind>{K::heart, K::missYou, K::goodnight, K::knock, K::peek,
                                       K::window, K::notch, K::onMyWay}));

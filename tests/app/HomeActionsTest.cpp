@@ -1,5 +1,6 @@
 #include "app/AppDelegate.h"
 #include "cloud/CoupleCloud.h"
+#include "moments/MomentKinds.h"
 #include "notes/Outbox.h"
 #include "notes/Portal.h"
 #include "platform/Lang.h"
@@ -17,18 +18,22 @@ TEST(HomeActionsEffects, EachSceneMomentIsGatedFlownToastedAndRecorded) {
     LaptopDesktop d;
     AppDelegate delegate({"zinvo"});
     const HomeActions actions = delegate.shell().makeHomeActions();
+    // As the home panel's tiles send them: from the panel, which goes once
+    // the moment does.
+    const auto press = [&actions](EventKind kind) {
+        MomentKinds::send(kind, {.from = actions.origin(), .close = actions.close});
+    };
     const struct {
         const char* name;
-        HomeActions::Action HomeActions::*action;
         const char* key;
         EventKind kind;
     } rows[] = {
-        {"heart", &HomeActions::heart, "heart", EventKind::heart},
-        {"missYou", &HomeActions::missYou, "missYou", EventKind::missYou},
-        {"goodnight", &HomeActions::goodnight, "goodnight", EventKind::goodnight},
-        {"peek", &HomeActions::peek, "peek", EventKind::peek},
-        {"windowSit", &HomeActions::windowSit, "window", EventKind::window},
-        {"notch", &HomeActions::notch, "notch", EventKind::notch},
+        {"heart", "heart", EventKind::heart},
+        {"missYou", "missYou", EventKind::missYou},
+        {"goodnight", "goodnight", EventKind::goodnight},
+        {"peek", "peek", EventKind::peek},
+        {"windowSit", "window", EventKind::window},
+        {"notch", "notch", EventKind::notch},
     };
     // The client has no status from the backend here: without a pair known
     // from before the moments are refused, with one they wait.
@@ -40,7 +45,7 @@ TEST(HomeActionsEffects, EachSceneMomentIsGatedFlownToastedAndRecorded) {
         SendGate::resetForTesting();
         for (const auto& r : rows) {
             const int before = int(Outbox::shared().items().size());
-            (actions.*(r.action))();
+            press(r.kind);
             RunLoop::advance(Portal::kFlightSeconds + 0.05);
             EXPECT_EQ(toastText(), state.toast) << r.name;
             if (!state.pairedKnown) {
@@ -54,7 +59,7 @@ TEST(HomeActionsEffects, EachSceneMomentIsGatedFlownToastedAndRecorded) {
             EXPECT_FALSE(Outbox::shared().items().first().text) << r.name;
 
             // The same key is now cooling down: a second press sends nothing.
-            (actions.*(r.action))();
+            press(r.kind);
             RunLoop::advance(Portal::kFlightSeconds + 0.05);
             EXPECT_EQ(int(Outbox::shared().items().size()), before + 1) << r.name << " twice";
             EXPECT_FALSE(SendGate::allow(r.key)) << r.name << " gated under " << r.key;

@@ -8,7 +8,6 @@
 #include "home/Segmented.h"
 #include "keepsakes/StampMoment.h"
 #include "notes/NoteDeliveryScene.h"
-#include "notes/Outbox.h"
 #include "notes/ReadingCard.h"
 #include "notes/ReminderStore.h"
 #include "platform/LayerRenderer.h"
@@ -19,7 +18,6 @@
 #include "stage/Geo.h"
 #include "stage/Palette.h"
 #include "stage/PanelTheme.h"
-#include "stage/SendGate.h"
 #include "stage/StageWindow.h"
 #include "stage/Toast.h"
 #include "support/FakeDesktop.h"
@@ -187,27 +185,6 @@ TEST(HomePanelOpening, ItsWordsStandOutInEitherLookAndAfterAChangeWhileOpen) {
             << "turned " << PanelThemes::rawValue(theme).toStdString() << " while open";
     }
     Settings::remove("panelTheme");
-}
-
-TEST(HomeActions, AGatedSendIsRecordedOnceWithinItsCooldown) {
-    LaptopDesktop d;
-    AppDelegate delegate({"zinvo"});
-    const HomeActions actions = delegate.shell().makeHomeActions();
-    // A pair known from before: the moments go, waiting for the backend.
-    const QString pairedKnown = CloudProfile::current().key(CoupleCloud::kPairedKnownKey);
-    Settings::set(pairedKnown, true);
-    const int before = int(Outbox::shared().items().size());
-    actions.heart();
-    actions.heart();
-    ASSERT_EQ(int(Outbox::shared().items().size()), before + 1);
-    EXPECT_EQ(Outbox::shared().items().first().kind, EventKind::heart);
-    RunLoop::advance(SendGate::cooldown("heart"));
-    actions.heart();
-    EXPECT_EQ(int(Outbox::shared().items().size()), before + 2) << "after the cooldown";
-
-    actions.peek();
-    EXPECT_EQ(Outbox::shared().items().first().kind, EventKind::peek);
-    Settings::remove(pairedKnown);
 }
 
 TEST(HomeActions, ToggleQuietSnoozesThenWakesWithAToastEachTime) {

@@ -1,7 +1,9 @@
 #include "app/Quiet.h"
+#include "cloud/CloudProfile.h"
 #include "cloud/CoupleCloud.h"
 #include "games/GameStore.h"
 #include "games/Side.h"
+#include "home/ActionCard.h"
 #include "home/HomeFixture.h"
 #include "home/HomeKit.h"
 #include "home/HomeModel.h"
@@ -9,10 +11,12 @@
 #include "home/SendSection.h"
 #include "home/SidebarItem.h"
 #include "home/TileButton.h"
+#include "notes/Outbox.h"
 #include "notes/ReminderStore.h"
 #include "platform/RunLoop.h"
 #include "platform/Settings.h"
 #include "stage/PanelKit.h"
+#include "stage/SendGate.h"
 #include "support/TestEnv.h"
 
 #include <QApplication>
@@ -32,24 +36,39 @@ struct Recorder {
     HomeActions actions() {
         HomeActions a;
         auto note = [this](const char* name) { return [this, name] { calls << name; }; };
-        a.heart = note("heart");
         a.writeNote = note("writeNote");
         a.onMyWayWithNote = note("onMyWayWithNote");
-        a.missYou = note("missYou");
-        a.goodnight = note("goodnight");
         a.surprise = note("surprise");
         a.voice = note("voice");
         a.knock = note("knock");
-        a.peek = note("peek");
-        a.windowSit = note("windowSit");
-        a.notch = note("notch");
         a.handwriting = note("handwriting");
         a.sendClipboard = note("sendClipboard");
+        a.close = note("close");
+        a.origin = [] { return QPointF(400, 300); };
         a.toggleQuiet = [this] {
             calls << "toggleQuiet";
             Quiet::snooze(60);
         };
         return a;
+    }
+};
+
+// A pair known from before and no backend to reach: the moments go,
+// waiting for it, and the history keeps them.
+struct PairKnown {
+    VirtualTime vt;
+    PairKnown() {
+        Settings::set("backendURL", "http://127.0.0.1:9");
+        Settings::set(CloudProfile::current().key(CoupleCloud::kPairedKnownKey), true);
+        SendGate::resetForTesting();
+        Outbox::shared().clear();
+    }
+    ~PairKnown() { RunLoop::advance(5); }  // the flights land and their toasts go
+    // The kinds the history holds, oldest first.
+    static QList<EventKind> sent() {
+        QList<EventKind> kinds;
+        for (const OutItem& item : Outbox::shared().items()) kinds.prepend(item.kind);
+        return kinds;
     }
 };
 
@@ -64,8 +83,9 @@ QList<TileButton*> tiles(HomeView& view) {
 
 }  // namespace
 
-TEST_F(HomeViewTest, EverySendTileCallsItsOwnAction) {
+TEST_F(HomeViewTest, EverySendTileSendsItsOwnMomentOrCallsItsOwnAction) {
     QGuiApplication::clipboard()->clear();
+    PairKnown pair;
     HomeModel model;
     model.setPage(HomePage::send);
     Recorder r;
@@ -74,9 +94,13 @@ TEST_F(HomeViewTest, EverySendTileCallsItsOwnAction) {
     const QList<TileButton*> all = tiles(view);
     ASSERT_EQ(all.size(), 13);
     for (TileButton* tile : all) tile->click();
-    EXPECT_EQ(r.calls, QStringList({"heart", "writeNote", "onMyWayWithNote", "missYou", "goodnight",
-                                    "surprise", "voice", "knock", "peek", "windowSit", "notch",
+    // A moment that goes puts the window away.
+    EXPECT_EQ(r.calls, QStringList({"close", "writeNote", "onMyWayWithNote", "close", "close",
+                                    "surprise", "voice", "knock", "close", "close", "close",
                                     "handwriting", "sendClipboard"}));
+    using K = EventKind;
+    EXPECT_EQ(PairKnown::sent(),
+              (QList<EventKind>{K::heart, K::missYou, K::goodnight, K::peek, K::window, K::notch}));
     EXPECT_EQ(all[0]->title(), "Kalp gönder");
     EXPECT_EQ(all[10]->title(), "Notch'tan sark");
 
@@ -85,6 +109,24 @@ TEST_F(HomeViewTest, EverySendTileCallsItsOwnAction) {
         headings << s->findChild<QLabel*>()->text();
     EXPECT_EQ(headings, QStringList({"HIZLI", "KARAKTERİN ONUN EKRANINA GİTSİN", "PAYLAŞ"}))
         << "upper-cased by Turkish rules";
+}
+
+TEST_F(HomeViewTest, TheHeartCardSendsAHeartOncePerCoolDown) {
+    PairKnown pair;
+    HomeModel model;
+    Recorder r;
+    HomeView view(model, r.actions());
+    settle();
+    ActionCard* heart = view.currentPage()->column()->findChildren<ActionCard*>().value(0);
+    ASSERT_TRUE(heart);
+    heart->click();
+    heart->click();
+    EXPECT_EQ(PairKnown::sent(), QList<EventKind>{EventKind::heart});
+    RunLoop::advance(SendGate::cooldown("heart"));
+    heart->click();
+    EXPECT_EQ(PairKnown::sent(), (QList<EventKind>{EventKind::heart, EventKind::heart}))
+        << "after the cool-down";
+    EXPECT_EQ(r.calls, QStringList({"close", "close"}));
 }
 
 TEST_F(HomeViewTest, ClipboardTileFollowsTheModelAndAlwaysSends) {

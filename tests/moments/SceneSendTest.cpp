@@ -1,8 +1,7 @@
-// What the moments' senders do for each kind the home panel sends by name,
-// without the shell: the cool-down, the history, the stamps and what the
-// send came to.
+// What the moments' controller does for each kind the home panel sends by
+// name, without a window: the cool-down, the history, the stamps and what
+// the send came to.
 #include "cloud/CoupleCloud.h"
-#include "cloud/KindSenders.h"
 #include "moments/MomentKinds.h"
 #include "notes/Outbox.h"
 #include "notes/StampBook.h"
@@ -19,7 +18,7 @@ namespace {
 
 const struct Row {
     EventKind kind;
-    KindSenders::Request request;
+    MomentKinds::SendRequest request;
     EventKind recorded;
     std::optional<QString> text;  // as the history keeps it
     std::optional<double> minutes;
@@ -38,16 +37,15 @@ const struct Row {
 
 }  // namespace
 
-TEST(SceneSend, TheMomentsRegisterASenderForEachSceneAndTheJourney) {
+TEST(SceneSend, TheMomentsSendEachSceneAndTheJourneyByName) {
     SendClients clients;
-    KindSenders senders;
-    registerMomentSenders(senders, clients.offline(true));
     using K = EventKind;
-    EXPECT_EQ(senders.kinds(), (QList<EventKind>{K::heart, K::missYou, K::goodnight, K::knock,
-                                                 K::peek, K::window, K::notch, K::onMyWay}));
-    // A kind no feature sends from here is not sent, and nothing is kept.
+    EXPECT_EQ(MomentKinds::sentKinds(),
+              (QList<EventKind>{K::heart, K::missYou, K::goodnight, K::knock, K::peek, K::window,
+                                K::notch, K::onMyWay}));
+    // A kind not sent this way is not sent, and nothing is kept.
     Outbox::shared().clear();
-    EXPECT_FALSE(senders.send(K::note).sent);
+    EXPECT_FALSE(MomentKinds::send(clients.offline(true), K::note, {}).sent);
     EXPECT_TRUE(Outbox::shared().items().isEmpty());
 }
 
@@ -68,8 +66,7 @@ TEST(SceneSend, AMomentGoesOncePerCoolDownAndOnlyWhenThereIsAPairToReach) {
         {"cooling down", true, true, false, SendOutcome{}, std::nullopt},
     };
     for (const auto& state : states) {
-        KindSenders senders;
-        registerMomentSenders(senders, clients.offline(state.pairedKnown));
+        CoupleCloud& cloud = clients.offline(state.pairedKnown);
         for (const Row& row : kRows) {
             SCOPED_TRACE(std::string(state.name) + ", " + EventKinds::wire(row.kind).toStdString());
             SendGate::resetForTesting();
@@ -80,10 +77,10 @@ TEST(SceneSend, AMomentGoesOncePerCoolDownAndOnlyWhenThereIsAPairToReach) {
             }
             const qint64 hearts = StampBook::shared().counter("hearts");
             int closed = 0;
-            KindSenders::Request request = row.request;
+            MomentKinds::SendRequest request = row.request;
             request.close = [&closed] { ++closed; };
 
-            const KindSenders::Result result = senders.send(row.kind, request);
+            const MomentKinds::SendResult result = MomentKinds::send(cloud, row.kind, request);
             EXPECT_EQ(result.sent, state.sent);
             EXPECT_EQ(result.outcome, state.outcome);
             if (state.told) {
