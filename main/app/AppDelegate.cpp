@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 
 #include "app/AppMover.h"
+#include "app/Composition.h"
 #include "app/DevMode.h"
 #include "app/EdgeBadge.h"
 #include "app/LaunchProbes.h"
@@ -245,13 +246,9 @@ void AppDelegate::startCloud() {
     QPointer<AppDelegate> self(this);
     CoupleCloud& cloud = CoupleCloud::shared();
 
-    // The composition connects the client to the other services; what it
-    // receives goes to this launch's arrival path.
+    // What the client receives goes to this launch's arrival path.
     arrivals_.start();
-    QPointer<Arrivals> arrivals(&arrivals_);
-    cloud.onEvent = [arrivals](const CloudEvent& event) {
-        if (arrivals) arrivals->receive(event);
-    };
+    Composition::connect(arrivals_);
     cloud.start();
 
     for (const QString& arg : args_.all()) {

@@ -110,6 +110,8 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 
+#include <functional>
+
 namespace {
 
 // The stores kept in step with the partner, in the order the sync pulls
@@ -199,7 +201,7 @@ std::optional<CharacterStore::Owner> owner(const QString& raw) {
 }
 
 // The cloud client's reports that other services answer. What it receives
-// goes to the arrival path, which the launch connects when it starts the client.
+// goes to the arrival path, which the launch makes (connect below).
 void connectCloud(CoupleCloud& cloud) {
     cloud.onConnected = [] { return CloudSync::shared().pullAll(); };
     cloud.partnerCharacterSync = [](bool force) {
@@ -457,6 +459,12 @@ std::vector<Services::Maker> Composition::makers() {
     for (Services::Maker& m : memories()) first.push_back(std::move(m));
     list.insert(list.begin(), first.begin(), first.end());
     return list;
+}
+
+void Composition::connect(Arrivals& arrivals) {
+    CoupleCloud& cloud = CoupleCloud::shared();
+    cloud.onEvent = std::bind_front(&Arrivals::receive, &arrivals);
+    QObject::connect(&arrivals, &QObject::destroyed, &cloud, [&cloud] { cloud.onEvent = nullptr; });
 }
 
 Composition::Composition() {

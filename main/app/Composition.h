@@ -4,6 +4,8 @@
 
 #include <vector>
 
+class Arrivals;
+
 // Builds the program's services: the one list of how each is made and wired,
 // in the order they are made. The program makes them all at launch and keeps
 // them for the run; tests offer the same list and each is made on first use.
@@ -14,6 +16,10 @@ class Composition {
     // The makers, in the order the program makes them; the services go the
     // other way round.
     static std::vector<Services::Maker> makers();
+
+    // Hands what the cloud client receives straight to the launch's arrival
+    // path, for as long as `arrivals` lives.
+    static void connect(Arrivals& arrivals);
 
     // Makes every service, in order. Storage's prefix must already be set:
     // the stores read their files as they are made.
