@@ -5,10 +5,20 @@
 
 #include <algorithm>
 
-ArrivalGate::ArrivalGate() = default;
+ArrivalGate::ArrivalGate(const KindReceivers& receivers) : receivers_(receivers) {}
+
+const KindReceiver* ArrivalGate::receiver(EventKind kind) const {
+    const auto found = receivers_.find(kind);
+    return found == receivers_.end() ? nullptr : &found->second;
+}
+
+bool ArrivalGate::comesInRuns(EventKind kind) const {
+    const KindReceiver* r = receiver(kind);
+    return r && r->playRun;
+}
 
 ArrivalGate::Verdict ArrivalGate::judge(const CloudEvent& event) {
-    if (comesInRuns && comesInRuns(event.kind)) return Verdict::paced;
+    if (comesInRuns(event.kind)) return Verdict::paced;
     const EventKindInfo* info = &EventKinds::info(event.kind);
     if (!info->coolDown) return Verdict::paced;
 
@@ -26,11 +36,16 @@ ArrivalGate::Verdict ArrivalGate::judge(const CloudEvent& event) {
 }
 
 void ArrivalGate::arrive(const CloudEvent& event) {
+    const KindReceiver* r = receiver(event.kind);
+    if (r && r->arrive) {
+        if (const std::optional<CloudEvent> kept = r->arrive(event)) pass(*kept, judge(*kept));
+        return;
+    }
     pass(event, judge(event));
 }
 
 void ArrivalGate::pass(const CloudEvent& event, Verdict verdict) {
-    if (comesInRuns && comesInRuns(event.kind)) {
+    if (comesInRuns(event.kind)) {
         const double now = RunLoop::uptime();
         const bool opens = !runs_.contains(event.kind);
         Run& run = runs_[event.kind];
@@ -40,10 +55,12 @@ void ArrivalGate::pass(const CloudEvent& event, Verdict verdict) {
         if (opens) scheduleRunCheck(event.kind);
         return;
     }
+    const KindReceiver* r = receiver(event.kind);
+    if (!r) return;
     if (verdict == Verdict::flood) {
-        if (keep) keep(event);
-    } else if (play) {
-        play(event);
+        if (r->keep) r->keep(event);
+    } else if (r->play) {
+        r->play(event);
     }
 }
 
@@ -58,7 +75,7 @@ void ArrivalGate::scheduleRunCheck(EventKind kind) {
         // A millisecond early is close enough: clocks drift by less.
         if (runs_[kind].closes() - RunLoop::uptime() < 0.001) {
             const QList<CloudEvent> run = runs_.take(kind).events;
-            if (playRun) playRun(run);
+            if (const KindReceiver* r = receiver(kind)) r->playRun(run);
         } else {
             scheduleRunCheck(kind);
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cloud/CloudCore.h"
+#include "cloud/KindReceivers.h"
 
 #include <QHash>
 #include <QList>
@@ -21,7 +22,8 @@
 // already playing. Events without a server stamp (the partner simulator's)
 // are judged by their arrival. Kinds that come in runs (the shared list's
 // entries) are handed over as one run once the partner has paused or the run
-// has gathered for long enough. Other kinds pass at once.
+// has gathered for long enough. Other kinds pass at once. What passes goes
+// to its kind's receiver.
 class ArrivalGate {
   public:
     // A run closes this long after its last event...
@@ -34,20 +36,16 @@ class ArrivalGate {
 
     enum class Verdict { paced, flood };
 
-    // Whether events of a kind come in runs; none, no kind does.
-    std::function<bool(EventKind kind)> comesInRuns;
-    // Told every event that keeps its pace, in the order they are let through.
-    std::function<void(const CloudEvent&)> play;
-    // Told every event of a flood: keeps what it carries without its scene.
-    std::function<void(const CloudEvent&)> keep;
-    // Told every closed run, of one kind, in arrival order.
-    std::function<void(const QList<CloudEvent>&)> playRun;
-
-    ArrivalGate();
+    // Hands what passes to `receivers`, which outlive the gate: an event
+    // that keeps its pace is played, one of a flood kept without its scene,
+    // and a closed run played whole, in arrival order. A kind whose receiver
+    // plays runs comes in runs.
+    explicit ArrivalGate(const KindReceivers& receivers);
     ArrivalGate(const ArrivalGate&) = delete;
     ArrivalGate& operator=(const ArrivalGate&) = delete;
 
-    // Judges an event and passes it on.
+    // Judges an event and passes it on; one of a kind that comes in runs is
+    // first taken in by its receiver, and only what plays it waits.
     void arrive(const CloudEvent& event);
     // Judges an event once, as it arrives; an event held back and replayed
     // later passes with the verdict it was given then.
@@ -68,6 +66,10 @@ class ArrivalGate {
         double closes() const;
     };
     void scheduleRunCheck(EventKind kind);
+    const KindReceiver* receiver(EventKind kind) const;
+    bool comesInRuns(EventKind kind) const;
+
+    const KindReceivers& receivers_;
 
     QHash<QString, Pace> paces_;  // by send gate key
     QMap<EventKind, Run> runs_;   // by kind, while open

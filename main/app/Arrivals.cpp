@@ -125,10 +125,6 @@ bool sealsNow(const Reminder& r, const std::function<bool()>& shieldActive = Shi
 
 Arrivals::Arrivals(SceneDirector& director, QObject* parent)
     : QObject(parent), director_(director) {
-    arrivalGate_.play = [this](const CloudEvent& event) { play(event); };
-    arrivalGate_.playRun = [this](const QList<CloudEvent>& run) { playRun(run); };
-    arrivalGate_.keep = [this](const CloudEvent& event) { keep(event); };
-    arrivalGate_.comesInRuns = [this](EventKind kind) { return receivers_.comesInRuns(kind); };
     // Each feature registers the kinds it plays.
     registerMomentKinds(receivers_, director_, fetchAttachment);
     registerNoteKinds(receivers_);
@@ -215,14 +211,6 @@ void Arrivals::receive(const CloudEvent& event) {
             return;
         }
     }
-    // A kind that comes in runs is taken in at once; only what plays it waits.
-    const KindReceivers::Receiver* receiver = receivers_.find(event.kind);
-    if (receiver && receiver->arrive) {
-        if (const std::optional<CloudEvent> kept = receiver->arrive(event)) {
-            arrivalGate_.arrive(*kept);
-        }
-        return;
-    }
     arrivalGate_.arrive(event);
 }
 
@@ -256,12 +244,6 @@ void Arrivals::replayHeldBack() {
     }
 }
 
-void Arrivals::playRun(const QList<CloudEvent>& run) {
-    if (run.isEmpty()) return;
-    const KindReceivers::Receiver* receiver = receivers_.find(run.first().kind);
-    if (receiver && receiver->playRun) receiver->playRun(run);
-}
-
 void Arrivals::housekeeping() {
     if (!arrivalsHeld()) replayHeldBack();
     // Whether arrivals are held scans every process's open files: asked only
@@ -273,14 +255,12 @@ void Arrivals::housekeeping() {
     }
 }
 
-void Arrivals::play(const CloudEvent& event) {
-    const KindReceivers::Receiver* receiver = receivers_.find(event.kind);
-    if (receiver && receiver->play) receiver->play(event);
-}
-
-void Arrivals::keep(const CloudEvent& event) {
-    const KindReceivers::Receiver* receiver = receivers_.find(event.kind);
-    if (receiver && receiver->keep) receiver->keep(event);
+QList<EventKind> Arrivals::playedKinds() const {
+    QList<EventKind> kinds;
+    for (const EventKindInfo& r : EventKinds::all()) {
+        if (receivers_.contains(r.kind)) kinds.append(r.kind);
+    }
+    return kinds;
 }
 
 PartnerActions Arrivals::partnerActions() {

@@ -19,8 +19,8 @@
 class ReminderStore;
 
 // The arrival path: what the partner sends, from the cloud client's hand to
-// the receiver its kind's feature registered. The playful kinds wait while
-// arrivals are held; everything then passes the arrival gate. Due partner
+// the arrival gate, which hands it to the receiver its kind's feature
+// registered. The playful kinds wait while arrivals are held. Due partner
 // notes are delivered (or sealed) here too.
 class Arrivals : public QObject {
     Q_OBJECT
@@ -42,11 +42,8 @@ class Arrivals : public QObject {
     // arrivals are held, and pass with that verdict when they are replayed:
     // at the next tick, or as soon as a playful event finds the hold over.
     void receive(const CloudEvent& event);
-    // Turns one event into a scene or a stored item: the receiver its kind's
-    // feature registered.
-    void play(const CloudEvent& event);
-    // The kinds with a registered receiver.
-    QList<EventKind> playedKinds() const { return receivers_.kinds(); }
+    // The kinds with a registered receiver, in the kinds table's order.
+    QList<EventKind> playedKinds() const;
     // The 30 s tick: replays the held-back events once nothing holds them
     // (they are not judged again), then the meeting-day celebration.
     void housekeeping();
@@ -65,7 +62,7 @@ class Arrivals : public QObject {
   private:
     SceneDirector& director_;
     KindReceivers receivers_;
-    ArrivalGate arrivalGate_;
+    ArrivalGate arrivalGate_{receivers_};
     // The events held back while the user is snoozed or busy.
     QList<CloudEvent> deferred_;
     // Those of them the gate found a flood as they arrived, by event id.
@@ -78,10 +75,6 @@ class Arrivals : public QObject {
     bool shieldActiveLately();
     // arrivalsHeld(), with the busy shield asked at most every 5 s.
     bool arrivalsHeldLately();
-    // A run of events the gate gathered (of a kind that comes in runs).
-    void playRun(const QList<CloudEvent>& run);
-    // What an event of a flood carries, kept without its scene.
-    void keep(const CloudEvent& event);
     // The held-back events, in their order, with the verdicts they were given.
     void replayHeldBack();
     // Hands the held-back events to the data writer.

@@ -4,8 +4,8 @@
 
 void registerCharacterKinds(KindReceivers& receivers, std::function<void(const QString&)> announce,
                             std::function<QString()> partnerName) {
-    receivers.add(EventKind::character, [announce, partnerName](const CloudEvent& event) {
+    receivers[EventKind::character] = {.play = [announce, partnerName](const CloudEvent& event) {
         if (!event.payload.ref) return;
         announce(T("✨ %@ yeni karakterini hazırladı", partnerName()));
-    });
+    }};
 }

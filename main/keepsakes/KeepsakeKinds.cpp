@@ -62,13 +62,12 @@ void fileListReminders(const QList<CloudEvent>& run) {
 }  // namespace
 
 void registerKeepsakeKinds(KindReceivers& receivers) {
-    receivers.add(EventKind::list,
-                  KindReceivers::Receiver{.arrive = storeListEntry, .playRun = fileListReminders});
-    receivers.add(EventKind::sync, [](const CloudEvent& event) {
+    receivers[EventKind::list] = {.arrive = storeListEntry, .playRun = fileListReminders};
+    receivers[EventKind::sync] = {.play = [](const CloudEvent& event) {
         const CloudPayload& p = event.payload;
         if (!p.text || !syncKeys().contains(*p.text)) return;
         CloudSync::shared().pull(*p.text);
-    });
+    }};
 }
 
 namespace KeepsakeKinds {

@@ -300,102 +300,92 @@ void registerMomentKinds(KindReceivers& receivers, SceneDirector& director,
     // A knock carries its note, and has a receiver of its own below.
     for (const MomentKinds::Scene& scene : MomentKinds::scenes()) {
         if (!scene.kind || scene.kind == K::knock) continue;
-        receivers.add(*scene.kind, [stage, &scene](const CloudEvent& event) {
+        receivers[*scene.kind] = {.play = [stage, &scene](const CloudEvent& event) {
             emit NotificationHub::shared().vendrixArrived();
             MomentKinds::play(*stage, scene, 0, arrival(event));
-        });
+        }};
     }
-    receivers.add(
-        K::knock,
-        KindReceivers::Receiver{
-            .play =
-                [stage](const CloudEvent& event) {
-                    // The scene keeps the note: opened on a click, else sealed after 10 s.
-                    const QString note =
-                        TextLimits::cut(event.payload.text.value_or(QString()), TextLimits::note)
-                            .trimmed();
-                    if (note.isEmpty()) {
-                        stage->enqueue(
-                            0, EventKinds::wire(K::knock),
-                            [] {
-                                return std::make_shared<KnockScene>(QString(),
-                                                                    KnockedNote::handOff);
-                            },
-                            arrival(event));
-                        return;
-                    }
-                    // Read again after a crash that lost the record of its first
-                    // reading: its note is here already, and the knock is not
-                    // played twice.
-                    if (event.entry && KnockedNote::holds(*event.entry)) return;
-                    // A note is on disk from here until the scene hands it off, dated
-                    // when it was sent: a catch-up's notes stay in their order.
-                    const QDateTime sent = sentAt(event);
-                    const KnockScene::HandOff handOff =
-                        [kept = KnockedNote::kept(note, event.entry), sent](
-                            const QString& text, const QDateTime&,
-                            std::optional<QPointF> openedFrom) { kept(text, sent, openedFrom); };
+    receivers[K::knock] = KindReceiver{
+        .play =
+            [stage](const CloudEvent& event) {
+                // The scene keeps the note: opened on a click, else sealed after 10 s.
+                const QString note =
+                    TextLimits::cut(event.payload.text.value_or(QString()), TextLimits::note)
+                        .trimmed();
+                if (note.isEmpty()) {
                     stage->enqueue(
-                        0, std::nullopt,
-                        [note, handOff] { return std::make_shared<KnockScene>(note, handOff); },
-                        arrival(event, [note, handOff] { handOff(note, {}, std::nullopt); }));
-                },
-            .keep =
-                [](const CloudEvent& event) {
-                    sealKnockedNote(
-                        TextLimits::cut(event.payload.text.value_or(QString()), TextLimits::note)
-                            .trimmed(),
-                        sentAt(event), event.entry);
-                }});
-    receivers.add(
-        K::onMyWay,
-        KindReceivers::Receiver{
-            .play =
-                [stage](const CloudEvent& event) {
-                    const double minutes = JourneyScene::receivedMinutes(event.payload.minutes);
-                    const QString note = event.payload.text.value_or(QString());
-                    // Only a trip without a note stands for the one already waiting.
-                    stage->enqueue(
-                        0,
-                        note.isEmpty() ? std::optional<QString>(EventKinds::wire(K::onMyWay))
-                                       : std::nullopt,
-                        [minutes, note] { return std::make_shared<JourneyScene>(minutes, note); },
-                        arrival(event, [minutes, note] { keepJourney(minutes, note); }));
-                },
-            .keep =
-                [](const CloudEvent& event) {
-                    keepJourney(JourneyScene::receivedMinutes(event.payload.minutes),
-                                event.payload.text.value_or(QString()));
-                }});
-    receivers.add(
-        K::clip,
-        KindReceivers::Receiver{
-            .play =
-                [stage](const CloudEvent& event) {
-                    const SharedItem item = receivedClip(event);
-                    SharedDrawer::shared().add(item);
-                    // Every clip lands in the drawer and gets its card.
-                    stage->enqueue(
-                        0, std::nullopt,
-                        [item] { return std::make_shared<ReceivedClipScene>(item); },
+                        0, EventKinds::wire(K::knock),
+                        [] {
+                            return std::make_shared<KnockScene>(QString(), KnockedNote::handOff);
+                        },
                         arrival(event));
-                },
-            .keep =
-                [](const CloudEvent& event) { SharedDrawer::shared().add(receivedClip(event)); }});
-    receivers.add(K::voice, [fetch](const CloudEvent& event) {
+                    return;
+                }
+                // Read again after a crash that lost the record of its first
+                // reading: its note is here already, and the knock is not
+                // played twice.
+                if (event.entry && KnockedNote::holds(*event.entry)) return;
+                // A note is on disk from here until the scene hands it off, dated
+                // when it was sent: a catch-up's notes stay in their order.
+                const QDateTime sent = sentAt(event);
+                const KnockScene::HandOff handOff = [kept = KnockedNote::kept(note, event.entry),
+                                                     sent](const QString& text, const QDateTime&,
+                                                           std::optional<QPointF> openedFrom) {
+                    kept(text, sent, openedFrom);
+                };
+                stage->enqueue(
+                    0, std::nullopt,
+                    [note, handOff] { return std::make_shared<KnockScene>(note, handOff); },
+                    arrival(event, [note, handOff] { handOff(note, {}, std::nullopt); }));
+            },
+        .keep =
+            [](const CloudEvent& event) {
+                sealKnockedNote(
+                    TextLimits::cut(event.payload.text.value_or(QString()), TextLimits::note)
+                        .trimmed(),
+                    sentAt(event), event.entry);
+            }};
+    receivers[K::onMyWay] = KindReceiver{
+        .play =
+            [stage](const CloudEvent& event) {
+                const double minutes = JourneyScene::receivedMinutes(event.payload.minutes);
+                const QString note = event.payload.text.value_or(QString());
+                // Only a trip without a note stands for the one already waiting.
+                stage->enqueue(
+                    0,
+                    note.isEmpty() ? std::optional<QString>(EventKinds::wire(K::onMyWay))
+                                   : std::nullopt,
+                    [minutes, note] { return std::make_shared<JourneyScene>(minutes, note); },
+                    arrival(event, [minutes, note] { keepJourney(minutes, note); }));
+            },
+        .keep =
+            [](const CloudEvent& event) {
+                keepJourney(JourneyScene::receivedMinutes(event.payload.minutes),
+                            event.payload.text.value_or(QString()));
+            }};
+    receivers[K::clip] = KindReceiver{
+        .play =
+            [stage](const CloudEvent& event) {
+                const SharedItem item = receivedClip(event);
+                SharedDrawer::shared().add(item);
+                // Every clip lands in the drawer and gets its card.
+                stage->enqueue(
+                    0, std::nullopt, [item] { return std::make_shared<ReceivedClipScene>(item); },
+                    arrival(event));
+            },
+        .keep = [](const CloudEvent& event) { SharedDrawer::shared().add(receivedClip(event)); }};
+    receivers[K::voice] = {.play = [fetch](const CloudEvent& event) {
         if (!event.photoPath) return;
         receiveVoice(fetch, *event.photoPath, VoiceFiles::receivedSeconds(event.payload.seconds));
-    });
-    receivers.add(
-        K::surprise,
-        KindReceivers::Receiver{.play =
-                                    [fetch, stage](const CloudEvent& event) {
-                                        receiveSurprise(fetch, stage, stage->lifetime(),
-                                                        receivedSurprise(event), event.photoPath);
-                                    },
-                                .keep =
-                                    [fetch](const CloudEvent& event) {
-                                        receiveSurprise(fetch, nullptr, {}, receivedSurprise(event),
-                                                        event.photoPath);
-                                    }});
+    }};
+    receivers[K::surprise] = KindReceiver{
+        .play =
+            [fetch, stage](const CloudEvent& event) {
+                receiveSurprise(fetch, stage, stage->lifetime(), receivedSurprise(event),
+                                event.photoPath);
+            },
+        .keep =
+            [fetch](const CloudEvent& event) {
+                receiveSurprise(fetch, nullptr, {}, receivedSurprise(event), event.photoPath);
+            }};
 }

@@ -28,9 +28,9 @@ void storeNote(const CloudEvent& event) {
 }  // namespace
 
 void registerNoteKinds(KindReceivers& receivers) {
-    receivers.add(EventKind::note, storeNote);
-    receivers.add(EventKind::reply, storeNote);
-    receivers.add(EventKind::liked, [](const CloudEvent& event) {
+    receivers[EventKind::note] = {.play = storeNote};
+    receivers[EventKind::reply] = {.play = storeNote};
+    receivers[EventKind::liked] = {.play = [](const CloudEvent& event) {
         const QString name = GameStore::partnerName();
         const std::optional<QString>& of = event.payload.of;
         // No "of" comes from an installation that can like only notes; one we
@@ -41,7 +41,7 @@ void registerNoteKinds(KindReceivers& receivers) {
             GameStore::announce(T("❤️ %@ fotoğrafını sevdi", name));
         else
             GameStore::announce(T("❤️ %@ paylaştığını sevdi", name));
-    });
+    }};
 }
 
 namespace NoteKinds {

@@ -8,15 +8,17 @@
 #include <QStringList>
 
 #include <cmath>
+#include <functional>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// A gate on virtual time that notes what it lets through: "kind text @ s".
+// A gate on virtual time whose receivers note what it lets through: "kind text @ s".
 struct Gate {
     VirtualTime vt;
-    ArrivalGate gate;
+    KindReceivers receivers;
+    ArrivalGate gate{receivers};
     double start = RunLoop::uptime();
     QStringList played;
     QList<QStringList> batches;  // texts of each run, "kind: 1 2" when kinds are kept
@@ -25,24 +27,38 @@ struct Gate {
 
     double elapsed() const { return std::round((RunLoop::uptime() - start) * 1000) / 1000; }
 
-    // The shared list's entries come in runs, as their receiver plays them.
+    // Every kind has a receiver; the shared list's entries come in runs, as
+    // their receiver plays them.
     explicit Gate(QStringList inRuns = {"list"}) {
-        gate.comesInRuns = [inRuns](EventKind kind) {
-            return inRuns.contains(EventKinds::wire(kind));
-        };
-        gate.play = [this](const CloudEvent& e) {
-            played << QString("%1 %2 @ %3")
-                          .arg(EventKinds::wire(e.kind), e.payload.text.value_or(""))
-                          .arg(elapsed());
-        };
-        gate.playRun = [this](const QList<CloudEvent>& batch) {
-            QStringList texts;
-            for (const CloudEvent& e : batch) texts << e.payload.text.value_or("");
-            if (withKinds)
-                texts = QStringList{EventKinds::wire(batch.first().kind) + ": " + texts.join(' ')};
-            batches << texts;
-            batchTimes << elapsed();
-        };
+        for (const EventKindInfo& r : EventKinds::all()) {
+            if (!inRuns.contains(r.wire)) {
+                receivers[r.kind] = {.play = [this](const CloudEvent& e) {
+                    played << QString("%1 %2 @ %3")
+                                  .arg(EventKinds::wire(e.kind), e.payload.text.value_or(""))
+                                  .arg(elapsed());
+                }};
+                continue;
+            }
+            receivers[r.kind] = {.playRun = [this](const QList<CloudEvent>& batch) {
+                QStringList texts;
+                for (const CloudEvent& e : batch) texts << e.payload.text.value_or("");
+                if (withKinds)
+                    texts =
+                        QStringList{EventKinds::wire(batch.first().kind) + ": " + texts.join(' ')};
+                batches << texts;
+                batchTimes << elapsed();
+            }};
+        }
+    }
+    // What every kind that does not come in runs does when it plays, or when
+    // a flood keeps it without its scene.
+    void onPlay(const std::function<void(const CloudEvent&)>& play) {
+        for (auto& [kind, r] : receivers)
+            if (!r.playRun) r.play = play;
+    }
+    void onKeep(const std::function<void(const CloudEvent&)>& keep) {
+        for (auto& [kind, r] : receivers)
+            if (!r.playRun) r.keep = keep;
     }
     // Arrivals at the given seconds from the start, their texts counting up from 1.
     void arrive(const QString& kind, const QList<double>& at) {
@@ -110,8 +126,8 @@ TEST(ArrivalGate, JudgesEachRowByTheSendersPaceNotByWhenItArrives) {
         SCOPED_TRACE(row.name);
         Gate g;
         QStringList played, kept;
-        g.gate.play = [&](const CloudEvent& e) { played << *e.payload.text; };
-        g.gate.keep = [&](const CloudEvent& e) { kept << *e.payload.text; };
+        g.onPlay([&](const CloudEvent& e) { played << *e.payload.text; });
+        g.onKeep([&](const CloudEvent& e) { kept << *e.payload.text; });
         const QDateTime epoch = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
         for (int i = 0; i < row.at.size(); ++i) {
             RunLoop::advance(g.start + row.at[i] - RunLoop::uptime());
@@ -128,7 +144,7 @@ TEST(ArrivalGate, JudgesEachRowByTheSendersPaceNotByWhenItArrives) {
 TEST(ArrivalGate, KindsArePacedApartUngatedKindsPassAndAVerdictHoldsWhenPassedLater) {
     Gate g;
     QStringList kept;
-    g.gate.keep = [&](const CloudEvent& e) { kept << EventKinds::wire(e.kind); };
+    g.onKeep([&](const CloudEvent& e) { kept << EventKinds::wire(e.kind); });
     for (double t : every(0.02, 25)) {
         for (EventKind kind : {EventKind::heart, EventKind::knock, EventKind::clip, EventKind::note,
                                EventKind::sync, EventKind::liked}) {

@@ -54,8 +54,8 @@ TEST(MomentKinds, AVoiceNoteIsKeptOnlyWithinItsBounds) {
         const QByteArray data(row.bytes, 'v');
         registerMomentKinds(receivers, director, [data](QString) { return handOver(data); });
 
-        receivers.find(EventKind::voice)
-            ->play(CloudEvent{
+        receivers.at(EventKind::voice)
+            .play(CloudEvent{
                 .kind = EventKind::voice, .payload = {.seconds = 12}, .photoPath = "C/1.m4a"});
         if (row.kept) {
             ASSERT_TRUE(waitUntil([&] { return store.items().size() > before; }));

@@ -26,15 +26,15 @@ TEST(NoteKinds, ALetterReadAgainAfterACrashIsStoredOnce) {
     const CloudEvent letter{
         .id = 7, .kind = EventKind::note, .payload = {.text = "Mektup"}, .entry = Json::newUuid()};
     // The second reading: the record that it was seen did not reach the disk.
-    receivers.find(EventKind::note)->play(letter);
-    receivers.find(EventKind::note)->play(letter);
+    receivers.at(EventKind::note).play(letter);
+    receivers.at(EventKind::note).play(letter);
     EXPECT_EQ(store.items().size(), 1);
 
     // An older sender names no entry: each arrival is its own.
     CloudEvent older = letter;
     older.entry.reset();
-    receivers.find(EventKind::note)->play(older);
-    receivers.find(EventKind::note)->play(older);
+    receivers.at(EventKind::note).play(older);
+    receivers.at(EventKind::note).play(older);
     EXPECT_EQ(store.items().size(), 3);
 }
 
@@ -43,8 +43,9 @@ TEST(NoteKinds, ALetterReadAgainAfterACrashIsStoredOnce) {
 TEST(NoteKinds, ALikeIsAnnouncedForWhatWasLiked) {
     KindReceivers receivers;
     registerNoteKinds(receivers);
-    const KindReceivers::Receiver* liked = receivers.find(EventKind::liked);
-    ASSERT_TRUE(liked && liked->play);
+    ASSERT_TRUE(receivers.contains(EventKind::liked));
+    const KindReceiver& liked = receivers.at(EventKind::liked);
+    ASSERT_TRUE(liked.play);
     QStringList announced;
     GameStore::announcer() = [&](const QString& text) { announced << text; };
     Settings::set("partnerName", "Bora");
@@ -65,7 +66,7 @@ TEST(NoteKinds, ALikeIsAnnouncedForWhatWasLiked) {
         announced.clear();
         const std::optional<CloudPayload> payload = CloudPayload::fromJson(row.wire);
         ASSERT_TRUE(payload) << row.name;
-        liked->play(CloudEvent{.kind = EventKind::liked, .payload = *payload});
+        liked.play(CloudEvent{.kind = EventKind::liked, .payload = *payload});
         EXPECT_EQ(announced, QStringList{row.told}) << row.name;
     }
     GameStore::announcer() = nullptr;
@@ -87,8 +88,8 @@ TEST(NoteKinds, LikedToastsInEachLanguage) {
         for (const char* of : {"photo", "note"}) {
             CloudPayload payload{.text = "x"};
             if (QString(of) == "photo") payload.of = OutItem::kLikedPhoto;
-            receivers.find(EventKind::liked)
-                ->play(CloudEvent{.kind = EventKind::liked, .payload = payload});
+            receivers.at(EventKind::liked)
+                .play(CloudEvent{.kind = EventKind::liked, .payload = payload});
             StageWindow* toast = Toast::current();
             ASSERT_TRUE(toast);
             RunLoop::advance(0.5);
