@@ -161,4 +161,7 @@ TEST_F(NotePaperSendTest, TheLetterIsSaidToGoOnlyOnceItsRecordsAreOnTheDisk) {
         Outbox::shared().clear();
     }
     Settings::useFile(settings);
+    // The last writes into the temporary folder land before it goes: one
+    // still waiting would fail in a later test.
+    EXPECT_TRUE(DataFile::flush());
 }
