@@ -276,16 +276,12 @@ SendResult send(CoupleCloud& cloud, EventKind kind, const SendRequest& request) 
     if (refusedUnpaired(cloud, request.from)) return {false, SendOutcome::notPaired()};
     if (!SendGate::allow(EventKinds::coolDownKey(kind))) return {};
     if (request.close) request.close();
-    // Said as the send finds the client, before it is sent.
+    // Said as the send finds the client, before the history sends it.
     const SendOutcome outcome = cloud.sendOutcome();
     fly(scene, request.from, outcome.toast(scene.delivered()));
-    // Kept first: a send the client drops still leaves it in the history.
-    const OutItem kept = Outbox::shared().record(OutItem{
-        .kind = kind, .text = scene.note ? std::optional<QString>(request.text) : std::nullopt});
-    // The note as the history keeps it, cut to what the partner keeps.
-    std::optional<QString> note;
-    if (kept.text) note = TextLimits::cut(*kept.text, TextLimits::note);
-    cloud.send(kind, CloudPayload{.text = note});
+    Outbox::shared().send(
+        cloud, OutItem{.kind = kind,
+                       .text = scene.note ? std::optional<QString>(request.text) : std::nullopt});
     if (scene.stamp) StampBook::shared().count(scene.stamp);
     return {true, outcome};
 }

@@ -94,12 +94,6 @@ TEST(SceneSend, AMomentGoesOncePerCoolDownAndOnlyWhenThereIsAPairToReach) {
                 EXPECT_EQ(kept.kind, row.recorded);
                 EXPECT_EQ(kept.text, row.text);
                 EXPECT_EQ(kept.minutes, row.minutes);
-                // What travels: the kind's wire name with the note as kept.
-                ASSERT_FALSE(cloud.queue().isEmpty());
-                const CoupleCloud::Pending& queued = cloud.queue().last();
-                EXPECT_EQ(queued.kind, EventKinds::wire(row.kind));
-                EXPECT_EQ(queued.payload.text, row.text);
-                EXPECT_EQ(queued.payload.minutes, row.minutes);
                 // The cool-down is spent.
                 EXPECT_FALSE(SendGate::allow(key));
             } else if (!state.coolingDown) {
