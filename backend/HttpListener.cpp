@@ -384,7 +384,8 @@ class HttpConnection : public QObject {
     bool readHead(qint64 now) {
         // Blank lines between requests are allowed and skipped.
         while (socket_->bytesAvailable() > 0) {
-            const QByteArray next = socket_->peek(2);
+            char peeked[2];
+            const QByteArrayView next(peeked, std::max<qint64>(socket_->peek(peeked, 2), 0));
             if (next.startsWith("\r\n"))
                 socket_->skip(2);
             else if (next.startsWith('\n'))
@@ -395,10 +396,13 @@ class HttpConnection : public QObject {
         if (socket_->bytesAvailable() <= 0) return false;
         // Most heads are short: a small look first, so that a buffer of
         // pipelined requests is not copied whole for each of them.
-        QByteArray window = socket_->peek(kFirstLook);
+        char first[kFirstLook];
+        QByteArrayView window(first, std::max<qint64>(socket_->peek(first, kFirstLook), 0));
+        QByteArray larger;
         qsizetype end = window.indexOf("\r\n\r\n");
         if (end < 0 && window.size() == kFirstLook) {
-            window = socket_->peek(HttpListener::kMaxHeadBytes + 4);
+            larger = socket_->peek(HttpListener::kMaxHeadBytes + 4);
+            window = larger;
             end = window.indexOf("\r\n\r\n");
         }
         if (end < 0) {
@@ -411,7 +415,7 @@ class HttpConnection : public QObject {
             }
             return false;
         }
-        const QByteArrayView text = QByteArrayView(window).first(end);
+        const QByteArrayView text = window.first(end);
         const auto head = scanHead(text);
         if (!head) {
             refuse(400, QStringLiteral("Malformed request"));
@@ -573,7 +577,10 @@ class HttpConnection : public QObject {
         }
         file_ = reply.file;
         const qint64 length = file_ ? file_->size() - file_->pos() : reply.body.size();
-        socket_->write(replyHead(reply, length, slot.close) + reply.body);
+        if (!reply.wire.isEmpty() && !file_ && !slot.close)
+            socket_->write(reply.wire);
+        else
+            socket_->write(replyHead(reply, length, slot.close) + reply.body);
         if (slot.close) {
             closeAfter_ = true;
             drainBeforeClose_ = slot.refusal;
@@ -718,6 +725,11 @@ HttpListener::~HttpListener() {
     // is still whole.
     lanes_.clear();
     qDeleteAll(findChildren<QTcpSocket*>(Qt::FindDirectChildrenOnly));
+}
+
+HttpReply HttpListener::prepared(HttpReply reply) {
+    reply.wire = replyHead(reply, reply.body.size(), false) + reply.body;
+    return reply;
 }
 
 void HttpListener::setUpgrade(const QString& path, std::function<void(QTcpSocket*)> upgrade) {

@@ -84,6 +84,10 @@ class HttpListener : public QTcpServer {
 
     static constexpr qsizetype kMaxHeadBytes = 64 * 1024;
 
+    // `reply` with its bytes as written on a connection that stays open
+    // made once: for an answer given often, which then costs no making.
+    static HttpReply prepared(HttpReply reply);
+
   protected:
     void incomingConnection(qintptr descriptor) override;
 

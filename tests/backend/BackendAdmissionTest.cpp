@@ -195,7 +195,9 @@ TEST(BackendAdmission, AnEarlyRefusalIsDecidedFromTheHeadAndKeepsThePipelineInSt
         QMutexLocker lock(&mutex);
         asked.push_back({head.method.toByteArray(), head.path, head.header("x-key")});
         if (head.path != QLatin1String("/refused")) return std::nullopt;
-        return HttpReply::error(503, "busy");
+        HttpReply busy = HttpReply::error(503, "busy");
+        busy.headers.append(qMakePair(QByteArray("Retry-After"), QByteArray("1")));
+        return HttpListener::prepared(busy);
     });
     QTcpSocket client;
     client.connectToHost(QHostAddress::LocalHost, server.listener.serverPort());
@@ -243,6 +245,7 @@ TEST(BackendAdmission, AnEarlyRefusalIsDecidedFromTheHeadAndKeepsThePipelineInSt
     const QList<QByteArray> all = answers(received);
     EXPECT_TRUE(all[3].startsWith("503 ")) << all[3].constData();
     EXPECT_EQ(all[4], "200 last");
+    EXPECT_EQ(received.count("\r\nRetry-After: 1\r\n"), 2);
     EXPECT_EQ(askedCount(), 5u);
     // Only what the handler answered is told as sent.
     QStringList told;
