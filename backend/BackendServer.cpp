@@ -90,7 +90,7 @@ bool BackendServer::start(QString* error) {
         // Reading, parsing and writing cost more than the work behind most
         // requests: a few threads take them off this one.
         .threads = std::clamp(QThread::idealThreadCount() / 2, 1, 4),
-        .early = [this](const HttpRequest& request) { return admitEarly(request); },
+        .early = [this](const RequestHead& head) { return admitEarly(head); },
         // An insert's whole stay, its answer's wait for the connection's
         // thread included, shows a queue its turn alone may not.
         .sent =
@@ -157,15 +157,17 @@ QString BackendServer::address() const {
     return QStringLiteral("%1://%2:%3").arg(settings_.secure() ? "https" : "http", host).arg(port_);
 }
 
-std::optional<HttpReply> BackendServer::admitEarly(const HttpRequest& request) {
-    if (!isEventInsert(request)) return std::nullopt;
-    if (admission_.takesArrival(request.receivedNs) && !rest_->eventsLagging()) {
+std::optional<HttpReply> BackendServer::admitEarly(const RequestHead& head) {
+    const bool insert = head.method.compare("POST", Qt::CaseInsensitive) == 0 &&
+                        head.path == QLatin1String("/rest/v1/events");
+    if (!insert) return std::nullopt;
+    if (admission_.takesArrival(head.receivedNs) && !rest_->eventsLagging()) {
         if (eventsInFlight_.fetch_add(1, std::memory_order_relaxed) < kMaxEventsInFlight)
             return std::nullopt;
         eventsInFlight_.fetch_sub(1, std::memory_order_relaxed);
     }
     // A request without the key learns that from dispatch(), like any other.
-    if (!Secrets::equal(request.header("apikey"), publishableKey_)) {
+    if (!Secrets::equal(head.header("apikey"), publishableKey_)) {
         eventsInFlight_.fetch_add(1, std::memory_order_relaxed);
         return std::nullopt;
     }

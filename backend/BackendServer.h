@@ -25,6 +25,7 @@ class RestApi;
 class TokenSigner;
 struct HttpReply;
 struct HttpRequest;
+struct RequestHead;
 
 // The whole server: HTTP routes, the realtime websocket and the stores
 // behind them. Requests are handled on this object's thread (drawings and
@@ -61,11 +62,13 @@ class BackendServer : public QObject {
     // Answers through `done`, at once or, for the character function, later.
     void dispatch(const HttpRequest& request, const Done& done);
     HttpReply updateFeed() const;
-    // On a connection's thread: the busy answer for an insert beyond
-    // kMaxEventsInFlight, while inserts wait too long for their turn
-    // (Admission) or while the event writer is behind; none otherwise. An
-    // insert let through is counted until it is answered.
-    std::optional<HttpReply> admitEarly(const HttpRequest& request);
+    // On a connection's thread, from the head of a whole request before its
+    // body is kept: the busy answer for an insert beyond kMaxEventsInFlight,
+    // while inserts wait too long for their turn (Admission) or while the
+    // event writer is behind; none otherwise. It only ever turns away: what
+    // it lets through is checked in full by dispatch(). An insert let
+    // through is counted until it is answered.
+    std::optional<HttpReply> admitEarly(const RequestHead& head);
     HttpReply advanceClock(const HttpRequest& request);
 
     BackendSettings settings_;

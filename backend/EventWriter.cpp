@@ -1,6 +1,7 @@
 #include "EventWriter.h"
 
 #include "Database.h"
+#include "HttpListener.h"
 #include "HttpRequest.h"
 
 #include <QDeadlineTimer>
@@ -306,7 +307,7 @@ HttpReply EventWriter::busy() {
         HttpReply made =
             HttpReply::error(503, QStringLiteral("The server is busy; try again shortly"));
         made.headers.append(qMakePair(QByteArray("Retry-After"), QByteArray("1")));
-        return made;
+        return HttpListener::prepared(made);
     }();
     return reply;
 }

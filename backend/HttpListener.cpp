@@ -28,6 +28,8 @@ namespace {
 constexpr int kDrainMs = 1000;
 // What the socket takes from the kernel ahead of us: a whole head fits.
 constexpr qint64 kReadBuffer = HttpListener::kMaxHeadBytes + 16 * 1024;
+// What is looked at first for the end of a head.
+constexpr qsizetype kFirstLook = 1024;
 // A streamed file is fed out while less than this waits to be sent.
 constexpr qint64 kFeedBelow = 256 * 1024;
 constexpr qint64 kFeedChunk = 64 * 1024;
@@ -91,65 +93,144 @@ bool isToken(QByteArrayView text) {
     });
 }
 
-// What a head says beyond the request itself.
-struct Head {
-    HttpRequest request;
+bool sameLetters(QByteArrayView a, QByteArrayView lower) {
+    if (a.size() != lower.size()) return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const char c = a[i];
+        if ((c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c) != lower[i]) return false;
+    }
+    return true;
+}
+
+bool containsLetters(QByteArrayView text, QByteArrayView lower) {
+    for (qsizetype i = 0; i + lower.size() <= text.size(); ++i) {
+        if (sameLetters(text.sliced(i, lower.size()), lower)) return true;
+    }
+    return false;
+}
+
+// Calls `each(name, value)` for the header lines of a head that
+// scanHead() took, the value trimmed, until it returns false.
+template <typename Each>
+void forEachHeader(QByteArrayView lines, Each each) {
+    while (!lines.isEmpty()) {
+        qsizetype end = lines.indexOf('\n');
+        QByteArrayView line = end < 0 ? lines : lines.first(end);
+        lines = end < 0 ? QByteArrayView() : lines.sliced(end + 1);
+        if (line.endsWith('\r')) line.chop(1);
+        const qsizetype colon = line.indexOf(':');
+        if (colon < 0) {
+            if (!each(QByteArrayView(), line)) return;
+            continue;
+        }
+        if (!each(line.first(colon), line.sliced(colon + 1).trimmed())) return;
+    }
+}
+
+// The value of the header `lowerName` in `lines`: repeated ones joined by
+// ", ". No copy unless it is repeated.
+QByteArray headerIn(QByteArrayView lines, QByteArrayView lowerName) {
+    QByteArray found;
+    bool seen = false;
+    forEachHeader(lines, [&](QByteArrayView name, QByteArrayView value) {
+        if (!sameLetters(name, lowerName)) return true;
+        if (!seen)
+            found = QByteArray::fromRawData(value.data(), value.size());
+        else
+            found = found + ", " + value.toByteArray();
+        seen = true;
+        return true;
+    });
+    return found;
+}
+
+// What a request head says, read without copying it: views into its text.
+struct HeadScan {
+    QByteArrayView method;
+    QByteArrayView target;
+    QByteArrayView lines;  // the header lines, after the request line
     std::optional<qint64> length;
     bool chunked = false;
     bool keepAlive = true;
     bool upgrade = false;
+    bool interim = false;  // asks for "100 Continue"
 };
 
-// Parses a request head (without its blank line); none when it is not
+// Reads a request head (without its blank line); none when it is not
 // well-formed HTTP/1.x. A line break anywhere but between lines, folded
 // lines and odd names are refused, so no value carries a line break.
-std::optional<Head> parseHead(const QByteArray& text) {
-    const QList<QByteArray> lines = text.split('\n');
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QByteArray& line = lines.at(i);
-        if (!line.endsWith('\r') && i + 1 < lines.size()) return std::nullopt;
-        if (line.count('\r') > (i + 1 < lines.size() ? 1 : 0)) return std::nullopt;
+std::optional<HeadScan> scanHead(QByteArrayView text) {
+    const qsizetype firstEnd = text.indexOf('\n');
+    for (QByteArrayView rest = text; !rest.isEmpty();) {
+        const qsizetype end = rest.indexOf('\n');
+        const QByteArrayView line = end < 0 ? rest : rest.first(end);
+        // Only a line that a break follows ends with '\r', and has no other.
+        const qsizetype returns = line.count('\r');
+        if (end >= 0 ? (returns != 1 || !line.endsWith('\r')) : returns != 0) return std::nullopt;
+        rest = end < 0 ? QByteArrayView() : rest.sliced(end + 1);
+        if (end >= 0 && rest.isEmpty()) return std::nullopt;  // an empty last line
     }
-    const QList<QByteArray> parts = lines.first().trimmed().split(' ');
-    if (parts.size() != 3 || !isToken(parts[0]) || !parts[1].startsWith('/')) return std::nullopt;
-    if (parts[2] != "HTTP/1.1" && parts[2] != "HTTP/1.0") return std::nullopt;
+    const QByteArrayView requestLine = (firstEnd < 0 ? text : text.first(firstEnd)).trimmed();
+    HeadScan head;
+    const qsizetype space1 = requestLine.indexOf(' ');
+    const qsizetype space2 = space1 < 0 ? -1 : requestLine.indexOf(' ', space1 + 1);
+    if (space2 < 0 || requestLine.indexOf(' ', space2 + 1) >= 0) return std::nullopt;
+    head.method = requestLine.first(space1);
+    head.target = requestLine.sliced(space1 + 1, space2 - space1 - 1);
+    const QByteArrayView version = requestLine.sliced(space2 + 1);
+    if (!isToken(head.method) || !head.target.startsWith('/')) return std::nullopt;
+    if (version != "HTTP/1.1" && version != "HTTP/1.0") return std::nullopt;
+    head.lines = firstEnd < 0 ? QByteArrayView() : text.sliced(firstEnd + 1);
 
-    Head head;
-    head.request.method = QString::fromLatin1(parts[0]).toUpper();
-    head.request.setTarget(parts[1]);
-    QByteArray connection;
+    bool valid = true;
+    QByteArrayView connection;  // the last one given
     bool connectionUpgrade = false;
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QByteArray line = lines.at(i).chopped(lines.at(i).endsWith('\r') ? 1 : 0);
-        const qsizetype colon = line.indexOf(':');
-        if (colon <= 0 || !isToken(line.first(colon))) return std::nullopt;
-        const QByteArray name = line.first(colon).toLower();
-        const QByteArray value = line.mid(colon + 1).trimmed();
-        if (name == "content-length") {
+    forEachHeader(head.lines, [&](QByteArrayView name, QByteArrayView value) {
+        if (name.isEmpty() || !isToken(name)) return valid = false;
+        if (sameLetters(name, "content-length")) {
             bool ok = !value.isEmpty() && value.size() <= 18 &&
                       std::all_of(value.begin(), value.end(),
                                   [](char c) { return c >= '0' && c <= '9'; });
             const qint64 parsed = ok ? value.toLongLong(&ok) : -1;
-            if (!ok || (head.length && *head.length != parsed)) return std::nullopt;
+            if (!ok || (head.length && *head.length != parsed)) return valid = false;
             head.length = parsed;
-        } else if (name == "transfer-encoding") {
+        } else if (sameLetters(name, "transfer-encoding")) {
             head.chunked = true;
-        } else if (name == "connection") {
-            connection = value.toLower();
-            for (const QByteArray& token : connection.split(',')) {
-                if (token.trimmed() == "upgrade") connectionUpgrade = true;
+        } else if (sameLetters(name, "connection")) {
+            connection = value;
+            for (QByteArrayView rest = value; !rest.isEmpty();) {
+                const qsizetype comma = rest.indexOf(',');
+                if (sameLetters((comma < 0 ? rest : rest.first(comma)).trimmed(), "upgrade"))
+                    connectionUpgrade = true;
+                rest = comma < 0 ? QByteArrayView() : rest.sliced(comma + 1);
             }
         }
-        auto& headers = head.request.headers;
-        if (headers.contains(name))
-            headers[name] += ", " + value;
-        else
-            headers.insert(name, value);
-    }
-    head.upgrade = connectionUpgrade && head.request.header("upgrade").toLower() == "websocket";
-    head.keepAlive =
-        parts[2] == "HTTP/1.1" ? !connection.contains("close") : connection.contains("keep-alive");
+        return true;
+    });
+    if (!valid) return std::nullopt;
+    head.upgrade = connectionUpgrade && sameLetters(headerIn(head.lines, "upgrade"), "websocket");
+    head.keepAlive = version == "HTTP/1.1" ? !containsLetters(connection, "close")
+                                           : containsLetters(connection, "keep-alive");
+    head.interim =
+        head.length.value_or(0) > 0 && sameLetters(headerIn(head.lines, "expect"), "100-continue");
     return head;
+}
+
+// The request a scanned head makes, without its body.
+HttpRequest requestOf(const HeadScan& head) {
+    HttpRequest request;
+    request.method = QString::fromLatin1(head.method).toUpper();
+    request.setTarget(head.target.toByteArray());
+    auto& headers = request.headers;
+    forEachHeader(head.lines, [&](QByteArrayView name, QByteArrayView value) {
+        const QByteArray key = name.toByteArray().toLower();
+        if (const auto known = headers.find(key); known != headers.end())
+            *known += ", " + value.toByteArray();
+        else
+            headers.insert(key, value.toByteArray());
+        return true;
+    });
+    return request;
 }
 
 QByteArray replyHead(const HttpReply& reply, qint64 length, bool close) {
@@ -163,6 +244,13 @@ QByteArray replyHead(const HttpReply& reply, qint64 length, bool close) {
 }
 
 }  // namespace
+
+QByteArray RequestHead::header(QByteArrayView lowerName) const {
+    // Its own bytes: a caller may keep it beyond the head's buffer.
+    QByteArray value = headerIn(lines, lowerName);
+    value.detach();
+    return value;
+}
 
 // One thread that reads and writes connections, with the sockets it owns.
 class HttpLane : public QObject, public std::enable_shared_from_this<HttpLane> {
@@ -254,6 +342,10 @@ class HttpConnection : public QObject {
         // thread's last look at its sockets when it is busy.
         const qint64 since = EpollDispatcher::readySinceNs();
         const qint64 now = since > 0 ? std::min(since, Admission::nowNs()) : Admission::nowNs();
+        // The answers given as they are read, refusals mostly, go to the
+        // kernel together at the end: a write costs about what a refusal
+        // costs otherwise.
+        reading_ = true;
         while (mayRead()) {
             const qint64 available = socket_->bytesAvailable();
             if (available <= 0) break;
@@ -267,7 +359,10 @@ class HttpConnection : public QObject {
             }
             if (!readHead(now)) break;
         }
-        updateTimer();
+        reading_ = false;
+        if (closing_) return;
+        hand();
+        if (!closing_) updateTimer();
     }
 
     // What stopped reading may have passed: a buffered request gets no
@@ -289,7 +384,8 @@ class HttpConnection : public QObject {
     bool readHead(qint64 now) {
         // Blank lines between requests are allowed and skipped.
         while (socket_->bytesAvailable() > 0) {
-            const QByteArray next = socket_->peek(2);
+            char peeked[2];
+            const QByteArrayView next(peeked, std::max<qint64>(socket_->peek(peeked, 2), 0));
             if (next.startsWith("\r\n"))
                 socket_->skip(2);
             else if (next.startsWith('\n'))
@@ -298,31 +394,39 @@ class HttpConnection : public QObject {
                 break;
         }
         if (socket_->bytesAvailable() <= 0) return false;
-        if (!headStarted_) {
-            headStarted_ = true;
-            arm(listener_.limits_.headTimeoutMs);
+        // Most heads are short: a small look first, so that a buffer of
+        // pipelined requests is not copied whole for each of them.
+        char first[kFirstLook];
+        QByteArrayView window(first, std::max<qint64>(socket_->peek(first, kFirstLook), 0));
+        QByteArray larger;
+        qsizetype end = window.indexOf("\r\n\r\n");
+        if (end < 0 && window.size() == kFirstLook) {
+            larger = socket_->peek(HttpListener::kMaxHeadBytes + 4);
+            window = larger;
+            end = window.indexOf("\r\n\r\n");
         }
-        const QByteArray window = socket_->peek(HttpListener::kMaxHeadBytes + 4);
-        const qsizetype end = window.indexOf("\r\n\r\n");
         if (end < 0) {
             if (window.size() >= HttpListener::kMaxHeadBytes + 4) {
                 refuse(431, QStringLiteral("The request head is too large"));
+            } else if (!headStarted_) {
+                // Runs from the first byte of the head on.
+                headStarted_ = true;
+                arm(listener_.limits_.headTimeoutMs);
             }
             return false;
         }
-        auto head = parseHead(window.first(end));
+        const QByteArrayView text = window.first(end);
+        const auto head = scanHead(text);
         if (!head) {
             refuse(400, QStringLiteral("Malformed request"));
             return false;
         }
-        head->request.remoteAddress = address_;
-        const bool handOff =
-            head->upgrade && head->request.path == listener_.upgradePath_ && listener_.upgrade_;
-        const bool interim = head->length.value_or(0) > 0 &&
-                             head->request.header("expect").toLower() == "100-continue";
+        const QString path = HttpRequest::pathOf(head->target);
+        const bool handOff = head->upgrade && path == listener_.upgradePath_ && listener_.upgrade_;
         // A websocket, or an interim answer, needs the connection to itself:
         // it waits until every answer before it went out.
-        if ((handOff || interim) && (!slots_.isEmpty() || file_ || socket_->bytesToWrite() > 0)) {
+        if ((handOff || head->interim) &&
+            (!slots_.isEmpty() || file_ || socket_->bytesToWrite() > 0)) {
             headStarted_ = false;
             return false;
         }
@@ -332,7 +436,7 @@ class HttpConnection : public QObject {
         }
         socket_->skip(end + 4);
         headStarted_ = false;
-        if (head->request.method == "CONNECT") {
+        if (sameLetters(head->method, "connect")) {
             refuse(405, QStringLiteral("CONNECT is not supported"));
             return false;
         }
@@ -341,31 +445,56 @@ class HttpConnection : public QObject {
             refuse(411, QStringLiteral("Send the body with a Content-Length"));
             return false;
         }
-        if (head->length.value_or(0) > listener_.limits_.bodyLimit(head->request.path)) {
+        const qint64 length = head->length.value_or(0);
+        if (length > listener_.limits_.bodyLimit(path)) {
             refuse(413, QStringLiteral("The request body is too large"));
             return false;
         }
-        bodyLeft_ = head->length.value_or(0);
-        if (interim) socket_->write("HTTP/1.1 100 Continue\r\n\r\n");
-        head_ = std::move(head);
+        if (head->interim) socket_->write("HTTP/1.1 100 Continue\r\n\r\n");
+        // Whole already, as nearly every request is: decided before a byte
+        // of it is kept, and a request turned away costs little more than
+        // its answer. Still read whole, so the next request starts where it
+        // ends.
+        const bool whole = socket_->bytesAvailable() >= length;
+        if (whole && listener_.limits_.early) {
+            if (auto reply =
+                    listener_.limits_.early(RequestHead{head->method, path, now, head->lines})) {
+                socket_->skip(length);
+                answerEarly(std::move(*reply), head->keepAlive);
+                return true;
+            }
+        }
+        head_ = Pending{requestOf(*head), head->keepAlive, {}};
+        head_->request.remoteAddress = address_;
+        if (whole) {
+            head_->request.body = socket_->read(length);
+            dispatch(now);
+            return true;
+        }
+        if (listener_.limits_.early) head_->head = text.toByteArray();
+        bodyLeft_ = length;
         head_->request.body.reserve(bodyLeft_);
         arm(listener_.limits_.idleTimeoutMs);
-        if (bodyLeft_ == 0) dispatch(now);
         return true;
     }
 
+    // The request in head_ is whole.
     void dispatch(qint64 now) {
-        Head head = std::move(*head_);
+        Pending pending = std::move(*head_);
         head_.reset();
-        head.request.receivedNs = now;
-        if (!head.keepAlive) lastRead_ = true;
-        const quint64 seq = firstSeq_ + quint64(slots_.size());
-        auto request = std::make_shared<const HttpRequest>(std::move(head.request));
-        heldBytes_ += request->body.size();
-        slots_.append(Slot{std::nullopt, request, !head.keepAlive, false});
-        if (listener_.limits_.early) {
-            if (const auto reply = listener_.limits_.early(*request)) return answer(seq, *reply);
+        pending.request.receivedNs = now;
+        // A body that came after its head: decided on now that it is whole.
+        if (!pending.head.isEmpty()) {
+            const auto head = scanHead(pending.head);
+            if (auto reply = listener_.limits_.early(
+                    RequestHead{head->method, pending.request.path, now, head->lines}))
+                return answerEarly(std::move(*reply), pending.keepAlive);
         }
+        if (!pending.keepAlive) lastRead_ = true;
+        const quint64 seq = firstSeq_ + quint64(slots_.size());
+        auto request = std::make_shared<const HttpRequest>(std::move(pending.request));
+        heldBytes_ += request->body.size();
+        slots_.append(Slot{std::nullopt, request, !pending.keepAlive, false});
         HttpListener* listener = &listener_;
         // Read and cleared only on this thread; the answer comes back here.
         QPointer<HttpConnection> self(this);
@@ -380,12 +509,19 @@ class HttpConnection : public QObject {
         });
     }
 
+    // Answers the request just read with what `early` gave, in its turn.
+    void answerEarly(HttpReply reply, bool keepAlive) {
+        if (!keepAlive) lastRead_ = true;
+        slots_.append(Slot{std::move(reply), nullptr, !keepAlive, false});
+        flush();
+    }
+
     // Sends the answers that are due, in order, feeding a file out as the
-    // peer takes it; closes once a closing answer went out. `hand`: hands
+    // peer takes it; closes once a closing answer went out. `handNow`: hands
     // what waits to the kernel now rather than on the thread's next round,
     // which a busy thread with many sockets reaches late. Not while the
     // socket tells what it wrote: what is written from there is not told.
-    void flush(bool hand = true) {
+    void flush(bool handNow = true) {
         if (closing_) return;
         while (true) {
             while (file_ && socket_->bytesToWrite() < kFeedBelow) {
@@ -404,16 +540,23 @@ class HttpConnection : public QObject {
             send(slots_.takeFirst());
             ++firstSeq_;
         }
-        // What it wrote may call this again, from here.
-        if (hand && !handing_ && socket_->bytesToWrite() > 0) {
-            handing_ = true;
-            socket_->flush();
-            handing_ = false;
+        if (reading_) return;  // read() goes on, and hands what it wrote at its end
+        if (handNow) {
+            hand();
             if (closing_) return;
         }
         if (closeAfter_ && !file_ && socket_->bytesToWrite() == 0) return close();
         resume();
         updateTimer();
+    }
+
+    // Hands what waits to the kernel. What it wrote may call flush() again,
+    // from here, which may close the connection.
+    void hand() {
+        if (handing_ || socket_->bytesToWrite() <= 0) return;
+        handing_ = true;
+        socket_->flush();
+        handing_ = false;
     }
 
     void send(const Slot& slot) {
@@ -434,7 +577,10 @@ class HttpConnection : public QObject {
         }
         file_ = reply.file;
         const qint64 length = file_ ? file_->size() - file_->pos() : reply.body.size();
-        socket_->write(replyHead(reply, length, slot.close) + reply.body);
+        if (!reply.wire.isEmpty() && !file_ && !slot.close)
+            socket_->write(reply.wire);
+        else
+            socket_->write(replyHead(reply, length, slot.close) + reply.body);
         if (slot.close) {
             closeAfter_ = true;
             drainBeforeClose_ = slot.refusal;
@@ -537,7 +683,13 @@ class HttpConnection : public QObject {
     QDeadlineTimer deadline_{QDeadlineTimer::Forever};
     QDeadlineTimer firesAt_;
     bool headStarted_ = false;
-    std::optional<Head> head_;  // whose body is being read
+    // A request read up to its body, and whether more of it follows it.
+    struct Pending {
+        HttpRequest request;
+        bool keepAlive = true;
+        QByteArray head;  // its head's text while `early` has not seen it
+    };
+    std::optional<Pending> head_;  // whose body is being read
     qint64 bodyLeft_ = 0;
     QList<Slot> slots_;                           // in the order read
     quint64 firstSeq_ = 0;                        // the number of slots_.first()
@@ -546,6 +698,7 @@ class HttpConnection : public QObject {
     std::shared_ptr<QFile> file_;
     bool resumePosted_ = false;
     bool handing_ = false;     // in flush(), handing bytes to the kernel
+    bool reading_ = false;     // in read(), which hands what it wrote at its end
     qint64 lastSentNs_ = 0;    // when the last answer went out
     bool lastRead_ = false;    // no request after the last one read
     bool closeAfter_ = false;  // the closing answer went out
@@ -572,6 +725,11 @@ HttpListener::~HttpListener() {
     // is still whole.
     lanes_.clear();
     qDeleteAll(findChildren<QTcpSocket*>(Qt::FindDirectChildrenOnly));
+}
+
+HttpReply HttpListener::prepared(HttpReply reply) {
+    reply.wire = replyHead(reply, reply.body.size(), false) + reply.body;
+    return reply;
 }
 
 void HttpListener::setUpgrade(const QString& path, std::function<void(QTcpSocket*)> upgrade) {

@@ -18,6 +18,19 @@ class HttpLane;
 class QTcpSocket;
 class ThreadInbox;
 
+// A request's head as it was read, before anything of the request is kept:
+// what an early answer is decided on. Views into the listener's buffer,
+// valid during the call only.
+struct RequestHead {
+    QByteArrayView method;  // as sent
+    QString path;           // decoded, without the query
+    qint64 receivedNs = 0;  // as HttpRequest::receivedNs
+    QByteArrayView lines;   // the header lines, after the request line
+
+    // As HttpRequest::header() reads it: repeated headers joined by ", ".
+    QByteArray header(QByteArrayView lowerName) const;
+};
+
 // The server's HTTP/1.1 side: reads requests off each connection and writes
 // their answers in the order the requests came. Requests are read, and
 // stamped (HttpRequest::receivedNs), as they arrive, also while earlier ones
@@ -44,13 +57,15 @@ class HttpListener : public QTcpServer {
         int idleTimeoutMs = 60'000;  // between requests, and a stalled body or answer
         int perAddress = 32;         // open HTTP connections per address
         int threads = 1;             // that read and write connections
-        // Asked on the connection's thread before a request goes to the
-        // handler: an answer given here is sent at once instead. Must be
+        // Asked on the connection's thread once a request is whole, before
+        // its body is kept or parsed: an answer given here is sent at once
+        // instead of the handler's, and the body is dropped unread. Must be
         // safe to call from any thread.
-        std::function<std::optional<HttpReply>(const HttpRequest&)> early;
-        // Told on the connection's thread as the answer to a request is
-        // handed to its socket, with how long it took since the request
-        // was read or, when later, since the answer before it went out.
+        std::function<std::optional<HttpReply>(const RequestHead&)> early;
+        // Told on the connection's thread as the handler's answer to a
+        // request is handed to its socket, with how long it took since the
+        // request was read or, when later, since the answer before it went
+        // out.
         std::function<void(const HttpRequest&, qint64 tookNs)> sent;
     };
 
@@ -68,6 +83,10 @@ class HttpListener : public QTcpServer {
     bool secure() const { return tls_.has_value(); }
 
     static constexpr qsizetype kMaxHeadBytes = 64 * 1024;
+
+    // `reply` with its bytes as written on a connection that stays open
+    // made once: for an answer given often, which then costs no making.
+    static HttpReply prepared(HttpReply reply);
 
   protected:
     void incomingConnection(qintptr descriptor) override;

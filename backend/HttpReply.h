@@ -19,6 +19,10 @@ struct HttpReply {
     QList<QPair<QByteArray, QByteArray>> headers;
     // Instead of `body`: an open file whose rest is sent as it drains.
     std::shared_ptr<QFile> file;
+    // The whole answer as written on a connection that stays open, when
+    // made ahead (HttpListener::prepared()); left as is by changes to the
+    // fields above, so set last.
+    QByteArray wire;
 
     static HttpReply json(const QJsonValue& value, int status = 200);
     static HttpReply empty(int status);

@@ -14,11 +14,19 @@ QString decodeComponent(const QByteArray& raw) {
 
 }  // namespace
 
+QString HttpRequest::pathOf(QByteArrayView target) {
+    if (const qsizetype hash = target.indexOf('#'); hash >= 0) target.truncate(hash);
+    if (const qsizetype mark = target.indexOf('?'); mark >= 0) target.truncate(mark);
+    // Most paths have nothing to decode; this is what decoding would give them.
+    if (!target.contains('%')) return QString::fromUtf8(target);
+    return QUrl::fromPercentEncoding(target.toByteArray());
+}
+
 void HttpRequest::setTarget(const QByteArray& target) {
     QByteArray rest = target;
     if (const qsizetype hash = rest.indexOf('#'); hash >= 0) rest.truncate(hash);
     const qsizetype mark = rest.indexOf('?');
-    path = QUrl::fromPercentEncoding(mark < 0 ? rest : rest.first(mark));
+    path = pathOf(rest);
     query.clear();
     if (mark < 0) return;
     for (const QByteArray& part : rest.mid(mark + 1).split('&')) {

@@ -27,6 +27,8 @@ struct HttpRequest {
 
     // Sets path and query from a request line's target ("/a/b?x=1").
     void setTarget(const QByteArray& target);
+    // What setTarget() makes the path of `target`.
+    static QString pathOf(QByteArrayView target);
 
     QByteArray header(const QByteArray& lowerName) const { return headers.value(lowerName); }
     std::optional<QString> queryValue(const QString& key) const;

@@ -4,6 +4,7 @@
 #include "support/LocalBackend.h"
 
 #include <QHostAddress>
+#include <QMutex>
 #include <QTcpSocket>
 
 #include <gtest/gtest.h>
@@ -75,8 +76,10 @@ struct HeldListener {
         HttpListener::Respond respond;
         qint64 handledNs;
     };
+    using Early = std::function<std::optional<HttpReply>(const RequestHead&)>;
     std::vector<Held> held;
     QList<QPair<QString, qint64>> took;  // as answers went out
+    Early early;
     HttpListener listener{limits(),
                           [this](const HttpRequest& request, const HttpListener::Respond& respond) {
                               held.push_back({request, respond, Admission::nowNs()});
@@ -88,9 +91,12 @@ struct HeldListener {
         limits.sent = [this](const HttpRequest& request, qint64 tookNs) {
             took.append({request.path, tookNs});
         };
+        limits.early = early;
         return limits;
     }
-    HeldListener() { EXPECT_TRUE(listener.listen(QHostAddress::LocalHost, 0)); }
+    explicit HeldListener(Early given = {}) : early(std::move(given)) {
+        EXPECT_TRUE(listener.listen(QHostAddress::LocalHost, 0));
+    }
     static QByteArray get(const QByteArray& path) {
         return "GET " + path + " HTTP/1.1\r\nHost: x\r\n\r\n";
     }
@@ -167,6 +173,151 @@ TEST(BackendAdmission, PipelinedRequestsAreReadAsTheyComeAndAnsweredInOrder) {
     ASSERT_EQ(all.size(), 5);
     EXPECT_EQ(all[3], "200 4");
     EXPECT_TRUE(all[4].startsWith("400 ")) << all[4].constData();
+}
+
+// An insert turned away is decided on from its head once it is whole,
+// before its body is kept; the body is dropped unread, whatever it holds,
+// and the requests after it on the connection are read from where it ends,
+// handled and answered in their turn.
+TEST(BackendAdmission, AnEarlyRefusalIsDecidedFromTheHeadAndKeepsThePipelineInStep) {
+    struct Asked {
+        QByteArray method;
+        QString path;
+        QByteArray key;
+    };
+    QMutex mutex;  // asked on the connection's thread
+    std::vector<Asked> asked;
+    const auto askedCount = [&] {
+        QMutexLocker lock(&mutex);
+        return asked.size();
+    };
+    HeldListener server([&](const RequestHead& head) -> std::optional<HttpReply> {
+        QMutexLocker lock(&mutex);
+        asked.push_back({head.method.toByteArray(), head.path, head.header("x-key")});
+        if (head.path != QLatin1String("/refused")) return std::nullopt;
+        HttpReply busy = HttpReply::error(503, "busy");
+        busy.headers.append(qMakePair(QByteArray("Retry-After"), QByteArray("1")));
+        return HttpListener::prepared(busy);
+    });
+    QTcpSocket client;
+    client.connectToHost(QHostAddress::LocalHost, server.listener.serverPort());
+    ASSERT_TRUE(client.waitForConnected(5000));
+    QByteArray received;
+    const auto receive = [&] { received += client.readAll(); };
+
+    // The refused body is a whole request of its own: it must not be read as one.
+    const QByteArray smuggled = HeldListener::get("/smuggled");
+    client.write("POST /re%66used HTTP/1.1\r\nX-Key: a\r\nx-key:  b \r\nContent-Length: " +
+                 QByteArray::number(smuggled.size()) + "\r\n\r\n" + smuggled +
+                 "post /kept HTTP/1.1\r\nContent-Length: 5\r\n\r\nhello" +
+                 HeldListener::get("/after"));
+    ASSERT_TRUE(waitUntil([&] { return server.held.size() == 2; }));
+    EXPECT_EQ(server.held[0].request.path, "/kept");
+    EXPECT_EQ(server.held[0].request.method, "POST");
+    EXPECT_EQ(server.held[0].request.body, "hello");
+    EXPECT_EQ(server.held[1].request.path, "/after");
+    server.held[1].respond(HeldListener::text("after"));
+    server.held[0].respond(HeldListener::text("kept"));
+    ASSERT_TRUE(waitUntil([&] { return receive(), answers(received).size() == 3; }));
+    const QList<QByteArray> first = answers(received);
+    EXPECT_TRUE(first[0].startsWith("503 ")) << first[0].constData();
+    EXPECT_EQ(first[1], "200 kept");
+    EXPECT_EQ(first[2], "200 after");
+    {
+        QMutexLocker lock(&mutex);
+        ASSERT_EQ(asked.size(), 3u);
+        EXPECT_EQ(asked[0].path, "/refused");
+        EXPECT_EQ(asked[0].method, "POST");
+        EXPECT_EQ(asked[0].key, "a, b");
+        EXPECT_EQ(asked[1].method, "post");
+        EXPECT_EQ(asked[2].path, "/after");
+    }
+
+    // A body still on its way is waited for: decided on once it is whole.
+    client.write("POST /refused HTTP/1.1\r\nContent-Length: 10\r\n\r\n123");
+    waitUntil([&] { return receive(), false; }, 100);
+    EXPECT_EQ(askedCount(), 3u);
+    client.write("4567890" + HeldListener::get("/last"));
+    ASSERT_TRUE(waitUntil([&] { return server.held.size() == 3; }));
+    EXPECT_EQ(server.held[2].request.path, "/last");
+    server.held[2].respond(HeldListener::text("last"));
+    ASSERT_TRUE(waitUntil([&] { return receive(), answers(received).size() == 5; }));
+    const QList<QByteArray> all = answers(received);
+    EXPECT_TRUE(all[3].startsWith("503 ")) << all[3].constData();
+    EXPECT_EQ(all[4], "200 last");
+    EXPECT_EQ(received.count("\r\nRetry-After: 1\r\n"), 2);
+    EXPECT_EQ(askedCount(), 5u);
+    // Only what the handler answered is told as sent.
+    QStringList told;
+    for (const auto& [path, tookNs] : server.took) told.append(path);
+    EXPECT_EQ(told, (QStringList{"/kept", "/after", "/last"}));
+    EXPECT_EQ(client.state(), QAbstractSocket::ConnectedState);
+}
+
+// Heads are read strictly: each row is sent on a fresh connection, followed
+// by a plain request that a connection kept open answers too.
+TEST(BackendHttpHeads, WellFormedHeadsAreReadAsSentAndOthersRefused) {
+    struct Row {
+        const char* name;
+        QByteArray request;
+        QByteArray answer;  // status and echoed body
+        bool keptOpen;
+    };
+    const Row rows[] = {
+        {"plain", "GET /p%20q?x=1 HTTP/1.1\r\nX-A:  v \r\n\r\n", "200 GET /p q v", true},
+        {"lower-case method, header twice", "get /p HTTP/1.1\r\nX-A: 1\r\nx-a: 2\r\n\r\n",
+         "200 GET /p 1, 2", true},
+        {"equal lengths", "POST /p HTTP/1.1\r\nContent-Length: 2\r\ncontent-length: 2\r\n\r\nab",
+         "200 POST /p ab", true},
+        {"HTTP/1.0", "GET /p HTTP/1.0\r\n\r\n", "200 GET /p ", false},
+        {"HTTP/1.0 kept alive", "GET /p HTTP/1.0\r\nConnection: Keep-Alive\r\n\r\n", "200 GET /p ",
+         true},
+        {"close asked", "GET /p HTTP/1.1\r\nConnection: keep-alive, Close\r\n\r\n", "200 GET /p ",
+         false},
+        {"bare line feed", "GET /p HTTP/1.1\nX-A: v\r\n\r\n", "400", false},
+        {"carriage return inside", "GET /p HTTP/1.1\r\nX-A: a\rb\r\n\r\n", "400", false},
+        {"folded line", "GET /p HTTP/1.1\r\nX-A: a\r\n b\r\n\r\n", "400", false},
+        {"no colon", "GET /p HTTP/1.1\r\nX-A\r\n\r\n", "400", false},
+        {"two spaces", "GET  /p HTTP/1.1\r\n\r\n", "400", false},
+        {"not a path", "GET p HTTP/1.1\r\n\r\n", "400", false},
+        {"other version", "GET /p HTTP/2.0\r\n\r\n", "400", false},
+        {"differing lengths",
+         "POST /p HTTP/1.1\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\nab", "400", false},
+        {"signed length", "POST /p HTTP/1.1\r\nContent-Length: +2\r\n\r\nab", "400", false},
+        {"chunked", "POST /p HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n", "411", false},
+    };
+    HttpListener::Limits limits;
+    limits.bodyLimit = [](const QString&) { return qint64(1024); };
+    HttpListener listener(
+        limits, [](const HttpRequest& request, const HttpListener::Respond& respond) {
+            respond(HeldListener::text(request.method.toUtf8() + ' ' + request.path.toUtf8() + ' ' +
+                                       request.header("x-a") + request.body));
+        });
+    ASSERT_TRUE(listener.listen(QHostAddress::LocalHost, 0));
+    for (const Row& row : rows) {
+        QTcpSocket client;
+        client.connectToHost(QHostAddress::LocalHost, listener.serverPort());
+        ASSERT_TRUE(client.waitForConnected(5000)) << row.name;
+        client.write(row.request + HeldListener::get("/next"));
+        // A refusal reads nothing after it: its answer is the last.
+        QByteArray received;
+        const bool done = waitUntil([&] {
+            received += client.readAll();
+            const QList<QByteArray> got = answers(received);
+            return client.state() != QAbstractSocket::ConnectedState || got.size() == 2 ||
+                   (got.size() == 1 && !got[0].startsWith("200"));
+        });
+        ASSERT_TRUE(done) << row.name;
+        received += client.readAll();
+        const QList<QByteArray> got = answers(received);
+        ASSERT_FALSE(got.isEmpty()) << row.name;
+        if (row.answer.size() > 3) {
+            EXPECT_EQ(got[0], row.answer) << row.name;
+        } else {
+            EXPECT_TRUE(got[0].startsWith(row.answer)) << row.name << ": " << got[0].constData();
+        }
+        EXPECT_EQ(got.size() == 2, row.keptOpen) << row.name;
+    }
 }
 
 }  // namespace
