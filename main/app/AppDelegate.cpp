@@ -201,7 +201,7 @@ void AppDelegate::setupNotes(bool test) {
     ReminderStore& store = ReminderStore::shared();
     if (test) store.useTestStore();
 
-    arrivals_.takeDeliveries(store);
+    Composition::connect(arrivals_);
     store.start();
 
     // What was open when the program last quit comes back where it was. The
@@ -246,9 +246,9 @@ void AppDelegate::startCloud() {
     QPointer<AppDelegate> self(this);
     CoupleCloud& cloud = CoupleCloud::shared();
 
-    // What the client receives goes to this launch's arrival path.
+    // What the client receives goes to this launch's arrival path
+    // (connected before the store started).
     arrivals_.start();
-    Composition::connect(arrivals_);
     cloud.start();
 
     for (const QString& arg : args_.all()) {

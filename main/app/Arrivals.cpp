@@ -12,7 +12,6 @@
 #include "moments/Surprise.h"
 #include "notes/NoteDeliveryScene.h"
 #include "notes/NoteKinds.h"
-#include "notes/ReminderStore.h"
 #include "notes/SealedTray.h"
 #include "platform/DataFile.h"
 #include "platform/Json.h"
@@ -146,18 +145,12 @@ void Arrivals::start() {
     });
 }
 
-void Arrivals::takeDeliveries(ReminderStore& store) {
-    QPointer<Arrivals> self(this);
-    store.deliver = [self](const Reminder& r) {
-        if (self) {
-            self->deliverNote(r);
-        } else if (!sealsNow(r)) {
-            RateLimit::record();  // nothing left to show it, but it counts
-        } else {
-            SealedTray::shared().add(r);
-        }
-    };
-    store.holdDeliveries = &Arrivals::holdDeliveries;
+void Arrivals::deliverUnshown(const Reminder& r) {
+    if (sealsNow(r)) {
+        SealedTray::shared().add(r);
+    } else {
+        RateLimit::record();  // nothing left to show it, but it counts
+    }
 }
 
 bool Arrivals::holdDeliveries() {

@@ -16,8 +16,6 @@
 
 #include <optional>
 
-class ReminderStore;
-
 // The arrival path: what the partner sends, from the cloud client's hand to
 // the arrival gate, which hands it to the receiver its kind's feature
 // registered. The playful kinds wait while arrivals are held. Due partner
@@ -33,9 +31,6 @@ class Arrivals : public QObject {
 
     // Takes what waited when the program last quit and starts the 30 s tick.
     void start();
-    // Becomes the store's delivery: whether due reminders must wait, and what
-    // becomes of a due one.
-    void takeDeliveries(ReminderStore& store);
 
     // An event from the partner: the arrival gate judges it by the
     // partner's pace as it arrives; the playful kinds then wait while
@@ -52,8 +47,12 @@ class Arrivals : public QObject {
     const ArrivalGate& arrivalGate() const { return arrivalGate_; }
     // A snooze or the busy shield holds the playful arrivals back.
     static bool arrivalsHeld();
+    // Whether due reminders must wait, and what becomes of a due one.
     static bool holdDeliveries();
     void deliverNote(const Reminder& reminder);
+    // A due one with no arrival path left to show it: sealed as it would be,
+    // else counted against the hourly limit.
+    static void deliverUnshown(const Reminder& reminder);
 
     // The partner simulator's actions, arriving here as the partner's own
     // events would. Builds a new bag on every read.

@@ -109,6 +109,7 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QPointer>
 
 #include <functional>
 
@@ -462,6 +463,19 @@ std::vector<Services::Maker> Composition::makers() {
 }
 
 void Composition::connect(Arrivals& arrivals) {
+    // Due reminders go to the arrival path while it lives, and what is due
+    // after it has gone still ends sealed or counted.
+    ReminderStore& store = ReminderStore::shared();
+    QPointer<Arrivals> path(&arrivals);
+    store.deliver = [path](const Reminder& r) {
+        if (path) {
+            path->deliverNote(r);
+        } else {
+            Arrivals::deliverUnshown(r);
+        }
+    };
+    store.holdDeliveries = &Arrivals::holdDeliveries;
+
     CoupleCloud& cloud = CoupleCloud::shared();
     cloud.onEvent = std::bind_front(&Arrivals::receive, &arrivals);
     QObject::connect(&arrivals, &QObject::destroyed, &cloud, [&cloud] { cloud.onEvent = nullptr; });

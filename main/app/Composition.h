@@ -17,8 +17,9 @@ class Composition {
     // other way round.
     static std::vector<Services::Maker> makers();
 
-    // Hands what the cloud client receives straight to the launch's arrival
-    // path, for as long as `arrivals` lives.
+    // Makes the launch's arrival path the reminder store's delivery and hands
+    // it what the cloud client receives, for as long as `arrivals` lives.
+    // Before the store starts: it may find reminders due at once.
     static void connect(Arrivals& arrivals);
 
     // Makes every service, in order. Storage's prefix must already be set:
