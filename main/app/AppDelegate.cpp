@@ -222,7 +222,7 @@ void AppDelegate::setupNotes(bool test) {
     KnockedNote::restoreKept();
     GiftTray::shared().restore();
 
-    shell_.wireHomePanelAndBadge();
+    Composition::connect(shell_);
     EdgeBadge::shared().start();
 
     startCloud();

@@ -7,6 +7,7 @@
 #include "app/CalendarWatcher.h"
 #include "app/DevMode.h"
 #include "app/EdgeBadge.h"
+#include "app/HomePanel.h"
 #include "app/Links.h"
 #include "app/LoginItem.h"
 #include "app/PairingPanel.h"
@@ -16,6 +17,7 @@
 #include "app/RateLimit.h"
 #include "app/ReportPanel.h"
 #include "app/Safety.h"
+#include "app/Shell.h"
 #include "app/Shield.h"
 #include "app/StorageNotices.h"
 #include "app/Updater.h"
@@ -479,6 +481,28 @@ void Composition::connect(Arrivals& arrivals) {
     CoupleCloud& cloud = CoupleCloud::shared();
     cloud.onEvent = std::bind_front(&Arrivals::receive, &arrivals);
     QObject::connect(&arrivals, &QObject::destroyed, &cloud, [&cloud] { cloud.onEvent = nullptr; });
+}
+
+void Composition::connect(Shell& shell) {
+    QPointer<Shell> weak(&shell);
+    shell.homePanel().onVisibilityChange = [](bool open) {
+        EdgeBadge::shared().panelVisibility(open);
+    };
+    EdgeBadge& badge = EdgeBadge::shared();
+    badge.onOpen = [weak] {
+        if (weak) weak->togglePopover();
+    };
+    badge.onMenu = [weak](QPointF at) {
+        if (weak) weak->showStatusMenu(at);
+    };
+    // Cards come beside the open home window, where it rests, not over its
+    // fields; a toast about a send from it stands beside it, not on it.
+    Geo::keepClear() = [weak] { return weak ? weak->openHomePanelRest() : std::nullopt; };
+    Toast::keepClear() = [weak] { return weak ? weak->shownHomePanelFrame() : std::nullopt; };
+    QObject::connect(&shell, &QObject::destroyed, [] {
+        Geo::keepClear() = nullptr;
+        Toast::keepClear() = nullptr;
+    });
 }
 
 Composition::Composition() {

@@ -5,6 +5,7 @@
 #include <vector>
 
 class Arrivals;
+class Shell;
 
 // Builds the program's services: the one list of how each is made and wired,
 // in the order they are made. The program makes them all at launch and keeps
@@ -21,6 +22,9 @@ class Composition {
     // it what the cloud client receives, for as long as `arrivals` lives.
     // Before the store starts: it may find reminders due at once.
     static void connect(Arrivals& arrivals);
+    // Ties the shell's home panel to the edge badge both ways, and keeps
+    // cards and toasts clear of the panel, for as long as `shell` lives.
+    static void connect(Shell& shell);
 
     // Makes every service, in order. Storage's prefix must already be set:
     // the stores read their files as they are made.

@@ -33,7 +33,6 @@
 #include "stage/Palette.h"
 #include "stage/Sfx.h"
 #include "stage/Sprites.h"
-#include "stage/Toast.h"
 
 #include <QAction>
 #include <QApplication>
@@ -93,17 +92,9 @@ QString clipSampleText(int index) {
 
 Shell::Shell(LaunchArguments arguments, SceneDirector& director, Arrivals& arrivals,
              QObject* parent)
-    : QObject(parent), args_(std::move(arguments)), director_(director), arrivals_(arrivals) {
-    // A toast about a send from the home window stands beside it, not on it.
-    QPointer<Shell> weak(this);
-    Toast::keepClear() = [weak]() -> std::optional<QRectF> {
-        if (!weak || !weak->homePanel_ || !weak->homePanel_->isVisible()) return std::nullopt;
-        return weak->homePanel_->frame();
-    };
-}
+    : QObject(parent), args_(std::move(arguments)), director_(director), arrivals_(arrivals) {}
 
 Shell::~Shell() {
-    Toast::keepClear() = nullptr;
     delete developerMenu_;
 }
 

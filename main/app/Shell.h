@@ -57,9 +57,10 @@ class Shell : public QObject {
     // item, else the pointer (global, y up).
     QPointF popoverCenter();
     HomeActions makeHomeActions();
-    // Ties the panel's visibility to the edge badge and the badge's click to
-    // the panel.
-    void wireHomePanelAndBadge();
+    // The open home panel where it rests, and the shown one where it is now;
+    // none without one. What is put up beside the panel keeps out of these.
+    std::optional<QRectF> openHomePanelRest() const;
+    std::optional<QRectF> shownHomePanelFrame() const;
 
     // The developer menu's fake arrivals and simulated meeting (Shell.cpp).
     void testLetter();

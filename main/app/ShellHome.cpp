@@ -3,7 +3,6 @@
 #include "app/Arrivals.h"
 
 #include "app/CalendarWatcher.h"
-#include "app/EdgeBadge.h"
 #include "app/HomePanel.h"
 #include "app/Links.h"
 #include "app/Quiet.h"
@@ -71,20 +70,14 @@ HomePanel& Shell::homePanel() {
     return *homePanel_;
 }
 
-void Shell::wireHomePanelAndBadge() {
-    QPointer<Shell> weak(this);
-    homePanel().onVisibilityChange = [](bool open) { EdgeBadge::shared().panelVisibility(open); };
-    EdgeBadge::shared().onOpen = [weak] {
-        if (weak) weak->togglePopover();
-    };
-    EdgeBadge::shared().onMenu = [weak](QPointF at) {
-        if (weak) weak->showStatusMenu(at);
-    };
-    // Cards come beside the open home window, where it rests, not over its fields.
-    Geo::keepClear() = [weak]() -> std::optional<QRectF> {
-        if (!weak || !weak->homePanel_ || !weak->homePanel_->isOpen()) return std::nullopt;
-        return QRectF(weak->homePanel_->openOrigin(), weak->homePanel_->frame().size());
-    };
+std::optional<QRectF> Shell::openHomePanelRest() const {
+    if (!homePanel_ || !homePanel_->isOpen()) return std::nullopt;
+    return QRectF(homePanel_->openOrigin(), homePanel_->frame().size());
+}
+
+std::optional<QRectF> Shell::shownHomePanelFrame() const {
+    if (!homePanel_ || !homePanel_->isVisible()) return std::nullopt;
+    return homePanel_->frame();
 }
 
 QPointF Shell::popoverCenter() {

@@ -1,4 +1,5 @@
 #include "app/AppDelegate.h"
+#include "app/Composition.h"
 #include "app/HomePanel.h"
 #include "app/Quiet.h"
 #include "cloud/CoupleCloud.h"
@@ -229,7 +230,7 @@ TEST(HomePanelOpening, LettersOpenBesideTheHomeWindowAndReadToTheirLastLine) {
             Settings::set("appLanguage", row.code);
             PanelThemes::override() = dark ? PanelTheme::dark : PanelTheme::light;
             AppDelegate delegate({"zinvo", "--home-page", "Gelenler"});
-            delegate.shell().wireHomePanelAndBadge();
+            Composition::connect(delegate.shell());
             const Reminder letter{.kind = Reminder::Kind::partner,
                                   .text = row.letter,
                                   .due = RunLoop::now().addSecs(-3600),
