@@ -429,9 +429,13 @@ std::vector<Services::Maker> Composition::makers() {
         plain<PanelDock>(),
         plain<RateLimit::Deliveries>(),
         plain<Shield::Simulation>(),
-        // Shown when the shell starts it.
-        wired<EdgeBadge>(
-            [](EdgeBadge& badge) { badge.unseen = [] { return HomeModel::unseenCount(); }; }),
+        // Shown when the shell starts it; hidden while another program's
+        // window is full screen.
+        wired<EdgeBadge>([](EdgeBadge& badge) {
+            badge.unseen = [] { return HomeModel::unseenCount(); };
+            badge.frontIsFullScreen = &Shield::frontWindowIsFullScreen;
+            badge.watchFrontWindow = &Shield::watchFrontWindow;
+        }),
         // Polls once switched on.
         plain<CalendarWatcher>(),
         // The windows open now, one of each.

@@ -1,6 +1,5 @@
 #include "app/EdgeBadge.h"
 
-#include "app/Shield.h"
 #include "platform/Lang.h"
 #include "platform/NotificationHub.h"
 #include "platform/Screens.h"
@@ -53,10 +52,7 @@ EdgeBadge& EdgeBadge::shared() {
     return Services::get<EdgeBadge>();
 }
 
-EdgeBadge::EdgeBadge()
-    : visibleFrame([] { return Geo::primary().visibleFrame; }),
-      frontIsFullScreen(Shield::frontWindowIsFullScreen),
-      watchFrontWindow(Shield::watchFrontWindow) {
+EdgeBadge::EdgeBadge() : visibleFrame([] { return Geo::primary().visibleFrame; }) {
     circle_ = plain();
     logo_ = plain();
     count_ = plain(LayerKind::Text);

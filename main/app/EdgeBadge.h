@@ -37,7 +37,7 @@ class EdgeBadge : public QObject {
     // Called for a right click, with the pointer's global point.
     std::function<void(QPointF)> onMenu;
     // The usable area of the primary screen, and whether another program's
-    // window is full screen; replaceable for tests.
+    // window is full screen (never, until told); replaceable for tests.
     std::function<QRectF()> visibleFrame;
     std::function<bool()> frontIsFullScreen;
     // Calls its argument whenever the answer of frontIsFullScreen may change.
