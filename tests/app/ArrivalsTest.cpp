@@ -270,6 +270,34 @@ TEST(Arrivals, TheFifthNoteWithinAnHourIsSealedOrWaits) {
     EXPECT_EQ(a.scenes[4]->reminder().text, "Altıncı");
 }
 
+TEST(Arrivals, PartnerNotesDueAfterTheLaunchHasGoneAreStillSealedOrCounted) {
+    VirtualTime vt;
+    LaunchedDelegate idle;  // the busy signals stay fakes throughout
+    for (const bool alwaysSeal : {false, true}) {
+        SCOPED_TRACE(alwaysSeal ? "always sealed" : "shown");
+        {
+            AppDelegate gone({"zinvo", "--cloud-test"});
+            gone.setupNotes(true);
+        }  // the store outlives the launch's arrival path
+        Shield::setAlwaysSeal(alwaysSeal);
+        QList<QUuid> ids;
+        for (int i = 1; i <= RateLimit::perHour; ++i) {
+            const Reminder r{.kind = Reminder::Kind::partner,
+                             .text = QString("Sonra %1").arg(i),
+                             .due = RunLoop::now()};
+            ReminderStore::shared().add(r);
+            ids << r.id;
+        }
+        RunLoop::advance(5);
+        for (const QUuid& id : ids) {
+            EXPECT_EQ(SealedTray::shared().order().contains(id), alwaysSeal);
+        }
+        EXPECT_EQ(RateLimit::exceeded(), !alwaysSeal) << "only the unsealed count";
+        Shield::setAlwaysSeal(false);
+        RateLimit::reset();
+    }
+}
+
 TEST(Arrivals, EventsReachTheirStoresAndNothingElse) {
     VirtualTime vt;
     LaunchedDelegate a;
