@@ -107,10 +107,11 @@ QString PinBoard::chipText() const {
     return expanded_ ? T("Gizle ▾") : TN("📌 %@ not bekliyor", count(), count());
 }
 
-bool PinBoard::add(const Reminder& reminder) {
+bool PinBoard::add(Reminder reminder) {
     if (reminders_.contains(reminder.id)) return false;
-    reminders_.insert(reminder.id, reminder);
-    order_.prepend(reminder.id);
+    const QUuid id = reminder.id;
+    reminders_.emplace(id, std::move(reminder));
+    order_.prepend(id);
     return true;
 }
 
@@ -121,9 +122,10 @@ void PinBoard::pin(const Reminder& reminder) {
     NotificationHub::shared().postDataChanged();
 }
 
-void PinBoard::pinAll(const QList<Reminder>& reminders) {
+void PinBoard::pinAll(QList<Reminder> reminders) {
+    reminders_.reserve(reminders_.size() + reminders.size());
     bool added = false;
-    for (const Reminder& r : reminders) added = add(r) || added;
+    for (Reminder& r : reminders) added = add(std::move(r)) || added;
     if (!added) return;
     layout();
     pulse();

@@ -40,7 +40,8 @@ class PinBoard {
     // Puts a card for the reminder on the board; one already pinned is ignored.
     void pin(const Reminder& reminder);
     // Pins them in this order, as many pin() calls would, with one layout.
-    void pinAll(const QList<Reminder>& reminders);
+    // Taken by value and moved in: at launch they may be thousands.
+    void pinAll(QList<Reminder> reminders);
     // Takes the card down at once; nothing when it is not pinned.
     void remove(const QUuid& id);
     // The done badge: the card crumples away and onComplete is told.
@@ -72,7 +73,7 @@ class PinBoard {
     void resetForTesting();
 
   private:
-    bool add(const Reminder& reminder);
+    bool add(Reminder reminder);
     void pulse();
     std::shared_ptr<StageWindow> makeWindow(const Reminder& reminder);
     void replay(const QUuid& id);
