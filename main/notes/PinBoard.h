@@ -58,6 +58,8 @@ class PinBoard {
     // What the board shows now, for the shelf's neighbours and for tests.
     const QList<QUuid>& order() const { return order_; }
     bool isExpanded() const { return expanded_; }
+    // The note a card stands for, else null.
+    const Reminder* note(const QUuid& id) const { return at_.contains(id) ? &held(id) : nullptr; }
     // The card's window while it is shown, else null.
     StageWindow* window(const QUuid& id) const;
     int windowCount() const { return int(windows_.size()); }
@@ -74,6 +76,8 @@ class PinBoard {
 
   private:
     bool add(Reminder reminder);
+    const Reminder& held(const QUuid& id) const { return held_[at_.value(id)]; }
+    void compact();
     void pulse();
     std::shared_ptr<StageWindow> makeWindow(const Reminder& reminder);
     void replay(const QUuid& id);
@@ -83,7 +87,11 @@ class PinBoard {
     void chipClicked();
 
     QHash<QUuid, std::shared_ptr<StageWindow>> windows_;
-    QHash<QUuid, Reminder> reminders_;
+    // The pinned notes where they were handed over: thousands restored at
+    // launch are taken as they come, not copied. A note taken down leaves its
+    // slot behind until the slots are gathered up (`compact`).
+    QList<Reminder> held_;
+    QHash<QUuid, qsizetype> at_;
     QList<QUuid> order_;  // newest first
     bool expanded_ = false;
     int collapseToken_ = 0;
