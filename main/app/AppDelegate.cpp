@@ -42,6 +42,7 @@
 #include <QApplication>
 #include <QFile>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -208,6 +209,8 @@ void AppDelegate::setupNotes(bool test) {
     // open notes are picked in place, not copied twice: they may be
     // thousands of unread letters.
     QList<Reminder> open;
+    open.reserve(std::count_if(store.items().cbegin(), store.items().cend(),
+                               [](const Reminder& r) { return ReminderStore::isPinned(r); }));
     for (const Reminder& r : store.items()) {
         if (!ReminderStore::isPinned(r)) continue;
         if (r.sealed.value_or(false)) {
@@ -216,7 +219,7 @@ void AppDelegate::setupNotes(bool test) {
             open.append(r);
         }
     }
-    PinBoard::shared().pinAll(open);
+    PinBoard::shared().pinAll(std::move(open));
 
     // Knocks whose note had not been handed off when the program last quit.
     KnockedNote::restoreKept();

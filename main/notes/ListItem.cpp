@@ -14,19 +14,38 @@ QJsonObject ListItem::toJson() const {
             {"added", Json::fromDate(added)}};
 }
 
-std::optional<ListItem> ListItem::fromJson(const QJsonValue& value) {
-    const QJsonObject o = value.toObject();
-    auto id = Json::uuid(o.value("id"));
-    auto added = Json::toDate(o.value("added"));
-    if (!value.isObject() || !id || !o.value("text").isString() || !o.value("byPartner").isBool() ||
-        !o.value("done").isBool() || !added) {
+namespace {
+
+template <typename Object>
+std::optional<ListItem> read(const Object& o) {
+    using Json::Type;
+    auto id = o.uuid(QLatin1StringView("id"));
+    const bool dated = o.type(QLatin1StringView("added")) == Type::number;
+    if (!id || o.type(QLatin1StringView("text")) != Type::string ||
+        o.type(QLatin1StringView("byPartner")) != Type::boolean ||
+        o.type(QLatin1StringView("done")) != Type::boolean || !dated) {
         return std::nullopt;
     }
     return ListItem{.id = *id,
-                    .text = o.value("text").toString(),
-                    .byPartner = o.value("byPartner").toBool(),
-                    .done = o.value("done").toBool(),
-                    .added = *added};
+                    .text = o.string(QLatin1StringView("text")),
+                    .byPartner = o.boolean(QLatin1StringView("byPartner")),
+                    .done = o.boolean(QLatin1StringView("done")),
+                    .added = Json::toDate(o.number(QLatin1StringView("added")))};
+}
+
+}  // namespace
+
+std::optional<ListItem> ListItem::fromJson(const QJsonValue& value) {
+    if (!value.isObject()) return std::nullopt;
+    return read(Json::ObjectFields(value.toObject()));
+}
+
+std::optional<ListItem> ListItem::fromFields(const Json::ObjectFields& o) {
+    return read(o);
+}
+
+std::optional<ListItem> ListItem::fromFields(const Json::FlatObject& o) {
+    return read(o);
 }
 
 QJsonArray ListItem::toJson(const QList<ListItem>& items) {

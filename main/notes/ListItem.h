@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Json.h"
+#include "platform/JsonFields.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -27,6 +28,9 @@ struct ListItem {
     // All five keys are required.
     QJsonObject toJson() const;
     static std::optional<ListItem> fromJson(const QJsonValue& value);
+    // The same rules over an object's fields, parsed or read where they stand.
+    static std::optional<ListItem> fromFields(const Json::ObjectFields& o);
+    static std::optional<ListItem> fromFields(const Json::FlatObject& o);
     static QJsonArray toJson(const QList<ListItem>& items);
     static std::optional<QList<ListItem>> listFromJson(const QJsonValue& value);
 };

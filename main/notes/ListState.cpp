@@ -21,19 +21,24 @@ QJsonObject ListState::removalToJson(const QUuid& id, const QDateTime& at) {
 namespace {
 
 // Takes one element, an entry or a removal; false when it is neither.
-bool take(ListState& state, const QJsonValue& v) {
-    const QJsonObject o = v.toObject();
-    if (v.isObject() && o.contains("removed")) {
-        const auto id = Json::uuid(o.value("id"));
-        const auto at = Json::toDate(o.value("removed"));
-        if (!id || !at) return false;
-        state.removed.insert(*id, std::max(*at, state.removed.value(*id)));
+template <typename Object>
+bool take(ListState& state, const Object& o) {
+    using Json::Type;
+    if (o.type(QLatin1StringView("removed")) != Type::undefined) {
+        const auto id = o.uuid(QLatin1StringView("id"));
+        if (!id || o.type(QLatin1StringView("removed")) != Type::number) return false;
+        const QDateTime at = Json::toDate(o.number(QLatin1StringView("removed")));
+        state.removed.insert(*id, std::max(at, state.removed.value(*id)));
         return true;
     }
-    auto item = ListItem::fromJson(v);
+    auto item = ListItem::fromFields(o);
     if (!item) return false;
     state.items.append(std::move(*item));
     return true;
+}
+
+bool take(ListState& state, const QJsonValue& v) {
+    return v.isObject() && take(state, Json::ObjectFields(v.toObject()));
 }
 
 ListState finished(ListState state) {
@@ -58,6 +63,11 @@ std::optional<ListState> ListState::fromElements(const QList<QByteArray>& elemen
     ListState state;
     state.items.reserve(elements.size());
     for (const QByteArray& element : elements) {
+        // Read in one pass where it can be, else parsed; the same either way.
+        if (const auto flat = Json::FlatObject::read(element)) {
+            if (!take(state, *flat)) return std::nullopt;
+            continue;
+        }
         const auto json = Json::parse(element);
         if (!json || !take(state, *json)) return std::nullopt;
     }

@@ -107,10 +107,12 @@ QString PinBoard::chipText() const {
     return expanded_ ? T("Gizle ▾") : TN("📌 %@ not bekliyor", count(), count());
 }
 
-bool PinBoard::add(const Reminder& reminder) {
-    if (reminders_.contains(reminder.id)) return false;
-    reminders_.insert(reminder.id, reminder);
-    order_.prepend(reminder.id);
+bool PinBoard::add(Reminder reminder) {
+    if (at_.contains(reminder.id)) return false;
+    const QUuid id = reminder.id;
+    at_.insert(id, held_.size());
+    held_.append(std::move(reminder));
+    order_.prepend(id);
     return true;
 }
 
@@ -121,9 +123,22 @@ void PinBoard::pin(const Reminder& reminder) {
     NotificationHub::shared().postDataChanged();
 }
 
-void PinBoard::pinAll(const QList<Reminder>& reminders) {
+void PinBoard::pinAll(QList<Reminder> reminders) {
+    at_.reserve(at_.size() + reminders.size());
     bool added = false;
-    for (const Reminder& r : reminders) added = add(r) || added;
+    if (held_.isEmpty()) {
+        // The list itself becomes the board's; a note given twice leaves a slot.
+        held_ = std::move(reminders);
+        for (qsizetype i = 0; i < held_.size(); ++i) {
+            const QUuid& id = std::as_const(held_)[i].id;
+            if (at_.contains(id)) continue;
+            at_.insert(id, i);
+            order_.prepend(id);
+            added = true;
+        }
+    } else {
+        for (Reminder& r : reminders) added = add(std::move(r)) || added;
+    }
     if (!added) return;
     layout();
     pulse();
@@ -167,15 +182,15 @@ std::shared_ptr<StageWindow> PinBoard::makeWindow(const Reminder& reminder) {
 }
 
 void PinBoard::remove(const QUuid& id) {
-    if (!reminders_.contains(id)) return;
+    if (!at_.contains(id)) return;
     auto window = windows_.value(id);
     detach(id);
     if (window) window->dismiss();
 }
 
 void PinBoard::complete(const QUuid& id) {
-    if (!reminders_.contains(id)) return;
-    const Reminder reminder = reminders_.value(id);
+    if (!at_.contains(id)) return;
+    const Reminder reminder = held(id);
     auto window = windows_.value(id);
     // A folded card crumples where the folded cards are: at the chip.
     const QRectF frame = window ? window->frame() : nextSlot();
@@ -186,8 +201,8 @@ void PinBoard::complete(const QUuid& id) {
 }
 
 void PinBoard::replay(const QUuid& id) {
-    if (!reminders_.contains(id)) return;
-    const Reminder reminder = reminders_.value(id);
+    if (!at_.contains(id)) return;
+    const Reminder reminder = held(id);
     auto window = windows_.value(id);
     const QPointF centre = (window ? window->frame() : nextSlot()).center();
     detach(id);
@@ -224,10 +239,29 @@ void PinBoard::chipClicked() {
 
 void PinBoard::detach(const QUuid& id) {
     windows_.remove(id);
-    reminders_.remove(id);
+    at_.remove(id);
     order_.removeAll(id);
+    compact();
     layout();
     NotificationHub::shared().postDataChanged();
+}
+
+void PinBoard::compact() {
+    // Gathered once the slots left behind outnumber the notes held, so that
+    // taking notes down one by one costs a constant each.
+    if (at_.isEmpty()) {
+        held_.clear();
+        return;
+    }
+    if (held_.size() <= 2 * at_.size() + 64) return;
+    QList<Reminder> kept;
+    kept.reserve(at_.size());
+    for (auto it = at_.begin(); it != at_.end(); ++it) {
+        const qsizetype from = it.value();
+        it.value() = kept.size();
+        kept.append(std::move(held_[from]));
+    }
+    held_ = std::move(kept);
 }
 
 void PinBoard::layout() {
@@ -248,7 +282,7 @@ void PinBoard::layout() {
     }
     for (int i = 0; i < shown; ++i) {
         std::shared_ptr<StageWindow>& w = windows_[order_[i]];
-        if (!w) w = makeWindow(reminders_.value(order_[i]));
+        if (!w) w = makeWindow(held(order_[i]));
         w->setFrame(slotFrame(i));
         if (!w->isVisible()) w->show();
     }
@@ -298,7 +332,8 @@ void PinBoard::showChip() {
 void PinBoard::resetForTesting() {
     for (const auto& w : std::as_const(windows_)) w->dismiss();
     windows_.clear();
-    reminders_.clear();
+    held_.clear();
+    at_.clear();
     order_.clear();
     expanded_ = false;
     ++collapseToken_;

@@ -40,7 +40,8 @@ class PinBoard {
     // Puts a card for the reminder on the board; one already pinned is ignored.
     void pin(const Reminder& reminder);
     // Pins them in this order, as many pin() calls would, with one layout.
-    void pinAll(const QList<Reminder>& reminders);
+    // Taken by value and moved in: at launch they may be thousands.
+    void pinAll(QList<Reminder> reminders);
     // Takes the card down at once; nothing when it is not pinned.
     void remove(const QUuid& id);
     // The done badge: the card crumples away and onComplete is told.
@@ -57,6 +58,8 @@ class PinBoard {
     // What the board shows now, for the shelf's neighbours and for tests.
     const QList<QUuid>& order() const { return order_; }
     bool isExpanded() const { return expanded_; }
+    // The note a card stands for, else null.
+    const Reminder* note(const QUuid& id) const { return at_.contains(id) ? &held(id) : nullptr; }
     // The card's window while it is shown, else null.
     StageWindow* window(const QUuid& id) const;
     int windowCount() const { return int(windows_.size()); }
@@ -72,7 +75,9 @@ class PinBoard {
     void resetForTesting();
 
   private:
-    bool add(const Reminder& reminder);
+    bool add(Reminder reminder);
+    const Reminder& held(const QUuid& id) const { return held_[at_.value(id)]; }
+    void compact();
     void pulse();
     std::shared_ptr<StageWindow> makeWindow(const Reminder& reminder);
     void replay(const QUuid& id);
@@ -82,7 +87,11 @@ class PinBoard {
     void chipClicked();
 
     QHash<QUuid, std::shared_ptr<StageWindow>> windows_;
-    QHash<QUuid, Reminder> reminders_;
+    // The pinned notes where they were handed over: thousands restored at
+    // launch are taken as they come, not copied. A note taken down leaves its
+    // slot behind until the slots are gathered up (`compact`).
+    QList<Reminder> held_;
+    QHash<QUuid, qsizetype> at_;
     QList<QUuid> order_;  // newest first
     bool expanded_ = false;
     int collapseToken_ = 0;

@@ -1,39 +1,45 @@
 #include "notes/Reminder.h"
 
+#include "platform/JsonFields.h"
 #include "platform/Lang.h"
 #include "platform/VoiceFiles.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>
 
+#include <utility>
+
 namespace {
 
-bool isAbsent(const QJsonValue& v) {
-    return v.isUndefined() || v.isNull();
-}
-
 // Optional members: missing or null is none; any other type fails the record.
+template <typename Object>
 struct OptionalReader {
-    const QJsonObject& o;
+    const Object& o;
     bool ok = true;
 
+    // The field's type, or none when it is missing or null.
+    std::optional<Json::Type> present(const char* key) const {
+        const Json::Type type = o.type(QLatin1StringView(key));
+        if (type == Json::Type::undefined || type == Json::Type::null) return std::nullopt;
+        return type;
+    }
     std::optional<QString> text(const char* key) {
-        QJsonValue v = o.value(key);
-        if (isAbsent(v)) return std::nullopt;
-        if (!v.isString()) return fail<QString>();
-        return v.toString();
+        const auto type = present(key);
+        if (!type) return std::nullopt;
+        if (*type != Json::Type::string) return fail<QString>();
+        return o.string(QLatin1StringView(key));
     }
     std::optional<bool> flag(const char* key) {
-        QJsonValue v = o.value(key);
-        if (isAbsent(v)) return std::nullopt;
-        if (!v.isBool()) return fail<bool>();
-        return v.toBool();
+        const auto type = present(key);
+        if (!type) return std::nullopt;
+        if (*type != Json::Type::boolean) return fail<bool>();
+        return o.boolean(QLatin1StringView(key));
     }
     std::optional<double> number(const char* key) {
-        QJsonValue v = o.value(key);
-        if (isAbsent(v)) return std::nullopt;
-        if (!v.isDouble()) return fail<double>();
-        return v.toDouble();
+        const auto type = present(key);
+        if (!type) return std::nullopt;
+        if (*type != Json::Type::number) return fail<double>();
+        return o.number(QLatin1StringView(key));
     }
     std::optional<QDateTime> date(const char* key) {
         auto seconds = number(key);
@@ -41,15 +47,15 @@ struct OptionalReader {
         return Json::toDate(*seconds);
     }
     std::optional<QUuid> uuid(const char* key) {
-        QJsonValue v = o.value(key);
-        if (isAbsent(v)) return std::nullopt;
-        auto id = Json::uuid(v);
-        if (!v.isString() || !id) return fail<QUuid>();
+        const auto type = present(key);
+        if (!type) return std::nullopt;
+        auto id = o.uuid(QLatin1StringView(key));
+        if (*type != Json::Type::string || !id) return fail<QUuid>();
         return id;
     }
     std::optional<QSizeF> size(const char* key) {
-        QJsonValue v = o.value(key);
-        if (isAbsent(v)) return std::nullopt;
+        if (!present(key)) return std::nullopt;
+        QJsonValue v = o.value(QLatin1StringView(key));
         QJsonArray a = v.toArray();
         if (!v.isArray() || a.size() != 2 || !a[0].isDouble() || !a[1].isDouble()) {
             return fail<QSizeF>();
@@ -57,9 +63,8 @@ struct OptionalReader {
         return QSizeF(a[0].toDouble(), a[1].toDouble());
     }
     std::optional<QList<Stroke>> strokes(const char* key) {
-        QJsonValue v = o.value(key);
-        if (isAbsent(v)) return std::nullopt;
-        auto list = Stroke::listFromJson(v);
+        if (!present(key)) return std::nullopt;
+        auto list = Stroke::listFromJson(o.value(QLatin1StringView(key)));
         if (!list) return fail<QList<Stroke>>();
         return list;
     }
@@ -110,8 +115,16 @@ QString Reminder::shownText() const {
 }
 
 std::optional<Reminder::Kind> Reminder::fromRaw(const QString& raw) {
-    for (Kind k : {Kind::mine, Kind::partner, Kind::calendar, Kind::list, Kind::morning}) {
-        if (rawValue(k) == raw) return k;
+    // Compared as Latin-1: read once per stored record.
+    static constexpr std::pair<QLatin1StringView, Kind> kinds[] = {
+        {QLatin1StringView("mine"), Kind::mine},
+        {QLatin1StringView("partner"), Kind::partner},
+        {QLatin1StringView("calendar"), Kind::calendar},
+        {QLatin1StringView("list"), Kind::list},
+        {QLatin1StringView("morning"), Kind::morning},
+    };
+    for (const auto& [name, kind] : kinds) {
+        if (raw == name) return kind;
     }
     return std::nullopt;
 }
@@ -139,29 +152,36 @@ QJsonObject Reminder::toJson() const {
     return o;
 }
 
-std::optional<Reminder> Reminder::fromJson(const QJsonValue& value) {
-    if (!value.isObject()) return std::nullopt;
-    const QJsonObject o = value.toObject();
+namespace {
 
-    auto id = Json::uuid(o.value("id"));
-    auto kind = fromRaw(o.value("kind").toString());
-    auto due = Json::toDate(o.value("due"));
-    if (!o.value("id").isString() || !id || !o.value("kind").isString() || !kind ||
-        !o.value("text").isString() || !due || !o.value("delivered").isBool() ||
-        !o.value("done").isBool()) {
+// The same rules for a parsed object and for one read where it stands.
+template <typename Object>
+std::optional<Reminder> read(const Object& o) {
+    using Json::Type;
+    auto id = o.uuid(QLatin1StringView("id"));
+    auto kind = o.type(QLatin1StringView("kind")) == Type::string
+                    ? Reminder::fromRaw(o.string(QLatin1StringView("kind")))
+                    : std::nullopt;
+    auto due = o.type(QLatin1StringView("due")) == Type::number
+                   ? std::optional(Json::toDate(o.number(QLatin1StringView("due"))))
+                   : std::nullopt;
+    if (o.type(QLatin1StringView("id")) != Type::string || !id || !kind ||
+        o.type(QLatin1StringView("text")) != Type::string || !due ||
+        o.type(QLatin1StringView("delivered")) != Type::boolean ||
+        o.type(QLatin1StringView("done")) != Type::boolean) {
         return std::nullopt;
     }
 
-    OptionalReader read{o};
+    OptionalReader<Object> read{o};
     Reminder r{
         .id = *id,
         .kind = *kind,
-        .text = o.value("text").toString(),
+        .text = o.string(QLatin1StringView("text")),
         .strokes = read.strokes("strokes"),
         .canvas = read.size("canvas"),
         .due = *due,
-        .delivered = o.value("delivered").toBool(),
-        .done = o.value("done").toBool(),
+        .delivered = o.boolean(QLatin1StringView("delivered")),
+        .done = o.boolean(QLatin1StringView("done")),
         .expires = read.date("expires"),
         .repeatEvery = read.number("repeatEvery"),
         .repeatDaily = read.flag("repeatDaily"),
@@ -173,10 +193,24 @@ std::optional<Reminder> Reminder::fromJson(const QJsonValue& value) {
         .audioFile = read.text("audioFile"),
         .audioSeconds = read.number("audioSeconds"),
         .unread = read.flag("unread"),
-        .readSeconds = {.due = o.value("due").toDouble(), .expires = read.number("expires")},
+        .readSeconds = {.due = o.number(QLatin1StringView("due")),
+                        .expires = read.number("expires")},
     };
     if (!read.ok) return std::nullopt;
     return r;
+}
+
+}  // namespace
+
+std::optional<Reminder> Reminder::fromJson(const QJsonValue& value) {
+    if (!value.isObject()) return std::nullopt;
+    return read(Json::ObjectFields(value.toObject()));
+}
+
+std::optional<Reminder> Reminder::fromText(const QByteArray& text) {
+    if (const auto flat = Json::FlatObject::read(text)) return read(*flat);
+    const auto json = Json::parse(text);
+    return json ? fromJson(*json) : std::nullopt;
 }
 
 QJsonArray Reminder::toJson(const QList<Reminder>& reminders) {

@@ -67,6 +67,9 @@ struct Reminder {
     // None when a required key is missing, a value has the wrong type or the
     // kind is unknown; a null optional reads as absent.
     static std::optional<Reminder> fromJson(const QJsonValue& value);
+    // One stored record's text, read as fromJson(Json::parse(text)) reads it
+    // but in one pass where it can be: a file holds every letter ever received.
+    static std::optional<Reminder> fromText(const QByteArray& text);
 
     static QJsonArray toJson(const QList<Reminder>& reminders);
     // One bad record makes the whole list unreadable.

@@ -42,8 +42,7 @@ void ReminderStore::start() {
         QList<Reminder> items;
         items.reserve(elements->size());
         for (const QByteArray& element : *elements) {
-            const auto json = Json::parse(element);
-            auto item = json ? Reminder::fromJson(*json) : std::nullopt;
+            auto item = Reminder::fromText(element);
             if (!item) return false;
             items.append(std::move(*item));
         }

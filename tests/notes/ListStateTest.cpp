@@ -127,6 +127,14 @@ TEST(ListState, RemovalsTravelBesideTheEntriesAndOlderArraysStillRead) {
                             "{}",
                             "[" + Json::serialize(both.toJson())};
     for (const Bad& row : bad) texts << Json::serialize(row.value);
+    // Texts read in one pass and texts left to the general parser.
+    const QByteArray id = "\"id\":\"" + Json::uuidText(entry('a').id).toUtf8() + "\"";
+    for (const char* fields : {R"("text":"a\"\n🌙","byPartner":false,"done":true,"added":5.5)",
+                               R"("text":"\u00e7","byPartner":false,"done":true,"added":5)",
+                               R"("text":"a","byPartner":false,"done":true,"added":5,"added":6)",
+                               R"("text":"a","byPartner":0,"done":true,"added":5)",
+                               R"("removed":null)", R"("removed":7)", R"("removed":[7])"})
+        texts << "[ {" + id + "," + fields + "} ]";
     for (const QByteArray& text : texts) {
         EXPECT_EQ(byElements(text), whole(text)) << text.constData();
         EXPECT_EQ(byElements(text).has_value(), whole(text).has_value()) << text.constData();

@@ -200,6 +200,38 @@ TEST(PinBoard, ManyNotesPinInOneLayoutAndOnlyTheShownOnesHaveWindows) {
     EXPECT_EQ(board->windowCount(), 0);
 }
 
+// The notes restored at launch are held where they came; taking most of
+// them down, in any order, leaves each card with its own note.
+TEST(PinBoard, EveryCardKeepsItsNoteWhileOthersLeave) {
+    VirtualTime vt;
+    FakeDesktop desktop({laptop()});
+    Board board;
+    QList<Reminder> notes;
+    for (int i = 0; i < 300; ++i) notes << note(QString::number(i));
+    QList<Reminder> given = notes;
+    given << notes[7];  // given twice: pinned once
+    board->pinAll(given);
+    ASSERT_EQ(board->count(), 300);
+    for (int i = 0; i < 300; ++i) {
+        if (i % 6 != 0) board->remove(notes[i].id);
+    }
+    board->pin(note("yeni"));
+    board->pinAll({note("bir"), note("iki")});
+    ASSERT_EQ(board->count(), 53);
+    for (int i = 0; i < 300; ++i) {
+        const Reminder* held = board->note(notes[i].id);
+        if (i % 6 != 0) {
+            EXPECT_EQ(held, nullptr) << i;
+        } else {
+            ASSERT_NE(held, nullptr) << i;
+            EXPECT_EQ(held->text, notes[i].text);
+        }
+    }
+    QStringList newest;
+    for (int i = 0; i < 3; ++i) newest << board->note(board->order()[i])->text;
+    EXPECT_EQ(newest, (QStringList{"iki", "bir", "yeni"}));
+}
+
 TEST(PinBoard, TheBadgeCompletesAndTheCardReopensElsewhere) {
     VirtualTime vt;
     FakeDesktop desktop({laptop()});

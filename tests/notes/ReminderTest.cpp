@@ -1,5 +1,6 @@
 #include "notes/Reminder.h"
 #include "platform/Json.h"
+#include "platform/JsonFields.h"
 #include "platform/Settings.h"
 
 #include <QJsonArray>
@@ -86,6 +87,96 @@ TEST(Reminder, DecodingRejectsBadRecordsAndToleratesNulls) {
         o.remove(required);
         EXPECT_FALSE(Reminder::fromJson(o)) << "without " << required;
     }
+}
+
+// A stored record's text is read in one pass where it can be; whether it
+// is or not, the answer is the one the general parser gives.
+TEST(Reminder, AStoredTextReadsAsTheGeneralParserReadsIt) {
+    struct Row {
+        const char* name;
+        QByteArray text;
+        bool flat;  // read in one pass, not handed to the general parser
+    };
+    const QByteArray id = R"("id":"6F1C2A0E-3B7D-4C55-9E21-0A1B2C3D4E5F")";
+    const QByteArray rest = R"("kind":"partner","delivered":true,"done":false)";
+    auto with = [&](const QByteArray& fields) {
+        return "{" + id + "," + rest + "," + fields + "}";
+    };
+    Reminder full{.kind = Reminder::Kind::mine,
+                  .text = "Akşam \"görüşürüz\" 🌙\n\tyarın \\ / \b\f\r",
+                  .due = Json::toDate(794000000.123456),
+                  .delivered = true,
+                  .expires = Json::toDate(794003600.5),
+                  .repeatEvery = 3600,
+                  .repeatDaily = false,
+                  .seriesID = Json::newUuid(),
+                  .sealed = true,
+                  .stamp = "first_letter",
+                  .reply = "Tamam",
+                  .listItemID = Json::newUuid(),
+                  .audioFile = "A.m4a",
+                  .audioSeconds = 12.5,
+                  .unread = true};
+    const Row rows[] = {
+        {"as written", Json::serialize(full.toJson()), true},
+        {"as written, indented", Json::serialize(full.toJson(), false), true},
+        {"the minimal record", kMinimal, true},
+        {"space around every token",
+         " {\n " + id + " ,\t" + rest +
+             R"( , "text" : "a" , "due" : 1 )"
+             "}\r\n",
+         true},
+        {"null optionals and an unknown key",
+         with(R"("text":"a","due":1,"expires":null,"x":false)"), true},
+        {"whole, negative and exponent numbers",
+         with(R"("text":"a","due":-0,"repeatEvery":7.94e2,"audioSeconds":12345678901234567890)"),
+         true},
+        {"a braced lower-case id",
+         R"({"id":"{6f1c2a0e-3b7d-4c55-9e21-0a1b2c3d4e5f}",)" + rest + R"(,"text":"a","due":1})",
+         true},
+        {"a wrong type", with(R"("text":"a","due":1,"sealed":"yes")"), true},
+        {"a kind outside the table",
+         "{" + id + R"(,"kind":"reminder","text":"a","due":1,"delivered":true,"done":false})",
+         true},
+        {"an empty object", "{}", true},
+        {"a nested unknown value", with(R"("text":"a","due":1,"x":{"y":[1]})"), false},
+        {"strokes and canvas",
+         Json::serialize(
+             Reminder{.strokes = QList<Stroke>{{{{1, 2}}, {0}}}, .canvas = QSizeF(3, 4)}.toJson()),
+         false},
+        {"a \\u escape", with(R"("text":"\u00e7\u0000","due":1)"), false},
+        {"a lone surrogate escape", with(R"("text":"\ud800","due":1)"), false},
+        {"an escaped key", with(R"("text":"a","d\u0075e":1)"), false},
+        {"a key given twice", with(R"("text":"a","due":1,"due":2)"), false},
+        {"malformed UTF-8", with("\"text\":\"\xC3\x28\",\"due\":1"), false},
+        {"overlong UTF-8", with("\"text\":\"\xC0\xAF\",\"due\":1"), false},
+        {"an encoded surrogate", with("\"text\":\"\xED\xA0\x80\",\"due\":1"), false},
+        {"a noncharacter", with("\"text\":\"\xEF\xBF\xBF\",\"due\":1"), false},
+        {"a raw control character", with("\"text\":\"a\x01\",\"due\":1"), false},
+        {"a leading zero", with(R"("text":"a","due":01)"), false},
+        {"a bare point", with(R"("text":"a","due":1.)"), false},
+        {"a number beyond a double", with(R"("text":"a","due":1e400)"), false},
+        {"a misspelt literal", with(R"("text":"a","due":1,"sealed":tru)"), false},
+        {"a trailing comma", with(R"("text":"a","due":1,)"), false},
+        {"text after the object", with(R"("text":"a","due":1)") + " x", false},
+        {"a byte order mark", "\xEF\xBB\xBF" + with(R"("text":"a","due":1)"), false},
+        {"not an object", R"(["a"])", false},
+        {"cut short", with(R"("text":"a","due":1)").chopped(1), false},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(Json::FlatObject::read(row.text).has_value(), row.flat) << row.name;
+        const auto json = Json::parse(row.text);
+        const auto expected = json ? Reminder::fromJson(*json) : std::nullopt;
+        const auto read = Reminder::fromText(row.text);
+        ASSERT_EQ(read.has_value(), expected.has_value()) << row.name;
+        if (!read) continue;
+        EXPECT_EQ(*read, *expected) << row.name;
+        EXPECT_EQ(read->text, expected->text) << row.name;
+        EXPECT_EQ(read->readSeconds.due, expected->readSeconds.due) << row.name;
+        EXPECT_EQ(read->readSeconds.expires, expected->readSeconds.expires) << row.name;
+        EXPECT_EQ(Json::serialize(read->toJson()), Json::serialize(expected->toJson())) << row.name;
+    }
+    EXPECT_EQ(Reminder::fromText(Json::serialize(full.toJson())), full);
 }
 
 TEST(Reminder, OneBadRecordMakesTheWholeListUnreadable) {
