@@ -332,9 +332,11 @@ class HttpConnection : public QObject {
     // Whether the next request may be read now.
     bool mayRead() const {
         if (closing_ || lastRead_) return false;
+        // Answers given as they are read (refusals) leave no slot: a client
+        // that pipelines and never reads must still stop being read.
+        if (socket_->bytesToWrite() >= kFeedBelow) return false;
         if (slots_.isEmpty()) return true;
-        return slots_.size() < kMaxAhead && heldBytes_ < kAheadBytes && !file_ &&
-               socket_->bytesToWrite() < kFeedBelow;
+        return slots_.size() < kMaxAhead && heldBytes_ < kAheadBytes && !file_;
     }
 
     void read() {

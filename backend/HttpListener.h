@@ -58,8 +58,9 @@ class HttpListener : public QTcpServer {
         int perAddress = 32;         // open HTTP connections per address
         int threads = 1;             // that read and write connections
         // Asked on the connection's thread once a request is whole, before
-        // its body is kept or parsed: an answer given here is sent at once
-        // instead of the handler's, and the body is dropped unread. Must be
+        // it is handed to the handler (and before its body is kept when it
+        // came with its head): an answer given here is sent at once instead
+        // of the handler's, and the body is dropped unparsed. Must be
         // safe to call from any thread.
         std::function<std::optional<HttpReply>(const RequestHead&)> early;
         // Told on the connection's thread as the handler's answer to a

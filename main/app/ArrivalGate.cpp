@@ -75,7 +75,7 @@ void ArrivalGate::scheduleRunCheck(EventKind kind) {
         // A millisecond early is close enough: clocks drift by less.
         if (runs_[kind].closes() - RunLoop::uptime() < 0.001) {
             const QList<CloudEvent> run = runs_.take(kind).events;
-            if (const KindReceiver* r = receiver(kind)) r->playRun(run);
+            if (const KindReceiver* r = receiver(kind); r && r->playRun) r->playRun(run);
         } else {
             scheduleRunCheck(kind);
         }

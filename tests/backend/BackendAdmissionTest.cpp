@@ -9,7 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <vector>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -252,6 +259,49 @@ TEST(BackendAdmission, AnEarlyRefusalIsDecidedFromTheHeadAndKeepsThePipelineInSt
     for (const auto& [path, tookNs] : server.took) told.append(path);
     EXPECT_EQ(told, (QStringList{"/kept", "/after", "/last"}));
     EXPECT_EQ(client.state(), QAbstractSocket::ConnectedState);
+}
+
+// Refusals given as requests are read leave nothing waiting on the
+// connection: a client that pipelines and never reads its answers must still
+// stop being read, or the answers pile up in the server without bound.
+TEST(BackendAdmission, AClientThatNeverReadsItsRefusalsStopsBeingRead) {
+    std::atomic<int> refused = 0;
+    HeldListener server([&](const RequestHead&) -> std::optional<HttpReply> {
+        ++refused;
+        return HttpListener::prepared(HttpReply::error(503, "busy"));
+    });
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    const int small = 4096;
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(server.listener.serverPort());
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+
+    const QByteArray one = "POST /r HTTP/1.1\r\nContent-Length: 0\r\n\r\n";
+    constexpr int kRequests = 200'000;
+    const QByteArray all = one.repeated(kRequests);
+    qsizetype sent = 0;
+    int stalls = 0;
+    while (sent < all.size() && stalls < 20) {
+        const ssize_t n =
+            ::send(fd, all.constData() + sent, size_t(all.size() - sent), MSG_NOSIGNAL);
+        if (n > 0) {
+            sent += n;
+            stalls = 0;
+        } else {
+            ++stalls;
+        }
+        waitUntil([] { return false; }, 25);
+    }
+    ::close(fd);
+    // What the kernel holds on both sides is a few megabytes at most; the
+    // rest was never read, so never refused.
+    EXPECT_LT(sent, all.size());
+    EXPECT_LT(refused.load(), kRequests / 2);
 }
 
 // Heads are read strictly: each row is sent on a fresh connection, followed
