@@ -35,6 +35,8 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QListView>
+#include <QPainter>
+#include <QPixmap>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTreeView>
@@ -274,10 +276,20 @@ TEST_F(LanguagesFit, TheHomeWindowFitsEveryLanguage) {
                         view.grab().save(QString("%1/home-%2-%3-%4.png")
                                              .arg(shots, language.code, dark ? "dark" : "light",
                                                   QString::number(int(page))));
-                        shown->column()->grab().save(QString("%1/home-%2-%3-%4-whole.png")
-                                                         .arg(shots, language.code,
-                                                              dark ? "dark" : "light",
-                                                              QString::number(int(page))));
+                        // The column alone is see-through: drawn on the
+                        // panel's own background, as the window shows it.
+                        QWidget* column = shown->column();
+                        QPixmap whole(column->size() * column->devicePixelRatioF());
+                        whole.setDevicePixelRatio(column->devicePixelRatioF());
+                        {
+                            QPainter painter(&whole);
+                            PanelBackground::paint(painter, QRectF(QPointF(), column->size()),
+                                                   dark);
+                        }
+                        column->render(&whole, QPoint(), QRegion(), QWidget::DrawChildren);
+                        whole.save(QString("%1/home-%2-%3-%4-whole.png")
+                                       .arg(shots, language.code, dark ? "dark" : "light",
+                                            QString::number(int(page))));
                     }
                 }
             }
