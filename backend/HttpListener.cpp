@@ -93,20 +93,13 @@ bool isToken(QByteArrayView text) {
     });
 }
 
-bool sameLetters(QByteArrayView a, QByteArrayView lower) {
-    if (a.size() != lower.size()) return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        const char c = a[i];
-        if ((c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c) != lower[i]) return false;
-    }
-    return true;
+// Header names and the tokens looked for are ASCII, whatever case they are sent in.
+bool sameLetters(QByteArrayView a, QByteArrayView b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-bool containsLetters(QByteArrayView text, QByteArrayView lower) {
-    for (qsizetype i = 0; i + lower.size() <= text.size(); ++i) {
-        if (sameLetters(text.sliced(i, lower.size()), lower)) return true;
-    }
-    return false;
+bool containsLetters(QByteArrayView text, QByteArrayView part) {
+    return QLatin1StringView(text).contains(QLatin1StringView(part), Qt::CaseInsensitive);
 }
 
 // Calls `each(name, value)` for the header lines of a head that
